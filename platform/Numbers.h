@@ -1,0 +1,26 @@
+#pragma once
+// Locale-independent number texts: step texts, MQO and FBX numbers and panel fields
+// must read and write the same whatever the user's locale.
+#include <string>
+
+namespace kestrin {
+
+// Reads the leading decimal number of a text the way atof does (leading blanks, sign,
+// digits, point, exponent), but never "nan", "inf" or hex. No number gives 0.
+double ParseLeadingNumber(const std::string& text);
+
+// A field value as float: like ParseLeadingNumber, and non-finite results (also those
+// that overflow a float, such as 1e39) become 0.
+float ParseFieldFloat(const std::string& text);
+
+// A number converted to int after clamping to [lo, hi], so the conversion is always
+// defined; NaN counts as 0 (then clamped), infinities clamp to the bounds.
+int ClampToInt(double value, int lo, int hi);
+
+// printf "%f" and "%d" in the C locale.
+std::string FormatF(double value);
+std::string FormatD(long long value);
+// "%f,%f,%f"
+std::string FormatF3(double x, double y, double z);
+
+}  // namespace kestrin

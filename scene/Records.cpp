@@ -1,0 +1,142 @@
+#include "scene/Records.h"
+
+#include <algorithm>
+
+#include "viewport/image/DibStream.h"
+
+// ---- CFace ----
+
+void CFace::AddVertex(int vertex) {
+  m_vertices.push_back(vertex);
+  m_edgeSelected.push_back(false);
+  m_edgeMarked.push_back(false);
+}
+
+void CFace::SetVertices(const std::vector<int>& vertices) {
+  m_vertices.clear();
+  m_edgeSelected.clear();
+  m_edgeMarked.clear();
+  for (int v : vertices) AddVertex(v);
+}
+
+void CFace::SetAllEdgesSelected(bool value) {
+  m_edgeSelected.assign(m_vertices.size(), value);
+}
+
+void CFace::SelectIfEdgeSelected() {
+  if (m_isRemoved) return;
+  if (std::find(m_edgeSelected.begin(), m_edgeSelected.end(), true) == m_edgeSelected.end()) return;
+  m_isSelected = true;
+  SetAllEdgesSelected(true);
+}
+
+void CFace::MarkVertices(std::vector<CVector>& vertices) const {
+  if (m_isRemoved) return;
+  const int n = CornerCount();
+  if (m_isSelected || m_isMarked) {
+    for (int v : m_vertices) vertices[v].m_isMarked = true;
+  }
+  // A line looks at its one edge only; triangles and quads at every edge.
+  const int edges = n == 2 ? 1 : n;
+  for (int i = 0; i < edges; ++i) {
+    const bool selected = i < static_cast<int>(m_edgeSelected.size()) && m_edgeSelected[i];
+    const bool marked = i < static_cast<int>(m_edgeMarked.size()) && m_edgeMarked[i];
+    if (!selected && !marked) continue;
+    vertices[m_vertices[i]].m_isMarked = true;
+    vertices[m_vertices[(i + 1) % n]].m_isMarked = true;
+  }
+}
+
+void CFace::Flip() {
+  if (m_isRemoved || m_isHidden) return;
+  const int n = CornerCount();
+  std::reverse(m_vertices.begin(), m_vertices.end());
+  // UVs and corner normals travel with their corners, so a texture stays where it was.
+  if (static_cast<int>(m_uvs.size()) == n) std::reverse(m_uvs.begin(), m_uvs.end());
+  if (static_cast<int>(m_cornerNormals.size()) == n) std::reverse(m_cornerNormals.begin(), m_cornerNormals.end());
+  // Edge j of the flipped face joins old corners n-1-j and n-2-j: old edge (n-2-j) mod n.
+  auto moveBits = [n](std::vector<bool>& bits) {
+    if (static_cast<int>(bits.size()) != n || n == 0) return;
+    std::vector<bool> old = bits;
+    for (int j = 0; j < n; ++j) bits[j] = old[((n - 2 - j) % n + n) % n];
+  };
+  moveBits(m_edgeSelected);
+  moveBits(m_edgeMarked);
+}
+
+// ---- CModel ----
+
+void CModel::Reset() {
+  m_isRemoved = false;
+  m_name = "Model1";
+  m_vertices.clear();
+  m_faces.clear();
+  m_vertexInfo.clear();
+  m_mirrorAxis = 0;
+  m_smoothingAngle = 59.5f;
+  m_state = 0;
+  m_subdivisionLevel = 0;
+}
+
+void CModel::Append(const CModel& other) {
+  const int offset = static_cast<int>(m_vertices.size());
+  m_faces.reserve(m_faces.size() + other.m_faces.size());
+  for (const CFace& face : other.m_faces) {
+    m_faces.push_back(face);
+    for (int& v : m_faces.back().m_vertices) v += offset;
+  }
+  m_vertices.insert(m_vertices.end(), other.m_vertices.begin(), other.m_vertices.end());
+}
+
+// ---- CMaterial ----
+
+CMaterial::CMaterial() = default;
+
+CMaterial::CMaterial(const CMaterial& other) : m_name() { *this = other; }
+
+CMaterial::~CMaterial() = default;
+
+CMaterial& CMaterial::operator=(const CMaterial& other) {
+  if (this == &other) return *this;
+  m_isRemoved = other.m_isRemoved;
+  m_name = other.m_name;
+  m_red = other.m_red;
+  m_green = other.m_green;
+  m_blue = other.m_blue;
+  m_opacity = other.m_opacity;
+  m_diffuse = other.m_diffuse;
+  m_ambient = other.m_ambient;
+  m_emission = other.m_emission;
+  m_specular = other.m_specular;
+  m_power = other.m_power;
+  std::copy(std::begin(other.m_glDiffuse), std::end(other.m_glDiffuse), m_glDiffuse);
+  std::copy(std::begin(other.m_glAmbient), std::end(other.m_glAmbient), m_glAmbient);
+  std::copy(std::begin(other.m_glSpecular), std::end(other.m_glSpecular), m_glSpecular);
+  std::copy(std::begin(other.m_glEmission), std::end(other.m_glEmission), m_glEmission);
+  m_textureName = other.m_textureName;
+  m_alphaPlaneName = other.m_alphaPlaneName;
+  m_bumpName = other.m_bumpName;
+  // The copy uploads its own texture from its own image: a GL name shared by two materials
+  // would be deleted under the other one when either is released.
+  m_textureId = 0;
+  m_glComponents = other.m_glComponents;
+  m_glFormat = other.m_glFormat;
+  m_image = other.m_image ? std::make_unique<DibStream>(*other.m_image) : nullptr;
+  return *this;
+}
+
+// ---- CAnimation ----
+
+CVector CAnimation::Translate(float dx, float dy, float dz) {
+  m_translate.m_x += dx;
+  m_translate.m_y += dy;
+  m_translate.m_z += dz;
+  return m_translate;
+}
+
+CVector CAnimation::Rotate(float dx, float dy, float dz) {
+  m_rotate.m_x += dx;
+  m_rotate.m_y += dy;
+  m_rotate.m_z += dz;
+  return m_rotate;
+}

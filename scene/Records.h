@@ -1,0 +1,211 @@
+#pragma once
+// The value records the scene is built from. Deletion is a removed flag, never an erase,
+// so every index held by a face, a step or undo data stays valid.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class DibStream;
+
+// CP932 bytes, as every text of the scene.
+using CString = std::string;
+
+class CVector {
+ public:
+  CVector() = default;
+  CVector(float x, float y, float z) : m_x(x), m_y(y), m_z(z) {}
+
+  // Results carry no flags of either operand.
+  CVector operator+(const CVector& o) const { return CVector(m_x + o.m_x, m_y + o.m_y, m_z + o.m_z); }
+  CVector operator-(const CVector& o) const { return CVector(m_x - o.m_x, m_y - o.m_y, m_z - o.m_z); }
+  CVector operator*(float f) const { return CVector(m_x * f, m_y * f, m_z * f); }
+  CVector operator/(float f) const { return CVector(m_x / f, m_y / f, m_z / f); }
+
+  void Serialize(CArchive& ar);
+
+  float m_x = 0, m_y = 0, m_z = 0;
+  bool m_isRemoved = false;
+  bool m_isHidden = false;  // tested with the removed flag as a skip flag; nothing sets it
+  bool m_isSelected = false;
+  bool m_isMarked = false;
+};
+
+class CUV {
+ public:
+  CUV() = default;
+  CUV(float u, float v) : m_u(u), m_v(v) {}
+  void Serialize(CArchive& ar);
+  float m_u = 0, m_v = 0;
+};
+
+// Derived per-vertex face list or per-corner smoothed normal; never stored in a document.
+class CVertex {
+ public:
+  CVector GetNormal() const { return m_normal; }
+  void Serialize(CArchive& ar);
+
+  CVector m_position;
+  CVector m_normal;
+  std::vector<int> m_faceIndices;
+  bool m_reserved1 = false;
+  bool m_reserved2 = false;
+};
+
+class CFace {
+ public:
+  CFace() = default;
+  explicit CFace(int material) : m_material(material) {}
+
+  int CornerCount() const { return static_cast<int>(m_vertices.size()); }
+  void AddVertex(int vertex);
+  void SetVertices(const std::vector<int>& vertices);
+  void SetEdgeSelected(int edge, bool value) { m_edgeSelected[edge] = value; }
+  bool IsEdgeSelected(int edge) const { return m_edgeSelected[edge]; }
+  void SetAllEdgesSelected(bool value);
+  void SelectIfEdgeSelected();
+  void MarkVertices(std::vector<CVector>& vertices) const;
+  void Flip();
+  CUV GetUV(int corner) const { return m_uvs[corner]; }
+  CVector GetCornerNormal(int corner) const { return m_cornerNormals[corner].m_normal; }
+  void Serialize(CArchive& ar);
+
+  int m_material = 0;
+  std::vector<CUV> m_uvs;
+  CVector m_normal;
+  bool m_isSelected = false;
+  bool m_isMarked = false;
+  std::vector<CVertex> m_cornerNormals;
+  std::vector<bool> m_edgeSelected;
+  std::vector<bool> m_edgeMarked;
+  std::vector<int> m_vertices;
+  bool m_isRemoved = false;
+  bool m_isHidden = false;
+};
+
+class CModel {
+ public:
+  CModel() { Reset(); }
+
+  void Reset();
+  CString GetName() const { return m_name; }
+  void SetName(const CString& name) { m_name = name; }
+  CVector GetVertex(int i) const { return m_vertices[i]; }
+  CFace GetFace(int i) const { return m_faces[i]; }
+  void PopLastVertex() {
+    if (!m_vertices.empty()) m_vertices.pop_back();
+  }
+  void Append(const CModel& other);
+
+  // Normals and default UVs (geometry maths).
+  void UpdateNormals();
+  void ComputeFaceNormals();
+  void AssignDefaultUVs();
+
+  void Serialize(CArchive& ar);
+
+  CString m_name;
+  int m_mirrorAxis = 0;
+  float m_smoothingAngle = 59.5f;
+  std::vector<CVector> m_vertices;
+  std::vector<CFace> m_faces;
+  int m_state = 0;  // 0 visible/editable, 1 visible/locked, 2 hidden/locked, 3 hidden/unlocked
+  std::vector<CVertex> m_vertexInfo;
+  bool m_isRemoved = false;
+  int m_subdivisionLevel = 0;  // 0, 2, 4 or 8
+};
+
+// Pixel formats a material uploads its texture in (GL_BGR_EXT, GL_BGRA_EXT).
+constexpr unsigned int kGlBgr = 0x80E0;
+constexpr unsigned int kGlBgra = 0x80E1;
+
+class CMaterial {
+ public:
+  CMaterial();
+  CMaterial(const CMaterial& other);
+  CMaterial& operator=(const CMaterial& other);
+  ~CMaterial();
+
+  CString GetName() const { return m_name; }
+  CString GetTextureName() const { return m_textureName; }
+  void SetTextureName(const CString& name) { m_textureName = name; }
+  void Serialize(CArchive& ar);
+
+  CString m_name = "Material1";
+  float m_red = 0.8f, m_green = 0.8f, m_blue = 0.8f;
+  float m_opacity = 1.0f;
+  int m_shader = 0;  // the MQO "shader" value; nothing reads it, not copied, not saved
+  float m_diffuse = 1.0f;
+  float m_ambient = 0.25f;
+  float m_emission = 0.0f;
+  float m_specular = 0.0f;
+  float m_power = 5.0f;
+  CString m_textureName;
+  CString m_alphaPlaneName;
+  CString m_bumpName;
+  unsigned int m_textureId = 0;  // GL texture name, 0 until one is uploaded
+  std::unique_ptr<DibStream> m_image;
+  float m_glDiffuse[4] = {0, 0, 0, 0};
+  float m_glAmbient[4] = {0, 0, 0, 0};
+  float m_glSpecular[4] = {0, 0, 0, 0};
+  float m_glEmission[4] = {0, 0, 0, 0};
+  int m_glComponents = 3;
+  unsigned int m_glFormat = kGlBgr;
+  bool m_isRemoved = false;
+  void* m_fbxMaterial = nullptr;  // export scratch; never copied
+};
+
+class CAnimation {
+ public:
+  CAnimation() : m_scale(1, 1, 1) {}
+  CVector Translate(float dx, float dy, float dz);
+  CVector Rotate(float dx, float dy, float dz);
+  CVector GetTranslate() const { return m_translate; }
+  void Serialize(CArchive& ar);
+
+  CVector m_translate;
+  CVector m_rotate;  // degrees about X, then Y, then Z
+  CVector m_scale;
+};
+
+struct EdgeRef {
+  int m_face = 0;
+  int m_edge = 0;  // edge i joins corners i and (i + 1) mod n
+};
+
+struct VertexPosition {
+  int m_vertex = 0;
+  float m_x = 0, m_y = 0, m_z = 0;
+};
+
+struct FaceToolClick {
+  FaceToolClick() = default;
+  FaceToolClick(int model, int vertex, const CVector& position)
+      : m_model(model), m_vertex(vertex), m_position(position) {}
+  int m_model = -1;  // -1: a free point
+  int m_vertex = 0;
+  CVector m_position;
+};
+
+class COperation {
+ public:
+  COperation() = default;
+  COperation(int type, float param1, float param2, float param3, const CString& text, int panel,
+             const CString& text2)
+      : m_type(type), m_param1(param1), m_param2(param2), m_param3(param3), m_text(text), m_panel(panel),
+        m_text2(text2) {}
+  void Serialize(CArchive& ar);
+
+  int m_type = 0;
+  float m_param1 = 0, m_param2 = 0, m_param3 = 0;
+  CString m_text;
+  int m_panel = 0;
+  CString m_text2;
+  std::vector<std::vector<int>> m_selectedVertices;
+  std::vector<std::vector<int>> m_selectedFaces;
+  std::vector<std::vector<int>> m_undoIndices;
+  std::vector<std::vector<std::vector<int>>> m_undoIndexLists;
+  std::vector<std::vector<EdgeRef>> m_selectedEdges;
+  std::vector<std::vector<VertexPosition>> m_undoPositions;
+};

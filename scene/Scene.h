@@ -1,0 +1,97 @@
+#pragma once
+// The one scene object: everything a document holds, and the view and tool state the
+// viewport and the tools share. Reached everywhere through `theScene`.
+#include <string>
+#include <vector>
+
+#include "scene/Records.h"
+
+// Red, green, blue bytes of a colour.
+struct ColorRef {
+  unsigned char red = 0, green = 0, blue = 0;
+  bool operator==(const ColorRef&) const = default;
+};
+
+class CCentigrade {
+ public:
+  CCentigrade();
+  CCentigrade(const CCentigrade&) = default;
+  CCentigrade& operator=(const CCentigrade&) = default;
+
+  void Reset();
+  void ResetCamera();
+
+  // ---- models and materials ----
+  void AddModel(const CModel& model) { m_models.push_back(model); }
+  void RemoveCurrentModel();
+  void UpdateAllNormals();
+  void MakeModelNamesUnique();
+  void MakeMaterialNamesUnique();
+  bool IsDuplicateModelName(const CString& name);
+  bool IsDuplicateMaterialName(const CString& name);
+  int ModelIndexFromRow(int row) const;
+  int MaterialIndexFromRow(int row) const;
+  int GetCurrentModelRow() const;
+  int GetCurrentMaterialRow() const;
+  CModel* GetCurrentModel();
+  CString GetCurrentModelName() const;
+  CString GetCurrentMaterialName() const;
+  // Both write their undo data into the last work step, which the caller has just recorded.
+  // `step` is the merge step just recorded (none when nothing was recorded: the merge then
+  // keeps no undo data rather than writing into an unrelated step).
+  void MergeMaterials(int target, int source, COperation* step);
+  void MergeModels(int target, int source, COperation* step);
+
+  // ---- document ----
+  void Serialize(CArchive& ar);
+
+  // ---- fields (in the order the scene declares them) ----
+  void* m_hWnd = nullptr;   // the 3D view that owns the GL context
+  void* m_hGLRC = nullptr;  // GL rendering context
+  void* m_hDC = nullptr;
+  std::vector<CModel> m_models;
+  std::vector<CMaterial> m_materials;
+  float m_viewWidth = 0, m_viewHeight = 0;
+  int m_currentModel = 0;
+  int m_currentMaterial = 0;
+  CModel m_clipboard;
+  int m_reserved1 = 0;
+  bool m_reserved2 = false;
+  ColorRef m_backgroundColor{30, 65, 90};
+  bool m_hasHiddenFaces = false;
+  float m_viewAngle = 30;
+  float m_zoom = 100;
+  int m_currentStep = 0;
+  std::vector<COperation> m_steps;
+  int m_planeOrientation = 0;  // 0 XZ, 1 YX, 2 ZY
+  std::vector<FaceToolClick> m_clicks;
+  int m_verticesPerFace = 4;
+  float m_modelview[16] = {};
+  CAnimation m_camera;
+  CVector m_divisions{1, 1, 1};
+  CVector m_scale{200, 200, 200};
+  CVector m_rotation;
+  CModel m_preview;
+  CModel m_polygon;
+  CModel m_pointerPlane;
+  bool m_smoothShading = true;
+  int m_reserved3 = 0;
+  int m_toolMode = 0;
+  int m_selectMode = 0;  // 0 normal, 1 connected faces, 2 belt, 3 by object
+  bool m_showVertices = true, m_showEdges = true, m_showFaces = true, m_showAxis = true, m_showGrid = true;
+  CVector m_position;
+  bool m_gizmoVisible = false;
+  int m_gizmoAxis = -1;  // -1 none, 0 X, 1 Y, 2 Z, 3 free
+  bool m_verticesSelectable = true, m_edgesSelectable = true, m_facesSelectable = true;
+  int m_rubberBand[4] = {0, 0, 0, 0};
+  bool m_shiftDown = false;
+  bool m_selectionFixed = false;
+  int m_pickedIndex = -1;
+  int m_pickedOldMaterial = 0;
+  int m_knifeLine[4] = {-1, -1, -1, -1};
+};
+
+extern CCentigrade theScene;
+
+// The message shown when a name is already taken (UTF-8; shown as CP932 through the host).
+extern const char* const kDuplicateNameMessage;
