@@ -1,0 +1,36 @@
+#pragma once
+// Small models the tests build again and again.
+#include <vector>
+
+#include "scene/Records.h"
+
+namespace fixtures {
+
+inline CFace Face(std::vector<int> corners, int material = 0) {
+  CFace face(material);
+  face.SetVertices(corners);
+  return face;
+}
+
+// An axis-aligned cube of side 2 around the origin: 8 vertices, 6 quads wound clockwise
+// from outside (the system's visible side), so face normals point inward.
+inline CModel Cube() {
+  CModel m;
+  const float c[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                         {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  for (auto& p : c) m.m_vertices.emplace_back(p[0], p[1], p[2]);
+  const std::vector<std::vector<int>> quads = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                                               {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+  for (const auto& q : quads) m.m_faces.push_back(Face(q));
+  return m;
+}
+
+// One unit quad in the XY plane.
+inline CModel Quad() {
+  CModel m;
+  m.m_vertices = {CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)};
+  m.m_faces.push_back(Face({0, 1, 2, 3}));
+  return m;
+}
+
+}  // namespace fixtures
