@@ -103,6 +103,15 @@ class CModel {
   void ComputeFaceNormals();
   void AssignDefaultUVs();
 
+  // Primitive generators (operations/Primitives.cpp): each replaces the whole content of the
+  // model; division counts are truncated and clamped to the panel bounds.
+  void GeneratePlane(CVector position, CVector size, CVector divisions, int orientation, int material);
+  void GenerateBox(CVector position, CVector size, CVector divisions, int material);
+  void GenerateSphere(CVector position, CVector size, CVector divisions, int material);
+  void GenerateCylinder(CVector position, CVector size, CVector divisions, int material);
+  void GenerateCone(CVector position, CVector size, CVector divisions, int material);
+  void GenerateRing(CVector position, CVector size, CVector divisions, int material);
+
   void Serialize(CArchive& ar);
 
   CString m_name;

@@ -42,6 +42,16 @@ class CCentigrade {
   void MergeMaterials(int target, int source, COperation* step);
   void MergeModels(int target, int source, COperation* step);
 
+  // ---- primitives and subdivision (operations/Primitives.cpp, operations/Subdivision.cpp) ----
+  // Regenerates m_preview from the primitive parameters when the tool mode is a primitive
+  // tool; returns whether it did (the renderer then draws the preview's wireframe).
+  bool UpdatePrimitivePreview();
+  // Freeze the subdivided surface of the current model, or of every live model, into plain
+  // quads. `step` is the freeze step just recorded; its undo lists are sized to the model
+  // count and filled. None: the freeze still happens, without undo data.
+  void FreezeCurrentModel(COperation* step);
+  void FreezeAllModels(COperation* step);
+
   // ---- document ----
   void Serialize(CArchive& ar);
 
