@@ -86,3 +86,29 @@ std::string Cp932(const char* utf8) {
   return out;
 }
 }  // namespace kestrin
+
+namespace kestrin {
+std::string Utf16LeToCp932(const std::string& utf16le) {
+  std::string utf8;
+  Convert("UTF-8", "UTF-16LE", utf16le, utf8, true, "?");
+  std::string out;
+  if (Utf8ToCp932(utf8, out)) return out;
+  // Convert code point by code point so one foreign character does not lose the rest.
+  out.clear();
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t len = 1;
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    std::string piece;
+    if (Utf8ToCp932(utf8.substr(i, len), piece))
+      out += piece;
+    else
+      out += '?';
+    i += len;
+  }
+  return out;
+}
+}  // namespace kestrin

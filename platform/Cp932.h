@@ -24,3 +24,9 @@ namespace kestrin {
 // A fixed UTF-8 text of the program (a message, a menu text) in the scene's code page.
 std::string Cp932(const char* utf8);
 }  // namespace kestrin
+
+namespace kestrin {
+// UTF-16LE -> CP932, for the wide texts an archive may hold; characters the code page
+// cannot hold become '?'.
+std::string Utf16LeToCp932(const std::string& utf16le);
+}  // namespace kestrin

@@ -52,8 +52,61 @@ class CCentigrade {
   void FreezeCurrentModel(COperation* step);
   void FreezeAllModels(COperation* step);
 
+  // ---- selection (operations/Selection.cpp) ----
+  void ClearSelection();
+  void ClearMarks();
+  bool IsPrimitiveOrUVTool() const;
+  void UpdateGizmoCenter();
+  void SelectAll();
+  void SelectCurrentModel();
+  void SelectCurrentMaterial();
+
+  // ---- transforms (operations/Transforms.cpp) ----
+  // Each returns the number of vertices it moved (0 also for the primitive and UV tools).
+  int MoveSelection(float dx, float dy, float dz);
+  int MoveSelection(const CVector& delta) { return MoveSelection(delta.m_x, delta.m_y, delta.m_z); }
+  // `step` is the absolute-move step just recorded; it receives the old positions. None:
+  // the vertices still move, without undo data.
+  int SetSelectionX(float value, COperation* step);
+  int SetSelectionY(float value, COperation* step);
+  int SetSelectionZ(float value, COperation* step);
+  // Angles in degrees about m_position, or about the pivot a rotation step recorded.
+  int RotateSelectionX(float degrees);
+  int RotateSelectionY(float degrees);
+  int RotateSelectionZ(float degrees);
+  int RotateSelectionX(float degrees, const CVector& pivot);
+  int RotateSelectionY(float degrees, const CVector& pivot);
+  int RotateSelectionZ(float degrees, const CVector& pivot);
+  int ScaleSelectionByDrag(float dx, float dy, float dz);
+  int ScaleSelectionX(float k);
+  int ScaleSelectionY(float k);
+  int ScaleSelectionZ(float k);
+  CVector ScreenDeltaToWorld(float dx, float dy) const;
+
+  // ---- mesh edits (operations/MeshEdits.cpp) ----
+  // `step` is the step just recorded for the edit; its undo lists are sized to the model
+  // count and filled per model. None: the edit still happens, without undo data.
+  void WeldSelectedVertices(COperation* step);
+  void WeldNearVertices(COperation* step);
+  void SeparateSelectedVertices(COperation* step);
+  void DoubleSideSelected(COperation* step);
+  void RemoveBackFacingDuplicates(COperation* step);
+  void RemoveOverlappingFaces(COperation* step);
+  void HideSelectedFaces();
+  void UnhideSelectedFaces();
+  void ShowHiddenFaces();
+  void FlipSelectedFaces();
+  void AddFaceFromEdge(int model, int face, int edge);
+  void EndFaceFromEdgeDrag();
+
   // ---- document ----
   void Serialize(CArchive& ar);
+
+  // ---- work steps ----
+  // Fills the selection lists of the last step with every model's current selection.
+  void StoreSelectionInStep();
+  // Removes step i (0 < i < count), moving the later steps down.
+  void EraseStep(int i);
 
   // ---- fields (in the order the scene declares them) ----
   void* m_hWnd = nullptr;   // the 3D view that owns the GL context

@@ -128,8 +128,9 @@ TEST(Scene, RemoveCurrentModelMovesForwardThenBackward) {
     scene.m_currentModel = c.current;
     scene.RemoveCurrentModel();
     EXPECT_EQ(scene.m_currentModel, c.expected) << c.name;
-    if (c.current >= 0 && c.current < static_cast<int>(c.removed.size()))
+    if (c.current >= 0 && c.current < static_cast<int>(c.removed.size())) {
       EXPECT_TRUE(scene.m_models[c.current].m_isRemoved) << c.name;
+    }
   }
 }
 

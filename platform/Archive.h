@@ -1,0 +1,86 @@
+#pragma once
+// The document archive: little-endian fields with no padding, written to or read from a
+// byte buffer. Reading past the end throws ArchiveError, so a truncated document fails
+// wherever it stops.
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class ArchiveError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CArchive {
+ public:
+  // A storing archive that appends to its own buffer.
+  CArchive() : m_storing(true) {}
+  // A loading archive over bytes that outlive it.
+  CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {}
+
+  bool IsStoring() const { return m_storing; }
+  bool IsLoading() const { return !m_storing; }
+
+  // The version the records are written or read at; document fields present only in newer
+  // files are skipped below their version (compared in single precision).
+  float m_version = 1.0f;
+
+  const std::vector<uint8_t>& Buffer() const { return m_buffer; }
+  std::vector<uint8_t>& Buffer() { return m_buffer; }
+  size_t Remaining() const { return m_size - m_pos; }
+  size_t Position() const { return m_pos; }
+
+  // Both directions through one call, so each record lists its fields once.
+  void Io(bool& v);
+  void Io(int32_t& v) { IoRaw(&v, 4); }
+  void Io(float& v) { IoRaw(&v, 4); }
+  void Io(uint8_t& v) { IoRaw(&v, 1); }
+  void Io(std::string& text);
+
+  // A list count on reading: fails unless `count` elements of at least `minBytes` each
+  // can still follow, so a damaged count can never make us allocate beyond the file.
+  int32_t IoCount(int32_t count, size_t minBytes);
+
+  void Write(const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    m_buffer.insert(m_buffer.end(), b, b + n);
+  }
+  void Read(void* p, size_t n) {
+    if (n > m_size - m_pos) throw ArchiveError("the document ends early");
+    std::memcpy(p, m_data + m_pos, n);
+    m_pos += n;
+  }
+
+ private:
+  void IoRaw(void* p, size_t n) {
+    if (m_storing)
+      Write(p, n);
+    else
+      Read(p, n);
+  }
+  std::string ReadWideText(uint32_t chars);
+
+  bool m_storing;
+  std::vector<uint8_t> m_buffer;
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+  size_t m_pos = 0;
+};
+
+// List helpers: list(T), with `io` handling one element.
+template <typename T, typename F>
+void IoList(CArchive& ar, std::vector<T>& items, size_t minBytes, F io) {
+  int32_t count = static_cast<int32_t>(items.size());
+  count = ar.IoCount(count, minBytes);
+  if (ar.IsLoading()) {
+    items.clear();
+    items.resize(static_cast<size_t>(count));
+  }
+  for (T& item : items) io(item);
+}
+
+// list(bool) stored as one byte per bit.
+void IoBitList(CArchive& ar, std::vector<bool>& bits);
+void IoIntList(CArchive& ar, std::vector<int>& values);
