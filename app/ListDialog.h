@@ -1,0 +1,42 @@
+#pragma once
+// The work-step list: a small tool window beside the main window, one line per step; a
+// double-click on a line takes that step out of the lesson.
+#include <QDialog>
+
+#include "scene/StepLog.h"
+
+class QListWidget;
+class QListWidgetItem;
+
+class CListDialog : public QDialog, public StepListWindow {
+  Q_OBJECT
+
+ public:
+  CListDialog(StepLog& log, QWidget* parent = nullptr);
+
+  // StepListWindow
+  bool AddLine(const CString& line) override;
+  void DeleteLine(int index) override;
+  void ResetContent() override;
+  int LineCount() const override;
+  bool IsShown() const override { return isVisible(); }
+  void Show(bool shown) override { setVisible(shown); }
+
+  QListWidget* List() const { return m_list; }
+
+ signals:
+  // The window was shown or hidden (the frame refreshes the check mark of its command).
+  void visibilityChanged(bool shown);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  // The close box and Esc only hide the window; it lives as long as the frame.
+  void reject() override { hide(); }
+
+ private:
+  void OnDoubleClicked(QListWidgetItem* item);
+
+  StepLog& m_log;
+  QListWidget* m_list;
+};
