@@ -8,6 +8,7 @@
 
 class CArchive;
 class DibStream;
+class COperation;
 
 // CP932 bytes, as every text of the scene.
 using CString = std::string;
@@ -102,6 +103,63 @@ class CModel {
   void UpdateNormals();
   void ComputeFaceNormals();
   void AssignDefaultUVs();
+
+  // ---- selection (operations/Selection.cpp) ----
+  void SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable);
+  void SelectConnected(int face, bool value);
+  void SelectConnectedFrom(int vertex, bool value);
+  void SelectBelt(int face, int edge, bool value);
+  void SelectBeltFrom(int startFace, int previousFace, int vertexA, int vertexB, bool value);
+  void SetAllVerticesSelected(bool value);
+  void ClearVertexMarks();
+  void ClearFaceSelection();
+  void ClearFaceMarks();
+  void SelectAllEdges();
+  void SetAllFacesSelected(bool value);
+  void MarkSelectionVertices();
+  bool GetSelectionBounds(CVector& min, CVector& max) const;
+  void SelectVerticesByMaterial(int material);
+  void SelectEdgesByMaterial(int material);
+  void SelectFacesByMaterial(int material);
+
+  // ---- transforms (operations/Transforms.cpp) ----
+  // Each returns the number of vertices it acted on.
+  int TranslateSelected(float dx, float dy, float dz);
+  int SetSelectedX(float value, COperation* step, int modelIndex);
+  int SetSelectedY(float value, COperation* step, int modelIndex);
+  int SetSelectedZ(float value, COperation* step, int modelIndex);
+  int RotateSelectedX(float s, float c, const CVector& centre);
+  int RotateSelectedY(float s, float c, const CVector& centre);
+  int RotateSelectedZ(float s, float c, const CVector& centre);
+  int ScaleSelectedDelta(float kx, float ky, float kz, const CVector& centre);
+  int ScaleSelected(float kx, float ky, float kz, const CVector& centre);
+  int ScaleSelectedX(float k, const CVector& centre);
+  int ScaleSelectedY(float k, const CVector& centre);
+  int ScaleSelectedZ(float k, const CVector& centre);
+
+  // ---- mesh edits (operations/MeshEdits.cpp) ----
+  void WeldSelectedVertices(std::vector<std::vector<int>>& lists, std::vector<int>& flags);
+  void RestoreWeld(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
+  void WeldNearVertices(std::vector<std::vector<int>>& lists, std::vector<int>& flags);
+  void RestoreWeldNear(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
+  void SeparateSelectedVertices(std::vector<std::vector<int>>& lists, std::vector<int>& flags);
+  void RestoreSeparate(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
+  int DoubleSideSelected();
+  int FindBackFacingDuplicate(int face, int faceCount, int minShared) const;
+  void RemoveBackFacingDuplicates(std::vector<int>& flags);
+  void RemoveOverlappingFaces(std::vector<int>& flags);
+  void RestoreRemovedFaces(const std::vector<int>& flags);
+  void HideSelectedFaces();
+  void ShowHiddenFaces();
+  void FlipAllFaces();
+  void RemoveSelectedFaces();
+  void RemoveFace(int face);
+  void AddFaceFromEdge(int face, int edge, int material);
+  // The number of vertices that faces which are not removed use; changes no flags.
+  int CountUsedVertices() const;
+  int CountLines() const;
+  int CountTriangles() const;
+  int CountQuads() const;
 
   // Primitive generators (operations/Primitives.cpp): each replaces the whole content of the
   // model; division counts are truncated and clamped to the panel bounds.
