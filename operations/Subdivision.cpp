@@ -1,0 +1,354 @@
+#include "operations/Subdivision.h"
+
+#include <cmath>
+#include <memory>
+
+#include <opensubdiv/far/primvarRefiner.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+#include <opensubdiv/far/topologyRefinerFactory.h>
+
+#include "scene/Scene.h"
+
+namespace {
+
+using namespace OpenSubdiv;
+
+// The value types whose arithmetic the primvar refiner applies.
+struct SubdivVertex {
+  float x, y, z;
+  void Clear(void* = nullptr) { x = y = z = 0; }
+  void AddWithWeight(const SubdivVertex& s, float w) {
+    x += w * s.x;
+    y += w * s.y;
+    z += w * s.z;
+  }
+};
+
+struct SubdivUV {
+  float u, v;
+  void Clear(void* = nullptr) { u = v = 0; }
+  void AddWithWeight(const SubdivUV& s, float w) {
+    u += w * s.u;
+    v += w * s.v;
+  }
+};
+
+// A face's material travels unchanged: every refined face keeps the material of its base face.
+struct SubdivMaterial {
+  int index;
+  void Clear(void* = nullptr) { index = 0; }
+  void AddWithWeight(const SubdivMaterial& s, float) { index = s.index; }
+};
+
+constexpr int kUVChannel = 0;
+constexpr int kMaterialChannel = 1;
+
+// Everything the refinement needs and yields, over all levels.
+struct Refinement {
+  std::unique_ptr<Far::TopologyRefiner> refiner;
+  std::vector<SubdivVertex> positions;
+  std::vector<SubdivUV> uvs;
+  std::vector<SubdivMaterial> materials;
+  int lastVertex = 0, lastUV = 0, lastMaterial = 0;  // offsets of the last level in the buffers
+};
+
+bool UsableFace(const CFace& face, int vertexCount) {
+  if (face.m_isRemoved || face.m_isHidden) return false;
+  const int n = face.CornerCount();
+  if (n < 3 || n > 4) return false;
+  for (int v : face.m_vertices)
+    if (v < 0 || v >= vertexCount) return false;
+  return true;
+}
+
+// Face-varying values shared by the corners of one vertex that carry equal data, so that a
+// continuous attribute stays continuous and a seam stays a seam. Values of one vertex form a
+// chain through `next`.
+template <typename Key>
+class SharedValues {
+ public:
+  explicit SharedValues(int vertexCount) : m_head(vertexCount, -1) {}
+  int ValueFor(int vertex, const Key& key) {
+    for (int i = m_head[vertex]; i >= 0; i = m_next[i])
+      if (m_keys[i] == key) return i;
+    m_keys.push_back(key);
+    m_next.push_back(m_head[vertex]);
+    m_head[vertex] = static_cast<int>(m_keys.size()) - 1;
+    return m_head[vertex];
+  }
+  const std::vector<Key>& Keys() const { return m_keys; }
+
+ private:
+  std::vector<int> m_head;
+  std::vector<int> m_next;
+  std::vector<Key> m_keys;
+};
+
+struct UVKey {
+  float u, v;
+  bool operator==(const UVKey& o) const { return u == o.u && v == o.v; }
+};
+
+// The shared preparation: base mesh, descriptor, refiner, and the three primvars interpolated
+// through every level. False when there is nothing to refine or OpenSubdiv refuses the mesh.
+bool Refine(int refinement, const CModel& model, Refinement& out) {
+  if (refinement < 1 || refinement > 3) return false;
+  const int vertexCount = static_cast<int>(model.m_vertices.size());
+
+  // Used vertices renumbered compactly in order of first use.
+  std::vector<int> compact(vertexCount, -1);
+  std::vector<int> usedVertices;
+  std::vector<int> cornerCounts;
+  std::vector<int> cornerVertices;
+  std::vector<const CFace*> usedFaces;
+  for (const CFace& face : model.m_faces) {
+    if (!UsableFace(face, vertexCount)) continue;
+    usedFaces.push_back(&face);
+    cornerCounts.push_back(face.CornerCount());
+    for (int v : face.m_vertices) {
+      if (compact[v] < 0) {
+        compact[v] = static_cast<int>(usedVertices.size());
+        usedVertices.push_back(v);
+      }
+      cornerVertices.push_back(compact[v]);
+    }
+  }
+  if (usedFaces.empty()) return false;
+
+  const int compactCount = static_cast<int>(usedVertices.size());
+  SharedValues<UVKey> uvValues(compactCount);
+  SharedValues<int> materialValues(compactCount);
+  std::vector<Far::Index> uvIndices, materialIndices;
+  uvIndices.reserve(cornerVertices.size());
+  materialIndices.reserve(cornerVertices.size());
+  size_t corner = 0;
+  for (const CFace* face : usedFaces) {
+    const int n = face->CornerCount();
+    for (int k = 0; k < n; ++k, ++corner) {
+      // A corner beyond the face's UV list gives (0, 0); v is negated as GL takes it.
+      UVKey uv{0, 0};
+      if (k < static_cast<int>(face->m_uvs.size())) uv = {face->m_uvs[k].m_u, -face->m_uvs[k].m_v};
+      uvIndices.push_back(uvValues.ValueFor(cornerVertices[corner], uv));
+      materialIndices.push_back(materialValues.ValueFor(cornerVertices[corner], face->m_material));
+    }
+  }
+
+  Far::TopologyDescriptor desc;
+  desc.numVertices = compactCount;
+  desc.numFaces = static_cast<int>(usedFaces.size());
+  desc.numVertsPerFace = cornerCounts.data();
+  desc.vertIndicesPerFace = cornerVertices.data();
+  Far::TopologyDescriptor::FVarChannel channels[2];
+  channels[kUVChannel].numValues = static_cast<int>(uvValues.Keys().size());
+  channels[kUVChannel].valueIndices = uvIndices.data();
+  channels[kMaterialChannel].numValues = static_cast<int>(materialValues.Keys().size());
+  channels[kMaterialChannel].valueIndices = materialIndices.data();
+  desc.numFVarChannels = 2;
+  desc.fvarChannels = channels;
+
+  Sdc::Options options;
+  options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
+  options.SetFVarLinearInterpolation(Sdc::Options::FVAR_LINEAR_NONE);
+  options.SetCreasingMethod(Sdc::Options::CREASE_UNIFORM);
+  options.SetTriangleSubdivision(Sdc::Options::TRI_SUB_CATMARK);
+  using Factory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
+  out.refiner.reset(Factory::Create(desc, Factory::Options(Sdc::SCHEME_CATMARK, options)));
+  if (!out.refiner) return false;
+
+  Far::TopologyRefiner::UniformOptions uniform(refinement);
+  uniform.orderVerticesFromFacesFirst = false;
+  uniform.fullTopologyInLastLevel = true;
+  out.refiner->RefineUniform(uniform);
+  Far::TopologyRefiner& refiner = *out.refiner;
+  const int maxLevel = refiner.GetMaxLevel();
+  if (maxLevel != refinement) return false;
+
+  out.positions.resize(refiner.GetNumVerticesTotal());
+  out.uvs.resize(refiner.GetNumFVarValuesTotal(kUVChannel));
+  out.materials.resize(refiner.GetNumFVarValuesTotal(kMaterialChannel));
+  for (int i = 0; i < compactCount; ++i) {
+    const CVector& p = model.m_vertices[usedVertices[i]];
+    out.positions[i] = {p.m_x, p.m_y, p.m_z};
+  }
+  for (size_t i = 0; i < uvValues.Keys().size(); ++i) out.uvs[i] = {uvValues.Keys()[i].u, uvValues.Keys()[i].v};
+  for (size_t i = 0; i < materialValues.Keys().size(); ++i) out.materials[i] = {materialValues.Keys()[i]};
+
+  Far::PrimvarRefiner primvar(refiner);
+  SubdivVertex* srcPos = out.positions.data();
+  SubdivUV* srcUV = out.uvs.data();
+  SubdivMaterial* srcMat = out.materials.data();
+  for (int level = 1; level <= maxLevel; ++level) {
+    const Far::TopologyLevel& parent = refiner.GetLevel(level - 1);
+    SubdivVertex* dstPos = srcPos + parent.GetNumVertices();
+    SubdivUV* dstUV = srcUV + parent.GetNumFVarValues(kUVChannel);
+    SubdivMaterial* dstMat = srcMat + parent.GetNumFVarValues(kMaterialChannel);
+    primvar.Interpolate(level, srcPos, dstPos);
+    primvar.InterpolateFaceVarying(level, srcUV, dstUV, kUVChannel);
+    primvar.InterpolateFaceVarying(level, srcMat, dstMat, kMaterialChannel);
+    srcPos = dstPos;
+    srcUV = dstUV;
+    srcMat = dstMat;
+  }
+  out.lastVertex = static_cast<int>(srcPos - out.positions.data());
+  out.lastUV = static_cast<int>(srcUV - out.uvs.data());
+  out.lastMaterial = static_cast<int>(srcMat - out.materials.data());
+  return true;
+}
+
+}  // namespace
+
+int RefinementCountFromLevel(int subdivisionLevel) {
+  switch (subdivisionLevel) {
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    default: return 0;
+  }
+}
+
+void SubdivisionSurface::Clear() {
+  m_positions.clear();
+  m_normals.clear();
+  m_quads.clear();
+  m_texCoords.clear();
+  m_materials.clear();
+}
+
+bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSurface& surface) {
+  surface.Clear();
+  if (model.m_isRemoved || model.m_state == 2 || model.m_state == 3) return false;
+  Refinement r;
+  if (!Refine(refinement, model, r)) return false;
+  const Far::TopologyLevel& last = r.refiner->GetLevel(r.refiner->GetMaxLevel());
+  const int vertexCount = last.GetNumVertices();
+  const int faceCount = last.GetNumFaces();
+
+  // Limit tangents of the last level give the normals; the limit positions are not drawn.
+  std::vector<SubdivVertex> limit(vertexCount), du(vertexCount), dv(vertexCount);
+  Far::PrimvarRefiner primvar(*r.refiner);
+  SubdivVertex* src = r.positions.data() + r.lastVertex;
+  SubdivVertex* dstPos = limit.data();
+  SubdivVertex* dstDu = du.data();
+  SubdivVertex* dstDv = dv.data();
+  primvar.Limit(src, dstPos, dstDu, dstDv);
+
+  surface.m_positions.resize(vertexCount);
+  surface.m_normals.resize(vertexCount);
+  for (int i = 0; i < vertexCount; ++i) {
+    const SubdivVertex& p = src[i];
+    surface.m_positions[i] = CVector(p.x, p.y, p.z);
+    const SubdivVertex& a = du[i];
+    const SubdivVertex& b = dv[i];
+    CVector n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const float length = std::sqrt(n.m_x * n.m_x + n.m_y * n.m_y + n.m_z * n.m_z);
+    surface.m_normals[i] = length != 0 ? n / length : CVector(0, 0, 0);
+  }
+
+  surface.m_quads.reserve(static_cast<size_t>(faceCount) * 4);
+  surface.m_texCoords.reserve(static_cast<size_t>(faceCount) * 8);
+  surface.m_materials.reserve(faceCount);
+  for (int f = 0; f < faceCount; ++f) {
+    const Far::ConstIndexArray corners = last.GetFaceVertices(f);
+    const Far::ConstIndexArray uvs = last.GetFaceFVarValues(f, kUVChannel);
+    const Far::ConstIndexArray materials = last.GetFaceFVarValues(f, kMaterialChannel);
+    if (corners.size() != 4) continue;  // cannot happen after a refinement step
+    for (int k = 0; k < 4; ++k) {
+      surface.m_quads.push_back(corners[k]);
+      const SubdivUV& uv = r.uvs[r.lastUV + uvs[k]];
+      surface.m_texCoords.push_back(uv.u);
+      surface.m_texCoords.push_back(uv.v);
+    }
+    surface.m_materials.push_back(r.materials[r.lastMaterial + materials[0]].index);
+  }
+  return true;
+}
+
+std::vector<std::vector<int>> SubdivisionFacesByMaterial(const SubdivisionSurface& surface,
+                                                         const std::vector<CMaterial>& materials) {
+  std::vector<std::vector<int>> lists(materials.size());
+  for (int f = 0; f < surface.FaceCount(); ++f) {
+    const int m = surface.m_materials[f];
+    if (m < 0 || m >= static_cast<int>(materials.size()) || materials[m].m_isRemoved) continue;
+    lists[m].push_back(f);
+  }
+  return lists;
+}
+
+void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::vector<int>>* faceUndo,
+                              std::vector<int>* vertexUndo) {
+  // Undo data first, hidden models included: undo of a freeze resizes the model's lists to
+  // them, so empty data would empty the model.
+  if (faceUndo) {
+    faceUndo->assign(model.m_faces.size(), {});
+    for (size_t i = 0; i < model.m_faces.size(); ++i) (*faceUndo)[i].push_back(model.m_faces[i].m_isRemoved ? 0 : 1);
+  }
+  if (vertexUndo) {
+    vertexUndo->resize(model.m_vertices.size());
+    for (size_t i = 0; i < model.m_vertices.size(); ++i) (*vertexUndo)[i] = model.m_vertices[i].m_isRemoved ? 0 : 1;
+  }
+  if (model.m_state == 2 || model.m_state == 3) return;
+
+  Refinement r;
+  if (!Refine(refinement, model, r)) return;
+  const Far::TopologyLevel& last = r.refiner->GetLevel(r.refiner->GetMaxLevel());
+  const int vertexCount = last.GetNumVertices();
+  const int faceCount = last.GetNumFaces();
+
+  for (CVector& v : model.m_vertices) v.m_isRemoved = true;
+  const int base = static_cast<int>(model.m_vertices.size());
+  model.m_vertices.reserve(model.m_vertices.size() + vertexCount);
+  for (int i = 0; i < vertexCount; ++i) {
+    const SubdivVertex& p = r.positions[r.lastVertex + i];
+    model.m_vertices.emplace_back(p.x, p.y, p.z);
+  }
+
+  for (CFace& face : model.m_faces) face.m_isRemoved = true;
+  model.m_faces.reserve(model.m_faces.size() + faceCount);
+  for (int f = 0; f < faceCount; ++f) {
+    const Far::ConstIndexArray corners = last.GetFaceVertices(f);
+    const Far::ConstIndexArray uvs = last.GetFaceFVarValues(f, kUVChannel);
+    const Far::ConstIndexArray materials = last.GetFaceFVarValues(f, kMaterialChannel);
+    const int n = corners.size();
+    CFace face(r.materials[r.lastMaterial + materials[0]].index);
+    face.m_vertices.reserve(n);
+    face.m_uvs.reserve(n);
+    for (int k = 0; k < n; ++k) face.AddVertex(corners[k] + base);
+    // Undo the negation, so the stored UVs keep the model's convention.
+    for (int k = 0; k < n; ++k) {
+      const SubdivUV& uv = r.uvs[r.lastUV + uvs[k]];
+      face.m_uvs.emplace_back(uv.u, -uv.v);
+    }
+    model.m_faces.push_back(std::move(face));
+  }
+  model.m_subdivisionLevel = 0;
+}
+
+// ---- the subdivision panel's freeze commands ----
+
+void CCentigrade::FreezeCurrentModel(COperation* step) {
+  if (m_currentModel < 0 || m_currentModel >= static_cast<int>(m_models.size())) return;
+  if (step) {
+    step->m_undoIndexLists.assign(m_models.size(), {});
+    step->m_undoIndices.assign(m_models.size(), {});
+  }
+  CModel& model = m_models[m_currentModel];
+  if (!model.m_isRemoved)
+    FreezeSubdivisionSurface(RefinementCountFromLevel(model.m_subdivisionLevel), model,
+                             step ? &step->m_undoIndexLists[m_currentModel] : nullptr,
+                             step ? &step->m_undoIndices[m_currentModel] : nullptr);
+  model.UpdateNormals();
+}
+
+void CCentigrade::FreezeAllModels(COperation* step) {
+  if (step) {
+    step->m_undoIndexLists.assign(m_models.size(), {});
+    step->m_undoIndices.assign(m_models.size(), {});
+  }
+  for (size_t i = 0; i < m_models.size(); ++i) {
+    CModel& model = m_models[i];
+    if (!model.m_isRemoved)
+      FreezeSubdivisionSurface(RefinementCountFromLevel(model.m_subdivisionLevel), model,
+                               step ? &step->m_undoIndexLists[i] : nullptr, step ? &step->m_undoIndices[i] : nullptr);
+    model.UpdateNormals();
+  }
+}

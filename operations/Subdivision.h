@@ -1,0 +1,48 @@
+#pragma once
+// Catmull-Clark subdivision surfaces of a model (OpenSubdiv Far, uniform refinement): the
+// refined quads the renderer draws, and freezing them into ordinary quads of the model.
+// No GL here: the renderer draws a SubdivisionSurface.
+#include <vector>
+
+#include "scene/Records.h"
+
+// Refinement steps for a model's subdivision level: 2 -> 1, 4 -> 2, 8 -> 3, any other -> 0.
+int RefinementCountFromLevel(int subdivisionLevel);
+
+// The last refinement level of a subdivided model, as drawing needs it. Every face is a quad.
+struct SubdivisionSurface {
+  // Interpolated (not limit) positions of the last level's vertices.
+  std::vector<CVector> m_positions;
+  // Per vertex: du x dv of the limit surface, normalised; (0, 0, 0) when that has no length.
+  // It points like the stored face normals (away from the visible side): drawing sends -n.
+  std::vector<CVector> m_normals;
+  // Four vertex indices per face, in corner order.
+  std::vector<int> m_quads;
+  // Two floats per corner, eight per face: the interpolated (u, -v), sent to GL unchanged.
+  std::vector<float> m_texCoords;
+  // Per face: the material of the base face it came from.
+  std::vector<int> m_materials;
+
+  int FaceCount() const { return static_cast<int>(m_materials.size()); }
+  void Clear();
+};
+
+// The surface the renderer draws for `model` with 1..3 refinement steps. False (and an empty
+// surface) for a removed or hidden model (state 2 or 3), another step count, a model without
+// a usable face (not removed, not hidden, 3 or 4 corners that name existing vertices), or a
+// topology OpenSubdiv refuses.
+bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSurface& surface);
+
+// Per material index, the surface's faces to draw with it, in face order: faces whose material
+// is outside the list or removed are in no list.
+std::vector<std::vector<int>> SubdivisionFacesByMaterial(const SubdivisionSurface& surface,
+                                                         const std::vector<CMaterial>& materials);
+
+// Replaces the model's geometry by its surface with `refinement` (0..3) steps: every old
+// vertex and face is flagged removed, the last level's vertices and quads (with their UVs and
+// materials) are appended, and the subdivision level becomes 0. Undo data are written first,
+// also for a hidden model, which is then left alone: `faceUndo` gets one list per face, [1]
+// for a live face and [0] for a removed one; `vertexUndo` one flag per vertex, 1 for a live
+// vertex. Either may be null. Refinement 0, no usable face or a refused topology change nothing.
+void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::vector<int>>* faceUndo,
+                              std::vector<int>* vertexUndo);
