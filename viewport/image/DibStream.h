@@ -2,8 +2,44 @@
 // An in-memory device-independent bitmap: a BITMAPINFO block (the 40-byte header and its
 // colour table) and a separate pixel block, in the Windows DIB layout. A material owns one
 // as its texture image; copies are deep (plain value members).
+//
+// Both blocks are owned vectors; every block the system makes is of one kind, so there is
+// no allocation kind to remember.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+// Largest width and height any reader accepts; sizes are computed in 64 bits.
+constexpr int kMaxImageSide = 16384;
+
+// The 40-byte BITMAPINFOHEADER, little-endian in the blocks and in files.
+struct BitmapInfoHeader {
+  uint32_t biSize = 40;
+  int32_t biWidth = 0;
+  int32_t biHeight = 0;  // positive: bottom-up (first row in memory is the bottom row)
+  uint16_t biPlanes = 1;
+  uint16_t biBitCount = 0;
+  uint32_t biCompression = 0;
+  uint32_t biSizeImage = 0;
+  int32_t biXPelsPerMeter = 0;
+  int32_t biYPelsPerMeter = 0;
+  uint32_t biClrUsed = 0;
+  uint32_t biClrImportant = 0;
+
+  static BitmapInfoHeader Parse(const uint8_t* bytes);  // 40 bytes
+  void Store(uint8_t* bytes) const;                     // 40 bytes
+};
+constexpr size_t kBitmapInfoHeaderSize = 40;
+
+// Bytes per pixel row: each row padded to a multiple of 4 bytes.
+inline uint64_t DibStride(int64_t width, int bits) { return ((static_cast<uint64_t>(bits) * width + 31) / 32) * 4; }
+
+// Fills a header for a new image; false for bit counts other than 1, 4, 8, 16, 24, 32.
+bool InitBitmapInfoHeader(BitmapInfoHeader& header, int width, int height, int bits);
+// Header block (header + table) for a new image: black and white for 1 bit, a grey ramp for
+// 8 bits, a zeroed table for 4 bits. Empty on a bad bit count or size.
+std::vector<uint8_t> CreateBitmapInfo(int width, int height, int bits);
 
 class DibStream {
  public:
@@ -11,4 +47,66 @@ class DibStream {
   std::vector<uint8_t> m_bits;    // pixel rows, each padded to 4 bytes; empty when none
 
   bool IsEmpty() const { return m_header.empty() && m_bits.empty(); }
+  bool HasPixels() const { return m_header.size() >= kBitmapInfoHeaderSize && !m_bits.empty(); }
+  void Free();
+
+  // Header fields (0 when there is no header).
+  int GetWidth() const;
+  int GetHeight() const;  // signed, as stored
+  int GetAbsHeight() const;
+  int GetBitCount() const;
+  bool IsTopDown() const { return GetHeight() < 0; }
+  size_t GetStride() const;
+  int GetColorCount() const;
+  uint8_t* GetColorTable();  // null without a header
+  const uint8_t* GetColorTable() const;
+
+  // Frees what it holds, then makes an image of undefined pixels; fails (holding nothing)
+  // for other bit counts and for sides outside 1..kMaxImageSide.
+  bool Create(int width, int height, int bits);
+  // Picture row y counted from the top, whatever the stored order; null out of range.
+  uint8_t* GetScanLine(int y);
+  const uint8_t* GetScanLine(int y) const;
+  // Copies a header block (with its table) and a pixel block laid out as that header says.
+  // The header is checked like a file's before anything is read through it.
+  bool CopyFrom(const uint8_t* header, const uint8_t* pixels);
+  // Adopts two blocks; false (holding what it held) if either is empty or they disagree.
+  bool Attach(std::vector<uint8_t> header, std::vector<uint8_t> pixels);
+
+  // Every pixel as blue, green, red, rows packed tightly in the stored row order. Empty for
+  // other bit counts. Colour indices beyond the table give black.
+  std::vector<uint8_t> ExtractBgr24() const;
+  // In place to 24 bits, keeping the orientation; false (unchanged) when not possible.
+  bool ConvertTo24Bit();
+  void SetGreyPalette();
+
+  // The picture as RGBA bytes, top row first; 32-bit images keep their fourth byte as
+  // alpha, all others are opaque. Empty when there is no image.
+  std::vector<uint8_t> ToRgba() const;
+
+  // Windows bitmap file: 40-byte header, BI_RGB or BI_RLE8.
+  bool ReadBmp(const std::string& path);
+
 };
+
+// Readers by file name (UTF-8 path); each leaves a complete image on success.
+bool ReadTga(const std::string& path, DibStream& image);
+bool ReadPnm(const std::string& path, DibStream& image);
+bool ReadIff(const std::string& path, DibStream& image);
+bool LoadJpegWithDll(const std::string& path, DibStream& image);
+bool LoadPngWithDll(const std::string& path, DibStream& image);
+
+// The same readers over bytes already in memory (tests and fuzzing use these; the file
+// readers read the whole file and call them).
+bool ReadBmpMemory(const uint8_t* data, size_t size, DibStream& image);
+bool ReadTgaMemory(const uint8_t* data, size_t size, DibStream& image);
+bool ReadPnmMemory(const uint8_t* data, size_t size, DibStream& image);
+bool ReadIffMemory(const uint8_t* data, size_t size, DibStream& image);
+
+// Picks the reader by the extension of a UTF-8 path, ignoring case (bmp, ppm, pgm, tga, png,
+// jpg, iff); any other extension fails without reading. A missing file is also looked for
+// ignoring letter case.
+bool ReadTextureImage(const std::string& path, DibStream& image);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);

@@ -1,0 +1,158 @@
+// JPEG decoder plug-in over libjpeg-turbo. The host makes the image in the begin callback
+// and hands out the address of each row; libjpeg errors jump back here and fail the load,
+// never ending the process.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "viewport/image/DecoderContract.h"
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  jmp_buf jump;
+  int truncated;
+};
+
+void OnError(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+
+// Warnings are silent, except that data ending early makes the picture incomplete.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = 1;
+}
+
+// Everything that must survive a jump back to setjmp lives here.
+struct DecodeState {
+  jpeg_decompress_struct cinfo;
+  ErrorManager error;
+  unsigned char* scratch;  // one CMYK row
+  RgbQuad palette[256];
+};
+
+int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCallback begin, JpegRowCallback row,
+           void* context) {
+  jpeg_decompress_struct* cinfo = &s->cinfo;
+  cinfo->err = jpeg_std_error(&s->error.base);
+  s->error.base.error_exit = OnError;
+  s->error.base.emit_message = OnMessage;
+  s->error.truncated = 0;
+  s->scratch = nullptr;
+  if (setjmp(s->error.jump)) {
+    jpeg_destroy_decompress(cinfo);
+    std::free(s->scratch);
+    return 0;
+  }
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  if (cinfo->image_width < 1 || cinfo->image_width > kMaxSide || cinfo->image_height < 1 ||
+      cinfo->image_height > kMaxSide) {
+    jpeg_destroy_decompress(cinfo);
+    return 0;
+  }
+  bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_start_decompress(cinfo);
+
+  JpegImageInfo info;
+  info.width = static_cast<int>(cinfo->output_width);
+  info.height = static_cast<int>(cinfo->output_height);
+  info.bitsPerPixel = grey ? 8 : 24;
+  info.colorCount = grey ? 256 : 0;
+  info.palette = nullptr;
+  if (grey) {
+    for (int i = 0; i < 256; ++i) {
+      s->palette[i].blue = s->palette[i].green = s->palette[i].red = static_cast<uint8_t>(i);
+      s->palette[i].reserved = 0;
+    }
+    info.palette = s->palette;
+  }
+  if (!begin(&info, context)) {
+    jpeg_destroy_decompress(cinfo);
+    return 0;
+  }
+  if (cmyk) s->scratch = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(cinfo->output_width) * 4));
+  while (cinfo->output_scanline < cinfo->output_height) {
+    int y = static_cast<int>(cinfo->output_scanline);
+    uint8_t* target = row(y, context);
+    if (!target) {
+      jpeg_destroy_decompress(cinfo);
+      std::free(s->scratch);
+      return 0;
+    }
+    JSAMPROW rowPointer = cmyk ? s->scratch : target;
+    jpeg_read_scanlines(cinfo, &rowPointer, 1);
+    if (cmyk) {
+      // Adobe writes CMYK inverted (255 = no ink); then each channel times black is the colour.
+      bool inverted = cinfo->saw_Adobe_marker;
+      for (JDIMENSION x = 0; x < cinfo->output_width; ++x) {
+        const unsigned char* p = s->scratch + 4 * x;
+        int c = inverted ? p[0] : 255 - p[0], m = inverted ? p[1] : 255 - p[1];
+        int yy = inverted ? p[2] : 255 - p[2], k = inverted ? p[3] : 255 - p[3];
+        target[3 * x] = static_cast<uint8_t>((yy * k + 127) / 255);
+        target[3 * x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
+        target[3 * x + 2] = static_cast<uint8_t>((c * k + 127) / 255);
+      }
+    }
+    if (s->error.truncated) break;
+  }
+  int ok = !s->error.truncated;
+  if (ok) jpeg_finish_decompress(cinfo);
+  jpeg_destroy_decompress(cinfo);
+  std::free(s->scratch);
+  return ok && !s->error.truncated;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The same decoder over bytes in memory (fuzzing feeds it directly).
+__attribute__((visibility("default"))) int LoadJPGMemory(const unsigned char* data, size_t size,
+                                                          JpegBeginCallback begin, JpegRowCallback row,
+                                                          void* context) {
+  if (!data || size == 0 || !begin || !row) return 0;
+  DecodeState* state = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
+  if (!state) return 0;
+  int ok = Decode(state, data, size, begin, row, context);
+  std::free(state);
+  return ok;
+}
+
+__attribute__((visibility("default"))) int LoadJPG(const char* path, JpegBeginCallback begin, JpegRowCallback row,
+                                                    void* context) {
+  if (!path) return 0;
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return 0;
+  unsigned char* data = nullptr;
+  size_t size = 0, capacity = 0;
+  for (;;) {
+    if (size == capacity) {
+      capacity = capacity ? capacity * 2 : 65536;
+      auto* grown = static_cast<unsigned char*>(std::realloc(data, capacity));
+      if (!grown) {
+        std::free(data);
+        std::fclose(file);
+        return 0;
+      }
+      data = grown;
+    }
+    size_t n = std::fread(data + size, 1, capacity - size, file);
+    size += n;
+    if (n == 0) break;
+  }
+  std::fclose(file);
+  int ok = LoadJPGMemory(data, size, begin, row, context);
+  std::free(data);
+  return ok;
+}
+
+}  // extern "C"

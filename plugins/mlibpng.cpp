@@ -1,0 +1,176 @@
+// PNG decoder plug-in over libpng. It returns a BITMAPINFO block and a bottom-up pixel block
+// made with malloc (24-bit blue, green, red, or 32-bit with straight alpha when the file has
+// any transparency); libpng errors jump back here and fail the load, never ending the process.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <png.h>
+
+#include "viewport/image/DecoderContract.h"
+
+namespace {
+
+constexpr png_uint_32 kMaxSide = 16384;
+
+struct MemoryInput {
+  const unsigned char* data;
+  size_t size;
+  size_t pos;
+};
+
+void ReadBytes(png_structp png, png_bytep out, size_t n) {
+  auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (n > in->size - in->pos) png_error(png, "unexpected end of data");
+  std::memcpy(out, in->data + in->pos, n);
+  in->pos += n;
+}
+
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+void StoreLe32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// Everything that must survive a jump back to setjmp lives here.
+struct DecodeState {
+  png_structp png;
+  png_infop info;
+  MemoryInput input;
+  unsigned char* header;
+  unsigned char* bits;
+  png_bytep* rows;
+};
+
+void Release(DecodeState* s, bool keepBlocks) {
+  png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
+  std::free(s->rows);
+  s->rows = nullptr;
+  if (!keepBlocks) {
+    std::free(s->header);
+    std::free(s->bits);
+    s->header = nullptr;
+    s->bits = nullptr;
+  }
+}
+
+int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
+  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnError, OnWarning);
+  if (!s->png) return 0;
+  s->info = png_create_info_struct(s->png);
+  if (!s->info) {
+    Release(s, false);
+    return 0;
+  }
+  if (setjmp(png_jmpbuf(s->png))) {
+    Release(s, false);
+    return 0;
+  }
+  png_set_read_fn(s->png, &s->input, ReadBytes);
+  png_set_user_limits(s->png, kMaxSide, kMaxSide);
+  png_read_info(s->png, s->info);
+  png_uint_32 width = png_get_image_width(s->png, s->info);
+  png_uint_32 height = png_get_image_height(s->png, s->info);
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+    Release(s, false);
+    return 0;
+  }
+  png_set_expand(s->png);    // palette and low-bit grey to 8 bits, transparency to alpha
+  png_set_scale_16(s->png);  // 16-bit samples rounded to 8
+  png_set_gray_to_rgb(s->png);
+  png_set_bgr(s->png);
+  int passes = png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+  int channels = png_get_channels(s->png, s->info);
+  if ((channels != 3 && channels != 4) || png_get_rowbytes(s->png, s->info) != static_cast<size_t>(width) * channels) {
+    Release(s, false);
+    return 0;
+  }
+  int bitCount = channels * 8;
+  size_t stride = ((static_cast<size_t>(bitCount) * width + 31) / 32) * 4;
+  size_t imageBytes = stride * height;
+  s->header = static_cast<unsigned char*>(std::calloc(1, 40));
+  s->bits = static_cast<unsigned char*>(std::calloc(1, imageBytes));
+  s->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+  if (!s->header || !s->bits || !s->rows) {
+    Release(s, false);
+    return 0;
+  }
+  // Picture row y is stored row height - 1 - y: the block is bottom-up.
+  for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = s->bits + (height - 1 - y) * stride;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(s->png, s->rows[y], nullptr);
+      float done = (static_cast<float>(pass) * height + y + 1) / (static_cast<float>(passes) * height);
+      if (progress && !progress(done, context)) {
+        Release(s, false);
+        return 0;
+      }
+    }
+  }
+  StoreLe32(s->header, 40);
+  StoreLe32(s->header + 4, width);
+  StoreLe32(s->header + 8, height);
+  s->header[12] = 1;  // planes
+  s->header[14] = static_cast<unsigned char>(bitCount);
+  StoreLe32(s->header + 20, static_cast<uint32_t>(imageBytes));
+  Release(s, true);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The same decoder over bytes in memory (fuzzing feeds it directly).
+__attribute__((visibility("default"))) int LoadPNGMemory(const unsigned char* data, size_t size, void** header,
+                                                          void** bits, PngProgressCallback progress, void* context) {
+  if (!header || !bits) return 0;
+  *header = nullptr;
+  *bits = nullptr;
+  if (!data || size == 0) return 0;
+  DecodeState* state = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
+  if (!state) return 0;
+  state->input = MemoryInput{data, size, 0};
+  int ok = Decode(state, progress, context);
+  if (ok) {
+    *header = state->header;
+    *bits = state->bits;
+  }
+  std::free(state);
+  return ok;
+}
+
+__attribute__((visibility("default"))) int LoadPNG(const char* path, void** header, void** bits,
+                                                    PngProgressCallback progress, void* context) {
+  if (!header || !bits || !path) return 0;
+  *header = nullptr;
+  *bits = nullptr;
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return 0;
+  unsigned char* data = nullptr;
+  size_t size = 0, capacity = 0;
+  for (;;) {
+    if (size == capacity) {
+      capacity = capacity ? capacity * 2 : 65536;
+      auto* grown = static_cast<unsigned char*>(std::realloc(data, capacity));
+      if (!grown) {
+        std::free(data);
+        std::fclose(file);
+        return 0;
+      }
+      data = grown;
+    }
+    size_t n = std::fread(data + size, 1, capacity - size, file);
+    size += n;
+    if (n == 0) break;
+  }
+  std::fclose(file);
+  int ok = LoadPNGMemory(data, size, header, bits, progress, context);
+  std::free(data);
+  return ok;
+}
+
+}  // extern "C"

@@ -1,0 +1,130 @@
+#pragma once
+// Small image files built byte by byte for reader tests, and the test data folders.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void PutLe16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void PutLe32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void PutBe16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.push_back(static_cast<uint8_t>(v));
+}
+inline void PutBe32(Bytes& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+struct BmpSpec {
+  int32_t width = 1, height = 1;
+  uint16_t bits = 24;
+  uint32_t compression = 0;
+  uint32_t headerSize = 40;
+  uint32_t colorsUsed = 0;
+  uint32_t sizeImage = 0;
+  uint16_t planes = 1;
+  Bytes table;   // colour table bytes (blue, green, red, 0 each)
+  Bytes pixels;  // pixel data as stored in the file
+};
+
+// A BMP file: file header, info header (zero-padded to headerSize), table, pixels.
+inline Bytes MakeBmp(const BmpSpec& s) {
+  uint32_t offBits = 14 + s.headerSize + static_cast<uint32_t>(s.table.size());
+  Bytes b = {'B', 'M'};
+  PutLe32(b, offBits + static_cast<uint32_t>(s.pixels.size()));
+  PutLe32(b, 0);
+  PutLe32(b, offBits);
+  PutLe32(b, s.headerSize);
+  PutLe32(b, static_cast<uint32_t>(s.width));
+  PutLe32(b, static_cast<uint32_t>(s.height));
+  PutLe16(b, s.planes);
+  PutLe16(b, s.bits);
+  PutLe32(b, s.compression);
+  PutLe32(b, s.sizeImage);
+  PutLe32(b, 2835);
+  PutLe32(b, 2835);
+  PutLe32(b, s.colorsUsed);
+  PutLe32(b, 0);
+  b.resize(14 + s.headerSize, 0);
+  Append(b, s.table);
+  Append(b, s.pixels);
+  return b;
+}
+
+// An 18-byte TGA header followed by the body.
+inline Bytes MakeTga(uint8_t type, int width, int height, uint8_t depth, uint8_t descriptor, const Bytes& body,
+                     uint8_t mapType = 0, uint16_t mapLength = 0, uint8_t mapBits = 0) {
+  Bytes b = {0, mapType, type};
+  PutLe16(b, 0);
+  PutLe16(b, mapLength);
+  b.push_back(mapBits);
+  PutLe16(b, 0);
+  PutLe16(b, 0);
+  PutLe16(b, static_cast<unsigned>(width));
+  PutLe16(b, static_cast<unsigned>(height));
+  b.push_back(depth);
+  b.push_back(descriptor);
+  Append(b, body);
+  return b;
+}
+
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// An IFF chunk: id, big-endian size, body, a pad byte for an odd size.
+inline Bytes Chunk(const char* id, const Bytes& body) {
+  Bytes b(id, id + 4);
+  PutBe32(b, static_cast<uint32_t>(body.size()));
+  Append(b, body);
+  if (body.size() & 1) b.push_back(0);
+  return b;
+}
+
+inline Bytes Bmhd(int width, int height, int planes, int compression, int masking = 0) {
+  Bytes b;
+  PutBe16(b, static_cast<unsigned>(width));
+  PutBe16(b, static_cast<unsigned>(height));
+  PutBe16(b, 0);
+  PutBe16(b, 0);
+  b.push_back(static_cast<uint8_t>(planes));
+  b.push_back(static_cast<uint8_t>(masking));
+  b.push_back(static_cast<uint8_t>(compression));
+  b.push_back(0);
+  PutBe16(b, 0);
+  b.push_back(1);
+  b.push_back(1);
+  PutBe16(b, static_cast<unsigned>(width));
+  PutBe16(b, static_cast<unsigned>(height));
+  return b;
+}
+
+inline Bytes Ilbm(const Bytes& chunks) {
+  Bytes form = Text("ILBM");
+  Append(form, chunks);
+  return Chunk("FORM", form);
+}
+
+inline bool WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The real test files (KESTRIN_TESTDATA, else the shared folder beside the sources).
+inline std::string TestDataDir() {
+  const char* dir = std::getenv("KESTRIN_TESTDATA");
+  return dir && *dir ? std::string(dir) : std::string(KESTRIN_SOURCE_DIR "/../shared/testdata");
+}
+
+}  // namespace fixtures

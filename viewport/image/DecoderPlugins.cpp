@@ -1,0 +1,106 @@
+// The host side of the JPEG and PNG decoder plug-ins. Each plug-in is loaded by absolute
+// path around one call and freed after it; a missing plug-in or entry makes the format fail.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "viewport/image/DecoderContract.h"
+#include "viewport/image/DibStream.h"
+#include "viewport/image/ProgramFolder.h"
+
+namespace {
+
+// Opens a plug-in from the plug-in folder and finds its entry; both null when either is missing.
+class PluginHandle {
+ public:
+  PluginHandle(const char* fileName, const char* entry) {
+    std::string dir = kestrin::PluginDirectory();
+    if (dir.empty()) return;
+    m_handle = dlopen((dir + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m_handle) m_entry = dlsym(m_handle, entry);
+  }
+  ~PluginHandle() {
+    if (m_handle) dlclose(m_handle);
+  }
+  PluginHandle(const PluginHandle&) = delete;
+  PluginHandle& operator=(const PluginHandle&) = delete;
+  void* Entry() const { return m_entry; }
+
+ private:
+  void* m_handle = nullptr;
+  void* m_entry = nullptr;
+};
+
+struct JpegLoadContext {
+  DibStream* image = nullptr;
+  int height = 0;
+  bool (*progress)(float fraction, void* user) = nullptr;
+  void* user = nullptr;
+};
+
+int JpegBegin(const JpegImageInfo* info, void* context) {
+  auto* ctx = static_cast<JpegLoadContext*>(context);
+  if (!info || (info->bitsPerPixel != 8 && info->bitsPerPixel != 24)) return 0;
+  if (!ctx->image->Create(info->width, info->height, info->bitsPerPixel)) return 0;
+  ctx->height = info->height;
+  if (info->bitsPerPixel == 8 && info->palette) {
+    int entries = info->colorCount < 0 ? 0 : info->colorCount > 256 ? 256 : info->colorCount;
+    std::memcpy(ctx->image->GetColorTable(), info->palette, 4 * static_cast<size_t>(entries));
+  }
+  return 1;
+}
+
+uint8_t* JpegRow(int row, void* context) {
+  auto* ctx = static_cast<JpegLoadContext*>(context);
+  if (ctx->progress && ctx->height > 0 && !ctx->progress(static_cast<float>(row) / ctx->height, ctx->user)) {
+    return nullptr;
+  }
+  return ctx->image->GetScanLine(row);
+}
+
+struct PngLoadContext {
+  bool (*progress)(float fraction, void* user) = nullptr;
+  void* user = nullptr;
+};
+
+int PngProgress(float fraction, void* context) {
+  auto* ctx = static_cast<PngLoadContext*>(context);
+  return ctx && ctx->progress ? ctx->progress(fraction, ctx->user) : 1;
+}
+
+}  // namespace
+
+bool LoadJpegWithDll(const std::string& path, DibStream& image) {
+  image.Free();
+  PluginHandle plugin("mlibjpg.so", "LoadJPG");
+  auto load = reinterpret_cast<LoadJpgFunction>(plugin.Entry());
+  if (!load) return false;
+  JpegLoadContext context;
+  context.image = &image;
+  bool ok = load(path.c_str(), JpegBegin, JpegRow, &context) != 0 && image.HasPixels();
+  if (!ok) image.Free();
+  return ok;
+}
+
+bool LoadPngWithDll(const std::string& path, DibStream& image) {
+  image.Free();
+  PluginHandle plugin("mlibpng.so", "LoadPNG");
+  auto load = reinterpret_cast<LoadPngFunction>(plugin.Entry());
+  if (!load) return false;
+  PngLoadContext context;
+  void* header = nullptr;
+  void* bits = nullptr;
+  int result = load(path.c_str(), &header, &bits, PngProgress, &context);
+  bool ok = false;
+  if (result != 0 && header && bits) {
+    // The blocks come from the plug-in's malloc; their sizes follow from the header, which
+    // is checked before anything is read through it.
+    DibStream adopted;
+    ok = adopted.CopyFrom(static_cast<const uint8_t*>(header), static_cast<const uint8_t*>(bits));
+    if (ok) image = std::move(adopted);
+  }
+  std::free(header);
+  std::free(bits);
+  return ok;
+}

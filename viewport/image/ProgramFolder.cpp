@@ -1,0 +1,104 @@
+#include "viewport/image/ProgramFolder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace kestrin {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+// The entry of a folder whose name equals `name` ignoring ASCII letter case; empty if none.
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return {};
+  std::string wanted = AsciiLower(name), found;
+  while (dirent* entry = readdir(dir)) {
+    if (AsciiLower(entry->d_name) == wanted) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+// Names written on Windows differ from the file on disk in letter case: when the exact path
+// is missing, each missing element is looked up ignoring case. The path is returned
+// unchanged when nothing matches.
+std::string ResolvePathIgnoringCase(const std::string& path) {
+  if (path.empty() || IsRegularFile(path)) return path;
+  std::string resolved;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string element = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    bool last = slash == std::string::npos;
+    if (!element.empty()) {
+      std::string candidate = resolved + element;
+      bool exists = last ? IsRegularFile(candidate) : IsDirectory(candidate);
+      if (!exists && element != "." && element != "..") {
+        std::string match = FindEntryIgnoringCase(resolved, element);
+        if (match.empty()) return path;
+        candidate = resolved + match;
+      }
+      resolved = candidate;
+      if (!last) resolved += '/';
+    }
+    if (last) break;
+    pos = slash + 1;
+  }
+  return resolved;
+}
+
+std::string ProgramDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buffer.size()) {
+      std::string path(buffer.data(), static_cast<size_t>(n));
+      size_t slash = path.rfind('/');
+      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string PluginDirectory() {
+  const char* dir = std::getenv("KESTRIN_PLUGIN_DIR");
+  if (dir && *dir) {
+    std::string folder = dir;
+    if (folder.back() != '/') folder += '/';
+    return folder;
+  }
+  return ProgramDirectory();
+}
+
+}  // namespace kestrin
