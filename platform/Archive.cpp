@@ -4,6 +4,22 @@
 
 #include "platform/Cp932.h"
 
+void CArchive::Grow(size_t n) {
+  constexpr size_t kBlock = 1 << 20;
+  if (m_sink && m_used > 0) {
+    Flush();
+    if (n <= m_buffer.size()) return;
+  }
+  m_buffer.resize(std::max(m_buffer.size() * 2, m_used + n + (m_sink ? kBlock : 65536)));
+}
+
+bool CArchive::Flush() {
+  if (!m_sink) return true;
+  if (m_used > 0 && !m_sinkFailed) m_sinkFailed = !m_sink(m_sinkContext, m_buffer.data(), m_used);
+  m_used = 0;
+  return !m_sinkFailed;
+}
+
 void CArchive::Io(bool& v) {
   uint8_t b = v ? 1 : 0;
   IoRaw(&b, 1);

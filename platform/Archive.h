@@ -2,6 +2,7 @@
 // The document archive: little-endian fields with no padding, written to or read from a
 // byte buffer. Reading past the end throws ArchiveError, so a truncated document fails
 // wherever it stops.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -17,6 +18,11 @@ class CArchive {
  public:
   // A storing archive that appends to its own buffer.
   CArchive() : m_storing(true) {}
+  // A storing archive that hands its bytes to `sink` in large blocks (Flush sends the rest).
+  using Sink = bool (*)(void* context, const uint8_t* data, size_t size);
+  CArchive(Sink sink, void* context) : m_storing(true), m_sink(sink), m_sinkContext(context) {}
+  // Sends what is buffered to the sink; false when the sink failed (now or before).
+  bool Flush();
   // A loading archive over bytes that outlive it.
   CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {}
 
@@ -27,8 +33,11 @@ class CArchive {
   // files are skipped below their version (compared in single precision).
   float m_version = 1.0f;
 
-  const std::vector<uint8_t>& Buffer() const { return m_buffer; }
-  std::vector<uint8_t>& Buffer() { return m_buffer; }
+  // The bytes written so far.
+  const std::vector<uint8_t>& Buffer() {
+    m_buffer.resize(m_used);
+    return m_buffer;
+  }
   size_t Remaining() const { return m_size - m_pos; }
   size_t Position() const { return m_pos; }
 
@@ -44,8 +53,10 @@ class CArchive {
   int32_t IoCount(int32_t count, size_t minBytes);
 
   void Write(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    m_buffer.insert(m_buffer.end(), b, b + n);
+    // Grown in large steps: a document is written a few bytes at a time.
+    if (n > m_buffer.size() - m_used) Grow(n);
+    std::memcpy(m_buffer.data() + m_used, p, n);
+    m_used += n;
   }
   void Read(void* p, size_t n) {
     if (n > m_size - m_pos) throw ArchiveError("the document ends early");
@@ -61,9 +72,14 @@ class CArchive {
       Read(p, n);
   }
   std::string ReadWideText(uint32_t chars);
+  void Grow(size_t n);
 
   bool m_storing;
   std::vector<uint8_t> m_buffer;
+  size_t m_used = 0;
+  Sink m_sink = nullptr;
+  void* m_sinkContext = nullptr;
+  bool m_sinkFailed = false;
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
   size_t m_pos = 0;

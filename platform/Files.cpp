@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,15 +12,15 @@
 namespace kestrin {
 
 namespace {
-void SetError(std::string* error, const std::string& what) {
-  if (error) *error = what + ": " + std::strerror(errno);
+void SetError(std::string* error, const std::string& what, int code) {
+  if (error) *error = what + ": " + std::strerror(code);
 }
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    SetError(error, path);
+    SetError(error, path, errno);
     return false;
   }
   struct stat st;
@@ -35,7 +36,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetError(error, path);
+      SetError(error, path, errno);
       ::close(fd);
       return false;
     }
@@ -46,47 +47,113 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+FileView::~FileView() {
+  if (m_mapped) ::munmap(const_cast<uint8_t*>(m_data), m_size);
+}
+
+bool FileView::Open(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    SetError(error, path);
+    SetError(error, path, errno);
     return false;
   }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = path + ": not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (st.st_size > 0) {
+    void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p != MAP_FAILED) {
+      ::close(fd);
+      m_data = static_cast<const uint8_t*>(p);
+      m_size = static_cast<size_t>(st.st_size);
+      m_mapped = true;
+      return true;
+    }
+  }
+  ::close(fd);
+  // Not mappable (or empty): read it instead.
+  if (!ReadWholeFile(path, m_copy, error)) return false;
+  m_data = m_copy.data();
+  m_size = m_copy.size();
+  return true;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+void AtomicFileWriter::Abort() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    ::unlink(m_temp.c_str());
+    m_fd = -1;
+  }
+}
+
+bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
+  Abort();
+  m_path = path;
+  m_temp = path + ".XXXXXX";
+  m_failure = 0;
+  m_fd = ::mkstemp(m_temp.data());
+  if (m_fd < 0) {
+    SetError(error, path, errno);
+    return false;
+  }
+  return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size) {
+  if (m_fd < 0 || m_failure) return false;
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  size_t left = size;
-  int failure = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+  while (size > 0) {
+    ssize_t n = ::write(m_fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failure = errno;
-      break;
+      m_failure = errno;
+      return false;
     }
     p += n;
-    left -= static_cast<size_t>(n);
+    size -= static_cast<size_t>(n);
   }
-  if (!failure && ::fsync(fd) != 0) failure = errno;
+  return true;
+}
+
+bool AtomicFileWriter::Commit(std::string* error) {
+  if (m_fd < 0) {
+    if (error) *error = m_path + ": not open";
+    return false;
+  }
+  int failure = m_failure;
+  if (!failure && ::fsync(m_fd) != 0) failure = errno;
   // Keep the permissions of the file we replace, or those an ordinary new file would get
   // (mkstemp makes it 0600).
   struct stat old;
-  if (::stat(path.c_str(), &old) == 0) {
-    ::fchmod(fd, old.st_mode & 07777);
+  if (::stat(m_path.c_str(), &old) == 0) {
+    ::fchmod(m_fd, old.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(m_fd, 0666 & ~mask);
   }
-  if (::close(fd) != 0 && !failure) failure = errno;
-  if (!failure && ::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+  if (::close(m_fd) != 0 && !failure) failure = errno;
+  m_fd = -1;
+  if (!failure && ::rename(m_temp.c_str(), m_path.c_str()) != 0) failure = errno;
   if (failure) {
-    ::unlink(temp.c_str());
-    errno = failure;
-    SetError(error, path);
+    ::unlink(m_temp.c_str());
+    SetError(error, m_path, failure);
     return false;
   }
   if (error) error->clear();
   return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error) {
+  AtomicFileWriter writer;
+  if (!writer.Open(path, error)) return false;
+  writer.Write(data, size);
+  return writer.Commit(error);
 }
 
 }  // namespace kestrin

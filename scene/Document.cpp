@@ -290,10 +290,18 @@ void AdoptStoredFields(CCentigrade& to, CCentigrade& from, bool hasPolygon) {
 
 bool SaveDocumentFile(const std::string& path, CCentigrade& scene, std::string* error) {
   g_fileVersion = 1.0f;
-  CArchive ar;
+  kestrin::AtomicFileWriter file;
+  if (!file.Open(path, error)) return false;
+  // Streamed to the file in blocks: a large scene is never held twice in memory.
+  CArchive ar(
+      [](void* context, const uint8_t* data, size_t size) {
+        return static_cast<kestrin::AtomicFileWriter*>(context)->Write(data, size);
+      },
+      &file);
   CKestrinDoc header;
   header.Serialize(ar, scene);
-  return kestrin::WriteFileAtomically(path, ar.Buffer().data(), ar.Buffer().size(), error);
+  ar.Flush();
+  return file.Commit(error);
 }
 
 bool LoadDocumentBytes(const uint8_t* data, size_t size, CCentigrade& scene, CKestrinDoc& doc, std::string* error) {
@@ -324,7 +332,7 @@ bool LoadDocumentBytes(const uint8_t* data, size_t size, CCentigrade& scene, CKe
 }
 
 bool LoadDocumentFile(const std::string& path, CCentigrade& scene, CKestrinDoc& doc, std::string* error) {
-  std::vector<uint8_t> bytes;
-  if (!kestrin::ReadWholeFile(path, bytes, error)) return false;
-  return LoadDocumentBytes(bytes.data(), bytes.size(), scene, doc, error);
+  kestrin::FileView file;
+  if (!file.Open(path, error)) return false;
+  return LoadDocumentBytes(file.data(), file.size(), scene, doc, error);
 }
