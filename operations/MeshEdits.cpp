@@ -174,8 +174,10 @@ void CModel::WeldSelectedVertices(IndexLists& lists, std::vector<int>& flags) {
 
 void CModel::RestoreWeld(const IndexLists& lists, const std::vector<int>& flags) {
   if (!IsEditable(*this)) return;
-  // A model the weld skipped has no data; it must not lose its faces to an empty list.
-  if (lists.empty() && flags.empty()) return;
+  // The weld writes one list and one flag per face it saw. A model it skipped has neither,
+  // and data that disagree come from a damaged document: cutting the face list by them could
+  // throw away faces the weld never made.
+  if (lists.empty() || lists.size() != flags.size()) return;
   const size_t flagged = std::min(flags.size(), m_faces.size());
   for (size_t f = 0; f < flagged; ++f)
     if (flags[f] != 0) m_faces[f].m_isRemoved = false;

@@ -155,7 +155,8 @@ class CModel {
   void RemoveSelectedFaces();
   void RemoveFace(int face);
   void AddFaceFromEdge(int face, int edge, int material);
-  // The number of vertices that faces which are not removed use; changes no flags.
+  // What the model panel shows and the MQO writer tests: the number of vertices that faces
+  // which are not removed use. Changes no flags, so counting never hides or revives a vertex.
   int CountUsedVertices() const;
   int CountLines() const;
   int CountTriangles() const;

@@ -532,3 +532,36 @@ TEST(Counts, LiveVisibleFacesByCornersAndUsedVerticesWithoutChangingFlags) {
   EXPECT_EQ(m.CountUsedVertices(), 6);
   ExpectSameGeometry(m, before);
 }
+
+// ---- undo data from a damaged document ----
+
+TEST(Restores, DamagedUndoDataNeverLeavesACornerOutsideTheVertexList) {
+  const Lists listCases[] = {{}, {{0, 1, 99, 3}}, {{-1, 0, 1}, {1, 2, 5, 4}, {0, 1, 2, 3}, {}}, {{0}, {1, 2, 3, 4, 5}}};
+  const std::vector<int> flagCases[] = {{}, {1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, -5}};
+  for (const Lists& lists : listCases) {
+    for (const std::vector<int>& flags : flagCases) {
+      for (int which = 0; which < 4; ++which) {
+        CModel m = FourQuadFan();
+        m.m_vertices[0].m_isSelected = true;
+        Lists saved;
+        std::vector<int> savedFlags;
+        m.SeparateSelectedVertices(saved, savedFlags);
+        if (which == 0) m.RestoreWeld(lists, flags);
+        if (which == 1) m.RestoreWeldNear(lists, flags);
+        if (which == 2) m.RestoreSeparate(lists, flags);
+        if (which == 3) m.RestoreRemovedFaces(flags);
+        // Only data that cover every face the weld saw may cut the face list.
+        if (which == 0 && lists.size() != flags.size()) EXPECT_EQ(m.m_faces.size(), 4u);
+        for (const CFace& f : m.m_faces) {
+          EXPECT_GE(f.CornerCount(), 2);
+          EXPECT_EQ(f.m_edgeSelected.size(), f.m_vertices.size());
+          for (int v : f.m_vertices) {
+            EXPECT_GE(v, 0);
+            EXPECT_LT(v, static_cast<int>(m.m_vertices.size()));
+          }
+        }
+        m.UpdateNormals();
+      }
+    }
+  }
+}
