@@ -15,7 +15,9 @@ TEST(DocumentCorpus, EveryFileLoadsOrFailsCleanly) {
     CCentigrade scene;
     CKestrinDoc doc;
     std::string error;
-    if (!LoadDocumentBytes(bytes.data(), bytes.size(), scene, doc, &error)) EXPECT_FALSE(error.empty());
+    if (!LoadDocumentBytes(bytes.data(), bytes.size(), scene, doc, &error)) {
+      EXPECT_FALSE(error.empty());
+    }
     ++files;
   }
   EXPECT_GT(files, 0);
