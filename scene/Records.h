@@ -188,6 +188,28 @@ class CModel {
 constexpr unsigned int kGlBgr = 0x80E0;
 constexpr unsigned int kGlBgra = 0x80E1;
 
+// A GL texture name owned by one material. A copy owns nothing (it uploads its own), and a
+// name that is dropped (overwritten, or its material destroyed) is queued so that the view
+// deletes it while its GL context is current (viewport/image/MaterialTexture.cpp).
+class GlTextureName {
+ public:
+  GlTextureName() = default;
+  GlTextureName(unsigned int name) : m_name(name) {}  // NOLINT: assigned like the plain number
+  GlTextureName(const GlTextureName&) {}
+  GlTextureName& operator=(const GlTextureName& other);
+  GlTextureName& operator=(unsigned int name);
+  ~GlTextureName();
+  operator unsigned int() const { return m_name; }  // NOLINT
+  // Gives up the name without queueing it (the caller deletes it or knows it is gone).
+  unsigned int Release();
+
+ private:
+  unsigned int m_name = 0;
+};
+
+// Texture names dropped since the last call; the caller deletes them in the current context.
+std::vector<unsigned int> TakeOrphanedTextureNames();
+
 class CMaterial {
  public:
   CMaterial();
@@ -199,6 +221,20 @@ class CMaterial {
   CString GetTextureName() const { return m_textureName; }
   void SetTextureName(const CString& name) { m_textureName = name; }
   void Serialize(CArchive& ar);
+
+  // ---- GL state and texture (viewport/image/MaterialTexture.cpp, viewport/MaterialGL.cpp) ----
+  // Rederives the four GL colour arrays from the colour, opacity and factors.
+  void UpdateGLColors();
+  // Finds and decodes the texture file (no GL needed; the view uploads it when it draws).
+  // On failure shows the texture message and keeps the name.
+  bool LoadTexture();
+  // Decodes one file (a UTF-8 path) by its extension into m_image.
+  bool LoadTextureFile(const std::string& path);
+  // Sets the GL material and texture state, uploading the texture first if it is pending.
+  // Needs a current GL context.
+  void ApplyGL();
+  // Deletes this material's own GL texture name. Needs a current GL context.
+  void ReleaseGL();
 
   CString m_name = "Material1";
   float m_red = 0.8f, m_green = 0.8f, m_blue = 0.8f;
@@ -212,12 +248,13 @@ class CMaterial {
   CString m_textureName;
   CString m_alphaPlaneName;
   CString m_bumpName;
-  unsigned int m_textureId = 0;  // GL texture name, 0 until one is uploaded
+  GlTextureName m_textureId;  // GL texture name, 0 until one is uploaded
   std::unique_ptr<DibStream> m_image;
-  float m_glDiffuse[4] = {0, 0, 0, 0};
-  float m_glAmbient[4] = {0, 0, 0, 0};
-  float m_glSpecular[4] = {0, 0, 0, 0};
-  float m_glEmission[4] = {0, 0, 0, 0};
+  // Derived from the defaults above, as UpdateGLColors would.
+  float m_glDiffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+  float m_glAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
+  float m_glSpecular[4] = {0, 0, 0, 1};
+  float m_glEmission[4] = {0, 0, 0, 1};
   int m_glComponents = 3;
   unsigned int m_glFormat = kGlBgr;
   bool m_isRemoved = false;

@@ -41,6 +41,8 @@ class CCentigrade {
   // keeps no undo data rather than writing into an unrelated step).
   void MergeMaterials(int target, int source, COperation* step);
   void MergeModels(int target, int source, COperation* step);
+  // UpdateGLColors for every material, removed ones included (viewport/image/MaterialTexture.cpp).
+  void UpdateMaterialColors();
 
   // ---- primitives and subdivision (operations/Primitives.cpp, operations/Subdivision.cpp) ----
   // Regenerates m_preview from the primitive parameters when the tool mode is a primitive
@@ -158,3 +160,7 @@ extern CCentigrade theScene;
 
 // The message shown when a name is already taken (UTF-8; shown as CP932 through the host).
 extern const char* const kDuplicateNameMessage;
+
+// The material shown at a row of the material list; a default material for a row that shows
+// none (viewport/image/MaterialTexture.cpp).
+CMaterial GetMaterialByRow(int row);

@@ -382,7 +382,8 @@ bool ReadBmpMemory(const uint8_t* data, size_t size, DibStream& image) {
 
   std::vector<uint8_t> pixels;
   if (!rle) {
-    if (available < pixelBytes) return false;
+    // A stated image size beyond the end of the file is another sign of a lost end.
+    if (available < pixelBytes || h.biSizeImage > available) return false;
     pixels.assign(src, src + pixelBytes);
   } else {
     // The compressed length is biSizeImage; 0 means the rest of the file.

@@ -1,0 +1,208 @@
+// A material's derived colours and the finding and decoding of its texture file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "scene/Records.h"
+#include "scene/Scene.h"
+#include "tests/support/ImageFixtures.h"
+#include "viewport/image/DibStream.h"
+#include "viewport/image/ProgramFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTextureMessage = "テクスチャファイルの読み込みに失敗しました";
+
+// A 2x2 8-bit palette BMP.
+fixtures::Bytes SmallBmp() {
+  fixtures::BmpSpec s;
+  s.width = 2, s.height = 2, s.bits = 8, s.colorsUsed = 2;
+  s.table = {0, 0, 255, 0, 255, 0, 0, 0};
+  s.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
+  return fixtures::MakeBmp(s);
+}
+
+// Runs each test in a fresh temporary folder as the current directory.
+class MaterialTexture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = fs::current_path();
+    m_folder = fs::temp_directory_path() / ("kestrin-texture-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_folder);
+    fs::current_path(m_folder);
+  }
+  void TearDown() override {
+    fs::current_path(m_previous);
+    fs::remove_all(m_folder);
+    TakeOrphanedTextureNames();
+  }
+
+  kestrin::RecordingHost m_host;
+  kestrin::ScopedHost m_scope{&m_host};
+  fs::path m_previous, m_folder;
+};
+
+}  // namespace
+
+TEST(MaterialColors, DerivedFromTheStoredValues) {
+  CMaterial m;
+  // The constructor's arrays are those of the defaults.
+  EXPECT_FLOAT_EQ(m.m_glDiffuse[0], 0.8f);
+  EXPECT_FLOAT_EQ(m.m_glAmbient[1], 0.2f);
+  EXPECT_FLOAT_EQ(m.m_glSpecular[3], 1.0f);
+  m.m_red = 1, m.m_green = 0.5f, m.m_blue = 0.25f, m.m_opacity = 0.5f;
+  m.m_diffuse = 0.5f, m.m_ambient = 0.2f, m.m_emission = 0.1f, m.m_specular = 0.7f;
+  m.UpdateGLColors();
+  const float diffuse[4] = {0.5f, 0.25f, 0.125f, 0.5f}, ambient[4] = {0.2f, 0.1f, 0.05f, 0.5f};
+  const float specular[4] = {0.7f, 0.7f, 0.7f, 0.5f}, emission[4] = {0.1f, 0.05f, 0.025f, 0.5f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(m.m_glDiffuse[i], diffuse[i]);
+    EXPECT_FLOAT_EQ(m.m_glAmbient[i], ambient[i]);
+    EXPECT_FLOAT_EQ(m.m_glSpecular[i], specular[i]);  // grey, not tinted
+    EXPECT_FLOAT_EQ(m.m_glEmission[i], emission[i]);
+  }
+
+  CCentigrade scene;
+  scene.m_materials.resize(2);
+  scene.m_materials[1].m_isRemoved = true;
+  scene.m_materials[1].m_red = 0;
+  scene.UpdateMaterialColors();
+  EXPECT_FLOAT_EQ(scene.m_materials[1].m_glDiffuse[0], 0.0f);  // removed ones too
+}
+
+TEST(MaterialCopy, TheCopyHasItsOwnImageAndNoTextureName) {
+  CMaterial a;
+  a.m_textureName = "wood.bmp";
+  a.m_image = std::make_unique<DibStream>();
+  ASSERT_TRUE(a.m_image->Create(2, 2, 24));
+  a.m_textureId = 7u;
+  CMaterial b;
+  b = a;
+  ASSERT_TRUE(b.m_image);
+  EXPECT_NE(b.m_image.get(), a.m_image.get());
+  EXPECT_EQ(b.m_image->m_bits, a.m_image->m_bits);
+  EXPECT_EQ(b.m_textureId, 0u);  // uploads its own, so neither deletes the other's
+  EXPECT_EQ(a.m_textureId, 7u);
+  b = b;
+  EXPECT_TRUE(b.m_image);
+  TakeOrphanedTextureNames();
+}
+
+TEST(MaterialCopy, DroppedTextureNamesAreQueuedForDeletion) {
+  TakeOrphanedTextureNames();
+  {
+    std::vector<CMaterial> materials(1);
+    materials[0].m_textureId = 5u;
+    materials.resize(8);  // growing copies the materials; the old ones go with their names
+    materials[1].m_textureId = 6u;
+    materials[1] = materials[2];  // overwritten
+  }
+  std::vector<unsigned int> names = TakeOrphanedTextureNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<unsigned int>{5, 6}));
+  GlTextureName kept(9);
+  EXPECT_EQ(kept.Release(), 9u);
+  EXPECT_TRUE(TakeOrphanedTextureNames().empty());
+}
+
+TEST_F(MaterialTexture, EmptyNameFailsSilently) {
+  CMaterial m;
+  EXPECT_FALSE(m.LoadTexture());
+  EXPECT_TRUE(m_host.messages.empty());
+}
+
+TEST_F(MaterialTexture, LoadsByExtensionIgnoringCaseAndConvertsTo24Bits) {
+  ASSERT_TRUE(fixtures::WriteFile("BRICK.BMP", SmallBmp()));
+  CMaterial m;
+  m.m_textureName = "BRICK.BMP";
+  ASSERT_TRUE(m.LoadTexture());
+  EXPECT_TRUE(m_host.messages.empty());
+  EXPECT_EQ(m.m_image->GetBitCount(), 24);  // an 8-bit palette image goes up as BGR
+  EXPECT_EQ(m.m_glComponents, 3);
+  EXPECT_EQ(m.m_glFormat, kGlBgr);
+
+  fixtures::Bytes tga = fixtures::MakeTga(2, 1, 1, 32, 0, {1, 2, 3, 4});
+  ASSERT_TRUE(fixtures::WriteFile("glass.tga", tga));
+  m.m_textureName = "glass.tga";
+  ASSERT_TRUE(m.LoadTexture());
+  EXPECT_EQ(m.m_glComponents, 4);
+  EXPECT_EQ(m.m_glFormat, kGlBgra);
+}
+
+TEST_F(MaterialTexture, WindowsNamesFindFilesOfOtherCaseAndSeparators) {
+  fs::create_directories("Tex/Wood");
+  ASSERT_TRUE(fixtures::WriteFile("Tex/Wood/oak.bmp", SmallBmp()));
+  CMaterial m;
+  m.m_textureName = "tex\\WOOD\\Oak.BMP";
+  EXPECT_TRUE(m.LoadTexture());
+  EXPECT_TRUE(m_host.messages.empty());
+
+  // A CP932 name ("表.bmp": its trail byte is a backslash) names a UTF-8 file.
+  ASSERT_TRUE(fixtures::WriteFile("\xE8\xA1\xA8.bmp", SmallBmp()));
+  m.m_textureName = "\x95\x5C.bmp";
+  EXPECT_TRUE(m.LoadTexture());
+}
+
+TEST_F(MaterialTexture, FailureShowsTheMessageOnceAndKeepsTheName) {
+  const char* names[] = {"C:\\textures\\a.bmp", "missing.bmp", "photo.jpeg", "noext", "bad.tga"};
+  ASSERT_TRUE(fixtures::WriteFile("bad.tga", fixtures::Bytes(10, 0)));
+  for (const char* name : names) {
+    m_host.messages.clear();
+    CMaterial m;
+    m.m_textureName = name;
+    EXPECT_FALSE(m.LoadTexture()) << name;
+    ASSERT_EQ(m_host.messages.size(), 1u) << name;
+    EXPECT_EQ(m_host.messages[0], kestrin::Cp932(kTextureMessage));
+    EXPECT_EQ(m.m_textureName, name);  // kept, so that saving does not lose it
+    ASSERT_TRUE(m.m_image);
+    EXPECT_TRUE(m.m_image->IsEmpty());
+  }
+}
+
+TEST_F(MaterialTexture, BareNamesAreTriedInTheTextureFolderBesideTheProgram) {
+  fs::path folder = fs::path(kestrin::ProgramDirectory()) / "TEXTURE";
+  bool made = fs::create_directories(folder);
+  std::string name = "kestrin-test-" + std::to_string(getpid()) + ".bmp";
+  ASSERT_TRUE(fixtures::WriteFile((folder / name).string(), SmallBmp()));
+  CMaterial m;
+  m.m_textureName = name;
+  EXPECT_TRUE(m.LoadTexture());
+  // A name with a drive is tried once as it stands, never in the folder.
+  m.m_textureName = "C:" + name;
+  fs::copy_file(folder / name, folder / ("C:" + name));
+  EXPECT_FALSE(m.LoadTexture());
+  fs::remove(folder / name);
+  fs::remove(folder / ("C:" + name));
+  if (made) fs::remove(folder);
+}
+
+TEST_F(MaterialTexture, ALoadThatFailsAfterASuccessDropsTheOldImage) {
+  ASSERT_TRUE(fixtures::WriteFile("a.bmp", SmallBmp()));
+  CMaterial m;
+  m.m_textureName = "a.bmp";
+  ASSERT_TRUE(m.LoadTexture());
+  m.m_textureId = 3u;  // as if uploaded
+  m.m_textureName = "b.bmp";
+  EXPECT_FALSE(m.LoadTexture());
+  EXPECT_EQ(m.m_textureId, 0u);  // the old texture is not drawn for the new name
+  EXPECT_TRUE(m.m_image->IsEmpty());
+  EXPECT_EQ(TakeOrphanedTextureNames(), (std::vector<unsigned int>{3}));
+}
+
+TEST(MaterialByRow, RowsSkipRemovedMaterialsAndOthersGiveTheDefault) {
+  CCentigrade saved = theScene;
+  theScene.m_materials.resize(3);
+  theScene.m_materials[0].m_isRemoved = true;
+  theScene.m_materials[2].m_red = 0.5f;
+  EXPECT_FLOAT_EQ(GetMaterialByRow(1).m_red, 0.5f);
+  EXPECT_FLOAT_EQ(GetMaterialByRow(7).m_red, 0.8f);
+  EXPECT_FLOAT_EQ(GetMaterialByRow(-1).m_red, 0.8f);
+  theScene = saved;
+}

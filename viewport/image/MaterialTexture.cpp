@@ -1,0 +1,176 @@
+// A material's derived colours and the finding and decoding of its texture file. No GL here:
+// the view uploads the decoded image when it next draws (viewport/MaterialGL.cpp).
+#include <string>
+#include <vector>
+
+#include "exchange/PathHelpers.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "scene/Records.h"
+#include "scene/Scene.h"
+#include "viewport/image/DibStream.h"
+#include "viewport/image/ProgramFolder.h"
+
+// ---- texture names ----
+
+namespace {
+std::vector<unsigned int>& OrphanedNames() {
+  static std::vector<unsigned int> names;
+  return names;
+}
+}  // namespace
+
+GlTextureName& GlTextureName::operator=(const GlTextureName& other) {
+  if (this != &other) *this = 0u;  // the copy owns nothing
+  return *this;
+}
+
+GlTextureName& GlTextureName::operator=(unsigned int name) {
+  if (name != m_name) {
+    if (m_name != 0) OrphanedNames().push_back(m_name);
+    m_name = name;
+  }
+  return *this;
+}
+
+GlTextureName::~GlTextureName() {
+  if (m_name != 0) OrphanedNames().push_back(m_name);
+}
+
+unsigned int GlTextureName::Release() {
+  unsigned int name = m_name;
+  m_name = 0;
+  return name;
+}
+
+std::vector<unsigned int> TakeOrphanedTextureNames() {
+  std::vector<unsigned int> names;
+  names.swap(OrphanedNames());
+  return names;
+}
+
+// ---- colours ----
+
+void CMaterial::UpdateGLColors() {
+  const float a = m_opacity;
+  const float d[4] = {m_red * m_diffuse, m_green * m_diffuse, m_blue * m_diffuse, a};
+  const float am[4] = {m_red * m_ambient, m_green * m_ambient, m_blue * m_ambient, a};
+  const float s[4] = {m_specular, m_specular, m_specular, a};  // grey, not tinted by the colour
+  const float e[4] = {m_red * m_emission, m_green * m_emission, m_blue * m_emission, a};
+  for (int i = 0; i < 4; ++i) {
+    m_glDiffuse[i] = d[i];
+    m_glAmbient[i] = am[i];
+    m_glSpecular[i] = s[i];
+    m_glEmission[i] = e[i];
+  }
+}
+
+void CCentigrade::UpdateMaterialColors() {
+  for (CMaterial& material : m_materials) material.UpdateGLColors();
+}
+
+CMaterial GetMaterialByRow(int row) {
+  int index = theScene.MaterialIndexFromRow(row);
+  if (index >= 0 && index < static_cast<int>(theScene.m_materials.size())) return theScene.m_materials[index];
+  return CMaterial();
+}
+
+// ---- finding the file ----
+
+namespace {
+
+// Longest path the texture search builds, as the names were kept in 512-byte buffers.
+constexpr size_t kMaxTexturePath = 511;
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
+// A scene's texture name (CP932, Windows separators) as a path of this system.
+std::string TextureNameToPath(const CString& name) {
+  std::string path = kestrin::Cp932ToUtf8(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+}  // namespace
+
+bool ReadTextureImage(const std::string& path, DibStream& image) {
+  std::string extension;
+  ExtractFileExtension(extension, path, PathText::Utf8);
+  extension = AsciiLower(extension);
+  std::string file = kestrin::ResolvePathIgnoringCase(path);
+  bool ok = false;
+  if (extension == "bmp") {
+    ok = image.ReadBmp(file);
+  } else if (extension == "ppm" || extension == "pgm") {
+    ok = ReadPnm(file, image);
+  } else if (extension == "tga") {
+    ok = ReadTga(file, image);
+  } else if (extension == "png") {
+    ok = LoadPngWithDll(file, image);
+  } else if (extension == "jpg") {
+    ok = LoadJpegWithDll(file, image);
+  } else if (extension == "iff") {
+    ok = ReadIff(file, image);
+  }
+  if (!ok) image.Free();
+  return ok;
+}
+
+bool CMaterial::LoadTextureFile(const std::string& path) {
+  if (path.size() > kMaxTexturePath) return false;
+  if (!m_image) m_image = std::make_unique<DibStream>();
+  DibStream& image = *m_image;
+  bool ok = ReadTextureImage(path, image);
+  if (!ok) {
+    image.Free();
+    return false;
+  }
+  if (image.GetBitCount() == 32) {
+    m_glComponents = 4;
+    m_glFormat = kGlBgra;
+  } else {
+    if (!image.ConvertTo24Bit()) {
+      image.Free();
+      return false;
+    }
+    m_glComponents = 3;
+    m_glFormat = kGlBgr;
+  }
+  // The next draw uploads the new image under a new name; the old name is deleted then.
+  m_textureId = 0u;
+  return true;
+}
+
+bool CMaterial::LoadTexture() {
+  if (m_textureName.empty()) return false;
+  m_image = std::make_unique<DibStream>();
+  m_textureId = 0u;
+  std::string path = TextureNameToPath(m_textureName);
+  bool ok;
+  if (m_textureName.find(':') != CString::npos) {
+    // A name with a drive is tried once, as it stands.
+    ok = LoadTextureFile(path);
+  } else {
+    ok = LoadTextureFile(path);
+    if (!ok) {
+      std::string folder = kestrin::ProgramDirectory();
+      ok = !folder.empty() && LoadTextureFile(folder + "TEXTURE/" + path);
+    }
+  }
+  if (!ok) {
+    // The name stays, so that saving the document does not lose it.
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("テクスチャファイルの読み込みに失敗しました"));
+  }
+  return ok;
+}
