@@ -309,16 +309,18 @@ void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::ve
     const Far::ConstIndexArray uvs = last.GetFaceFVarValues(f, kUVChannel);
     const Far::ConstIndexArray materials = last.GetFaceFVarValues(f, kMaterialChannel);
     const int n = corners.size();
-    CFace face(r.materials[r.lastMaterial + materials[0]].index);
-    face.m_vertices.reserve(n);
-    face.m_uvs.reserve(n);
-    for (int k = 0; k < n; ++k) face.AddVertex(corners[k] + base);
+    // Built in place with one allocation per list: this loop makes most of a freeze's cost.
+    CFace& face = model.m_faces.emplace_back(r.materials[r.lastMaterial + materials[0]].index);
+    face.m_vertices.resize(n);
+    for (int k = 0; k < n; ++k) face.m_vertices[k] = corners[k] + base;
+    face.m_edgeSelected.assign(n, false);
+    face.m_edgeMarked.assign(n, false);
     // Undo the negation, so the stored UVs keep the model's convention.
+    face.m_uvs.resize(n);
     for (int k = 0; k < n; ++k) {
       const SubdivUV& uv = r.uvs[r.lastUV + uvs[k]];
-      face.m_uvs.emplace_back(uv.u, -uv.v);
+      face.m_uvs[k] = CUV(uv.u, -uv.v);
     }
-    model.m_faces.push_back(std::move(face));
   }
   model.m_subdivisionLevel = 0;
 }

@@ -277,26 +277,43 @@ TEST(Primitives, VerticesFollowTheSinglePrecisionFormulas) {
 TEST(Primitives, DivisionCountsAreClampedToPanelBoundsAndAMillionVertices) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
+  // Vertex counts by the division counts actually used (a around or along x, b, c).
+  using Count = size_t (*)(size_t, size_t, size_t);
   struct Case {
     PrimitiveKind kind;
-    size_t minimumVertices;  // with counts below the panel minimums
+    Count vertices;
+    size_t a, b;  // the panel minimums of the first two counts
   };
-  const Case cases[] = {{PrimitiveKind::Plane, 4},    {PrimitiveKind::Box, 8},  {PrimitiveKind::Sphere, 9},
-                        {PrimitiveKind::Cylinder, 8}, {PrimitiveKind::Cone, 5}, {PrimitiveKind::Ring, 9}};
+  const Case cases[] = {
+      {PrimitiveKind::Plane, [](size_t a, size_t b, size_t) { return (a + 1) * (b + 1); }, 1, 1},
+      {PrimitiveKind::Box,
+       [](size_t a, size_t b, size_t c) { return 2 * (b + 1) * (c + 1) + 2 * (a - 1) * (c + 1) + 2 * (a - 1) * (b - 1); },
+       1, 1},
+      {PrimitiveKind::Sphere, [](size_t a, size_t b, size_t) { return (b + 1) * a; }, 3, 2},
+      {PrimitiveKind::Cylinder, [](size_t a, size_t b, size_t) { return (b + 1) * a + 2; }, 3, 1},
+      {PrimitiveKind::Cone, [](size_t a, size_t b, size_t) { return b * a + 2; }, 3, 1},
+      {PrimitiveKind::Ring, [](size_t a, size_t b, size_t) { return a * b; }, 3, 3},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
+    const size_t max = static_cast<size_t>(DivisionBoundsOf(c.kind).m_maximum);
     for (const CVector& low : {CVector(0, 0, 0), CVector(-5, 0.5f, -1e30f), CVector(nan, nan, nan),
                                CVector(-inf, -inf, -inf)}) {
       const CModel m = Make(c.kind, low);
-      EXPECT_EQ(m.m_vertices.size(), c.minimumVertices);
+      EXPECT_EQ(m.m_vertices.size(), c.vertices(c.a, c.b, 1));
       ExpectIndicesInRange(m);
     }
-    for (const CVector& high : {CVector(5000, inf, 1e30f), CVector(inf, 5000, inf)}) {
-      const CModel m = Make(c.kind, high);
-      EXPECT_LT(m.m_vertices.size(), 1000000u);
-      EXPECT_GT(m.m_vertices.size(), 900000u);  // the bound is a cap, not a cut far below it
-    }
+    // One count huge at a time (cheap to build), then the bound itself.
+    EXPECT_EQ(Make(c.kind, CVector(1e30f, 0, 0)).m_vertices.size(), c.vertices(max, c.b, 1));
+    EXPECT_EQ(Make(c.kind, CVector(0, inf, 0)).m_vertices.size(), c.vertices(c.a, max, 1));
+    EXPECT_LT(c.vertices(max, max, max), 1000000u);
+    EXPECT_GT(c.vertices(max, max, max), 900000u);  // a cap, not a cut far below it
   }
+  // The box's third count, and one primitive built at the full bound.
+  EXPECT_EQ(Make(PrimitiveKind::Box, CVector(0, 0, 5000)).m_vertices.size(), 2u * 2 * 409);
+  const CModel full = Make(PrimitiveKind::Box, CVector(inf, 1e30f, 5000));
+  EXPECT_EQ(full.m_vertices.size(), 998786u);
+  EXPECT_EQ(full.m_faces.size(), 6u * 408 * 408);
   EXPECT_EQ(ClampDivision(2.9f, 1, 10), 2);
   EXPECT_EQ(ClampDivision(10.5f, 1, 10), 10);
   EXPECT_EQ(ClampDivision(0.99f, 1, 10), 1);
