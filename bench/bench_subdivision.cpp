@@ -18,7 +18,7 @@ using namespace OpenSubdiv;
 
 constexpr int kSide = 100;  // 100 x 100 quads
 constexpr int kRefinement = 3;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 // A gently curved grid with continuous UVs, like a modelled panel.
 CModel BuildGrid() {
@@ -127,22 +127,21 @@ int main() {
   const CModel grid = BuildGrid();
   const Baseline baseline = PrepareBaseline(grid);
 
-  // Each run freezes a fresh copy; making and dropping the copy stay outside the clock, so
-  // both sides run with the memory the previous run gave back.
-  size_t frozenFaces = 0;
-  double ours = 1e300;
+  // Runs alternate between the two sides. Each run freezes a fresh copy; making and dropping
+  // the copy stay outside the clock, so both sides run with the memory the previous run gave
+  // back.
+  size_t frozenFaces = 0, refinedFaces = 0;
+  double ours = 1e300, theirs = 1e300;
   for (int run = 0; run < kRuns; ++run) {
+    theirs = std::min(theirs, bench::BestOf(1, [&] { refinedFaces = RunBaseline(baseline); }));
     CModel model = grid;
     std::vector<std::vector<int>> faceUndo;
     std::vector<int> vertexUndo;
-    const double t = bench::BestOf(1, [&] {
+    ours = std::min(ours, bench::BestOf(1, [&] {
       FreezeSubdivisionSurface(RefinementCountFromLevel(model.m_subdivisionLevel), model, &faceUndo, &vertexUndo);
-    });
-    if (t < ours) ours = t;
+    }));
     frozenFaces = model.m_faces.size() - grid.m_faces.size();
   }
-  size_t refinedFaces = 0;
-  const double theirs = bench::BestOf(kRuns, [&] { refinedFaces = RunBaseline(baseline); });
 
   std::printf("%d quads at level 8: %zu frozen quads, %zu refined by OpenSubdiv\n", kSide * kSide, frozenFaces,
               refinedFaces);
