@@ -1,0 +1,38 @@
+// The GL tests' one main: a QApplication and an offscreen compatibility-profile context made
+// current before any test runs (run under Xvfb: xvfb-run -a build/<dir>/bin/gl_tests).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setRedBufferSize(8);
+  format.setGreenBufferSize(8);
+  format.setBlueBufferSize(8);
+  format.setAlphaBufferSize(8);
+  format.setDepthBufferSize(24);
+  QSurfaceFormat::setDefaultFormat(format);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  ::testing::InitGoogleTest(&argc, argv);
+
+  QOffscreenSurface surface;
+  surface.setFormat(format);
+  surface.create();
+  QOpenGLContext context;
+  context.setFormat(format);
+  if (!context.create() || !context.makeCurrent(&surface)) {
+    std::fprintf(stderr, "gl_tests: no OpenGL context (is a display available?)\n");
+    return 1;
+  }
+  int result = RUN_ALL_TESTS();
+  context.doneCurrent();
+  return result;
+}

@@ -1,0 +1,113 @@
+// A material's GL state: lighting colours, and its texture, uploaded on first use while a
+// context is current. Each material owns the one texture name it uploaded.
+#include <GL/gl.h>
+
+#include <QOpenGLContext>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "scene/Records.h"
+#include "scene/Scene.h"
+#include "viewport/MaterialGL.h"
+#include "viewport/image/DibStream.h"
+
+#ifndef GL_BGR
+#define GL_BGR 0x80E0
+#endif
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+
+namespace {
+
+void DeleteOrphanedTextures() {
+  std::vector<unsigned int> names = TakeOrphanedTextureNames();
+  if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
+
+// Uploads the material's image. GL's first row is the bottom of the picture, so a top-down
+// image goes up with its rows reversed. Rows are padded to 4 bytes, which the unpack
+// alignment is set to for the call (odd widths would shear otherwise).
+GLuint UploadTexture(CMaterial& material) {
+  DibStream& image = *material.m_image;
+  if (image.GetBitCount() != 24 && image.GetBitCount() != 32 && !image.ConvertTo24Bit()) return 0;
+  bool alpha = image.GetBitCount() == 32;
+  material.m_glComponents = alpha ? 4 : 3;
+  material.m_glFormat = alpha ? kGlBgra : kGlBgr;
+  int width = image.GetWidth();
+  int height = image.GetAbsHeight();
+  size_t stride = image.GetStride();
+  const uint8_t* pixels = image.m_bits.data();
+  std::vector<uint8_t> bottomUp;
+  if (image.IsTopDown()) {
+    bottomUp.resize(stride * height);
+    for (int row = 0; row < height; ++row) {
+      std::memcpy(bottomUp.data() + row * stride, image.GetScanLine(height - 1 - row), stride);
+    }
+    pixels = bottomUp.data();
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  if (name == 0) return 0;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+  glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+  glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, material.m_glComponents, width, height, 0, alpha ? GL_BGRA : GL_BGR,
+               GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+  return name;
+}
+
+}  // namespace
+
+void CMaterial::ApplyGL() {
+  if (!QOpenGLContext::currentContext()) return;
+  DeleteOrphanedTextures();
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m_glDiffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m_glAmbient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m_glSpecular);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, m_glEmission);
+  // GL refuses shininess outside 0..128.
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m_power, 0.0f, 128.0f));
+  if (!m_textureName.empty() && m_textureId == 0u && m_image && m_image->HasPixels()) {
+    m_textureId = UploadTexture(*this);
+  }
+  // A name whose file did not load stays in the material, but draws untextured.
+  if (m_textureName.empty() || m_textureId == 0u) {
+    glDisable(GL_TEXTURE_2D);
+  } else {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_textureId);
+  }
+}
+
+void CMaterial::ReleaseGL() {
+  GLuint name = m_textureId.Release();
+  if (name != 0 && QOpenGLContext::currentContext()) glDeleteTextures(1, &name);
+}
+
+void ReleaseMaterialTextures(CCentigrade& scene) {
+  for (CMaterial& material : scene.m_materials) material.ReleaseGL();
+  if (QOpenGLContext::currentContext()) DeleteOrphanedTextures();
+}
+
+void ForgetMaterialTextures(CCentigrade& scene) {
+  for (CMaterial& material : scene.m_materials) material.m_textureId.Release();
+  TakeOrphanedTextureNames();
+}
