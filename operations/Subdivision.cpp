@@ -354,3 +354,14 @@ void CCentigrade::FreezeAllModels(COperation* step) {
     model.UpdateNormals();
   }
 }
+
+void CCentigrade::UnfreezeAllModels(COperation* step) {
+  if (step) step->m_undoIndices.assign(m_models.size(), {});
+  for (size_t i = 0; i < m_models.size(); ++i) {
+    CModel& model = m_models[i];
+    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (step) step->m_undoIndices[i].push_back(model.m_subdivisionLevel);
+    model.m_subdivisionLevel = 0;
+    model.UpdateNormals();
+  }
+}

@@ -53,6 +53,9 @@ class CCentigrade {
   // count and filled. None: the freeze still happens, without undo data.
   void FreezeCurrentModel(COperation* step);
   void FreezeAllModels(COperation* step);
+  // Switches subdivision off for every live model in state 0; `step` (none: no undo data)
+  // keeps each such model's old level.
+  void UnfreezeAllModels(COperation* step);
 
   // ---- selection (operations/Selection.cpp) ----
   void ClearSelection();
@@ -100,6 +103,22 @@ class CCentigrade {
   void FlipSelectedFaces();
   void AddFaceFromEdge(int model, int face, int edge);
   void EndFaceFromEdgeDrag();
+
+  // ---- view (operations/Render.cpp; the GL side in viewport/SceneGL.cpp) ----
+  // Brings the view state up to date (the camera's modelview, the tool preview, the pointer
+  // plane) and asks the view to draw. Works without a view or GL context.
+  void Render();
+  // The viewing direction in model coordinates, a unit vector.
+  CVector GetViewDirection() const;
+  // GL: set up a new context (its fixed state and display lists); 0 on success, -1 after a
+  // message. `firstContext` resets the scene, as the view's first context does.
+  int CreateGLContext(bool firstContext);
+  void ReleaseGLContext();
+  void ClearBackground();
+  // Draws the frame into the current context.
+  void DrawScene();
+  void DrawRubberBand(int left, int top, int right, int bottom);
+  void DrawRubberLine(int x0, int y0, int x1, int y1);
 
   // ---- document ----
   void Serialize(CArchive& ar);

@@ -362,3 +362,22 @@ TEST(Subdivision, FreezeCurrentModelAndWithoutStep) {
   EXPECT_EQ(scene.m_models[0].m_faces.size(), 6u);
   EXPECT_TRUE(step.m_undoIndexLists[0].empty());
 }
+
+TEST(Subdivision, UnfreezeKeepsOldLevelsOfEditableModels) {
+  CCentigrade scene;
+  scene.m_models.assign(4, fixtures::Cube());
+  const int levels[4] = {2, 8, 4, 0};
+  for (int i = 0; i < 4; ++i) scene.m_models[i].m_subdivisionLevel = levels[i];
+  scene.m_models[1].m_state = 1;        // locked: untouched
+  scene.m_models[2].m_isRemoved = true;  // removed: untouched
+  COperation step;
+  scene.UnfreezeAllModels(&step);
+  EXPECT_EQ(step.m_undoIndices, (std::vector<std::vector<int>>{{2}, {}, {}, {0}}));
+  EXPECT_EQ(scene.m_models[0].m_subdivisionLevel, 0);
+  EXPECT_EQ(scene.m_models[1].m_subdivisionLevel, 8);
+  EXPECT_EQ(scene.m_models[2].m_subdivisionLevel, 4);
+  EXPECT_EQ(scene.m_models[0].m_faces.size(), 6u);  // geometry stays
+  scene.m_models[1].m_state = 0;
+  scene.UnfreezeAllModels(nullptr);
+  EXPECT_EQ(scene.m_models[1].m_subdivisionLevel, 0);
+}
