@@ -91,12 +91,22 @@ TEST(Subdivision, CubeAndTriangleCounts) {
     EXPECT_EQ(f.m_edgeSelected.size(), 4u);
     for (int v : f.m_vertices) EXPECT_TRUE(v >= 8 && v < 34);
   }
-  // The frozen cube is the surface the renderer drew: same positions, same corners.
-  ASSERT_TRUE(BuildSubdivisionSurface(1, fixtures::Cube(), s));
+  // The frozen cube is the surface the renderer drew: same positions, same corners, and the
+  // same texture (stored UVs are the drawn coordinates with v negated back).
+  CModel textured = fixtures::Cube();
+  textured.AssignDefaultUVs();
+  ASSERT_TRUE(BuildSubdivisionSurface(1, textured, s));
+  FreezeSubdivisionSurface(1, textured, nullptr, nullptr);
   for (int f = 0; f < 24; ++f)
     for (int k = 0; k < 4; ++k) {
-      EXPECT_EQ(m.m_faces[6 + f].m_vertices[k], s.m_quads[f * 4 + k] + 8);
-      EXPECT_EQ(m.m_vertices[s.m_quads[f * 4 + k] + 8].m_x, s.m_positions[s.m_quads[f * 4 + k]].m_x);
+      const int c = f * 4 + k;
+      const CFace& face = textured.m_faces[6 + f];
+      EXPECT_EQ(face.m_vertices[k], s.m_quads[c] + 8);
+      EXPECT_EQ(textured.m_vertices[s.m_quads[c] + 8].m_x, s.m_positions[s.m_quads[c]].m_x);
+      EXPECT_EQ(face.m_uvs[k].m_u, s.m_texCoords[2 * c]);
+      EXPECT_EQ(face.m_uvs[k].m_v, -s.m_texCoords[2 * c + 1]);
+      // Default UVs differ on every side, so each side keeps its own square.
+      EXPECT_TRUE(face.m_uvs[k].m_u >= 0 && face.m_uvs[k].m_u <= 1 && face.m_uvs[k].m_v >= 0 && face.m_uvs[k].m_v <= 1);
     }
 }
 
