@@ -50,6 +50,8 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
     return 0;
   }
   jpeg_create_decompress(cinfo);
+  // A progressive picture keeps all its coefficients; past this, fail rather than exhaust memory.
+  cinfo->mem->max_memory_to_use = 1024L * 1024 * 1024;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
   if (cinfo->image_width < 1 || cinfo->image_width > kMaxSide || cinfo->image_height < 1 ||

@@ -183,8 +183,11 @@ TEST(ReadBmp, RefusesWhatItDoesNotReadAndDamagedData) {
       {"RLE top-down", [](fixtures::BmpSpec& s) {
          s.compression = 1, s.height = -2, s.pixels = {2, 1, 0, 0, 2, 1, 0, 1};
        }},
-      {"RLE run past the row", [](fixtures::BmpSpec& s) { s.compression = 1, s.pixels = {3, 1, 0, 1}; }},
-      {"RLE literal past the row", [](fixtures::BmpSpec& s) { s.compression = 1, s.pixels = {0, 3, 1, 1, 1, 0}; }},
+      // Rows of 2 pixels are 4 bytes long: runs may cover the fill bytes, not more.
+      {"RLE run past the row", [](fixtures::BmpSpec& s) { s.compression = 1, s.pixels = {5, 1, 0, 1}; }},
+      {"RLE literal past the row", [](fixtures::BmpSpec& s) {
+         s.compression = 1, s.pixels = {0, 5, 1, 1, 1, 1, 1, 0};
+       }},
       {"RLE move out of the picture", [](fixtures::BmpSpec& s) { s.compression = 1, s.pixels = {0, 2, 0, 5}; }},
       {"RLE data ends early", [](fixtures::BmpSpec& s) { s.compression = 1, s.pixels = {2, 1, 0, 0}; }},
       {"RLE literal data missing", [](fixtures::BmpSpec& s) { s.compression = 1, s.pixels = {0, 4, 1}; }},

@@ -2,6 +2,7 @@
 // The entry points of the two texture decoder plug-ins (mlibjpg.so with "LoadJPG",
 // mlibpng.so with "LoadPNG"), shared by the host and the plug-ins. C calling convention;
 // plain C types only, so either side can be rebuilt alone.
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -24,6 +25,9 @@ typedef int (*JpegBeginCallback)(const JpegImageInfo* info, void* context);
 typedef uint8_t* (*JpegRowCallback)(int row, void* context);
 // Non-zero on success: every row was delivered.
 typedef int (*LoadJpgFunction)(const char* path, JpegBeginCallback begin, JpegRowCallback row, void* context);
+// The same over bytes in memory ("LoadJPGMemory"; fuzzing and corpus replays use it).
+typedef int (*LoadJpgMemoryFunction)(const unsigned char* data, size_t size, JpegBeginCallback begin,
+                                     JpegRowCallback row, void* context);
 
 // ---- PNG: the plug-in makes both blocks with malloc, the host adopts and frees them ----
 // Fraction done (0..1); zero stops the decoding.
@@ -32,5 +36,8 @@ typedef int (*PngProgressCallback)(float fraction, void* context);
 // colour table, *bits the pixel rows in the DIB layout. On failure both stay null.
 typedef int (*LoadPngFunction)(const char* path, void** header, void** bits, PngProgressCallback progress,
                                void* context);
+// The same over bytes in memory ("LoadPNGMemory").
+typedef int (*LoadPngMemoryFunction)(const unsigned char* data, size_t size, void** header, void** bits,
+                                     PngProgressCallback progress, void* context);
 
 }  // extern "C"

@@ -83,6 +83,34 @@ bool LoadJpegWithDll(const std::string& path, DibStream& image) {
   return ok;
 }
 
+bool LoadJpegFromMemory(LoadJpgMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image) {
+  image.Free();
+  if (!decoder) return false;
+  JpegLoadContext context;
+  context.image = &image;
+  bool ok = decoder(data, size, JpegBegin, JpegRow, &context) != 0 && image.HasPixels();
+  if (!ok) image.Free();
+  return ok;
+}
+
+namespace {
+
+// Adopts the two blocks a PNG decoder made with malloc. Their sizes follow from the header,
+// which is checked before anything is read through it.
+bool AdoptPngBlocks(int result, void* header, void* bits, DibStream& image) {
+  bool ok = false;
+  if (result != 0 && header && bits) {
+    DibStream adopted;
+    ok = adopted.CopyFrom(static_cast<const uint8_t*>(header), static_cast<const uint8_t*>(bits));
+    if (ok) image = std::move(adopted);
+  }
+  std::free(header);
+  std::free(bits);
+  return ok;
+}
+
+}  // namespace
+
 bool LoadPngWithDll(const std::string& path, DibStream& image) {
   image.Free();
   PluginHandle plugin("mlibpng.so", "LoadPNG");
@@ -92,15 +120,15 @@ bool LoadPngWithDll(const std::string& path, DibStream& image) {
   void* header = nullptr;
   void* bits = nullptr;
   int result = load(path.c_str(), &header, &bits, PngProgress, &context);
-  bool ok = false;
-  if (result != 0 && header && bits) {
-    // The blocks come from the plug-in's malloc; their sizes follow from the header, which
-    // is checked before anything is read through it.
-    DibStream adopted;
-    ok = adopted.CopyFrom(static_cast<const uint8_t*>(header), static_cast<const uint8_t*>(bits));
-    if (ok) image = std::move(adopted);
-  }
-  std::free(header);
-  std::free(bits);
-  return ok;
+  return AdoptPngBlocks(result, header, bits, image);
+}
+
+bool LoadPngFromMemory(LoadPngMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image) {
+  image.Free();
+  if (!decoder) return false;
+  PngLoadContext context;
+  void* header = nullptr;
+  void* bits = nullptr;
+  int result = decoder(data, size, &header, &bits, PngProgress, &context);
+  return AdoptPngBlocks(result, header, bits, image);
 }

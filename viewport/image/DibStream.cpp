@@ -305,8 +305,10 @@ bool DibStream::ReadBmp(const std::string& path) {
 namespace {
 
 // RLE8 into a cleared bottom-up pixel block; a run or a move that leaves the picture, or data
-// that ends before the picture does, fails.
-bool DecodeRle8(const uint8_t* src, size_t size, int width, int height, size_t stride, uint8_t* pixels) {
+// that ends before the picture does, fails. Writers encode whole padded rows, so a run may
+// cover the fill bytes at the end of a row, never more.
+bool DecodeRle8(const uint8_t* src, size_t size, int height, size_t stride, uint8_t* pixels) {
+  const int64_t width = static_cast<int64_t>(stride);
   size_t pos = 0;
   int64_t x = 0, row = 0;
   while (row < height) {
@@ -390,7 +392,7 @@ bool ReadBmpMemory(const uint8_t* data, size_t size, DibStream& image) {
     size_t compressed = h.biSizeImage != 0 ? h.biSizeImage : available;
     if (compressed > available) return false;
     pixels.assign(pixelBytes, 0);
-    if (!DecodeRle8(src, compressed, h.biWidth, static_cast<int>(height), stride, pixels.data())) return false;
+    if (!DecodeRle8(src, compressed, static_cast<int>(height), stride, pixels.data())) return false;
   }
 
   if (h.biBitCount <= 8) {

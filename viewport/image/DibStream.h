@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "viewport/image/DecoderContract.h"
+
 // Largest width and height any reader accepts; sizes are computed in 64 bits.
 constexpr int kMaxImageSide = 16384;
 
@@ -102,6 +104,11 @@ bool ReadBmpMemory(const uint8_t* data, size_t size, DibStream& image);
 bool ReadTgaMemory(const uint8_t* data, size_t size, DibStream& image);
 bool ReadPnmMemory(const uint8_t* data, size_t size, DibStream& image);
 bool ReadIffMemory(const uint8_t* data, size_t size, DibStream& image);
+
+// The host's side of the plug-in contracts over a decoder's in-memory entry ("LoadJPGMemory",
+// "LoadPNGMemory"): fuzz targets compile a decoder in, corpus replays find it in the plug-in.
+bool LoadJpegFromMemory(LoadJpgMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image);
+bool LoadPngFromMemory(LoadPngMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image);
 
 // Picks the reader by the extension of a UTF-8 path, ignoring case (bmp, ppm, pgm, tga, png,
 // jpg, iff); any other extension fails without reading. A missing file is also looked for
