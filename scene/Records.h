@@ -8,6 +8,7 @@
 
 class CArchive;
 class DibStream;
+class CMaterial;
 class COperation;
 
 // CP932 bytes, as every text of the scene.
@@ -170,6 +171,12 @@ class CModel {
   void GenerateCylinder(CVector position, CVector size, CVector divisions, int material);
   void GenerateCone(CVector position, CVector size, CVector divisions, int material);
   void GenerateRing(CVector position, CVector size, CVector divisions, int material);
+
+  // Drawing with GL (viewport/SceneGL.cpp); a context must be current.
+  void DrawFaces(bool smooth, std::vector<CMaterial>& materials) const;
+  void DrawEdges(bool selectionFixed) const;
+  void DrawEdge(const CFace& face, int i, int j) const;
+  void DrawVertices(bool selectionFixed) const;
 
   void Serialize(CArchive& ar);
 

@@ -123,6 +123,12 @@ class CCentigrade {
   // ---- document ----
   void Serialize(CArchive& ar);
 
+  // ---- file exchange (exchange/MqoReader.cpp) ----
+  // Appends the materials and objects of an MQO file (UTF-8 path); true when it was read whole.
+  bool ImportMqo(const std::string& path);
+  // Every model and material, removed ones included.
+  void GetModelAndMaterialCounts(int& models, int& materials) const;
+
   // ---- work steps ----
   // Fills the selection lists of the last step with every model's current selection.
   void StoreSelectionInStep();

@@ -1,0 +1,486 @@
+// Drawing the scene with fixed-function GL. Faces, edges and points go to GL in batches
+// (client-side arrays in face order) rather than one glBegin per face: the picture is the
+// same and large models stay interactive on a software renderer.
+#include "viewport/SceneGL.h"
+
+#include <GL/gl.h>
+
+#include <QOpenGLContext>
+#include <cmath>
+#include <vector>
+
+#include "operations/Primitives.h"
+#include "operations/Subdivision.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "scene/ViewMath.h"
+#include "viewport/GizmoTables.h"
+#include "viewport/MaterialGL.h"
+
+namespace {
+
+GLuint g_listBase = 0;
+
+void Message(const char* text) { kestrin::CurrentHost().ShowMessage(kestrin::Cp932(text)); }
+
+void Vertex(const CVector& v) { glVertex3f(v.m_x, v.m_y, v.m_z); }
+
+void Triangles(const CVector* vertices, const gizmo::Triangle* triangles, int count) {
+  glBegin(GL_TRIANGLES);
+  for (int i = 0; i < count; ++i)
+    for (int k : triangles[i]) Vertex(vertices[k]);
+  glEnd();
+}
+
+void GreyGizmoLines() {
+  glColor3f(0.5f, 0.5f, 0.5f);
+  glBegin(GL_LINES);
+  const auto& arrows = gizmo::ArrowVertices();
+  for (int a = 0; a < 3; ++a) {
+    glVertex3f(0, 0, 0);
+    Vertex(arrows[5 * a + 4]);
+  }
+  glEnd();
+}
+
+const float kAxisColours[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+
+void BuildAxisGridLists() {
+  glNewList(g_listBase + LIST_AXES, GL_COMPILE);
+  glBegin(GL_LINES);
+  glNormal3f(0, 0, 1);
+  glColor3f(1, 0, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(600, 0, 0);
+  glColor3f(0, 1, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(0, 600, 0);
+  glColor3f(0, 0, 1);
+  glVertex3f(0, 0, 0);
+  glVertex3f(0, 0, 600);
+  glEnd();
+  glEndList();
+
+  const float grey[3] = {91 / 255.0f, 105 / 255.0f, 91 / 255.0f};
+  glNewList(g_listBase + LIST_GREY_AXES, GL_COMPILE);
+  glColor3fv(grey);
+  glBegin(GL_LINES);
+  glVertex3f(0, 0, 0);
+  glVertex3f(500, 0, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(0, 0, 500);
+  glEnd();
+  glEndList();
+
+  // The positive halves of the X and Z centre lines are left to the axes.
+  glNewList(g_listBase + LIST_GRID, GL_COMPILE);
+  glColor3fv(grey);
+  glBegin(GL_LINES);
+  for (float a = -500; a <= 500; a += 50) {
+    glVertex3f(a, 0, -500);
+    glVertex3f(a, 0, a == 0 ? 0.0f : 500.0f);
+  }
+  for (float a = -500; a <= 500; a += 50) {
+    glVertex3f(-500, 0, a);
+    glVertex3f(a == 0 ? 0.0f : 500.0f, 0, a);
+  }
+  glEnd();
+  glEndList();
+}
+
+void BuildGizmoList(DisplayList list) {
+  glNewList(g_listBase + list, GL_COMPILE);
+  glNormal3f(0, 0, 1);
+  const auto& boxes = gizmo::BoxVertices();
+  if (list == LIST_SCALE_GIZMO) {
+    for (int b = 0; b < 4; ++b) {
+      glColor3fv(kAxisColours[b]);
+      Triangles(&boxes[8 * b], gizmo::BoxTriangles().data(), 12);
+    }
+  } else {
+    for (int a = 0; a < 3; ++a) {
+      glColor3fv(kAxisColours[a]);
+      if (list == LIST_MOVE_GIZMO)
+        Triangles(&gizmo::ArrowVertices()[5 * a], gizmo::ArrowTriangles().data(), 4);
+      else
+        Triangles(&gizmo::BallVertices()[26 * a], gizmo::BallTriangles().data(), 48);
+    }
+    glColor3fv(kAxisColours[3]);
+    Triangles(&boxes[24], gizmo::BoxTriangles().data(), 12);
+  }
+  GreyGizmoLines();
+  glEndList();
+}
+
+// Vertex arrays of one draw call.
+struct Batch {
+  std::vector<float> positions, normals, texCoords, colours;
+  void Clear() {
+    positions.clear();
+    normals.clear();
+    texCoords.clear();
+    colours.clear();
+  }
+  void Add(const CVector& p) { positions.insert(positions.end(), {p.m_x, p.m_y, p.m_z}); }
+  int Count() const { return static_cast<int>(positions.size() / 3); }
+  void Draw(GLenum mode) const {
+    if (positions.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    if (!normals.empty()) {
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glNormalPointer(GL_FLOAT, 0, normals.data());
+    }
+    if (!texCoords.empty()) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    }
+    if (!colours.empty()) {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(3, GL_FLOAT, 0, colours.data());
+    }
+    glDrawArrays(mode, 0, Count());
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+  }
+};
+
+bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.m_state < 2; }
+
+bool FaceIsDrawn(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
+
+const float kSelected[3] = {0.5f, 0.9f, 0.7f};
+const float kSelectedFixed[3] = {0.25f, 0.45f, 0.35f};
+const float kPlain[3] = {0.9f, 0.5f, 0.7f};
+const float kMarked[3] = {0.75f, 0.75f, 0.0f};
+
+}  // namespace
+
+unsigned int DisplayListBase() { return g_listBase; }
+
+void SetUpLighting() {
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
+  const GLfloat position[] = {0, 0, 1, 0};
+  const GLfloat ambient[] = {0.25f, 0.25f, 0.25f, 1};
+  const GLfloat white[] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+}
+
+int GizmoListForTool(int toolMode) {
+  switch (toolMode) {
+    case 142: case 198: case 225: case 254: case 280: case 307: case 334: case 543:
+      return LIST_MOVE_GIZMO;
+    case 160: case 545:
+      return LIST_ROTATE_GIZMO;
+    case 178: case 203: case 231: case 260: case 286: case 313: case 340: case 547:
+      return LIST_SCALE_GIZMO;
+    default:
+      return -1;
+  }
+}
+
+void ApplyGLRotation(const CVector& degrees) {
+  glRotatef(degrees.m_x, 1, 0, 0);
+  glRotatef(degrees.m_y, 0, 1, 0);
+  glRotatef(degrees.m_z, 0, 0, 1);
+}
+
+// ---- context ----
+
+int CCentigrade::CreateGLContext(bool firstContext) {
+  if (firstContext) Reset();
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) {
+    Message("wglMakeCurrent::Error");
+    return -1;
+  }
+  if (!context->isValid()) {
+    Message("wglCreateContext::Error");
+    return -1;
+  }
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 2.0f);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glPointSize(6.0f);
+  glLineWidth(1.0f);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  ClearBackground();
+  // A new context has none of the old one's names: textures upload again on first use.
+  ForgetMaterialTextures(*this);
+  g_listBase = glGenLists(6);
+  BuildAxisGridLists();
+  BuildGizmoList(LIST_MOVE_GIZMO);
+  BuildGizmoList(LIST_ROTATE_GIZMO);
+  BuildGizmoList(LIST_SCALE_GIZMO);
+  return 0;
+}
+
+void CCentigrade::ReleaseGLContext() {
+  if (!QOpenGLContext::currentContext()) {
+    Message("Release HGLRC Failed....");
+    return;
+  }
+  ReleaseMaterialTextures(*this);
+  if (g_listBase) glDeleteLists(g_listBase, 6);
+  g_listBase = 0;
+}
+
+void CCentigrade::ClearBackground() {
+  glClearColor(m_backgroundColor.red / 255.0f, m_backgroundColor.green / 255.0f, m_backgroundColor.blue / 255.0f, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// ---- models ----
+
+void CModel::DrawFaces(bool smooth, std::vector<CMaterial>& materials) const {
+  if (!ModelIsDrawn(*this)) return;
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+  glEnable(GL_LIGHTING);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  // Faces per material, in face order within each material.
+  std::vector<std::vector<int>> byMaterial(materials.size());
+  for (int f = 0; f < static_cast<int>(m_faces.size()); ++f) {
+    const CFace& face = m_faces[f];
+    if (!FaceIsDrawn(face) || face.m_material < 0 || face.m_material >= static_cast<int>(materials.size())) continue;
+    const int n = face.CornerCount();
+    if (n == 3 || n == 4) byMaterial[face.m_material].push_back(f);
+  }
+  Batch batch;
+  for (size_t i = 0; i < materials.size(); ++i) {
+    materials[i].ApplyGL();
+    if (byMaterial[i].empty()) continue;
+    batch.Clear();
+    float u = 0, v = 0;
+    for (int f : byMaterial[i]) {
+      const CFace& face = m_faces[f];
+      const int n = face.CornerCount();
+      // A triangle is sent as a quad whose last corner repeats its third: one draw call
+      // keeps the faces in order and draws exactly the triangle.
+      for (int c = 0; c < 4; ++c) {
+        const int k = c < n ? c : n - 1;
+        if (k < static_cast<int>(face.m_uvs.size())) {
+          u = face.m_uvs[k].m_u;
+          v = -face.m_uvs[k].m_v;
+        }
+        batch.texCoords.insert(batch.texCoords.end(), {u, v});
+        const CVector normal = k < static_cast<int>(face.m_cornerNormals.size()) ? face.m_cornerNormals[k].m_normal
+                                                                                   : face.m_normal;
+        batch.normals.insert(batch.normals.end(), {-normal.m_x, -normal.m_y, -normal.m_z});
+        batch.Add(m_vertices[face.m_vertices[k]]);
+      }
+    }
+    batch.Draw(GL_QUADS);
+  }
+  glPopAttrib();
+}
+
+void CModel::DrawEdge(const CFace& face, int i, int j) const {
+  glBegin(GL_LINES);
+  Vertex(m_vertices[face.m_vertices[i]]);
+  Vertex(m_vertices[face.m_vertices[j]]);
+  glEnd();
+}
+
+void CModel::DrawEdges(bool fixed) const {
+  if (!ModelIsDrawn(*this)) return;
+  Batch marked, selected, plain;
+  for (const CFace& face : m_faces) {
+    if (!FaceIsDrawn(face)) continue;
+    const int n = face.CornerCount();
+    if (n < 2 || n > 4) continue;
+    const int edges = n == 2 ? 1 : n;
+    for (int e = 0; e < edges; ++e) {
+      const bool isMarked = e < static_cast<int>(face.m_edgeMarked.size()) && face.m_edgeMarked[e];
+      const bool isSelected = e < static_cast<int>(face.m_edgeSelected.size()) && face.m_edgeSelected[e];
+      Batch& batch = isMarked ? marked : (isSelected ? selected : plain);
+      batch.Add(m_vertices[face.m_vertices[e]]);
+      batch.Add(m_vertices[face.m_vertices[(e + 1) % n]]);
+    }
+  }
+  // Highlighted edges first, then the plain ones.
+  glLineWidth(3);
+  glColor3fv(kMarked);
+  marked.Draw(GL_LINES);
+  glLineWidth(1);
+  glColor3fv(fixed ? kSelectedFixed : kSelected);
+  selected.Draw(GL_LINES);
+  glColor3fv(kPlain);
+  plain.Draw(GL_LINES);
+}
+
+void CModel::DrawVertices(bool fixed) const {
+  if (!ModelIsDrawn(*this)) return;
+  const float* selectedColour = fixed ? kSelectedFixed : kSelected;
+  Batch points;
+  for (const CFace& face : m_faces) {
+    if (!FaceIsDrawn(face)) continue;
+    for (int v : face.m_vertices) {
+      const CVector& p = m_vertices[v];
+      if (p.m_isRemoved || p.m_isHidden) continue;
+      points.Add(p);
+      const float* c = p.m_isSelected ? selectedColour : kPlain;
+      points.colours.insert(points.colours.end(), c, c + 3);
+    }
+  }
+  points.Draw(GL_POINTS);
+}
+
+void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials) {
+  SubdivisionSurface surface;
+  if (!BuildSubdivisionSurface(refinement, model, surface)) return;
+  const std::vector<std::vector<int>> byMaterial = SubdivisionFacesByMaterial(surface, materials);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_LIGHTING);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  Batch batch;
+  for (size_t i = 0; i < byMaterial.size() && i < materials.size(); ++i) {
+    if (materials[i].m_isRemoved) continue;
+    materials[i].ApplyGL();
+    batch.Clear();
+    for (int f : byMaterial[i]) {
+      for (int c = 0; c < 4; ++c) {
+        const int v = surface.m_quads[4 * f + c];
+        batch.texCoords.insert(batch.texCoords.end(),
+                               {surface.m_texCoords[8 * f + 2 * c], surface.m_texCoords[8 * f + 2 * c + 1]});
+        const CVector& n = surface.m_normals[v];
+        batch.normals.insert(batch.normals.end(), {-n.m_x, -n.m_y, -n.m_z});
+        batch.Add(surface.m_positions[v]);
+      }
+    }
+    batch.Draw(GL_QUADS);
+  }
+  glPopAttrib();
+}
+
+// ---- the frame ----
+
+void CCentigrade::DrawScene() {
+  glClearColor(m_backgroundColor.red / 255.0f, m_backgroundColor.green / 255.0f, m_backgroundColor.blue / 255.0f, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glPushMatrix();
+
+  glMatrixMode(GL_PROJECTION);
+  float projection[16];
+  // A zero height (a collapsed view) must not divide by zero.
+  const float aspect = m_viewHeight > 0 ? m_viewWidth / m_viewHeight : 1.0f;
+  viewmath::Perspective(projection, m_viewAngle, aspect, 100, 10000);
+  glLoadMatrixf(projection);
+  glViewport(0, 0, static_cast<GLsizei>(m_viewWidth), static_cast<GLsizei>(m_viewHeight));
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetUpLighting();
+  viewmath::CameraModelview(m_camera, m_zoom, m_modelview);
+  glLoadMatrixf(m_modelview);
+
+  glEnable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_CULL_FACE);
+  if (m_showFaces) {
+    for (CModel& model : m_models) {
+      const int refinement = RefinementCountFromLevel(model.m_subdivisionLevel);
+      if (refinement > 0)
+        DrawSubdivisionSurface(refinement, model, m_materials);
+      else
+        model.DrawFaces(m_smoothShading, m_materials);
+    }
+  }
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+
+  if (g_listBase) {
+    if (m_showGrid) glCallList(g_listBase + LIST_GRID);
+    if (m_showAxis)
+      glCallList(g_listBase + LIST_AXES);
+    else if (m_showGrid)
+      glCallList(g_listBase + LIST_GREY_AXES);
+  }
+  if (m_showEdges)
+    for (const CModel& model : m_models) model.DrawEdges(m_selectionFixed);
+  if (m_showVertices)
+    for (const CModel& model : m_models) model.DrawVertices(m_selectionFixed);
+
+  // The tool preview and the gizmo are drawn over the models.
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glPushMatrix();
+  if (PrimitiveKindForTool(m_toolMode) != PrimitiveKind::None) {
+    std::vector<CVector> ends;
+    PrimitiveWireframe(m_preview, ends);
+    Batch lines;
+    for (const CVector& p : ends) lines.Add(p);
+    glColor3f(0, 1, 1);
+    lines.Draw(GL_LINES);
+  }
+  glPopMatrix();
+
+  const int gizmoList = GizmoListForTool(m_toolMode);
+  if ((m_gizmoVisible || IsPrimitiveOrUVTool()) && gizmoList >= 0 && g_listBase) {
+    glPushMatrix();
+    glTranslatef(m_position.m_x, m_position.m_y, m_position.m_z);
+    const float s = m_zoom != 0 ? 60.0f / m_zoom : 1.0f;
+    glScalef(s, s, s);
+    glCallList(g_listBase + gizmoList);
+    glPopMatrix();
+  }
+  glPopMatrix();
+
+  if (m_toolMode == 129) {
+    DrawRubberBand(std::min(m_rubberBand[0], m_rubberBand[2]), std::min(m_rubberBand[1], m_rubberBand[3]),
+                   std::max(m_rubberBand[0], m_rubberBand[2]), std::max(m_rubberBand[1], m_rubberBand[3]));
+  }
+  if (m_toolMode == 525) DrawRubberLine(m_knifeLine[0], m_knifeLine[1], m_knifeLine[2], m_knifeLine[3]);
+}
+
+namespace {
+// Window-pixel overlays drawn with XOR, so drawing one twice erases it.
+template <typename F>
+void XorOverlay(float w, float h, F draw) {
+  glPushMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, 0, h, -1, 1);
+  glViewport(-1, -1, static_cast<GLsizei>(w) + 2, static_cast<GLsizei>(h) + 2);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_COLOR_LOGIC_OP);
+  glLogicOp(GL_XOR);
+  glColor3f(0, 1, 1);
+  draw(static_cast<int>(h));
+  glFlush();
+  glDisable(GL_COLOR_LOGIC_OP);
+  glPopMatrix();
+}
+}  // namespace
+
+void CCentigrade::DrawRubberBand(int left, int top, int right, int bottom) {
+  XorOverlay(m_viewWidth, m_viewHeight, [&](int h) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glRecti(left, h - top, right, h - bottom);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  });
+}
+
+void CCentigrade::DrawRubberLine(int x0, int y0, int x1, int y1) {
+  XorOverlay(m_viewWidth, m_viewHeight, [&](int h) {
+    glBegin(GL_LINES);
+    glVertex2i(x0, h - y0);
+    glVertex2i(x1, h - y1);
+    glEnd();
+  });
+}

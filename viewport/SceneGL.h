@@ -1,0 +1,20 @@
+#pragma once
+// GL helpers of the view that other GL code (picking, tests, the probe) shares.
+#include "scene/Scene.h"
+
+// The first of the six display lists of the current context (axes, grid, grey half-axes,
+// move, rotate and scale gizmos), 0 before CreateGLContext.
+unsigned int DisplayListBase();
+enum DisplayList { LIST_AXES = 0, LIST_GRID, LIST_GREY_AXES, LIST_MOVE_GIZMO, LIST_ROTATE_GIZMO, LIST_SCALE_GIZMO };
+
+// The light fixed to the eye; call under the identity modelview.
+void SetUpLighting();
+
+// The gizmo list the tool mode shows (-1 none).
+int GizmoListForTool(int toolMode);
+
+// Applies the camera rotation (about X, then Y, then Z) to the current GL matrix.
+void ApplyGLRotation(const CVector& degrees);
+
+// Draws the subdivided surface of `model` with 1..3 refinement steps.
+void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials);
