@@ -23,9 +23,15 @@ void SetDefaultSurfaceFormat() {
 OffscreenGL::OffscreenGL() = default;
 
 OffscreenGL::~OffscreenGL() {
+  // Leave whatever context was current before current again.
+  QOpenGLContext* previous = QOpenGLContext::currentContext();
+  QSurface* previousSurface = previous ? previous->surface() : nullptr;
   if (m_context && m_surface) m_context->makeCurrent(m_surface.get());
   m_fbo.reset();
-  if (m_context) m_context->doneCurrent();
+  if (previous && previous != m_context.get())
+    previous->makeCurrent(previousSurface);
+  else if (m_context)
+    m_context->doneCurrent();
 }
 
 bool OffscreenGL::Create(int width, int height, std::string* error) {

@@ -448,7 +448,7 @@ void CCentigrade::DrawScene() {
 }
 
 namespace {
-// Window-pixel overlays drawn with XOR, so drawing one twice erases it.
+// Window-pixel overlays drawn with XOR, so drawing one twice erases it; they lie over the scene.
 template <typename F>
 void XorOverlay(float w, float h, F draw) {
   glPushMatrix();
@@ -460,9 +460,13 @@ void XorOverlay(float w, float h, F draw) {
   glLoadIdentity();
   glEnable(GL_COLOR_LOGIC_OP);
   glLogicOp(GL_XOR);
+  // Without this the second drawing would fail the depth test against the first one's
+  // depth, and the overlay could not erase itself.
+  glDisable(GL_DEPTH_TEST);
   glColor3f(0, 1, 1);
   draw(static_cast<int>(h));
   glFlush();
+  glEnable(GL_DEPTH_TEST);
   glDisable(GL_COLOR_LOGIC_OP);
   glPopMatrix();
 }

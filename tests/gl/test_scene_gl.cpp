@@ -1,0 +1,194 @@
+// The view's drawing on a real (software) GL context.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <vector>
+
+#include "support/Fixtures.h"
+#include "support/GLFixture.h"
+#include "viewport/SceneGL.h"
+
+namespace {
+
+struct FeedbackCounts {
+  int lines = 0, polygons = 0, points = 0;
+  std::vector<std::array<float, 7>> lineStarts;  // x, y, z, r, g, b, a of each line's first vertex
+};
+
+// Runs one display list in feedback mode (3D positions with colours) under an orthographic
+// view large enough for every list, with culling off, and counts what it produced.
+FeedbackCounts Feedback(unsigned int list) {
+  std::vector<GLfloat> buffer(1 << 16);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-700, 700, -700, 700, -700, 700);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(30, 1, 0, 0);  // the XZ plane is not seen edge-on
+  glDisable(GL_CULL_FACE);
+  glRenderMode(GL_FEEDBACK);
+  glCallList(list);
+  const int used = glRenderMode(GL_RENDER);
+  glEnable(GL_CULL_FACE);
+  FeedbackCounts counts;
+  constexpr int kVertex = 7;
+  for (int i = 0; i < used;) {
+    const int token = static_cast<int>(buffer[i++]);
+    if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+      ++counts.lines;
+      std::array<float, 7> start;
+      std::copy(&buffer[i], &buffer[i] + 7, start.begin());
+      counts.lineStarts.push_back(start);
+      i += 2 * kVertex;
+    } else if (token == GL_POLYGON_TOKEN) {
+      ++counts.polygons;
+      const int n = static_cast<int>(buffer[i++]);
+      i += n * kVertex;
+    } else if (token == GL_POINT_TOKEN) {
+      ++counts.points;
+      i += kVertex;
+    } else {
+      ++i;  // pass-through and bitmap tokens carry nothing we count
+    }
+  }
+  return counts;
+}
+
+QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+CModel Triangle(bool clockwiseOnScreen) {
+  CModel m;
+  m.m_vertices = {CVector(-200, -200, 0), CVector(0, 200, 0), CVector(200, -200, 0)};
+  m.m_faces.push_back(fixtures::Face(clockwiseOnScreen ? std::vector<int>{0, 1, 2} : std::vector<int>{2, 1, 0}));
+  m.UpdateNormals();
+  return m;
+}
+
+class SceneGL : public fixtures::GLTest {
+ protected:
+  // A plain view straight down -Z with nothing but the models.
+  void Bare() {
+    scene.m_camera.m_rotate = CVector(0, 0, 0);
+    scene.m_showGrid = scene.m_showAxis = scene.m_showEdges = scene.m_showVertices = false;
+  }
+};
+
+}  // namespace
+
+TEST_F(SceneGL, ClearsToTheBackgroundColour) {
+  QImage image = Draw();
+  EXPECT_EQ(Pixel(image, 0, 0), QColor(30, 65, 90));
+  EXPECT_EQ(Pixel(image, kWidth - 1, kHeight - 1), QColor(30, 65, 90));
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_FLOAT_EQ(clear[3], 0.0f);
+}
+
+TEST_F(SceneGL, DisplayListsHoldTheirGeometry) {
+  const unsigned int base = DisplayListBase();
+  ASSERT_NE(base, 0u);
+  struct Case {
+    DisplayList list;
+    int lines, polygons;
+  } cases[] = {
+      {LIST_AXES, 3, 0},          {LIST_GRID, 42, 0},          {LIST_GREY_AXES, 2, 0},
+      {LIST_MOVE_GIZMO, 3, 24},   {LIST_ROTATE_GIZMO, 3, 156}, {LIST_SCALE_GIZMO, 3, 48},
+  };
+  for (const Case& c : cases) {
+    FeedbackCounts counts = Feedback(base + c.list);
+    EXPECT_EQ(counts.lines, c.lines) << c.list;
+    EXPECT_EQ(counts.polygons, c.polygons) << c.list;
+  }
+  // The axes are red, green and blue; the grid is grey.
+  FeedbackCounts axes = Feedback(base + LIST_AXES);
+  EXPECT_FLOAT_EQ(axes.lineStarts[0][3], 1.0f);
+  EXPECT_FLOAT_EQ(axes.lineStarts[1][4], 1.0f);
+  EXPECT_FLOAT_EQ(axes.lineStarts[2][5], 1.0f);
+  FeedbackCounts grid = Feedback(base + LIST_GRID);
+  EXPECT_NEAR(grid.lineStarts[0][3], 91 / 255.0, 1e-3);
+  EXPECT_NEAR(grid.lineStarts[0][4], 105 / 255.0, 1e-3);
+}
+
+TEST_F(SceneGL, CounterClockwiseFacesAreCulled) {
+  Bare();
+  scene.m_models = {Triangle(true)};
+  QImage shown = Draw();
+  EXPECT_NE(Pixel(shown, kWidth / 2, kHeight / 2), QColor(30, 65, 90));
+  scene.m_models = {Triangle(false)};
+  QImage culled = Draw();
+  EXPECT_EQ(Pixel(culled, kWidth / 2, kHeight / 2), QColor(30, 65, 90));
+}
+
+TEST_F(SceneGL, TheLightStaysWithTheEyeWhileTheCameraOrbits) {
+  for (const CVector& rotate : {CVector(0, 0, 0), CVector(20, -50, 0), CVector(-70, 130, 45)}) {
+    scene.m_camera.m_rotate = rotate;
+    Draw();
+    GLfloat position[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+    EXPECT_FLOAT_EQ(position[0], 0);
+    EXPECT_FLOAT_EQ(position[1], 0);
+    EXPECT_FLOAT_EQ(position[2], 1);
+    EXPECT_FLOAT_EQ(position[3], 0);
+  }
+  // A face turned to the camera is lit the same from any side.
+  Bare();
+  scene.m_models = {Triangle(true)};
+  const QColor front = Pixel(Draw(), kWidth / 2, kHeight / 2);
+  scene.m_camera.m_rotate = CVector(0, 90, 0);
+  for (CVector& v : scene.m_models[0].m_vertices) v = CVector(-v.m_z, v.m_y, v.m_x);  // turn -90 about Y
+  scene.m_models[0].UpdateNormals();
+  const QColor side = Pixel(Draw(), kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(front.red(), side.red(), 2);
+  EXPECT_NEAR(front.green(), side.green(), 2);
+}
+
+TEST_F(SceneGL, AnXorOverlayDrawnTwiceErasesItself) {
+  const QImage before = Draw();
+  scene.DrawRubberBand(20, 30, 200, 150);
+  const QImage once = gl.Grab();
+  EXPECT_NE(once, before);
+  scene.DrawRubberBand(20, 30, 200, 150);
+  EXPECT_EQ(gl.Grab(), before);
+  scene.DrawRubberLine(10, 10, 300, 200);
+  scene.DrawRubberLine(10, 10, 300, 200);
+  EXPECT_EQ(gl.Grab(), before);
+}
+
+TEST_F(SceneGL, HiddenAndRemovedModelsDrawNothing) {
+  Bare();
+  for (int state : {2, 3}) {
+    scene.m_models = {Triangle(true)};
+    scene.m_models[0].m_state = state;
+    scene.m_showEdges = scene.m_showVertices = true;
+    EXPECT_EQ(Pixel(Draw(), kWidth / 2, kHeight / 2), QColor(30, 65, 90)) << state;
+  }
+  scene.m_models = {Triangle(true)};
+  scene.m_models[0].m_state = 1;  // locked but visible
+  EXPECT_NE(Pixel(Draw(), kWidth / 2, kHeight / 2), QColor(30, 65, 90));
+}
+
+TEST(ProbeRender, ANewDocumentShowsBackgroundAndGrid) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString probe = QString(KESTRIN_BINARY_DIR) + "/bin/kestrin-probe";
+  const QString doc = dir.filePath("new.velmar"), png = dir.filePath("new.png");
+  ASSERT_EQ(QProcess::execute(probe, {"new-document", doc}), 0);
+  ASSERT_EQ(QProcess::execute(probe, {"render", doc, png, "200", "150"}), 0);
+  QImage image(png);
+  ASSERT_EQ(image.size(), QSize(200, 150));
+  EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(30, 65, 90));
+  int gridPixels = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c(image.pixel(x, y));
+      if (std::abs(c.red() - c.blue()) < 20 && c.green() > c.red() && c.red() > 60) ++gridPixels;
+    }
+  EXPECT_GT(gridPixels, 100);
+}
