@@ -1,0 +1,78 @@
+#pragma once
+// Reading a Metasequoia MQO text file into a scene: its materials are appended to the
+// material list and each object becomes a new model at the end of the model list. Nothing
+// already in the scene is changed. A failure keeps what was read before it.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "exchange/LineTokenizer.h"
+#include "scene/Scene.h"
+
+class StepLog;
+
+// Result codes of LoaderMQO::Load.
+enum MqoResult {
+  MQO_OK = 0,
+  MQO_ERR_SYNTAX = -1,   // a malformed chunk header, face line or data block
+  MQO_ERR_EOF = -2,      // the file ends inside a chunk
+  MQO_ERR_NOT_MQO = -3,  // the first line is not the MQO signature
+  MQO_ERR_VERSION = -4,  // the second line is not a text format line of version 1 or later
+};
+
+// One import: reads the file line by line and appends what it reads to the scene as it goes.
+class LoaderMQO {
+ public:
+  LoaderMQO(CCentigrade* scene, std::FILE* file);
+  virtual ~LoaderMQO();
+  LoaderMQO(const LoaderMQO&) = delete;
+  LoaderMQO& operator=(const LoaderMQO&) = delete;
+
+  // 0, or the code of the first failure.
+  int Load();
+
+  CCentigrade* m_scene;
+  std::FILE* m_file;
+  std::unique_ptr<AsciiFileString> m_tokenizer;
+  int m_materialBase = 0;  // materials in the scene before the import (removed ones included)
+
+ private:
+  int ReadLine();
+  void ReadHeader();
+  void ReadChunks();
+  void ReadMaterialChunk();
+  void ReadMaterialLine(CMaterial& material);
+  void ReadObjectChunk(size_t model);
+  void ReadVertexChunk(size_t model);
+  void ReadFaceChunk(size_t model);
+  void ReadFaceLine(CModel& model);
+  void SkipChunk(int count);
+  void SkipBinaryBlock(int count);
+  bool EndsWithDataBlock(int count) const;
+
+  int64_t m_fileSize = -1;  // -1 when the stream cannot tell
+};
+
+// What an import came to: whether the file could be opened, and the reader's result code.
+struct MqoImportResult {
+  bool opened = false;
+  int code = MQO_OK;
+  bool Succeeded() const { return opened && code == MQO_OK; }
+};
+
+// Reads an open stream into `scene` and wraps up whatever the result: a default material when
+// the scene has none, checked corner and material indices of the new faces, colours, unique
+// names, and the last model made current when the import added one. Returns the result code.
+int ImportMqoStream(CCentigrade& scene, std::FILE* file);
+
+// Opens `path` (UTF-8) and imports it; not opened leaves the scene untouched.
+MqoImportResult ImportMqoFile(CCentigrade& scene, const std::string& path);
+
+// The open command's MQO branch, whole: notes the model and material counts, imports, makes
+// names unique, rebuilds the normals of every model and, for an initialised document,
+// records the type-2 step (the counts before the import and the bare file name) and marks the
+// document modified. A failed import shows nothing and keeps what was read; the step is
+// recorded all the same. The caller makes the file's folder the current directory first, so
+// that relative texture names are found beside the file.
+MqoImportResult OpenMqoFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized);
