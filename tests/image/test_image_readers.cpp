@@ -156,6 +156,14 @@ TEST(ReadBmp, Rle8RunsLiteralsAndMoves) {
   EXPECT_EQ(Rgba(image, 3, 1), kGreen);
   EXPECT_EQ(Rgba(image, 0, 0), (Color{0, 0, 0, 255}));  // skipped: index 0
   EXPECT_EQ(Rgba(image, 2, 0), kBlue);
+
+  // Writers encode whole padded rows: a 3-pixel row is 4 bytes, and a run may fill them all.
+  s.width = 3, s.height = 1;
+  s.pixels = {4, 2, 0, 1};
+  s.sizeImage = 4;
+  file = fixtures::MakeBmp(s);
+  ASSERT_TRUE(ReadBmpMemory(file.data(), file.size(), image));
+  EXPECT_EQ(Rgba(image, 2, 0), kGreen);
 }
 
 TEST(ReadBmp, RefusesWhatItDoesNotReadAndDamagedData) {

@@ -151,9 +151,10 @@ TEST_F(MaterialTexture, WindowsNamesFindFilesOfOtherCaseAndSeparators) {
 }
 
 TEST_F(MaterialTexture, FailureShowsTheMessageOnceAndKeepsTheName) {
-  const char* names[] = {"C:\\textures\\a.bmp", "missing.bmp", "photo.jpeg", "noext", "bad.tga"};
+  const std::string tooLong = std::string(600, 'd') + ".bmp";  // paths are kept to 511 bytes
+  const std::string names[] = {"C:\\textures\\a.bmp", "missing.bmp", "photo.jpeg", "noext", "bad.tga", tooLong};
   ASSERT_TRUE(fixtures::WriteFile("bad.tga", fixtures::Bytes(10, 0)));
-  for (const char* name : names) {
+  for (const std::string& name : names) {
     m_host.messages.clear();
     CMaterial m;
     m.m_textureName = name;
