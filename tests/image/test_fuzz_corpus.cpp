@@ -1,6 +1,7 @@
 // Replays the image fuzz corpora (tests/fuzz/corpus/<name>/) through the fuzz targets' own
 // entries, so every seed and every crash once found runs in CI.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,7 +72,7 @@ TEST(ImageFuzzCorpus, PluginsReplayTheirCorpora) {
 TEST(ImageFuzzCorpus, AMissingPluginMakesItsFormatFail) {
   const char* previous = std::getenv("KESTRIN_PLUGIN_DIR");
   std::string saved = previous ? previous : "";
-  fs::path empty = fs::temp_directory_path() / "kestrin-no-plugins";
+  fs::path empty = fs::temp_directory_path() / ("kestrin-no-plugins-" + std::to_string(getpid()));
   fs::create_directories(empty);
   setenv("KESTRIN_PLUGIN_DIR", empty.c_str(), 1);
   fs::path jpg = fs::path(KESTRIN_SOURCE_DIR) / "tests/fuzz/corpus/mlibjpg/colour.jpg";

@@ -1,0 +1,54 @@
+// kestrin-probe image FILE: size, bits and the SHA-256 of the RGBA pixels, top row first.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/support/ImageFixtures.h"
+#include "viewport/image/DibStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pclose(pipe) != 0) out = "failed: " + out;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ProbeImage, PrintsSizeBitsAndTheDigestOfTheRgbaPixels) {
+  const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
+  if (access(probe.c_str(), X_OK) != 0 || access("/usr/bin/sha256sum", X_OK) != 0) {
+    GTEST_SKIP() << "needs the probe and sha256sum";
+  }
+  fs::path dir = fs::temp_directory_path() / ("kestrin-probe-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  // 3x2, 24 bits, bottom-up in the file; 70 pixels wide as well, so the digest spans blocks.
+  for (int width : {3, 70}) {
+    fixtures::BmpSpec s;
+    s.width = width, s.height = 2, s.bits = 24;
+    s.pixels.resize(DibStride(width, 24) * 2);
+    for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint8_t>(i * 7);
+    fixtures::Bytes file = fixtures::MakeBmp(s);
+    std::string bmp = (dir / "p.BMP").string();
+    ASSERT_TRUE(fixtures::WriteFile(bmp, file));
+    DibStream image;
+    ASSERT_TRUE(ReadBmpMemory(file.data(), file.size(), image));
+    std::vector<uint8_t> rgba = image.ToRgba();
+    std::string raw = (dir / "p.rgba").string();
+    ASSERT_TRUE(fixtures::WriteFile(raw, rgba));
+    std::string digest = Shell("/usr/bin/sha256sum '" + raw + "'").substr(0, 64);
+    EXPECT_EQ(Shell(probe + " image '" + bmp + "'"),
+              std::to_string(width) + " 2 24 sha256=" + digest + "\n");
+  }
+  EXPECT_EQ(Shell(probe + " image '" + (dir / "missing.bmp").string() + "' 2>/dev/null").rfind("failed", 0), 0u);
+  fs::remove_all(dir);
+}
