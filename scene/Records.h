@@ -10,6 +10,7 @@ class CArchive;
 class DibStream;
 class CMaterial;
 class COperation;
+class MqoTextOutput;
 
 // CP932 bytes, as every text of the scene.
 using CString = std::string;
@@ -177,6 +178,9 @@ class CModel {
   void DrawEdges(bool selectionFixed) const;
   void DrawEdge(const CFace& face, int i, int j) const;
   void DrawVertices(bool selectionFixed) const;
+
+  // Writes this model's Object chunk of an MQO file (exchange/MqoWriter.cpp); always true.
+  bool WriteMqoObject(MqoTextOutput& out) const;
 
   void Serialize(CArchive& ar);
 
