@@ -147,6 +147,16 @@ struct Batch {
   }
 };
 
+// The arrays live from frame to frame: a large model would otherwise fault in fresh pages
+// for every frame it is drawn.
+Batch& ReusedBatch(int which) {
+  static Batch batches[5];
+  Batch& batch = batches[which];
+  batch.Clear();
+  return batch;
+}
+enum { kFaceBatch, kMarkedEdges, kSelectedEdges, kPlainEdges, kPointBatch };
+
 bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.m_state < 2; }
 
 bool FaceIsDrawn(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
@@ -260,31 +270,50 @@ void CModel::DrawFaces(bool smooth, std::vector<CMaterial>& materials) const {
     const int n = face.CornerCount();
     if (n == 3 || n == 4) byMaterial[face.m_material].push_back(f);
   }
-  Batch batch;
   for (size_t i = 0; i < materials.size(); ++i) {
     materials[i].ApplyGL();
     if (byMaterial[i].empty()) continue;
-    batch.Clear();
+    Batch& batch = ReusedBatch(kFaceBatch);
+    size_t vertices = 0;
+    for (int f : byMaterial[i]) vertices += m_faces[f].CornerCount() == 3 ? 3 : 6;
+    batch.texCoords.resize(2 * vertices);
+    batch.normals.resize(3 * vertices);
+    batch.positions.resize(3 * vertices);
+    float* t = batch.texCoords.data();
+    float* nm = batch.normals.data();
+    float* p = batch.positions.data();
     float u = 0, v = 0;
+    float corner[4][8];  // texture coordinate, normal, position of each corner
     for (int f : byMaterial[i]) {
       const CFace& face = m_faces[f];
       const int n = face.CornerCount();
-      // A triangle is sent as a quad whose last corner repeats its third: one draw call
-      // keeps the faces in order and draws exactly the triangle.
-      for (int c = 0; c < 4; ++c) {
-        const int k = c < n ? c : n - 1;
-        if (k < static_cast<int>(face.m_uvs.size())) {
+      const int uvs = static_cast<int>(face.m_uvs.size());
+      const bool smoothNormals = static_cast<int>(face.m_cornerNormals.size()) == n;
+      for (int k = 0; k < n; ++k) {
+        if (k < uvs) {
           u = face.m_uvs[k].m_u;
           v = -face.m_uvs[k].m_v;
         }
-        batch.texCoords.insert(batch.texCoords.end(), {u, v});
-        const CVector normal = k < static_cast<int>(face.m_cornerNormals.size()) ? face.m_cornerNormals[k].m_normal
-                                                                                   : face.m_normal;
-        batch.normals.insert(batch.normals.end(), {-normal.m_x, -normal.m_y, -normal.m_z});
-        batch.Add(m_vertices[face.m_vertices[k]]);
+        const CVector& normal = smoothNormals ? face.m_cornerNormals[k].m_normal : face.m_normal;
+        const CVector& position = m_vertices[face.m_vertices[k]];
+        float* c = corner[k];
+        c[0] = u, c[1] = v, c[2] = -normal.m_x, c[3] = -normal.m_y, c[4] = -normal.m_z;
+        c[5] = position.m_x, c[6] = position.m_y, c[7] = position.m_z;
+      }
+      // A quad goes as the two triangles GL would cut it into; one draw call keeps the faces
+      // in order, and flat shading still takes each triangle's last corner.
+      static const int kTriangle[3] = {0, 1, 2};
+      static const int kQuad[6] = {0, 1, 3, 1, 2, 3};
+      const int* order = n == 3 ? kTriangle : kQuad;
+      for (int j = 0, count = n == 3 ? 3 : 6; j < count; ++j) {
+        const float* c = corner[order[j]];
+        t[0] = c[0], t[1] = c[1];
+        nm[0] = c[2], nm[1] = c[3], nm[2] = c[4];
+        p[0] = c[5], p[1] = c[6], p[2] = c[7];
+        t += 2, nm += 3, p += 3;
       }
     }
-    batch.Draw(GL_QUADS);
+    batch.Draw(GL_TRIANGLES);
   }
   glPopAttrib();
 }
@@ -298,7 +327,9 @@ void CModel::DrawEdge(const CFace& face, int i, int j) const {
 
 void CModel::DrawEdges(bool fixed) const {
   if (!ModelIsDrawn(*this)) return;
-  Batch marked, selected, plain;
+  Batch& marked = ReusedBatch(kMarkedEdges);
+  Batch& selected = ReusedBatch(kSelectedEdges);
+  Batch& plain = ReusedBatch(kPlainEdges);
   for (const CFace& face : m_faces) {
     if (!FaceIsDrawn(face)) continue;
     const int n = face.CornerCount();
@@ -326,7 +357,7 @@ void CModel::DrawEdges(bool fixed) const {
 void CModel::DrawVertices(bool fixed) const {
   if (!ModelIsDrawn(*this)) return;
   const float* selectedColour = fixed ? kSelectedFixed : kSelected;
-  Batch points;
+  Batch& points = ReusedBatch(kPointBatch);
   for (const CFace& face : m_faces) {
     if (!FaceIsDrawn(face)) continue;
     for (int v : face.m_vertices) {
@@ -348,11 +379,10 @@ void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMa
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LIGHTING);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  Batch batch;
   for (size_t i = 0; i < byMaterial.size() && i < materials.size(); ++i) {
     if (materials[i].m_isRemoved) continue;
     materials[i].ApplyGL();
-    batch.Clear();
+    Batch& batch = ReusedBatch(kFaceBatch);
     for (int f : byMaterial[i]) {
       for (int c = 0; c < 4; ++c) {
         const int v = surface.m_quads[4 * f + c];
@@ -422,7 +452,7 @@ void CCentigrade::DrawScene() {
   if (PrimitiveKindForTool(m_toolMode) != PrimitiveKind::None) {
     std::vector<CVector> ends;
     PrimitiveWireframe(m_preview, ends);
-    Batch lines;
+    Batch& lines = ReusedBatch(kPlainEdges);
     for (const CVector& p : ends) lines.Add(p);
     glColor3f(0, 1, 1);
     lines.Draw(GL_LINES);
