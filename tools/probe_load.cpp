@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "exchange/MqoReader.h"
 #include "scene/Document.h"
 #include "scene/StepLog.h"
 #include "tools/ProbeLoad.h"
@@ -8,6 +9,20 @@
 namespace probe {
 
 namespace {
+// Takes the step lines that recording needs a list for, and shows nothing.
+class AcceptingStepList : public StepListWindow {
+ public:
+  bool AddLine(const CString&) override { return ++m_lines > 0; }
+  void DeleteLine(int) override { --m_lines; }
+  void ResetContent() override { m_lines = 0; }
+  int LineCount() const override { return m_lines; }
+  bool IsShown() const override { return false; }
+  void Show(bool) override {}
+
+ private:
+  int m_lines = 0;
+};
+
 std::string LowerExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');
@@ -27,6 +42,22 @@ int LoadIntoFreshScene(const std::string& path, CCentigrade& scene, std::string*
     log.ApplyLoadedSteps(doc.m_keepAllSteps, false);
     scene.UpdateAllNormals();
     return 0;
+  }
+  if (ext == "mqo") {
+    // As the program opens an MQO file by itself: a new document, then the import recorded as
+    // its step.
+    scene.Reset();
+    StepLog log(scene);
+    log.StartNewDocument(false);
+    AcceptingStepList list;
+    log.m_list = &list;
+    const MqoImportResult result = OpenMqoFile(scene, log, path, true);
+    if (!result.opened) {
+      if (error) *error = "cannot open " + path;
+      return -1;
+    }
+    if (result.code != MQO_OK && error) *error = "MQO reader result " + std::to_string(result.code);
+    return result.code;
   }
   if (error) *error = "unsupported file type: " + path;
   return -1;

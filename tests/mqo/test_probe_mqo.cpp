@@ -1,0 +1,55 @@
+// kestrin-probe info and convert on MQO files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "MqoFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pclose(pipe) != 0) out = "failed: " + out;
+  }
+  return out;
+}
+
+TEST(ProbeMqo, InfoAndConvert) {
+  const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
+  if (access(probe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
+  const std::string edge = mqo_fixtures::TestDataFolder() + "/mqo/bmqo_single_object_with_edge.mqo";
+  // A new document's empty model, then the file's object; the import is the second step.
+  const std::string expected =
+      "{\"result\": 0, \"models\": [{\"name\": \"Model1\", \"removed\": false, \"state\": 0, \"level\": 0, "
+      "\"vertices\": 0, \"faces\": {\"2\": 0, \"3\": 0, \"4\": 0}}, {\"name\": \"obj1\", \"removed\": false, "
+      "\"state\": 0, \"level\": 0, \"vertices\": 11, \"faces\": {\"2\": 2, \"3\": 0, \"4\": 6}}], \"materials\": "
+      "[{\"name\": \"Material1\", \"texture\": \"\", \"removed\": false}], \"steps\": 2}\n";
+  EXPECT_EQ(Shell(probe + " info '" + edge + "'"), expected);
+
+  const fs::path dir = fs::temp_directory_path() / ("kestrin-probe-mqo-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string velmar = (dir / "edge.velmar").string(), mqo = (dir / "edge.mqo").string();
+  EXPECT_EQ(Shell(probe + " convert '" + edge + "' '" + velmar + "'"), "");
+  EXPECT_EQ(Shell(probe + " convert '" + velmar + "' '" + mqo + "'"), "");
+  const std::string back = Shell(probe + " info '" + mqo + "'");
+  EXPECT_NE(back.find("\"name\": \"obj1\", \"removed\": false, \"state\": 0, \"level\": 0, \"vertices\": 11, "
+                      "\"faces\": {\"2\": 2, \"3\": 0, \"4\": 6}"),
+            std::string::npos)
+      << back;
+
+  const std::string bad = (dir / "bad.mqo").string();
+  { std::FILE* f = std::fopen(bad.c_str(), "wb"); std::fputs("Metasequoia Document\nFormat Text Ver 0.5\n", f); std::fclose(f); }
+  EXPECT_EQ(Shell(probe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -4", 0), 0u);
+  EXPECT_EQ(Shell(probe + " convert '" + bad + "' '" + (dir / "x.mqo").string() + "' 2>/dev/null").rfind("failed", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir / "x.mqo"));
+  fs::remove_all(dir);
+}
+
+}  // namespace

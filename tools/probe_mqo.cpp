@@ -1,0 +1,41 @@
+// Probe subcommand for converting between the formats the core reads and writes: convert.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "exchange/MqoWriter.h"
+#include "scene/Document.h"
+#include "tools/Probe.h"
+#include "tools/ProbeLoad.h"
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+// Loads IN by its extension into a fresh scene and saves it by the extension of OUT.
+int Convert(const std::vector<std::string>& args) {
+  if (args.size() != 2) return probe::Fail("usage: convert IN OUT");
+  const std::string out = LowerExtension(args[1]);
+  if (out != "velmar" && out != "mqo") return probe::Fail("cannot write this file type: " + args[1]);
+  CCentigrade scene;
+  std::string error;
+  const int result = probe::LoadIntoFreshScene(args[0], scene, &error);
+  if (result != 0) return probe::Fail(error.empty() ? "cannot read " + args[0] : error);
+  if (out == "velmar") {
+    if (!SaveDocumentFile(args[1], scene, &error)) return probe::Fail(error);
+  } else if (!ExportMqo(scene, args[1], &error)) {
+    return probe::Fail(error);
+  }
+  return 0;
+}
+
+probe::Registration convert("convert", "IN OUT", Convert);
+
+}  // namespace
