@@ -15,20 +15,28 @@ namespace {
 void SetError(std::string* error, const std::string& what, int code) {
   if (error) *error = what + ": " + std::strerror(code);
 }
-}  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
+// Opens a regular file for reading; -1 with a reason otherwise.
+int OpenRegularFile(const std::string& path, struct stat& st, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     SetError(error, path, errno);
-    return false;
+    return -1;
   }
-  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (error) *error = path + ": not a regular file";
     ::close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
+  struct stat st;
+  int fd = OpenRegularFile(path, st, error);
+  if (fd < 0) return false;
   bytes.clear();
   bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t buffer[1 << 16];
@@ -52,17 +60,9 @@ FileView::~FileView() {
 }
 
 bool FileView::Open(const std::string& path, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetError(error, path, errno);
-    return false;
-  }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = path + ": not a regular file";
-    ::close(fd);
-    return false;
-  }
+  int fd = OpenRegularFile(path, st, error);
+  if (fd < 0) return false;
   if (st.st_size > 0) {
     void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p != MAP_FAILED) {
