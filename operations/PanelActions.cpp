@@ -1,0 +1,333 @@
+#include "operations/PanelActions.h"
+
+#include <climits>
+
+#include "operations/Selection.h"
+#include "operations/Transforms.h"
+#include "platform/Host.h"
+#include "platform/Numbers.h"
+
+namespace panels {
+
+namespace {
+
+float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : axis == 1 ? v.m_y : v.m_z; }
+float Component(const CVector& v, int axis) { return axis == 0 ? v.m_x : axis == 1 ? v.m_y : v.m_z; }
+
+bool ValidAxis(int axis) { return axis >= 0 && axis < 3; }
+
+// A value in its axis slot: first number for X, second for Y, third for Z.
+COperation* RecordInSlot(StepLog& log, int type, int axis, float value, const CString& text) {
+  float p[3] = {0, 0, 0};
+  if (ValidAxis(axis)) p[axis] = value;
+  return log.AddWorkStep(type, p[0], p[1], p[2], text);
+}
+
+CString VectorText(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
+
+void MarkModified() { kestrin::CurrentHost().SetModified(true); }
+
+// Codes per panel, in the panels' order 8..13.
+const PrimitivePanelSpec kPrimitivePanels[] = {
+    {8, PrimitiveKind::Plane, {198, 203, 207}, {196, 202, 206}, 211,
+     {{199, 200, 201}, {204, 205, 0}, {208, 209, 0}}},
+    {9, PrimitiveKind::Box, {225, 231, 236}, {223, 229, 235}, 240,
+     {{226, 227, 228}, {232, 233, 234}, {237, 238, 239}}},
+    {10, PrimitiveKind::Sphere, {254, 260, 263}, {252, 258, 262}, 266,
+     {{255, 256, 257}, {261, 0, 0}, {264, 265, 0}}},
+    {11, PrimitiveKind::Cylinder, {280, 286, 290}, {278, 284, 289}, 293,
+     {{281, 282, 283}, {287, 288, 0}, {291, 292, 0}}},
+    {12, PrimitiveKind::Cone, {307, 313, 317}, {305, 311, 316}, 320,
+     {{308, 309, 310}, {314, 315, 0}, {318, 319, 0}}},
+    {13, PrimitiveKind::Ring, {334, 340, 344}, {332, 338, 343}, 347,
+     {{335, 336, 337}, {341, 342, 0}, {345, 346, 0}}},
+};
+
+}  // namespace
+
+// ---- primitive panels ----
+
+const PrimitivePanelSpec* PrimitivePanelSpecFor(int panel) {
+  for (const PrimitivePanelSpec& spec : kPrimitivePanels)
+    if (spec.m_panel == panel) return &spec;
+  return nullptr;
+}
+
+PrimitivePanelActions::PrimitivePanelActions(const PrimitivePanelSpec& spec, CCentigrade& scene, StepLog& log)
+    : m_spec(spec), m_scene(scene), m_log(log) {}
+
+CVector& PrimitivePanelActions::GroupVector(PrimitiveGroup group) const {
+  switch (group) {
+    case PrimitiveGroup::Position: return m_scene.m_position;
+    case PrimitiveGroup::Size: return m_scene.m_scale;
+    case PrimitiveGroup::Divisions: break;
+  }
+  return m_scene.m_divisions;
+}
+
+int PrimitivePanelActions::Minimum(PrimitiveGroup group, int axis) const {
+  if (!ValidAxis(axis)) return 0;
+  switch (group) {
+    case PrimitiveGroup::Position: return 0;
+    case PrimitiveGroup::Size: return 1;
+    case PrimitiveGroup::Divisions: return DivisionBoundsOf(m_spec.m_kind).m_minimum[axis];
+  }
+  return 0;
+}
+
+std::string PrimitivePanelActions::FieldText(PrimitiveGroup group, int axis) const {
+  if (!ValidAxis(axis)) return std::string();
+  const float value = Component(GroupVector(group), axis);
+  if (group == PrimitiveGroup::Divisions) return kestrin::FormatD(kestrin::ClampToInt(value, INT_MIN, INT_MAX));
+  return kestrin::FormatF(value);
+}
+
+COperation* PrimitivePanelActions::OnToolButton(PrimitiveGroup group) {
+  const int g = static_cast<int>(group);
+  m_scene.m_toolMode = m_spec.m_toolCodes[g];
+  m_scene.Render();
+  COperation* step = m_log.AddWorkStep(m_spec.m_buttonSteps[g], 0, 0, 0, CString());
+  MarkModified();
+  return step;
+}
+
+FieldResult PrimitivePanelActions::OnFieldEdit(PrimitiveGroup group, int axis, const std::string& text) {
+  FieldResult result;
+  const int g = static_cast<int>(group);
+  if (!ValidAxis(axis) || m_spec.m_fieldSteps[g][axis] == 0) return result;
+
+  m_scene.m_toolMode = m_spec.m_toolCodes[g];
+  CVector& vector = GroupVector(group);
+  const CString oldText = VectorText(vector);
+  switch (group) {
+    case PrimitiveGroup::Position: m_oldPosition = oldText; break;
+    case PrimitiveGroup::Size: m_oldScale = oldText; break;
+    case PrimitiveGroup::Divisions: m_oldDivisions = oldText; break;
+  }
+
+  // Non-finite and float-overflowing texts read as 0 before any bound applies.
+  float& value = Component(vector, axis);
+  value = kestrin::ParseFieldFloat(text);
+
+  if (group == PrimitiveGroup::Size && m_spec.m_kind == PrimitiveKind::Ring) {
+    // The ring's size never falls below its thickness, nor the thickness above its size.
+    if (axis == 0 && vector.m_y > vector.m_x) {
+      vector.m_x = vector.m_y;
+      result = {true, kestrin::FormatF(vector.m_x)};
+    } else if (axis == 1 && vector.m_y > vector.m_x) {
+      vector.m_y = vector.m_x;
+      result = {true, kestrin::FormatF(vector.m_y)};
+    }
+  }
+  if (group != PrimitiveGroup::Position) {
+    const int minimum = Minimum(group, axis);
+    if (value < static_cast<float>(minimum)) {
+      value = static_cast<float>(minimum);
+      result = {true, kestrin::FormatD(minimum)};
+    }
+    if (group == PrimitiveGroup::Divisions) {
+      // Counts beyond the maximum would build a preview of millions of vertices on every render.
+      const int maximum = DivisionBoundsOf(m_spec.m_kind).m_maximum;
+      if (value > static_cast<float>(maximum)) {
+        value = static_cast<float>(maximum);
+        result = {true, kestrin::FormatD(maximum)};
+      }
+    }
+  }
+
+  m_scene.Render();
+  result.step = RecordInSlot(m_log, m_spec.m_fieldSteps[g][axis], axis, value, oldText);
+  MarkModified();
+  return result;
+}
+
+COperation* PrimitivePanelActions::OnCreate(const std::function<void()>& modelListChanged) {
+  const int previous = m_scene.m_currentModel;
+  m_oldPosition = VectorText(m_scene.m_position);
+  // The preview is rebuilt from the parameters here: after an undo the tool mode may be one
+  // that does not regenerate it, and the model created must be the one the panel shows.
+  m_scene.m_toolMode = m_spec.m_toolCodes[0];
+  m_scene.UpdatePrimitivePreview();
+  m_scene.m_preview.UpdateNormals();
+  m_scene.m_preview.AssignDefaultUVs();
+  m_scene.m_models.push_back(m_scene.m_preview);
+  m_scene.MakeModelNamesUnique();
+  m_scene.m_currentModel = static_cast<int>(m_scene.m_models.size()) - 1;
+  if (modelListChanged) modelListChanged();
+  m_scene.Render();
+  COperation* step = m_log.AddWorkStep(m_spec.m_createStep, static_cast<float>(previous), 0, 0, m_oldPosition);
+  MarkModified();
+  return step;
+}
+
+COperation* PrimitivePanelActions::OnOrientation(int orientation) {
+  const int old = m_scene.m_planeOrientation;
+  m_scene.m_toolMode = 198;
+  m_scene.m_planeOrientation = orientation;
+  m_scene.Render();
+  COperation* step =
+      m_log.AddWorkStep(210, static_cast<float>(orientation), static_cast<float>(old), 0, CString());
+  MarkModified();
+  return step;
+}
+
+// ---- move, rotate and scale panels ----
+
+FieldResult TransformPanelActions::OnRelativeMove(int axis, const std::string& text) {
+  FieldResult result{true, "0"};
+  if (!ValidAxis(axis)) return result;
+  const float d = kestrin::ParseFieldFloat(text);
+  CVector delta;
+  Component(delta, axis) = d;
+  const int moved = m_scene.MoveSelection(delta);
+  m_scene.UpdateAllNormals();
+  m_scene.Render();
+  // A move that moved nothing leaves no step: its undo would have nothing to give back.
+  if (moved > 0) {
+    result.step = RecordInSlot(m_log, 143 + axis, axis, d, CString());
+    MarkModified();
+  }
+  return result;
+}
+
+FieldResult TransformPanelActions::OnAbsoluteMove(int axis, const std::string& text) {
+  FieldResult result{true, std::string()};
+  if (!ValidAxis(axis) || text.empty()) return result;
+  const float value = kestrin::ParseFieldFloat(text);
+  // Recorded first: the set keeps the old positions in this step.
+  result.step = RecordInSlot(m_log, 146 + axis, axis, value, CString());
+  if (axis == 0) m_scene.SetSelectionX(value, result.step);
+  if (axis == 1) m_scene.SetSelectionY(value, result.step);
+  if (axis == 2) m_scene.SetSelectionZ(value, result.step);
+  m_scene.UpdateAllNormals();
+  m_scene.Render();
+  MarkModified();
+  return result;
+}
+
+FieldResult TransformPanelActions::OnRotate(int axis, const std::string& text) {
+  FieldResult result{true, "0"};
+  if (!ValidAxis(axis)) return result;
+  const float degrees = kestrin::ParseFieldFloat(text);
+  const CVector pivot = m_scene.m_position;
+  if (axis == 0) m_scene.RotateSelectionX(degrees, pivot);
+  if (axis == 1) m_scene.RotateSelectionY(degrees, pivot);
+  if (axis == 2) m_scene.RotateSelectionZ(degrees, pivot);
+  m_scene.UpdateAllNormals();
+  m_scene.Render();
+  result.step = RecordInSlot(m_log, 161 + axis, axis, degrees, FormatPivot(pivot));
+  MarkModified();
+  return result;
+}
+
+FieldResult TransformPanelActions::OnScale(int axis, const std::string& text) {
+  FieldResult result{true, "1"};
+  if (!ValidAxis(axis)) return result;
+  float k = kestrin::ParseFieldFloat(text);
+  if (!(k > 0)) k = 1;
+  const CVector oldSize = m_scene.m_scale;
+  int scaled = 0;
+  if (axis == 0) scaled = m_scene.ScaleSelectionX(k);
+  if (axis == 1) scaled = m_scene.ScaleSelectionY(k);
+  if (axis == 2) scaled = m_scene.ScaleSelectionZ(k);
+  // Normals follow the new shape like after every other transform.
+  m_scene.UpdateAllNormals();
+  m_scene.Render();
+  const bool sizeChanged = Component(oldSize, axis) != Component(m_scene.m_scale, axis);
+  if ((scaled > 0 && k != 1) || sizeChanged) MarkModified();
+  return result;
+}
+
+FieldResult TransformPanelActions::OnCenter(int axis, const std::string& text) {
+  FieldResult result;
+  if (!ValidAxis(axis)) return result;
+  float& c = Component(m_scene.m_position, axis);
+  const float value = kestrin::ParseFieldFloat(text);
+  const bool changed = c != value;
+  c = value;
+  m_scene.Render();
+  if (changed) MarkModified();
+  return result;
+}
+
+std::string TransformPanelActions::CenterText(int axis) const {
+  if (!ValidAxis(axis)) return std::string();
+  return kestrin::FormatF(Component(m_scene.m_position, axis));
+}
+
+// ---- select panel ----
+
+COperation* SelectPanelActions::OnSelectMode(int mode) {
+  if (mode < 0 || mode > 3) return nullptr;
+  COperation* step = m_log.AddWorkStep(107 + mode, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
+  m_scene.m_selectMode = mode;
+  MarkModified();
+  return step;
+}
+
+void SelectPanelActions::OnSelectMode4() { m_scene.m_selectMode = 4; }
+
+COperation* SelectPanelActions::OnCommand(SelectCommand command) {
+  auto record = [&](int type) {
+    return m_log.AddWorkStep(type, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
+  };
+  COperation* step = nullptr;
+  switch (command) {
+    case SelectCommand::SelectAll:
+      m_scene.SelectAll();
+      m_scene.Render();
+      step = record(111);
+      break;
+    case SelectCommand::DeselectAll:
+      m_scene.ClearSelection();
+      m_scene.ClearMarks();
+      m_scene.Render();
+      step = record(112);
+      break;
+    case SelectCommand::CurrentModel:
+      m_scene.SelectCurrentModel();
+      m_scene.Render();
+      step = record(113);
+      break;
+    case SelectCommand::CurrentMaterial:
+      m_scene.SelectCurrentMaterial();
+      m_scene.Render();
+      step = record(114);
+      break;
+    case SelectCommand::Hide:
+      // The step's selection snapshot is taken after the deselection, so undoing a later step
+      // never selects faces that cannot be seen.
+      m_scene.HideSelectedFaces();
+      m_scene.Render();
+      m_scene.m_hasHiddenFaces = true;
+      m_scene.ClearSelection();
+      m_scene.ClearMarks();
+      step = record(115);
+      break;
+    case SelectCommand::Show:
+      m_scene.ShowHiddenFaces();
+      m_scene.Render();
+      step = record(116);
+      m_scene.m_hasHiddenFaces = false;
+      break;
+    case SelectCommand::Fix:
+      m_scene.m_selectionFixed = true;
+      m_scene.Render();
+      step = record(117);
+      break;
+    case SelectCommand::Unfix:
+      m_scene.m_selectionFixed = false;
+      m_scene.Render();
+      step = record(118);
+      break;
+  }
+  MarkModified();
+  return step;
+}
+
+int SelectPanelActions::RadioForMode(int previous) const {
+  const int mode = m_scene.m_selectMode;
+  return mode >= 0 && mode <= 4 ? mode : previous;
+}
+
+}  // namespace panels
