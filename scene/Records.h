@@ -178,6 +178,10 @@ class CModel {
   void DrawEdges(bool selectionFixed) const;
   void DrawEdge(const CFace& face, int i, int j) const;
   void DrawVertices(bool selectionFixed) const;
+  // Selection-mode drawing under the element names (viewport/Picking.cpp).
+  void PickFaces() const;
+  void PickEdges() const;
+  void PickVertices() const;
 
   // Writes this model's Object chunk of an MQO file (exchange/MqoWriter.cpp); always true.
   bool WriteMqoObject(MqoTextOutput& out) const;

@@ -120,6 +120,14 @@ class CCentigrade {
   void DrawRubberBand(int left, int top, int right, int bottom);
   void DrawRubberLine(int x0, int y0, int x1, int y1);
 
+  // ---- picking (viewport/Picking.cpp; the hit rules in operations/PickHits.cpp) ----
+  // Finds what the tool can hit at (x, y) (view pixels, y downwards; the rubber band for the
+  // range tool) in GL selection mode and applies the click. Needs a current GL context.
+  bool Pick(int x, int y);
+  // Applies the `count` hit records held in the first `words` words of `buffer` for the
+  // tool mode. Records that do not fit or carry other than three names are ignored.
+  bool ProcessHits(int count, const unsigned int* buffer, size_t words);
+
   // ---- document ----
   void Serialize(CArchive& ar);
 

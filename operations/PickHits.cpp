@@ -1,0 +1,414 @@
+#include "operations/PickHits.h"
+
+#include <cmath>
+
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+
+const char* const kSameVertexMessage = "同一頂点は無効です！";
+
+std::vector<PickHit> ReadHitRecords(int count, const unsigned int* buffer, std::size_t words) {
+  std::vector<PickHit> hits;
+  if (count <= 0 || !buffer) return hits;
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    if (words - at < 3) break;
+    const std::size_t names = buffer[at];
+    if (names > words - at - 3) break;
+    if (names == 3) {
+      PickHit hit;
+      hit.depth = static_cast<double>(buffer[at + 1]) * std::ldexp(1.0, -31);
+      hit.block = buffer[at + 3];
+      hit.model = buffer[at + 4];
+      hit.element = buffer[at + 5];
+      hits.push_back(hit);
+    }
+    at += 3 + names;
+  }
+  return hits;
+}
+
+const PickHit* BestHit(const std::vector<PickHit>& hits) {
+  // Buffer order is drawing order (vertices, edges, faces), so a later block never
+  // replaces an earlier one, and of equal depths the first stays.
+  double bestDepth = 10000.0;
+  unsigned int bestBlock = 0xFFFF;
+  const PickHit* best = nullptr;
+  for (const PickHit& hit : hits) {
+    if (hit.depth < bestDepth && hit.block <= bestBlock) {
+      best = &hit;
+      bestDepth = hit.depth;
+      bestBlock = hit.block;
+    }
+  }
+  return best;
+}
+
+int EdgeNumberCount(const CFace& face) {
+  const int n = face.CornerCount();
+  if (n == 2) return 1;
+  return n == 3 || n == 4 ? n : 0;
+}
+
+bool FindEdgeByNumber(const CModel& model, int number, EdgeOwners owners, int& face, int& edge) {
+  if (number < 0) return false;
+  int first = 0;
+  for (int f = 0; f < static_cast<int>(model.m_faces.size()); ++f) {
+    const CFace& candidate = model.m_faces[f];
+    if (candidate.m_isRemoved || candidate.m_isHidden) continue;
+    const int count = EdgeNumberCount(candidate);
+    if (number < first + count) {
+      const int n = candidate.CornerCount();
+      const bool owns = owners == EdgeOwners::Any || (owners == EdgeOwners::Triangles && n == 3) ||
+                        (owners == EdgeOwners::TrianglesAndQuads && (n == 3 || n == 4)) ||
+                        (owners == EdgeOwners::Quads && n == 4);
+      if (!owns) return false;
+      face = f;
+      edge = number - first;
+      return true;
+    }
+    first += count;
+  }
+  return false;
+}
+
+// ---- what a pass draws ----
+
+bool PickDrawsGizmo(const CCentigrade& scene) { return scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool(); }
+
+bool PickDrawsVertices(const CCentigrade& scene) {
+  switch (scene.m_toolMode) {
+    case 105:
+      return scene.m_verticesSelectable && scene.m_selectMode == 0;
+    case 129:
+      return scene.m_verticesSelectable || scene.m_edgesSelectable || scene.m_facesSelectable;
+    case 360: case 362: case 364:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PickDrawsEdges(const CCentigrade& scene) {
+  switch (scene.m_toolMode) {
+    case 105:
+      return (scene.m_edgesSelectable && scene.m_selectMode == 0) || scene.m_selectMode == 2;
+    case 447: case 507: case 509: case 511: case 527: case 529:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PickDrawsFaces(const CCentigrade& scene) {
+  switch (scene.m_toolMode) {
+    case 105:
+      return scene.m_facesSelectable && scene.m_selectMode != 2;
+    case 378: case 392: case 404: case 505: case 460: case 462: case 464:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool DragsWithoutHit(int toolMode) {
+  switch (toolMode) {
+    case 142: case 160: case 178: case 198: case 203: case 225: case 231: case 254: case 260:
+    case 280: case 286: case 307: case 313: case 334: case 340: case 525: case 543: case 545: case 547:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::size_t PickBufferBound(const CCentigrade& scene) {
+  std::size_t elements = 4;  // gizmo handles
+  for (const CModel& model : scene.m_models)
+    for (const CFace& face : model.m_faces)
+      elements += face.m_vertices.size() + static_cast<std::size_t>(EdgeNumberCount(face)) + 1;
+  return 6 * elements + 6;
+}
+
+// ---- applying the hits ----
+
+namespace {
+
+bool IsTransformOrParameterTool(int toolMode) { return DragsWithoutHit(toolMode) && toolMode != 525; }
+
+// Tools whose click keeps the marks that the gizmo update and the rubber band left.
+bool KeepsMarks(int toolMode) {
+  switch (toolMode) {
+    case 129: case 378: case 392: case 404: case 447: case 460: case 505: case 507: case 509:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class HitApplier {
+ public:
+  HitApplier(CCentigrade& scene, const PickHit& hit) : m_scene(scene), m_hit(hit) {}
+
+  // The hit model when it exists and is not removed.
+  CModel* Model() const {
+    if (m_hit.model >= m_scene.m_models.size()) return nullptr;
+    CModel& model = m_scene.m_models[m_hit.model];
+    return model.m_isRemoved ? nullptr : &model;
+  }
+  CVector* Vertex() const {
+    CModel* model = Model();
+    if (!model || m_hit.element >= model->m_vertices.size()) return nullptr;
+    return &model->m_vertices[m_hit.element];
+  }
+  CFace* Face() const {
+    CModel* model = Model();
+    if (!model || m_hit.element >= model->m_faces.size()) return nullptr;
+    return &model->m_faces[m_hit.element];
+  }
+  bool FindEdge(EdgeOwners owners, int& face, int& edge) const {
+    const CModel* model = Model();
+    return model && m_hit.element <= 0x7FFFFFFFu &&
+           FindEdgeByNumber(*model, static_cast<int>(m_hit.element), owners, face, edge);
+  }
+  int ModelIndex() const { return static_cast<int>(m_hit.model); }
+  int Element() const { return static_cast<int>(m_hit.element); }
+  bool Editable() const {
+    const CModel* model = Model();
+    return model && model->m_state == 0;
+  }
+  void ClearAll() {
+    m_scene.ClearSelection();
+    m_scene.ClearMarks();
+  }
+
+  bool Select(bool v);
+  bool FaceToolCorner();
+  bool Paint();
+  bool DeleteFace();
+  bool FlipFace();
+  bool FaceFromEdge();
+
+ private:
+  CCentigrade& m_scene;
+  const PickHit& m_hit;
+};
+
+void SetBits(std::vector<bool>& bits, bool value) { bits.assign(bits.size(), value); }
+
+bool HitApplier::Select(bool v) {
+  const bool fixed = m_scene.m_selectionFixed;
+  switch (m_scene.m_selectMode) {
+    case 0:
+      if (m_hit.block == PICK_VERTEX) {
+        if (fixed) return true;
+        if (!Editable()) return false;
+        CVector* vertex = Vertex();
+        if (!vertex) return false;
+        if (m_scene.m_verticesSelectable && !vertex->m_isRemoved && !vertex->m_isHidden) {
+          vertex->m_isSelected = v;
+          vertex->m_isMarked = v;
+        }
+        return true;
+      }
+      if (m_hit.block == PICK_EDGE) {
+        if (fixed) return true;
+        if (!Editable()) return false;
+        int face, edge;
+        if (!FindEdge(EdgeOwners::Any, face, edge)) return false;
+        CFace& f = Model()->m_faces[face];
+        if (edge < static_cast<int>(f.m_edgeSelected.size())) f.SetEdgeSelected(edge, v);
+        return true;
+      }
+      if (m_hit.block == PICK_FACE) {
+        if (fixed) return true;
+        if (!Editable()) return false;
+        CFace* face = Face();
+        if (!face) return false;
+        if (face->m_isRemoved || face->m_isHidden) {
+          face->m_isSelected = false;
+        } else {
+          face->m_isSelected = v;
+          SetBits(face->m_edgeSelected, v);
+        }
+        return true;
+      }
+      return false;
+    case 1: {
+      if (m_hit.block != PICK_FACE || !Editable()) return false;
+      CFace* face = Face();
+      if (!face) return false;
+      if (face->m_isRemoved) return true;
+      Model()->SelectConnected(Element(), v);
+      face->m_isSelected = v;
+      return true;
+    }
+    case 2: {
+      if (m_hit.block != PICK_EDGE || !Editable()) return false;
+      int face, edge;
+      if (!FindEdge(EdgeOwners::Any, face, edge)) return false;
+      Model()->SelectBelt(face, edge, v);
+      return true;
+    }
+    case 3:
+      if (!Model()) return false;
+      m_scene.m_currentModel = ModelIndex();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HitApplier::FaceToolCorner() {
+  if (m_hit.block != PICK_VERTEX) return false;
+  if (m_scene.m_selectionFixed) return true;
+  CVector* vertex = Vertex();
+  if (!vertex) return false;
+  if (vertex->m_isRemoved || vertex->m_isHidden) return true;
+  for (const FaceToolClick& click : m_scene.m_clicks) {
+    const CVector& p = click.m_position;
+    if (std::fabs(p.m_x - vertex->m_x) < 10 && std::fabs(p.m_y - vertex->m_y) < 10 &&
+        std::fabs(p.m_z - vertex->m_z) < 10) {
+      kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kSameVertexMessage));
+      return false;
+    }
+  }
+  CVector corner = *vertex;
+  corner.m_isRemoved = false;
+  corner.m_isHidden = false;
+  m_scene.m_clicks.emplace_back(ModelIndex(), Element(), corner);
+  return true;
+}
+
+bool HitApplier::Paint() {
+  if (m_hit.block != PICK_FACE) return false;
+  CFace* face = Face();
+  if (!face) return false;
+  m_scene.m_pickedIndex = Element();
+  m_scene.m_currentModel = ModelIndex();
+  m_scene.m_pickedOldMaterial = face->m_material;
+  const int material = m_scene.m_currentMaterial;
+  if (material < 0 || material >= static_cast<int>(m_scene.m_materials.size())) return false;
+  ClearAll();
+  face->m_isSelected = true;
+  face->m_material = material;
+  return true;
+}
+
+bool HitApplier::DeleteFace() {
+  if (m_hit.block != PICK_FACE) return false;
+  CFace* face = Face();
+  if (!face) return false;
+  m_scene.m_currentModel = ModelIndex();
+  m_scene.m_pickedIndex = Element();
+  ClearAll();
+  face->m_isSelected = true;
+  Model()->RemoveFace(Element());
+  return true;
+}
+
+bool HitApplier::FlipFace() {
+  if (m_hit.block != PICK_FACE) return false;
+  CFace* face = Face();
+  if (!face) return false;
+  m_scene.m_pickedIndex = Element();
+  m_scene.m_currentModel = ModelIndex();
+  ClearAll();
+  face->m_isSelected = true;
+  // UVs and edge bits turn with the corners, so the texture and edge selection stay put.
+  face->Flip();
+  for (CModel& model : m_scene.m_models) model.UpdateNormals();
+  return true;
+}
+
+bool HitApplier::FaceFromEdge() {
+  if (m_hit.block != PICK_EDGE) return false;
+  int face, edge;
+  if (!FindEdge(EdgeOwners::Any, face, edge)) return false;
+  CFace& owner = Model()->m_faces[face];
+  if (edge >= static_cast<int>(owner.m_edgeSelected.size()) || !owner.IsEdgeSelected(edge)) return false;
+  m_scene.ClearSelection();
+  m_scene.AddFaceFromEdge(ModelIndex(), face, edge);
+  if (Model()->m_faces[face].CornerCount() == 2) {
+    // The line becomes the new face's first edge; the line itself goes.
+    Model()->m_faces[face].m_isRemoved = true;
+    m_scene.m_pickedIndex = face;
+  } else {
+    m_scene.m_pickedIndex = -1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t words) {
+  const std::vector<PickHit> hits = ReadHitRecords(count, buffer, words);
+  if (hits.empty()) return false;
+
+  // The gizmo wins over every other hit: the click starts its drag and nothing else.
+  for (const PickHit& hit : hits) {
+    if (hit.block == PICK_GIZMO) {
+      m_gizmoAxis = hit.element <= 3 ? static_cast<int>(hit.element) : -1;
+      return true;
+    }
+  }
+
+  if (!KeepsMarks(m_toolMode)) {
+    for (CModel& model : m_models) {
+      model.ClearVertexMarks();
+      model.ClearFaceMarks();
+    }
+  }
+
+  const bool v = !m_shiftDown;
+
+  if (m_toolMode == 129) {
+    bool marked = false;
+    if (!m_selectionFixed) {
+      for (const PickHit& hit : hits) {
+        if (hit.block != PICK_VERTEX) continue;
+        HitApplier applier(*this, hit);
+        CVector* vertex = applier.Vertex();
+        if (!vertex || !applier.Editable() || vertex->m_isRemoved || vertex->m_isHidden) continue;
+        // The mark counts even where vertices are not selectable: edges and faces follow it.
+        if (m_verticesSelectable) vertex->m_isSelected = v;
+        vertex->m_isMarked = v;
+        marked = true;
+      }
+    }
+    for (CModel& model : m_models) model.SelectFromMarkedVertices(m_edgesSelectable, m_facesSelectable);
+    return marked;
+  }
+
+  const PickHit* best = BestHit(hits);
+  if (!best) return false;
+  HitApplier applier(*this, *best);
+
+  if (IsTransformOrParameterTool(m_toolMode)) return true;
+
+  switch (m_toolMode) {
+    case 105:
+      return applier.Select(v);
+    case 360: case 362: case 364:
+      return applier.FaceToolCorner();
+    case 378:
+      return applier.Paint();
+    case 392:
+      return applier.DeleteFace();
+    case 404:
+      return applier.FlipFace();
+    case 447:
+      return applier.FaceFromEdge();
+
+    // ---- tools whose operations are not built yet: the click does nothing ----
+    case 505:  // triangulate the face (needs CModel::TriangulateFace)
+    case 507:  // swap a triangle's diagonal (needs CModel::SwapDiagonal)
+    case 509:  // delete a diagonal (needs CModel::DeleteDiagonal)
+    case 511:  // add a vertex on a diagonal (needs CModel::AddVertexOnDiagonal)
+    case 527:  // belt cut (needs CModel::BeltCut)
+    case 529:  // boundary delete (needs CModel::DeleteBoundaryLine)
+      return false;
+
+    default:  // among them the extrude and bevel tools, which act at the pass and the drag
+      return false;
+  }
+}

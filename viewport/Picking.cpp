@@ -1,0 +1,244 @@
+#include "viewport/Picking.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "scene/ViewMath.h"
+#include "viewport/GizmoTables.h"
+#include "viewport/SceneGL.h"
+
+namespace {
+
+void Vertex(const CVector& v) { glVertex3f(v.m_x, v.m_y, v.m_z); }
+
+void NamedTriangles(GLuint name, const CVector* vertices, const gizmo::Triangle* triangles, int count) {
+  glPushName(name);
+  glBegin(GL_TRIANGLES);
+  for (int i = 0; i < count; ++i)
+    for (int k : triangles[i]) Vertex(vertices[k]);
+  glEnd();
+  glPopName();
+}
+
+void NamedBox(GLuint name, int box) {
+  NamedTriangles(name, &gizmo::BoxVertices()[8 * box], gizmo::BoxTriangles().data(), 12);
+}
+
+bool IsLiveVisible(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
+
+// Corner indices are checked once here, so a damaged face draws nothing instead of reading
+// past the vertex list.
+bool CornersValid(const CModel& model, const CFace& face) {
+  for (int v : face.m_vertices)
+    if (v < 0 || v >= static_cast<int>(model.m_vertices.size())) return false;
+  return true;
+}
+
+}  // namespace
+
+void PickMoveGizmo() {
+  NamedBox(3, 3);
+  for (int a = 0; a < 3; ++a)
+    NamedTriangles(a, &gizmo::ArrowVertices()[5 * a], gizmo::ArrowTriangles().data(), 4);
+}
+
+void PickRotateGizmo() {
+  NamedBox(3, 3);
+  for (int a = 0; a < 3; ++a)
+    NamedTriangles(a, &gizmo::BallVertices()[26 * a], gizmo::BallTriangles().data(), 48);
+}
+
+void PickScaleGizmo() {
+  for (int b = 3; b >= 0; --b) NamedBox(b, b);
+}
+
+void PickMatrix(float out[16], double x, double y, double w, double h, const int viewport[4]) {
+  viewmath::Identity(out);
+  if (w <= 0 || h <= 0) return;
+  viewmath::Translate(out, static_cast<float>((viewport[2] - 2 * (x - viewport[0])) / w),
+                      static_cast<float>((viewport[3] - 2 * (y - viewport[1])) / h), 0);
+  viewmath::Scale(out, static_cast<float>(viewport[2] / w), static_cast<float>(viewport[3] / h), 1);
+}
+
+// ---- models under names ----
+
+void CModel::PickVertices() const {
+  if (m_isRemoved || m_state != 0) return;
+  for (const CFace& face : m_faces) {
+    if (!IsLiveVisible(face) || !CornersValid(*this, face)) continue;
+    for (int v : face.m_vertices) {
+      const CVector& p = m_vertices[v];
+      if (p.m_isRemoved || p.m_isHidden) continue;
+      glPushName(static_cast<GLuint>(v));
+      glBegin(GL_POINTS);
+      Vertex(p);
+      glEnd();
+      glPopName();
+    }
+  }
+}
+
+void CModel::PickEdges() const {
+  if (m_isRemoved || m_state > 0) return;
+  GLuint number = 0;
+  for (const CFace& face : m_faces) {
+    if (!IsLiveVisible(face)) continue;
+    const int count = EdgeNumberCount(face);
+    // Numbers are consumed even by a face that cannot be drawn, so they stay in step with
+    // FindEdgeByNumber.
+    if (count > 0 && CornersValid(*this, face)) {
+      const int n = face.CornerCount();
+      for (int e = 0; e < count; ++e) {
+        glPushName(number + e);
+        glBegin(GL_LINES);
+        Vertex(m_vertices[face.m_vertices[e]]);
+        Vertex(m_vertices[face.m_vertices[(e + 1) % n]]);
+        glEnd();
+        glPopName();
+      }
+    }
+    number += count;
+  }
+}
+
+void CModel::PickFaces() const {
+  if (m_isRemoved || m_state > 0) return;
+  for (int f = 0; f < static_cast<int>(m_faces.size()); ++f) {
+    const CFace& face = m_faces[f];
+    if (!IsLiveVisible(face)) continue;
+    const int n = face.CornerCount();
+    if ((n != 3 && n != 4) || !CornersValid(*this, face)) continue;
+    glPushName(static_cast<GLuint>(f));
+    glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
+    for (int v : face.m_vertices) Vertex(m_vertices[v]);
+    glEnd();
+    glPopName();
+  }
+}
+
+// ---- the pass ----
+
+namespace {
+
+struct PickRegion {
+  double x = 0, y = 0, w = 4, h = 4;  // centre in view pixels (y downwards) and size
+};
+
+template <typename DrawModel>
+void DrawBlock(CCentigrade& scene, GLuint block, DrawModel draw) {
+  glPushName(block);
+  for (size_t i = 0; i < scene.m_models.size(); ++i) {
+    glPushName(static_cast<GLuint>(i));
+    draw(scene.m_models[i]);
+    glPopName();
+  }
+  glPopName();
+}
+
+// One selection-mode drawing of what the tool can hit; the hit count, negative when the
+// buffer overflowed.
+int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLuint>& buffer) {
+  int viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  // The renderer draws into the whole view; use its size even before the first frame set it.
+  if (scene.m_viewWidth >= 1 && scene.m_viewHeight >= 1) {
+    viewport[0] = viewport[1] = 0;
+    viewport[2] = static_cast<int>(std::min(scene.m_viewWidth, static_cast<float>(INT_MAX)));
+    viewport[3] = static_cast<int>(std::min(scene.m_viewHeight, static_cast<float>(INT_MAX)));
+    glViewport(0, 0, viewport[2], viewport[3]);
+  }
+  glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+  glRenderMode(GL_SELECT);
+  glInitNames();
+  // Back faces must be hit too; the next frame turns culling on again.
+  glDisable(GL_CULL_FACE);
+
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  float pick[16], perspective[16], projection[16];
+  PickMatrix(pick, region.x, scene.m_viewHeight - region.y, region.w, region.h, viewport);
+  const float aspect = scene.m_viewHeight > 0 ? scene.m_viewWidth / scene.m_viewHeight : 1.0f;
+  viewmath::Perspective(perspective, scene.m_viewAngle, aspect, 100, 10000);
+  viewmath::Multiply(pick, perspective, projection);
+  glLoadMatrixf(projection);
+
+  glMatrixMode(GL_MODELVIEW);
+  float modelview[16];
+  viewmath::CameraModelview(scene.m_camera, scene.m_zoom, modelview);
+  glLoadMatrixf(modelview);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+
+  if (PickDrawsGizmo(scene)) {
+    glPushName(PICK_GIZMO);
+    glPushName(PICK_GIZMO);
+    glPushMatrix();
+    glTranslatef(scene.m_position.m_x, scene.m_position.m_y, scene.m_position.m_z);
+    const float s = scene.m_zoom != 0 ? 60.0f / scene.m_zoom : 1.0f;
+    glScalef(s, s, s);
+    switch (GizmoListForTool(scene.m_toolMode)) {
+      case LIST_MOVE_GIZMO: PickMoveGizmo(); break;
+      case LIST_ROTATE_GIZMO: PickRotateGizmo(); break;
+      case LIST_SCALE_GIZMO: PickScaleGizmo(); break;
+      default: break;
+    }
+    glPopMatrix();
+    glPopName();
+    glPopName();
+  }
+  if (PickDrawsVertices(scene)) DrawBlock(scene, PICK_VERTEX, [](const CModel& m) { m.PickVertices(); });
+  if (PickDrawsEdges(scene)) DrawBlock(scene, PICK_EDGE, [](const CModel& m) { m.PickEdges(); });
+  if (PickDrawsFaces(scene)) DrawBlock(scene, PICK_FACE, [](const CModel& m) { m.PickFaces(); });
+
+  glPopAttrib();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glFlush();
+  glMatrixMode(GL_MODELVIEW);
+  return glRenderMode(GL_RENDER);
+}
+
+}  // namespace
+
+bool CCentigrade::Pick(int x, int y) {
+  PickRegion region;
+  region.x = x;
+  region.y = y;
+  if (m_toolMode == 129) {
+    // The band is kept with its start corner at the smaller x and y.
+    if (m_rubberBand[0] > m_rubberBand[2]) std::swap(m_rubberBand[0], m_rubberBand[2]);
+    if (m_rubberBand[1] > m_rubberBand[3]) std::swap(m_rubberBand[1], m_rubberBand[3]);
+    const long long x0 = m_rubberBand[0], y0 = m_rubberBand[1], x1 = m_rubberBand[2], y1 = m_rubberBand[3];
+    region.x = static_cast<double>((x0 + x1) / 2);
+    region.y = static_cast<double>((y0 + y1) / 2);
+    region.w = static_cast<double>(std::max(x1 - x0, 1LL));
+    region.h = static_cast<double>(std::max(y1 - y0, 1LL));
+  } else if (m_toolMode == 360 || m_toolMode == 362 || m_toolMode == 364) {
+    region.w = region.h = 8;
+  }
+
+  // The extrude tools build their new faces before the pass so that the click can hit them.
+  // (Not built yet: ExtrudeSelectedRegions for 460, ExtrudeEachFace for 462 and 464.)
+
+  std::vector<GLuint> buffer(kSelectionBufferWords);
+  int hits = SelectionPass(*this, region, buffer);
+  if (hits < 0) {
+    // Too many hits for the buffer: draw again into one that holds a record per element.
+    const size_t bound = std::min(PickBufferBound(*this), static_cast<size_t>(INT_MAX));
+    if (bound > buffer.size()) {
+      buffer.assign(bound, 0);
+      hits = SelectionPass(*this, region, buffer);
+    }
+    if (hits < 0) hits = 0;
+  }
+
+  m_gizmoAxis = -1;
+  if (hits > 0) {
+    const bool result = ProcessHits(hits, buffer.data(), buffer.size());
+    UpdateGizmoCenter();
+    return result;
+  }
+  return DragsWithoutHit(m_toolMode);
+}
