@@ -285,6 +285,7 @@ TEST(ReadTga, RefusesUnsupportedAndDamaged) {
       {"packet past the end", fixtures::MakeTga(10, 1, 1, 24, 0, {0x81, 0, 0, 255})},
       {"packets end early", fixtures::MakeTga(10, 2, 1, 24, 0, {0x80, 0, 0, 255})},
       {"map longer than the file", fixtures::MakeTga(1, 1, 1, 8, 0, {0, 0, 255, 0}, 1, 300, 24)},
+      {"a few packets for a large picture", fixtures::MakeTga(10, 16000, 16000, 32, 0, {0xFF, 1, 2, 3, 4})},
       {"header only", Bytes(17, 0)},
   };
   for (const Case& c : cases) {
@@ -417,6 +418,8 @@ TEST(ReadIff, RefusesWhatMakesNoImage) {
     Bytes file;
   } cases[] = {
       {"32 planes", form(fixtures::Bmhd(1, 1, 32, 0), Bytes(64, 0))},
+      {"no planes", form(fixtures::Bmhd(16, 16, 0, 0), {})},
+      {"a few bytes for a large picture", form(fixtures::Bmhd(8000, 8000, 24, 1), {0x81, 0})},
       {"width 0", form(fixtures::Bmhd(0, 1, 1, 0), {0, 0})},
       {"truncated body", form(fixtures::Bmhd(16, 4, 1, 0), Bytes(6, 0))},
       {"truncated run", form(fixtures::Bmhd(16, 2, 1, 1), {5, 1, 2})},

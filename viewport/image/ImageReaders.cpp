@@ -109,9 +109,18 @@ bool ReadTgaPackets(ByteCursor& in, const TgaHeader& h, DibStream& image, int by
   return true;
 }
 
+// Whether the rest of the file could hold the picture at all, checked before the picture is
+// made, so a few bytes cannot claim a large image: uncompressed rows take every byte, and a
+// packet of 1 + bytesPerPixel bytes gives at most 128 pixels.
+bool CouldHold(const ByteCursor& in, const TgaHeader& h, int bytesPerPixel, bool packets) {
+  uint64_t pixels = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height);
+  uint64_t least = packets ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
+  return least <= in.Remaining();
+}
+
 bool ReadTgaRleIndexed(ByteCursor& in, const TgaHeader& h, DibStream& image) {
   if (h.colorMapType == 0) return false;
-  if (!image.Create(h.width, h.height, 8)) return false;
+  if (!CouldHold(in, h, 1, true) || !image.Create(h.width, h.height, 8)) return false;
   if (h.colorMapEntrySize != 24) return false;
   if (!ReadTgaColorMap(in, h, image)) return false;
   return ReadTgaPackets(in, h, image, 1);
@@ -119,7 +128,9 @@ bool ReadTgaRleIndexed(ByteCursor& in, const TgaHeader& h, DibStream& image) {
 
 bool ReadTgaRleTrueColor(ByteCursor& in, const TgaHeader& h, DibStream& image) {
   if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return false;
-  if (!image.Create(h.width, h.height, h.pixelDepth)) return false;
+  if (!CouldHold(in, h, TgaBytesPerPixel(h.pixelDepth), true) || !image.Create(h.width, h.height, h.pixelDepth)) {
+    return false;
+  }
   if (!SkipTgaColorMap(in, h)) return false;
   return ReadTgaPackets(in, h, image, TgaBytesPerPixel(h.pixelDepth));
 }
@@ -149,11 +160,12 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
   switch (h.imageType) {
     case 1:
       if (h.pixelDepth != 8 || h.colorMapType == 0 || h.colorMapEntrySize != 24) return false;
-      if (!image.Create(h.width, signedHeight, 8)) return false;
+      if (!CouldHold(in, h, 1, false) || !image.Create(h.width, signedHeight, 8)) return false;
       if (!ReadTgaColorMap(in, h, image)) return false;
       return ReadTgaRows(in, image, 1);
     case 2: {
       if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return false;
+      if (!CouldHold(in, h, TgaBytesPerPixel(h.pixelDepth), false)) return false;
       if (!image.Create(h.width, signedHeight, h.pixelDepth)) return false;
       if (!SkipTgaColorMap(in, h)) return false;
       // The fourth byte of a 32-bit pixel is kept as it stands: straight alpha.
@@ -161,7 +173,7 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
     }
     case 3:
       if (h.pixelDepth != 8) return false;
-      if (!image.Create(h.width, signedHeight, 8)) return false;
+      if (!CouldHold(in, h, 1, false) || !image.Create(h.width, signedHeight, 8)) return false;
       image.SetGreyPalette();
       if (!SkipTgaColorMap(in, h)) return false;
       return ReadTgaRows(in, image, 1);
@@ -269,6 +281,9 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
   if (ParseInt(p, maxValue) && maxValue > 255) return false;
 
   int bits = rgb ? 24 : 8;
+  // Every sample takes at least one byte: a file too short for the picture is refused before
+  // the picture is made.
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * (rgb ? 3 : 1) > in.Remaining()) return false;
   if (!image.Create(static_cast<int>(width), static_cast<int>(height), bits)) return false;
   for (int row = 0; row < height; ++row) {
     uint8_t* dst = image.GetScanLine(row);
@@ -435,9 +450,19 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
         bmhd.planes = b[8];
         bmhd.masking = b[9];
         bmhd.compression = b[10];
-        int bits = bmhd.planes == 1 ? 1 : bmhd.planes <= 4 ? 4 : bmhd.planes <= 8 ? 8 : bmhd.planes <= 24 ? 24 : 0;
-        // More than 24 planes makes no image.
-        if (bits == 0 || !image.Create(bmhd.width, bmhd.height, bits)) return false;
+        // No planes or more than 24 make no image.
+        int bits = bmhd.planes == 0    ? 0
+                   : bmhd.planes == 1  ? 1
+                   : bmhd.planes <= 4  ? 4
+                   : bmhd.planes <= 8  ? 8
+                   : bmhd.planes <= 24 ? 24
+                                       : 0;
+        // The body follows the header: a file too short to hold it is refused before the picture
+        // is made (a run of 2 bytes gives at most 128).
+        uint64_t lineBytes = static_cast<uint64_t>((bmhd.width + 15) / 16) * 2 * (bmhd.planes + (bmhd.masking == 1));
+        uint64_t bodyBytes = lineBytes * bmhd.height;
+        uint64_t leastBody = bmhd.compression == 0 ? bodyBytes : (bodyBytes + 127) / 128 * 2;
+        if (bits == 0 || leastBody > size - body || !image.Create(bmhd.width, bmhd.height, bits)) return false;
         seen = true;
       } else if (std::memcmp(s, "CMAP", 4) == 0 && image.HasPixels()) {
         int entries = static_cast<int>(std::min<uint64_t>(available / 3, image.GetColorCount()));
