@@ -1,0 +1,243 @@
+#include "app/DocumentCommands.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "app/KestrinApp.h"
+#include "app/MainFrame.h"
+#include "exchange/MqoReader.h"
+#include "exchange/MqoWriter.h"
+#include "platform/Cp932.h"
+#include "scene/StepLog.h"
+
+const char* const kOpenFilter =
+    "全ての形式 (*.velmar *.fbx *.mqo);;Velmarファイル (*.velmar);;Autodesk FBXファイル (*.fbx);;"
+    "Metasequoiaファイル (*.mqo)";
+const char* const kSaveFilter = "Velmarファイル (*.velmar);;Autodesk FBXファイル (*.fbx);;Metasequoiaファイル (*.mqo)";
+
+namespace {
+
+const char* const kUntitled = "無題";
+const char* const kAppTitle = " - VelmarKestrin 1.0";
+
+// The suffix each save filter writes, by the filter's number.
+QString SaveSuffix(int filterIndex) {
+  switch (filterIndex) {
+    case 2: return QStringLiteral("fbx");
+    case 3: return QStringLiteral("mqo");
+    default: return QStringLiteral("velmar");
+  }
+}
+
+QString Reason(const std::string& error) { return error.empty() ? QString() : QStringLiteral("\n(%1)").arg(QString::fromStdString(error)); }
+
+}  // namespace
+
+ShellPrompts DefaultShellPrompts() {
+  ShellPrompts prompts;
+  prompts.message = [](QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrin"), text, QMessageBox::Ok, parent);
+    box.exec();
+  };
+  prompts.askToSave = [](QWidget* parent, const QString& name) {
+    return QMessageBox::question(parent, QStringLiteral("Kestrin"),
+                                 QString::fromUtf8("%1 への変更を保存しますか?").arg(name),
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  };
+  prompts.fileName = [](QWidget* parent, bool save, const QString& filter, int* filterIndex) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("velmar"));
+    if (save) {
+      // The chosen filter decides the suffix a bare name gets.
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& chosen) {
+        dialog.setDefaultSuffix(SaveSuffix(static_cast<int>(filters.indexOf(chosen)) + 1));
+      });
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    if (filterIndex) *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
+  };
+  return prompts;
+}
+
+QString GetModuleDirectory() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
+
+void SetCurrentDirectoryToFile(const QString& path) {
+  const QFileInfo info(path);
+  QDir::setCurrent(info.absolutePath());
+}
+
+FileKind FileKindOf(const QString& path) {
+  // The extension is the text after the last dot of the last path element.
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
+  if (ext.compare(QLatin1String("velmar"), Qt::CaseInsensitive) == 0) return FileKind::Own;
+  if (ext.compare(QLatin1String("fbx"), Qt::CaseInsensitive) == 0) return FileKind::Fbx;
+  if (ext.compare(QLatin1String("mqo"), Qt::CaseInsensitive) == 0) return FileKind::Mqo;
+  return FileKind::Other;
+}
+
+CDocumentCommands::CDocumentCommands(CMainFrame& frame) : m_frame(frame), m_title(QString::fromUtf8(kUntitled)) {}
+
+void CDocumentCommands::Message(const QString& text) { m_frame.MessageBox(text); }
+
+void CDocumentCommands::UpdateTitle() {
+  m_frame.setWindowTitle(m_title + (m_modified ? QStringLiteral("*") : QString()) + QString::fromUtf8(kAppTitle));
+  m_frame.setWindowModified(m_modified);
+}
+
+void CDocumentCommands::SetModifiedFlag(bool modified) {
+  m_modified = modified;
+  UpdateTitle();
+}
+
+void CDocumentCommands::SetPathName(const QString& path, bool addToRecent) {
+  m_pathName = QFileInfo(path).absoluteFilePath();
+  m_title = QFileInfo(path).fileName();
+  if (addToRecent) RecentFiles().Add(m_pathName);
+  UpdateTitle();
+}
+
+// ---- life cycle ----
+
+bool CDocumentCommands::OnNewDocument() {
+  // Textures of the old materials go with them: each material gives its GL name back.
+  theScene.Reset();
+  theStepLog.StartNewDocument(m_doc.m_isInitialized);
+  if (m_doc.m_isInitialized) {
+    m_frame.SwitchPropertyView(0);
+    m_frame.UpdateAllViews();
+  }
+  m_pathName.clear();
+  m_title = QString::fromUtf8(kUntitled);
+  m_modified = false;
+  UpdateTitle();
+  qDebug().noquote() << QString::fromUtf8("新規ドキュメント");
+  m_doc.m_isInitialized = true;
+  g_fileVersion = 1.0f;
+  return true;
+}
+
+bool CDocumentCommands::OnOpenDocument(const QString& path) {
+  const FileKind kind = FileKindOf(path);
+  SetCurrentDirectoryToFile(path);
+  const bool initialized = m_doc.m_isInitialized;
+  if (kind == FileKind::Own) {
+    std::string error;
+    // The file is read whole and checked before it replaces the scene: a failure keeps both.
+    if (!LoadDocumentFile(path.toStdString(), theScene, m_doc, &error)) {
+      Message(QString::fromUtf8("ファイルを開けませんでした。\n%1").arg(QDir::toNativeSeparators(path)) +
+              Reason(error));
+      return false;
+    }
+    SetPathName(path);
+    for (CMaterial& material : theScene.m_materials)
+      if (!material.m_textureName.empty()) material.LoadTexture();
+    theScene.UpdateMaterialColors();
+    theScene.UpdateAllNormals();
+    const int panel = theStepLog.ApplyLoadedSteps(m_doc.m_keepAllSteps, initialized);
+    if (initialized) m_frame.SwitchPropertyView(panel);
+    m_modified = false;
+    UpdateTitle();
+  } else if (kind == FileKind::Mqo) {
+    OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized);
+  } else if (kind == FileKind::Fbx) {
+    Message(QString::fromUtf8("FBXファイルの読み込みには対応していません。\n%1").arg(QDir::toNativeSeparators(path)));
+  }
+  m_frame.UpdateAllViews();
+  m_doc.m_isInitialized = true;
+  return true;
+}
+
+bool CDocumentCommands::OpenDocumentFile(const QString& path) {
+  const FileKind kind = FileKindOf(path);
+  // Only an own document replaces the one open; imports add to it.
+  if (kind == FileKind::Own && !SaveModified()) return false;
+  if (!OnOpenDocument(path)) {
+    if (kind == FileKind::Own && !QFileInfo::exists(path)) RecentFiles().Remove(QFileInfo(path).absoluteFilePath());
+    return false;
+  }
+  if (kind == FileKind::Mqo) RecentFiles().Add(QFileInfo(path).absoluteFilePath());
+  return true;
+}
+
+bool CDocumentCommands::SaveModified() {
+  if (!m_modified) return true;
+  switch (m_frame.Prompts().askToSave(&m_frame, m_title)) {
+    case QMessageBox::Save: return OnFileSave();
+    case QMessageBox::Discard: return true;
+    default: return false;
+  }
+}
+
+// ---- commands ----
+
+void CDocumentCommands::OnFileNew() {
+  if (!SaveModified()) return;
+  theScene.m_steps.clear();
+  theScene.m_currentStep = 0;
+  theScene.m_toolMode = 0;
+  m_frame.SwitchPropertyView(0);
+  if (theStepLog.m_list) theStepLog.m_list->Show(true);
+  OnNewDocument();
+}
+
+void CDocumentCommands::OnFileOpen() {
+  m_frame.SwitchPropertyView(0);
+  int filterIndex = 1;
+  const QString path = m_frame.Prompts().fileName(&m_frame, false, QString::fromUtf8(kOpenFilter), &filterIndex);
+  if (path.isEmpty()) return;
+  if (FileKindOf(path) == FileKind::Own && !SaveModified()) return;
+  OnOpenDocument(path);
+}
+
+bool CDocumentCommands::OnFileSave() {
+  if (!m_pathName.isEmpty() && FileKindOf(m_pathName) == FileKind::Own) return OnSaveDocument(m_pathName);
+  return OnFileSaveAs();
+}
+
+bool CDocumentCommands::OnFileSaveAs() {
+  int filterIndex = 1;
+  QString path = m_frame.Prompts().fileName(&m_frame, true, QString::fromUtf8(kSaveFilter), &filterIndex);
+  if (path.isEmpty()) return false;
+  if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + SaveSuffix(filterIndex);
+  SetCurrentDirectoryToFile(path);
+  switch (filterIndex) {
+    case 1: return OnSaveDocument(path);
+    case 2:
+      Message(QString::fromUtf8("FBX形式での保存には対応していません。"));
+      return false;
+    case 3: {
+      std::string message;
+      if (ExportMqo(theScene, path.toStdString(), &message)) return false;  // the document itself is not saved
+      Message(QString::fromUtf8(kestrin::Cp932ToUtf8(message)));
+      return false;
+    }
+    default: return false;
+  }
+}
+
+bool CDocumentCommands::OnSaveDocument(const QString& path) {
+  SetCurrentDirectoryToFile(path);
+  std::string error;
+  // Written to a temporary file that replaces the old one only when complete: a failure
+  // keeps the old file and the document's old path.
+  if (!SaveDocumentFile(path.toStdString(), theScene, &error)) {
+    Message(QString::fromUtf8("ファイルを保存できませんでした。\n%1").arg(QDir::toNativeSeparators(path)) +
+            Reason(error));
+    return false;
+  }
+  m_doc.m_keepAllSteps = true;
+  SetPathName(path);
+  m_modified = false;
+  UpdateTitle();
+  return true;
+}

@@ -1,0 +1,229 @@
+#include "app/KestrinApp.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <clocale>
+
+#include "app/ToolIcons.h"
+
+const char* const kAppId = "Ardwyn.Velmar.Kestrin.One";
+const char* const kDocumentMimeType = "application/x-velmar";
+
+namespace {
+
+const char* const kOrganization = "VelmarKestrin";
+const char* const kApplication = "Kestrin";
+const char* const kRecentGroup = "Recent File List";
+
+QSettings Settings() { return QSettings(QString::fromLatin1(kOrganization), QString::fromLatin1(kApplication)); }
+
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (error) *error = QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
+    return false;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+QString DesktopExecQuoted(const QString& executable) {
+  // Desktop entries quote arguments with double quotes and escape \ " ` $ inside them.
+  QString quoted = executable;
+  for (const char* c : {"\\", "\"", "`", "$"}) quoted.replace(QLatin1String(c), QLatin1String("\\") + QLatin1String(c));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+// ---- recent files ----
+
+CRecentFileList::CRecentFileList(int size) : m_size(size) {}
+
+QStringList CRecentFileList::Files() const {
+  QSettings settings = Settings();
+  settings.beginGroup(QString::fromLatin1(kRecentGroup));
+  QStringList files;
+  for (int i = 1; i <= m_size; ++i) {
+    const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
+    if (!file.isEmpty() && !files.contains(file)) files << file;
+  }
+  return files;
+}
+
+void CRecentFileList::Store(const QStringList& files) {
+  QSettings settings = Settings();
+  settings.beginGroup(QString::fromLatin1(kRecentGroup));
+  for (int i = 1; i <= m_size; ++i) {
+    const QString key = QStringLiteral("File%1").arg(i);
+    if (i <= files.size())
+      settings.setValue(key, files[i - 1]);
+    else
+      settings.remove(key);
+  }
+  settings.sync();
+  emit changed();
+}
+
+void CRecentFileList::Add(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  QStringList files = Files();
+  files.removeAll(absolute);
+  files.prepend(absolute);
+  while (files.size() > m_size) files.removeLast();
+  Store(files);
+}
+
+void CRecentFileList::Remove(const QString& path) {
+  QStringList files = Files();
+  if (files.removeAll(QFileInfo(path).absoluteFilePath()) > 0) Store(files);
+}
+
+CRecentFileList& RecentFiles() {
+  static CRecentFileList list(4);
+  return list;
+}
+
+// ---- desktop registration ----
+
+QString DataHome() {
+  const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+  if (!home.isEmpty() && QDir::isAbsolutePath(home)) return home;
+  return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+bool RegisterShellFileTypes(const QString& dataHome, const QString& executable, QString* error) {
+  const QString id = QString::fromLatin1(kAppId);
+  const QString mime = QString::fromLatin1(kDocumentMimeType);
+  const QString desktop = QStringLiteral(
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Kestrin\n"
+                              "GenericName=VelmarKestrin 1.0\n"
+                              "Exec=%1 %f\n"
+                              "MimeType=%2;\n"
+                              "Categories=Graphics;3DGraphics;\n"
+                              "Terminal=false\n")
+                              .arg(DesktopExecQuoted(executable), mime);
+  const QString mimeXml = QStringLiteral(
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                              "  <mime-type type=\"%1\">\n"
+                              "    <comment>Velmar.Document</comment>\n"
+                              "    <glob pattern=\"*.velmar\"/>\n"
+                              "  </mime-type>\n"
+                              "</mime-info>\n")
+                              .arg(mime);
+  // Each start writes both files whole, so a second start leaves exactly what the first did.
+  return WriteWhole(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"), desktop.toUtf8(),
+                    error) &&
+         WriteWhole(dataHome + QStringLiteral("/mime/packages/") + id + QStringLiteral(".xml"), mimeXml.toUtf8(),
+                    error);
+}
+
+// ---- command line ----
+
+CommandLineInfo ParseCommandLine(const QStringList& arguments) {
+  CommandLineInfo info;
+  bool print = false;
+  bool printTo = false;
+  for (const QString& argument : arguments) {
+    const QString flag = argument.toLower();
+    if (flag == QLatin1String("/p") || flag == QLatin1String("-p")) {
+      print = true;
+      continue;
+    }
+    if (flag == QLatin1String("/pt") || flag == QLatin1String("-pt")) {
+      printTo = true;
+      continue;
+    }
+    // The first other argument is the document; with "/pt" the printer arguments follow it.
+    if (info.fileName.isEmpty()) info.fileName = argument;
+  }
+  if (!info.fileName.isEmpty()) info.kind = (print || printTo) ? CommandLineInfo::FilePrint : CommandLineInfo::FileOpen;
+  return info;
+}
+
+std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, const FrameOptions& options) {
+  auto frame = std::make_unique<CMainFrame>(options);
+  CDocumentCommands& doc = frame->Document();
+  if (info.kind != CommandLineInfo::FileNew && FileKindOf(info.fileName) == FileKind::Own) {
+    // The document named on the command line is the first document; one that cannot be
+    // read ends the program (the user has been told why).
+    if (!doc.OnOpenDocument(info.fileName)) return nullptr;
+  } else {
+    doc.OnNewDocument();
+    // Any other file is added to the new document (an import), or refused with a message.
+    if (info.kind != CommandLineInfo::FileNew) doc.OpenDocumentFile(info.fileName);
+  }
+  // There is no printing: a print request opens the document and ends.
+  if (info.kind == CommandLineInfo::FilePrint) return nullptr;
+  frame->show();
+  frame->RunStartupHook();
+  return frame;
+}
+
+// ---- About and help ----
+
+void ShowAboutDialog(QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QString::fromUtf8("バージョン情報 Kestrin"));
+  auto* icon = new QLabel;
+  icon->setPixmap(MakeApplicationIcon().pixmap(32, 32));
+  auto* text = new QLabel(QStringLiteral("VelmarKestrin Version 1.0"));
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  auto* row = new QHBoxLayout;
+  row->addWidget(icon, 0, Qt::AlignTop);
+  row->addWidget(text, 1, Qt::AlignTop);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(row);
+  layout->addLayout(buttons);
+  dialog.exec();
+}
+
+void OpenHelpContents() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(GetModuleDirectory() + QStringLiteral("Kestrin.chm")));
+}
+
+// ---- the application ----
+
+CKestrinApp::CKestrinApp(int& argc, char** argv) : QApplication(argc, argv) {
+  // Step texts and file numbers must not follow the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  setOrganizationName(QString::fromLatin1(kOrganization));
+  setApplicationName(QString::fromLatin1(kApplication));
+  setApplicationDisplayName(QStringLiteral("VelmarKestrin 1.0"));
+  setDesktopFileName(QString::fromLatin1(kAppId));
+  setWindowIcon(MakeApplicationIcon());
+}
+
+CKestrinApp::~CKestrinApp() { m_frame.reset(); }
+
+bool CKestrinApp::InitInstance() {
+  QString error;
+  if (!RegisterShellFileTypes(DataHome(), applicationFilePath(), &error))
+    qWarning().noquote() << "Kestrin: the document type was not registered:" << error;
+  const CommandLineInfo info = ParseCommandLine(arguments().mid(1));
+  m_frame = ProcessShellCommand(info);
+  return m_frame != nullptr;
+}

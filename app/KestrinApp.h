@@ -1,0 +1,80 @@
+#pragma once
+// The application: identity, settings, the four recent files, the registration of the
+// document type with the desktop, the command line, the About box and help.
+#include <QApplication>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+#include "app/MainFrame.h"
+
+// "Ardwyn.Velmar.Kestrin.One": the desktop file name and application id.
+extern const char* const kAppId;
+// The MIME type of documents.
+extern const char* const kDocumentMimeType;
+
+// The four most recent files, newest first, kept in QSettings("VelmarKestrin", "Kestrin").
+class CRecentFileList : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CRecentFileList(int size = 4);
+
+  QStringList Files() const;
+  // Puts `path` (made absolute) first, dropping an older entry of it and the oldest beyond the size.
+  void Add(const QString& path);
+  void Remove(const QString& path);
+  int Size() const { return m_size; }
+
+ signals:
+  void changed();
+
+ private:
+  void Store(const QStringList& files);
+  int m_size;
+};
+
+// The program's list.
+CRecentFileList& RecentFiles();
+
+// Writes the desktop entry and the MIME type of documents under `dataHome` (the folder that
+// $XDG_DATA_HOME names), replacing what an earlier start wrote. False with a reason on failure.
+bool RegisterShellFileTypes(const QString& dataHome, const QString& executable, QString* error = nullptr);
+// $XDG_DATA_HOME, or ~/.local/share.
+QString DataHome();
+
+// The command line as the program reads it.
+struct CommandLineInfo {
+  enum Kind { FileNew, FileOpen, FilePrint };
+  Kind kind = FileNew;
+  QString fileName;
+};
+// Arguments without the program name: a path opens it; "/p" or "-p" before a path (or "/pt",
+// "-pt" with printer arguments after it) is a print request.
+CommandLineInfo ParseCommandLine(const QStringList& arguments);
+
+// Creates the main window with its first document as the command line asks, shows it and
+// runs the start-up hook. Null when the program is to end (a print request, or a document on
+// the command line that cannot be opened).
+std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, const FrameOptions& options = {});
+
+// The About box.
+void ShowAboutDialog(QWidget* parent);
+// Opens "Kestrin.chm" beside the executable with the desktop's handler; the result is not examined.
+void OpenHelpContents();
+
+class CKestrinApp : public QApplication {
+  Q_OBJECT
+
+ public:
+  CKestrinApp(int& argc, char** argv);
+  ~CKestrinApp() override;
+
+  // Registers the document type, reads the command line and creates the main window. False
+  // when the program is to end at once.
+  bool InitInstance();
+  CMainFrame* MainFrame() const { return m_frame.get(); }
+
+ private:
+  std::unique_ptr<CMainFrame> m_frame;
+};

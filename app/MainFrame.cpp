@@ -1,0 +1,504 @@
+#include "app/MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/KestrinApp.h"
+#include "app/ListDialog.h"
+#include "app/PanelFactory.h"
+#include "app/PropertyView.h"
+#include "app/Splitters.h"
+#include "app/ToolCommands.h"
+#include "app/ToolIcons.h"
+#include "platform/Cp932.h"
+#include "scene/StepLog.h"
+
+namespace {
+
+CMainFrame* g_frame = nullptr;
+
+constexpr int kSeparator = 0;
+// The main toolbar and the tools toolbar, button by button (0: a separator).
+const int kMainToolBar[] = {57600, 57601, 57603, kSeparator, 57643, kSeparator, 57635, 57634, 57637, kSeparator,
+                            32788, 32782, 32785, kSeparator, 32772, kSeparator, 32827, kSeparator, 57664};
+const int kToolsToolBarSeparators[] = {2, 6, 13, 15, 27};
+
+// Panels are created in this order, so their view ids (from 1) follow it.
+const int kPanelCreationOrder[kPanelCount] = {0, 7, 6, 5, 3, 4, 1, 2, 8, 9, 10, 11, 12,
+                                              13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+
+// Splits a "status text\ntooltip" prompt.
+void ApplyPrompt(QAction* action, const char* prompt) {
+  if (!prompt) return;
+  const QStringList parts = QString::fromUtf8(prompt).split(QLatin1Char('\n'));
+  action->setStatusTip(parts.value(0));
+  if (parts.size() > 1) action->setToolTip(parts.value(1));
+}
+
+}  // namespace
+
+// The core's way to the window: messages, repaints and the modified flag.
+class CMainFrame::QtHost : public kestrin::Host {
+ public:
+  explicit QtHost(CMainFrame& frame) : m_frame(frame) {}
+  void ShowMessage(const std::string& cp932Text) override {
+    m_frame.MessageBox(QString::fromUtf8(kestrin::Cp932ToUtf8(cp932Text)));
+  }
+  void RequestRepaint() override {
+    if (m_frame.m_pView) m_frame.m_pView->update();
+    // Every edit renders, so the buttons follow every change of the tool mode.
+    m_frame.UpdateCommandUI();
+  }
+  void SetModified(bool modified) override { m_frame.Document().SetModifiedFlag(modified); }
+
+ private:
+  CMainFrame& m_frame;
+};
+
+CMainFrame* CMainFrame::Instance() { return g_frame; }
+
+CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
+  g_frame = this;
+  m_prompts = DefaultShellPrompts();
+  if (options.prompts.message) m_prompts.message = options.prompts.message;
+  if (options.prompts.askToSave) m_prompts.askToSave = options.prompts.askToSave;
+  if (options.prompts.fileName) m_prompts.fileName = options.prompts.fileName;
+  m_document = std::make_unique<CDocumentCommands>(*this);
+  m_host = std::make_unique<QtHost>(*this);
+  m_hostScope = std::make_unique<kestrin::ScopedHost>(m_host.get());
+
+  setObjectName(QStringLiteral("mainFrame"));
+  setWindowIcon(MakeApplicationIcon());
+  resize(1024, 720);
+
+  OnCreateClient();
+  CreateActions();
+  CreateMenus();
+  CreateToolBars();
+  CreateStatusBar();
+  // The list window comes after the layout: steps are recorded from here on.
+  m_pListDialog = new CListDialog(theStepLog, this);
+  m_pListDialog->hide();
+  theStepLog.m_list = m_pListDialog;
+  connect(m_pListDialog, &CListDialog::visibilityChanged, this, [this] { UpdateCommandUI(); });
+
+  setAcceptDrops(true);
+  connect(&RecentFiles(), &CRecentFileList::changed, this, &CMainFrame::RefreshRecentFileMenu);
+  RefreshRecentFileMenu();
+  UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() {
+  if (theStepLog.m_list == m_pListDialog) theStepLog.m_list = nullptr;
+  if (g_frame == this) g_frame = nullptr;
+}
+
+// ---- layout ----
+
+void CMainFrame::OnCreateClient() {
+  const int w = width();
+  const int h = height();
+  m_wndSplitter = new CSmartSplitterWnd(Qt::Horizontal, 4, this);
+  m_wndSplitter->setObjectName(QStringLiteral("outerSplitter"));
+  setCentralWidget(m_wndSplitter);
+
+  m_panels = new CGfxSplitterWnd;
+  m_panels->setObjectName(QStringLiteral("panelStack"));
+  m_wndSplitter->AddPane(m_panels);
+  m_wndSplitter->SetIdealSize(0, 200);
+
+  m_wndMiddleSplitter = new CSmartSplitterWnd(Qt::Vertical, 1);
+  m_wndSplitter->AddPane(m_wndMiddleSplitter);
+  m_wndSplitter->SetIdealSize(1, w - 370);
+  m_pDisplayView = CreateDisplayView(m_wndMiddleSplitter);
+  m_wndMiddleSplitter->AddPane(m_pDisplayView);
+  m_wndMiddleSplitter->SetIdealSize(0, 25);
+  m_pView = CreateKestrinView(m_wndMiddleSplitter);
+  m_wndMiddleSplitter->AddPane(m_pView);
+
+  m_wndRightSplitter = new CSmartSplitterWnd(Qt::Vertical, 1);
+  m_wndSplitter->AddPane(m_wndRightSplitter);
+  m_pModelView = CreateModelView(m_wndRightSplitter);
+  m_wndRightSplitter->AddPane(m_pModelView);
+  m_wndRightSplitter->SetIdealSize(0, h / 2);
+  m_pMaterialView = CreateMaterialView(m_wndRightSplitter);
+  m_wndRightSplitter->AddPane(m_pMaterialView);
+
+  for (int panel : kPanelCreationOrder) {
+    CPropertyView* view = m_options.makePanel ? m_options.makePanel(panel, m_panels) : nullptr;
+    if (!view) view = CreatePanelView(panel, m_panels);
+    m_pPanelViews[static_cast<size_t>(panel)] = view;
+    m_panelViewIds[static_cast<size_t>(panel)] = m_panels->AddPaneView(view);
+  }
+  m_wndSplitter->RecalcLayout();
+  SwitchPropertyView(0);
+}
+
+void CMainFrame::RecalcColumns() {
+  if (!m_wndSplitter || !m_wndMiddleSplitter || !m_wndRightSplitter) return;
+  m_wndSplitter->SetIdealSize(0, 200);
+  const int a = width() - 370;
+  if (a > 0) m_wndSplitter->SetIdealSize(1, a);
+  m_wndSplitter->RecalcLayout();
+  RecalcRightRows();
+}
+
+void CMainFrame::RecalcRightRows() {
+  if (!m_wndSplitter || !m_wndMiddleSplitter || !m_wndRightSplitter) return;
+  m_wndRightSplitter->SetIdealSize(0, (height() - 50) / 2);
+  m_wndRightSplitter->RecalcLayout();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // Below these sizes (and while minimized) the columns keep their widths.
+  if (width() > 470 && height() > 100 && !isMinimized()) RecalcColumns();
+}
+
+// ---- panels ----
+
+void CMainFrame::CommitFocusedField() {
+  // A panel field acts when it loses focus: it does so before a command or a panel switch runs.
+  if (QWidget* focus = QApplication::focusWidget(); focus && m_panels && m_panels->isAncestorOf(focus))
+    focus->clearFocus();
+}
+
+int CMainFrame::CurrentPanel() const { return theStepLog.m_currentPanel; }
+
+CPropertyView* CMainFrame::PanelView(int panel) const {
+  return panel >= 0 && panel < kPanelCount ? m_pPanelViews[static_cast<size_t>(panel)] : nullptr;
+}
+
+int CMainFrame::PanelViewId(int panel) const {
+  return panel >= 0 && panel < kPanelCount ? m_panelViewIds[static_cast<size_t>(panel)] : 0;
+}
+
+void CMainFrame::SwitchPropertyView(int panel) {
+  CommitFocusedField();
+  theScene.m_polygon.Reset();
+  theScene.m_clicks.clear();
+  if (!m_wndSplitter || !m_wndMiddleSplitter || !m_wndRightSplitter || !m_panels) return;
+  theStepLog.m_currentPanel = panel;
+
+  if (panel >= 0 && panel < kPanelCount) {
+    const int id = m_panelViewIds[static_cast<size_t>(panel)];
+    CPropertyView* view = m_pPanelViews[static_cast<size_t>(panel)];
+    auto show = [&] {
+      m_currentPanelViewId = id;
+      m_panels->ShowPaneView(id);
+    };
+    if (panel == 0) {
+      if (m_currentPanelViewId != id) show();
+    } else if (panel == 1 || panel == 2) {
+      if (m_currentPanelViewId != id) show();
+      view->OnInitialUpdate();
+    } else if (panel == 3) {
+      theScene.m_toolMode = 105;
+      show();
+      view->OnInitialUpdate();
+    } else if (panel == 4) {
+      theScene.m_toolMode = 129;
+      show();
+    } else if (panel == 5) {
+      show();
+    } else if (panel == 6 || panel == 7) {
+      show();
+      view->UpdateCenterEdits();
+    } else if (panel >= 8 && panel <= 13) {
+      show();
+      view->UpdatePositionEdits();
+      view->UpdateScaleEdits();
+      view->UpdateDivisionEdits();
+      if (panel == 8) view->OnInitialUpdate();
+    } else {
+      show();
+      view->OnInitialUpdate();
+    }
+  }
+  theScene.Render();
+  UpdateCommandUI();
+}
+
+// ---- steps ----
+
+COperation* CMainFrame::AddWorkStep(int type, float param1, float param2, float param3, const CString& text,
+                                    const CString& text2) {
+  return theStepLog.AddWorkStep(type, param1, param2, param3, text, text2);
+}
+
+void CMainFrame::RebuildWorkStepList(int n) { theStepLog.RebuildWorkStepList(n); }
+
+void CMainFrame::OnViewWorkStepList() {
+  theStepLog.ToggleWorkStepList();
+  UpdateCommandUI();
+}
+
+void CMainFrame::RunStartupHook() {
+  if (m_startupHookDone) return;
+  m_startupHookDone = true;
+  const int panel = theStepLog.ApplyStartupSteps();
+  if (panel >= 0) SwitchPropertyView(panel);
+}
+
+// ---- commands ----
+
+QAction* CMainFrame::Action(int command) const {
+  auto it = m_actions.find(command);
+  return it == m_actions.end() ? nullptr : it->second;
+}
+
+QAction* CMainFrame::AddAction(int command, const QString& text, const char* prompt) {
+  auto* action = new QAction(text, this);
+  action->setData(command);
+  action->setIcon(MakeCommandIcon(command));
+  ApplyPrompt(action, prompt);
+  m_actions[command] = action;
+  return action;
+}
+
+void CMainFrame::CreateActions() {
+  CDocumentCommands* doc = m_document.get();
+  auto command = [this](int id, const char* text, const char* prompt, auto handler) {
+    QAction* action = AddAction(id, QString::fromUtf8(text), prompt);
+    connect(action, &QAction::triggered, this, [this, handler] {
+      CommitFocusedField();
+      handler();
+      UpdateCommandUI();
+    });
+    return action;
+  };
+
+  command(57600, "新規作成(&N)", "新規にファイルを作成\n新規作成", [doc] { doc->OnFileNew(); })
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  command(57601, "開く(&O)...", "既存のファイルを開く\n開く", [doc] { doc->OnFileOpen(); })
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  command(57603, "上書き保存(&S)", "ファイルを上書き保存\n上書き保存", [doc] { doc->OnFileSave(); })
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  command(57604, "名前を付けて保存(&A)...", "名前を付けて保存\n名前を付けて保存", [doc] { doc->OnFileSaveAs(); });
+  command(57665, "アプリケーションの終了(&X)", "アプリケーションを終了\n終了", [this] { close(); });
+
+  // Edit commands arrive with undo; until then they are shown disabled.
+  struct EditCommand {
+    int id;
+    const char* text;
+    const char* prompt;
+    QList<QKeySequence> keys;
+  };
+  const EditCommand edits[] = {
+      {57643, "元に戻す(&U)", "直前に行った動作を元に戻す\n元に戻す",
+       {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+      {57635, "切り取り(&T)", "選択範囲を切り取ってクリップボードに保存\n切り取り",
+       {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+      {57634, "コピー(&C)", "選択範囲をコピーしてクリップボードに保存\nコピー",
+       {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+      {57637, "貼り付け(&P)", "クリップボードの内容を貼り付け\n貼り付け",
+       {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+      {32839, "背景色(&B)", "背景色を変更する\n背景色", {}},
+  };
+  for (const EditCommand& edit : edits) {
+    QAction* action = AddAction(edit.id, QString::fromUtf8(edit.text), edit.prompt);
+    action->setShortcuts(edit.keys);
+    action->setEnabled(false);
+  }
+
+  command(32772, "作業工程リスト(&L)", "作業工程リストを表示・非表示\n作業工程リスト", [this] {
+    OnViewWorkStepList();
+  })->setCheckable(true);
+  command(59393, "ステータス バー(&S)", "ステータス バーの表示/非表示\nステータス バー", [this] {
+    statusBar()->setVisible(statusBar()->isHidden());
+  })->setCheckable(true);
+  // Selectability switches: a viewing setting, no step and no modified flag.
+  command(32788, "点表示(&P)", "頂点を選択可能に\n頂点選択可", [] {
+    theScene.m_verticesSelectable = !theScene.m_verticesSelectable;
+  })->setCheckable(true);
+  command(32782, "辺表示(&H)", "辺を選択可能に\n辺選択可", [] {
+    theScene.m_edgesSelectable = !theScene.m_edgesSelectable;
+  })->setCheckable(true);
+  command(32785, "面表示(&F)", "面を選択可能に\n面選択可", [] {
+    theScene.m_facesSelectable = !theScene.m_facesSelectable;
+  })->setCheckable(true);
+  command(32805, "目次(&C)", "ヘルプの目次を表示\n目次", [] { OpenHelpContents(); });
+  command(57664, "バージョン情報 VelmarKestrin(&A)...", "プログラムの情報とバージョンを表示\nバージョン情報",
+          [this] { ShowAboutDialog(this); });
+
+  for (const ToolCommand& tool : ToolCommands()) {
+    const ToolCommand* entry = &tool;
+    QAction* action = command(tool.command, tool.caption, tool.prompt, [this, entry] {
+      if (RunToolCommand(*entry, *this)) Document().SetModifiedFlag(true);
+    });
+    action->setCheckable(true);
+  }
+
+  // Captions under the toolbar pictures.
+  const std::pair<int, const char*> captions[] = {
+      {57600, "新規"}, {57601, "開く"},   {57603, "保存"},   {57643, "Undo"}, {57635, "切取"},
+      {57634, "コピー"}, {57637, "貼付"}, {32788, "頂点"},   {32782, "ライン"}, {32785, "面"},
+      {32772, "工程"}, {57664, "ヘルプ"},
+  };
+  for (const auto& [id, caption] : captions) Action(id)->setIconText(QString::fromUtf8(caption));
+  for (const ToolCommand& tool : ToolCommands()) Action(tool.command)->setIconText(QString::fromUtf8(tool.caption));
+}
+
+void CMainFrame::CreateMenus() {
+  QMenu* file = menuBar()->addMenu(QString::fromUtf8("ファイル(&F)"));
+  for (int id : {57600, 57601, 57603, 57604}) file->addAction(Action(id));
+  file->addSeparator();
+  m_recentMenu = file;
+  // The recent files go between these two separators (RefreshRecentFileMenu).
+  auto* recentPlaceholder = new QAction(QString::fromUtf8("最近使ったファイル"), this);
+  recentPlaceholder->setEnabled(false);
+  recentPlaceholder->setObjectName(QStringLiteral("recentFiles"));
+  file->addAction(recentPlaceholder);
+  file->addSeparator()->setObjectName(QStringLiteral("recentEnd"));
+  file->addAction(Action(57665));
+
+  QMenu* edit = menuBar()->addMenu(QString::fromUtf8("編集(&E)"));
+  edit->addAction(Action(57643));
+  edit->addSeparator();
+  for (int id : {57635, 57634, 57637}) edit->addAction(Action(id));
+  QMenu* settings = menuBar()->addMenu(QString::fromUtf8("設定(&S)"));
+  settings->addAction(Action(32839));
+  QMenu* view = menuBar()->addMenu(QString::fromUtf8("表示(&V)"));
+  for (int id : {32772, 59393, 32788, 32782, 32785}) view->addAction(Action(id));
+  QMenu* help = menuBar()->addMenu(QString::fromUtf8("ヘルプ(&H)"));
+  help->addAction(Action(32805));
+  help->addSeparator();
+  help->addAction(Action(57664));
+}
+
+void CMainFrame::RefreshRecentFileMenu() {
+  if (!m_recentMenu) return;
+  // Drop the old entries (everything between the placeholder and the closing separator).
+  QAction* placeholder = nullptr;
+  for (QAction* action : m_recentMenu->actions()) {
+    if (action->objectName() == QLatin1String("recentFile")) {
+      m_recentMenu->removeAction(action);
+      action->deleteLater();
+    } else if (action->objectName() == QLatin1String("recentFiles")) {
+      placeholder = action;
+    }
+  }
+  if (!placeholder) return;
+  const QStringList files = RecentFiles().Files();
+  placeholder->setVisible(files.isEmpty());
+  QAction* before = nullptr;
+  for (QAction* action : m_recentMenu->actions())
+    if (action->objectName() == QLatin1String("recentEnd")) before = action;
+  for (int i = 0; i < files.size(); ++i) {
+    const QString path = files[i];
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)), this);
+    action->setObjectName(QStringLiteral("recentFile"));
+    action->setData(path);
+    connect(action, &QAction::triggered, this, [this, path] {
+      CommitFocusedField();
+      Document().OpenDocumentFile(path);
+      UpdateCommandUI();
+    });
+    m_recentMenu->insertAction(before, action);
+  }
+}
+
+void CMainFrame::CreateToolBars() {
+  auto make = [this](const char* name) {
+    QToolBar* bar = addToolBar(QString::fromUtf8(name));
+    bar->setObjectName(QString::fromUtf8(name));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(16, 16));
+    return bar;
+  };
+  m_wndToolBar = make("toolBar");
+  for (int id : kMainToolBar) {
+    if (id == kSeparator)
+      m_wndToolBar->addSeparator();
+    else
+      m_wndToolBar->addAction(Action(id));
+  }
+  addToolBarBreak();
+  m_wndToolsBar = make("toolsBar");
+  // Tools in button order, separators where the table leaves gaps.
+  std::vector<const ToolCommand*> buttons(29, nullptr);
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.toolbar == 311) buttons[static_cast<size_t>(tool.button)] = &tool;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i])
+      m_wndToolsBar->addAction(Action(buttons[i]->command));
+    else if (std::find(std::begin(kToolsToolBarSeparators), std::end(kToolsToolBarSeparators), int(i)) !=
+             std::end(kToolsToolBarSeparators))
+      m_wndToolsBar->addSeparator();
+  }
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->showMessage(QString::fromUtf8("レディ"));
+  // The key-state panes; the keyboard's lock states are not read, so they stay grey.
+  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+    auto* label = new QLabel(QString::fromLatin1(indicator));
+    label->setEnabled(false);
+    bar->addPermanentWidget(label);
+  }
+}
+
+void CMainFrame::UpdateCommandUI() {
+  for (const ToolCommand& tool : ToolCommands())
+    if (QAction* action = Action(tool.command)) action->setChecked(IsToolPressed(tool, theScene.m_toolMode));
+  if (QAction* action = Action(32772)) action->setChecked(theStepLog.IsWorkStepListShown());
+  if (QAction* action = Action(59393)) action->setChecked(!statusBar()->isHidden());
+  if (QAction* action = Action(32788)) action->setChecked(theScene.m_verticesSelectable);
+  if (QAction* action = Action(32782)) action->setChecked(theScene.m_edgesSelectable);
+  if (QAction* action = Action(32785)) action->setChecked(theScene.m_facesSelectable);
+}
+
+void CMainFrame::UpdateAllViews() {
+  if (m_pView) m_pView->update();
+  emit documentUpdated();
+}
+
+void CMainFrame::MessageBox(const QString& text) {
+  if (m_prompts.message) m_prompts.message(this, text);
+}
+
+// ---- window events ----
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!Document().SaveModified()) {
+    event->ignore();
+    return;
+  }
+  if (m_pListDialog) m_pListDialog->hide();
+  event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    for (const QUrl& url : event->mimeData()->urls())
+      if (url.isLocalFile()) {
+        event->acceptProposedAction();
+        return;
+      }
+  }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  activateWindow();
+  for (const QString& path : paths) Document().OpenDocumentFile(path);
+  UpdateCommandUI();
+}

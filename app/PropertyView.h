@@ -1,0 +1,26 @@
+#pragma once
+// The base of the 25 tool panels of the left column. The frame calls these hooks when it
+// shows a panel; a panel overrides the ones it has fields for. Panel 0 and panel 4 are plain
+// CPropertyViews (no tool, and the range-select tool, which has no fields).
+#include <QWidget>
+
+class CPropertyView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CPropertyView(int panelIndex, QWidget* parent = nullptr);
+
+  int PanelIndex() const { return m_panelIndex; }
+
+  // Sets the panel's fields and radio group as a freshly shown panel has them.
+  virtual void OnInitialUpdate() {}
+  // Rewrites the centre fields of the rotate and scale panels from the scene.
+  virtual void UpdateCenterEdits() {}
+  // Rewrite the position, size and division fields of the primitive panels from the scene.
+  virtual void UpdatePositionEdits() {}
+  virtual void UpdateScaleEdits() {}
+  virtual void UpdateDivisionEdits() {}
+
+ private:
+  int m_panelIndex;
+};

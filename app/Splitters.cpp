@@ -1,0 +1,72 @@
+#include "app/Splitters.h"
+
+#include <algorithm>
+
+CSmartSplitterWnd::CSmartSplitterWnd(Qt::Orientation orientation, int barWidth, QWidget* parent)
+    : QWidget(parent), m_orientation(orientation), m_barWidth(barWidth) {}
+
+void CSmartSplitterWnd::AddPane(QWidget* pane) {
+  pane->setParent(this);
+  m_panes.push_back(pane);
+  m_ideal.push_back(0);
+  pane->show();
+  RecalcLayout();
+}
+
+QWidget* CSmartSplitterWnd::Pane(int index) const {
+  return index >= 0 && index < PaneCount() ? m_panes[static_cast<size_t>(index)] : nullptr;
+}
+
+void CSmartSplitterWnd::SetIdealSize(int index, int size) {
+  if (index >= 0 && index < PaneCount()) m_ideal[static_cast<size_t>(index)] = std::max(0, size);
+}
+
+int CSmartSplitterWnd::IdealSize(int index) const {
+  return index >= 0 && index < PaneCount() ? m_ideal[static_cast<size_t>(index)] : 0;
+}
+
+void CSmartSplitterWnd::RecalcLayout() {
+  const bool columns = m_orientation == Qt::Horizontal;
+  const int total = columns ? width() : height();
+  const int across = columns ? height() : width();
+  int at = 0;
+  for (size_t i = 0; i < m_panes.size(); ++i) {
+    const bool last = i + 1 == m_panes.size();
+    const int left = std::max(0, total - at);
+    const int size = last ? left : std::min(m_ideal[i], left);
+    if (columns)
+      m_panes[i]->setGeometry(at, 0, size, across);
+    else
+      m_panes[i]->setGeometry(0, at, across, size);
+    at += size + m_barWidth;
+  }
+}
+
+void CSmartSplitterWnd::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  RecalcLayout();
+}
+
+CGfxSplitterWnd::CGfxSplitterWnd(QWidget* parent) : QStackedWidget(parent) {}
+
+int CGfxSplitterWnd::AddPaneView(QWidget* view) {
+  if (!view) return -1;
+  const int id = m_nextViewId++;
+  m_views[id] = view;
+  addWidget(view);
+  setCurrentWidget(view);
+  m_shownId = id;
+  return id;
+}
+
+void CGfxSplitterWnd::ShowPaneView(int id) {
+  auto it = m_views.find(id);
+  if (it == m_views.end()) return;
+  setCurrentWidget(it->second);
+  m_shownId = id;
+}
+
+QWidget* CGfxSplitterWnd::FindView(int id) const {
+  auto it = m_views.find(id);
+  return it == m_views.end() ? nullptr : it->second;
+}

@@ -1,0 +1,161 @@
+#include "app/ToolCommands.h"
+
+#include "app/MainFrame.h"
+#include "platform/Numbers.h"
+#include "scene/Scene.h"
+
+namespace {
+
+constexpr ToolReset kNone = ToolReset::None;
+constexpr ToolStepNumbers kZero = ToolStepNumbers::Zero;
+const CVector kNoVector;
+
+ToolCommand Tool(int command, int toolbar, int button, const char* caption, const char* prompt, int toolMode,
+                 ToolReset reset, int panel, int stepType, ToolStepNumbers numbers,
+                 std::vector<ToolModeRange> pressed) {
+  return ToolCommand{command, toolbar, button, caption, prompt, toolMode, reset, kNoVector, kNoVector,
+                     panel,   stepType, numbers, std::move(pressed)};
+}
+
+ToolCommand Primitive(int command, int button, const char* caption, const char* prompt, int toolMode,
+                      CVector divisions, CVector size, int panel, int stepType, std::vector<ToolModeRange> pressed) {
+  return ToolCommand{command, 311,       button, caption, prompt, toolMode, ToolReset::Primitive,
+                     divisions, size, panel,  stepType, ToolStepNumbers::OldDivisions, std::move(pressed)};
+}
+
+std::vector<ToolCommand> BuildTable() {
+  return {
+      Tool(32774, 311, 0, "選択", "選択\n選択", 105, ToolReset::SelectMode, 3, 105, kZero, {{105, 118}}),
+      Tool(32781, 311, 1, "範囲", "範囲選択\n範囲選択", 129, kNone, 4, 129, kZero, {{129, 130}}),
+      Tool(32777, 311, 3, "移動", "選択部を平行移動する\n平行移動", 142, ToolReset::Gizmo, 5, 141, kZero,
+           {{141, 148}}),
+      Tool(32779, 311, 4, "回転", "選択部を回転する\n回転", 160, ToolReset::Gizmo, 6, 159, kZero, {{159, 166}}),
+      Tool(32780, 311, 5, "拡縮", "選択部を拡大・縮小する\nスケーリング", 178, ToolReset::Gizmo, 7, 177, kZero,
+           {{177, 184}}),
+      Primitive(32806, 7, "平面", "平面を作成\n平面作成", 198, {4, 4, 4}, {200, 200, 200}, 8, 195, {{195, 211}}),
+      Primitive(32807, 8, "箱", "立方体の作成\n立方体作成", 225, {1, 1, 1}, {200, 200, 200}, 9, 222,
+                {{222, 229}, {231, 240}}),
+      Primitive(32808, 9, "球", "球の作成\n球作成", 254, {8, 8, 0}, {200, 200, 200}, 10, 251, {{251, 266}}),
+      Primitive(32809, 10, "円柱", "円柱の作成\n円柱作成", 280, {8, 1, 1}, {200, 200, 200}, 11, 277, {{277, 293}}),
+      Primitive(32810, 11, "円錐", "円錐の作成\n円錐作成", 307, {8, 1, 1}, {200, 200, 200}, 12, 304, {{304, 320}}),
+      Primitive(32811, 12, "ﾘﾝｸﾞ", "リングの作成\nリング作成", 334, {16, 8, 1}, {200, 100, 200}, 13, 331,
+                {{331, 347}}),
+      Tool(32813, 311, 14, "作成", "ポリゴンの作成\nポリゴン作成", 364, kNone, 14, 358,
+           ToolStepNumbers::CurrentModel, {{358, 365}}),
+      Tool(32799, 311, 16, "塗り", "現在の材質で面を塗る\n材質塗り", 378, kNone, 15, 376,
+           ToolStepNumbers::CurrentMaterial, {{376, 380}}),
+      Tool(32800, 311, 17, "削除", "クリックした面を削除する\n面削除", 392, kNone, 0, 391, kZero, {{392, 392}}),
+      Tool(32783, 311, 18, "反転", "面を反転\n反転", 404, kNone, 16, 403, kZero, {{403, 407}}),
+      Tool(32798, 311, 19, "両面", "ポリゴンを両面化・片面化\n両面化・片面化", 418, kNone, 17, 418, kZero,
+           {{418, 421}}),
+      Tool(32815, 311, 20, "離合", "頂点を分離・結合\n分離・結合", 432, kNone, 18, 432, kZero, {{432, 435}}),
+      Tool(32816, 311, 21, "面貼", "ラインから面を貼る\n面貼り", 447, kNone, 0, 446, kZero, {{447, 447}}),
+      Tool(32817, 311, 22, "押出", "選択面を押し出し\n押し出し", 460, kNone, 19, 458, kZero, {{458, 464}}),
+      Tool(32826, 311, 23, "鏡像", "鏡面で複製\n鏡像", 475, kNone, 20, 475, kZero, {{475, 478}}),
+      Tool(32827, 128, 16, "完成", "完成したら最後にクリック\n完成", 3, kNone, 0, 3, kZero, {{3, 3}}),
+      Tool(32828, 311, 24, "凍結", "OpenSubdiv曲面をフリーズ\n曲面フリーズ", 489, kNone, 21, 489, kZero,
+           {{489, 492}}),
+      Tool(32829, 311, 25, "対角", "対角線を引いて三角形化\n対角線", 505, kNone, 22, 503, kZero, {{503, 512}}),
+      Tool(32831, 311, 26, "ﾅｲﾌ", "ナイフで分割\nナイフ", 525, kNone, 23, 523, kZero,
+           {{525, 525}, {527, 527}, {529, 529}}),
+      Tool(32832, 311, 28, "UV", "テクスチャマッピング\nマッピング", 543, ToolReset::UVPlane, 24, 540, kZero,
+           {{540, 540}, {542, 547}, {549, 556}}),
+  };
+}
+
+CString FormatVector(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
+
+// The UV tool projects onto the selected faces as soon as it renders, so the command keeps
+// what it is about to replace: the plane (position, rotation, size as nine numbers in the
+// text) and, per model, the UVs of the selected faces as (face * 4 + corner, u, v, 0) records,
+// with the faces that had no UVs listed in the model's undo indices.
+struct UVPlaneBefore {
+  CString plane;
+  std::vector<std::vector<VertexPosition>> uvs;
+  std::vector<std::vector<int>> bareFaces;
+};
+
+UVPlaneBefore TakeUVPlaneBefore(const CCentigrade& scene) {
+  UVPlaneBefore before;
+  before.plane = FormatVector(scene.m_position) + "," + FormatVector(scene.m_rotation) + "," +
+                 FormatVector(scene.m_scale);
+  before.uvs.resize(scene.m_models.size());
+  before.bareFaces.resize(scene.m_models.size());
+  for (size_t m = 0; m < scene.m_models.size(); ++m) {
+    const CModel& model = scene.m_models[m];
+    if (model.m_isRemoved || model.m_state != 0) continue;
+    for (size_t f = 0; f < model.m_faces.size(); ++f) {
+      const CFace& face = model.m_faces[f];
+      if (face.m_isRemoved || face.m_isHidden || !face.m_isSelected) continue;
+      if (face.m_uvs.empty()) {
+        before.bareFaces[m].push_back(static_cast<int>(f));
+        continue;
+      }
+      for (size_t c = 0; c < face.m_uvs.size(); ++c)
+        before.uvs[m].push_back(VertexPosition{static_cast<int>(f * 4 + c), face.m_uvs[c].m_u, face.m_uvs[c].m_v, 0});
+    }
+  }
+  return before;
+}
+
+}  // namespace
+
+const std::vector<ToolCommand>& ToolCommands() {
+  static const std::vector<ToolCommand> table = BuildTable();
+  return table;
+}
+
+const ToolCommand* FindToolCommand(int command) {
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.command == command) return &tool;
+  return nullptr;
+}
+
+bool IsToolPressed(const ToolCommand& tool, int toolMode) {
+  for (const ToolModeRange& range : tool.pressed)
+    if (toolMode >= range.first && toolMode <= range.last) return true;
+  return false;
+}
+
+COperation* RunToolCommand(const ToolCommand& tool, CMainFrame& frame) {
+  CCentigrade& scene = theScene;
+  float numbers[3] = {0, 0, 0};
+  CString text;
+  if (tool.numbers == ToolStepNumbers::OldDivisions) {
+    numbers[0] = scene.m_divisions.m_x;
+    numbers[1] = scene.m_divisions.m_y;
+    numbers[2] = scene.m_divisions.m_z;
+    text = FormatVector(scene.m_scale);
+  } else if (tool.numbers == ToolStepNumbers::CurrentModel) {
+    numbers[0] = static_cast<float>(scene.m_currentModel);
+  } else if (tool.numbers == ToolStepNumbers::CurrentMaterial) {
+    numbers[0] = static_cast<float>(scene.m_currentMaterial);
+  }
+
+  UVPlaneBefore uvBefore;
+  if (tool.reset == ToolReset::UVPlane) {
+    uvBefore = TakeUVPlaneBefore(scene);
+    text = uvBefore.plane;
+    scene.m_position = CVector(0, 0, 200);
+    scene.m_rotation = CVector(90, 0, 0);
+    scene.m_scale = CVector(200, 200, 200);
+  }
+  scene.m_toolMode = tool.toolMode;
+  switch (tool.reset) {
+    case ToolReset::SelectMode: scene.m_selectMode = 0; break;
+    case ToolReset::Gizmo: scene.UpdateGizmoCenter(); break;
+    case ToolReset::Primitive:
+      scene.m_divisions = tool.divisions;
+      scene.m_scale = tool.size;
+      break;
+    default: break;
+  }
+
+  frame.SwitchPropertyView(tool.panel);
+  COperation* step = frame.AddWorkStep(tool.stepType, numbers[0], numbers[1], numbers[2], text, CString());
+  if (step && tool.reset == ToolReset::UVPlane) {
+    step->m_undoPositions = std::move(uvBefore.uvs);
+    step->m_undoIndices = std::move(uvBefore.bareFaces);
+  }
+  return step;
+}

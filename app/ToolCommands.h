@@ -1,0 +1,52 @@
+#pragma once
+// The 25 tool commands as one table: what each sets, which panel it shows, the step it
+// records and the tool modes for which its button shows pressed.
+#include <vector>
+
+#include "scene/Records.h"
+
+class CMainFrame;
+
+enum class ToolReset {
+  None,
+  SelectMode,  // select mode 0
+  Gizmo,       // the gizmo centre, after the tool mode
+  Primitive,   // divisions, then size
+  UVPlane,     // position, rotation and size of the projection plane, before the tool mode
+};
+
+enum class ToolStepNumbers {
+  Zero,
+  OldDivisions,     // the divisions before the command; the text is the size before it
+  CurrentModel,     // (current model, 0, 0)
+  CurrentMaterial,  // (current material, 0, 0)
+};
+
+struct ToolModeRange {
+  int first, last;
+};
+
+struct ToolCommand {
+  int command;
+  int toolbar;          // 128 or 311
+  int button;           // index on that toolbar, separators counted
+  const char* caption;  // UTF-8
+  const char* prompt;   // status-bar text, a line feed, the tooltip (UTF-8)
+  int toolMode;
+  ToolReset reset;
+  CVector divisions;  // primitives: the divisions and size they start with
+  CVector size;
+  int panel;
+  int stepType;
+  ToolStepNumbers numbers;
+  std::vector<ToolModeRange> pressed;
+};
+
+const std::vector<ToolCommand>& ToolCommands();
+const ToolCommand* FindToolCommand(int command);
+// Whether the tool's button shows pressed for `toolMode`.
+bool IsToolPressed(const ToolCommand& tool, int toolMode);
+
+// Runs a tool command on theScene through the frame: sets the tool mode and what the tool
+// resets, shows its panel (which renders) and records its step. Returns the recorded step.
+COperation* RunToolCommand(const ToolCommand& tool, CMainFrame& frame);

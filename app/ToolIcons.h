@@ -1,0 +1,8 @@
+#pragma once
+// The toolbar pictures, drawn here with QPainter.
+#include <QIcon>
+
+// The picture of a toolbar command; a plain mark for a command without its own.
+QIcon MakeCommandIcon(int command);
+// The window icon.
+QIcon MakeApplicationIcon();
