@@ -1,0 +1,348 @@
+#include "operations/ViewInput.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "operations/Transforms.h"
+#include "platform/Host.h"
+#include "platform/Numbers.h"
+#include "scene/StepLog.h"
+
+namespace {
+
+void MarkModified() { kestrin::CurrentHost().SetModified(true); }
+
+CString Format(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
+
+void Add(CVector& to, const CVector& d) {
+  to.m_x += d.m_x;
+  to.m_y += d.m_y;
+  to.m_z += d.m_z;
+}
+
+float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
+
+bool IsPrimitivePositionTool(int tool) {
+  return tool == 198 || tool == 225 || tool == 254 || tool == 280 || tool == 307 || tool == 334;
+}
+bool IsPrimitiveSizeTool(int tool) {
+  return tool == 203 || tool == 231 || tool == 260 || tool == 286 || tool == 313 || tool == 340;
+}
+
+// Which size or scale axis each gizmo handle (X, Y, Z) drives, per tool.
+const int kEachAxis[3] = {0, 1, 2};
+const int kPlaneLikeAxes[3] = {0, 1, 0};  // plane, cylinder, cone, ring: Z drives x
+const int kSphereAxes[3] = {0, 0, 0};     // a sphere has one size
+
+}  // namespace
+
+ViewInput::ViewInput(CCentigrade& scene, StepLog& log, ViewInputShell& shell)
+    : m_scene(scene), m_log(log), m_shell(shell) {}
+
+// ---- buttons ----
+
+void ViewInput::LButtonDown(int x, int y) {
+  m_leftDown = true;
+  m_lastPoint[0] = x;
+  m_lastPoint[1] = y;
+  m_pickHit = false;
+  m_extrudeDeltas.clear();
+  m_dragTotal = CVector();
+  CCentigrade& s = m_scene;
+  switch (s.m_toolMode) {
+    case 129:
+      s.m_rubberBand[0] = s.m_rubberBand[2] = x;
+      s.m_rubberBand[1] = s.m_rubberBand[3] = y;
+      break;
+    case 525:
+      // Knife: not built yet (the cut's start point on the pointer plane and its "begin" step).
+      break;
+    default:
+      if (!m_shell.Pick(x, y)) break;
+      m_pickHit = true;
+      m_startPosition = Format(s.m_position);
+      m_startScale = Format(s.m_scale);
+      m_startRotation = Format(s.m_rotation);
+      if (s.m_toolMode == 105 && s.m_selectMode == 3) {
+        const int row = s.GetCurrentModelRow();
+        if (row >= 0) m_shell.ShowCurrentModelRow(row);
+      }
+      if (s.m_toolMode == 178)
+        m_dragTotal = CVector(1, 1, 1);
+      else if (IsPrimitiveSizeTool(s.m_toolMode) || s.m_toolMode == 547)
+        m_dragTotal = CVector(s.m_scale.m_x, s.m_scale.m_y, s.m_scale.m_z);
+      MarkModified();
+      break;
+  }
+  s.Render();
+}
+
+void ViewInput::RButtonDown(int x, int y) {
+  m_lastPoint[0] = x;
+  m_lastPoint[1] = y;
+  m_rightDown = true;
+  m_scene.Render();
+}
+
+void ViewInput::RButtonUp() { m_rightDown = false; }
+
+void ViewInput::MButtonDown(int x, int y) {
+  m_lastPoint[0] = x;
+  m_lastPoint[1] = y;
+}
+
+// ---- moves ----
+
+void ViewInput::MouseMove(int x, int y, unsigned int buttons) {
+  // A release that went elsewhere (a message box opened by the click) ends the drag here.
+  if (!(buttons & kLeftButton)) m_leftDown = false;
+  if (!(buttons & kRightButton)) m_rightDown = false;
+  const float dx = static_cast<float>(x - m_lastPoint[0]);
+  const float dy = static_cast<float>(y - m_lastPoint[1]);
+  CCentigrade& s = m_scene;
+  if (!m_leftDown) {
+    if (m_rightDown) {
+      s.m_camera.Rotate(dy, dx, 0);
+    } else if (buttons & kMiddleButton) {
+      s.m_camera.Translate(dx, -dy, 0);
+    } else {
+      m_lastPoint[0] = x;
+      m_lastPoint[1] = y;
+      return;
+    }
+  } else if (m_rightDown) {
+    s.m_zoom = std::max(s.m_zoom + (dx + dy) / 10, 1.0f);
+  } else {
+    LeftDrag(x, y, dx, dy);
+    switch (s.m_toolMode) {
+      case 198: case 203: case 225: case 231: case 254: case 260: case 280: case 286:
+      case 307: case 313: case 334: case 340: case 543: case 545: case 547:
+        m_shell.RefreshToolFields(s.m_toolMode);
+        break;
+      default:
+        break;
+    }
+  }
+  s.Render();
+  m_lastPoint[0] = x;
+  m_lastPoint[1] = y;
+}
+
+void ViewInput::MoveDrag(float dx, float dy) {
+  CCentigrade& s = m_scene;
+  const float b = dx - dy, c = dy - dx;
+  CVector d;
+  switch (s.m_gizmoAxis) {
+    case 0: d = CVector(b, 0, 0); break;
+    case 1: d = CVector(0, b, 0); break;
+    case 2: d = CVector(0, 0, c); break;
+    case 3: d = s.ScreenDeltaToWorld(dx, -dy); break;
+    default: return;
+  }
+  s.MoveSelection(d);
+  Add(s.m_position, d);
+  Add(m_dragTotal, d);
+}
+
+void ViewInput::ScaleDrag(float amount, const int axisOfHandle[3]) {
+  const int a = m_scene.m_gizmoAxis;
+  if (a >= 0 && a <= 2) {
+    CVector k;
+    Component(k, axisOfHandle[a]) = amount;
+    m_scene.ScaleSelectionByDrag(k.m_x, k.m_y, k.m_z);
+    Component(m_dragTotal, axisOfHandle[a]) *= 1 + amount;
+  } else if (a == 3) {
+    m_scene.ScaleSelectionByDrag(amount, amount, amount);
+    m_dragTotal = m_dragTotal * (1 + amount);
+  }
+}
+
+void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
+  CCentigrade& s = m_scene;
+  const float b = dx - dy, c = dy - dx;
+  const int a = s.m_gizmoAxis;
+  switch (s.m_toolMode) {
+    case 129:
+      s.m_rubberBand[2] = x;
+      s.m_rubberBand[3] = y;
+      return;
+    case 142: case 198: case 225: case 254: case 280: case 307: case 334:
+      MoveDrag(dx, dy);
+      break;
+    case 160:
+      if (a == 0) {
+        s.RotateSelectionX(b);
+        m_dragTotal.m_x += b;
+      } else if (a == 1) {
+        s.RotateSelectionY(b);
+        m_dragTotal.m_y += b;
+      } else if (a == 2) {
+        s.RotateSelectionZ(c);
+        m_dragTotal.m_z += c;
+      } else if (a == 3) {
+        s.RotateSelectionY(dx);
+        m_dragTotal.m_y += dx;
+      }
+      break;
+    case 178:
+      // A fast drag to the left must not flatten or mirror the selection in one move.
+      ScaleDrag(std::max(b / 100, kMinScaleDragFactor - 1), kEachAxis);
+      break;
+    case 231:
+      ScaleDrag(b, kEachAxis);
+      break;
+    case 203: case 286: case 313: case 340:
+      ScaleDrag(b, kPlaneLikeAxes);
+      break;
+    case 260:
+      ScaleDrag(b, kSphereAxes);
+      break;
+    case 447:
+      if (m_pickHit) {
+        const CVector d = s.ScreenDeltaToWorld(dx, -dy);
+        s.MoveSelection(d);
+        Add(m_dragTotal, d);
+      }
+      return;
+    case 460: case 462: case 464:
+      // Extrude and bevel drags: not built yet (faces along their normals, the bevel inset).
+      return;
+    case 525:
+      // Knife: not built yet (the rubber line's end).
+      return;
+    case 543:
+      if (a == 0) s.m_position.m_x += b;
+      else if (a == 1) s.m_position.m_y += b;
+      else if (a == 2) s.m_position.m_z += c;
+      else if (a == 3) Add(s.m_position, s.ScreenDeltaToWorld(dx, -dy));
+      break;
+    case 545:
+      if (a == 0) s.m_rotation.m_x += b;
+      else if (a == 1) s.m_rotation.m_y += b;
+      else if (a == 2) s.m_rotation.m_z += c;
+      else if (a == 3) s.m_rotation.m_y += dx;
+      break;
+    case 547:
+      if (a == 0) {
+        s.m_scale.m_x += b;
+      } else if (a == 1 || a == 2) {
+        s.m_scale.m_z += b;  // the projection plane's size is x by z
+      } else if (a == 3) {
+        s.m_scale.m_x += b;
+        s.m_scale.m_y += b;
+        s.m_scale.m_z += b;
+      }
+      break;
+    default:
+      return;
+  }
+  MarkModified();
+}
+
+void ViewInput::MouseWheel(int delta) {
+  const int notch = std::clamp(delta, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX));
+  m_scene.m_zoom = std::max(m_scene.m_zoom + notch / 10.0f, 1.0f);
+  m_scene.Render();
+}
+
+void ViewInput::ShiftKey(bool down) { m_scene.m_shiftDown = down; }
+
+void ViewInput::FocusLost() { m_scene.m_shiftDown = false; }
+
+// ---- button-up: the step of the finished action ----
+
+COperation* ViewInput::Record(int type, float p1, float p2, float p3, const CString& text, const CString& text2) {
+  COperation* step = m_log.AddWorkStep(type, p1, p2, p3, text, text2);
+  MarkModified();
+  return step;
+}
+
+COperation* ViewInput::Record(int type, const CVector& v, const CString& text) {
+  return Record(type, v.m_x, v.m_y, v.m_z, text);
+}
+
+void ViewInput::LButtonUp(int x, int y) {
+  m_leftDown = false;
+  RecordAnyPanel(x, y);
+  if (m_log.m_currentPanel != 0) RecordToolPanel();
+  const int tool = m_scene.m_toolMode;
+  if (tool == 378 || tool == 392 || tool == 404) m_shell.UpdateAllViews();
+  for (CModel& model : m_scene.m_models) model.UpdateNormals();
+  m_scene.Render();
+}
+
+void ViewInput::RecordAnyPanel(int x, int y) {
+  CCentigrade& s = m_scene;
+  const float model = static_cast<float>(s.m_currentModel);
+  const float picked = static_cast<float>(s.m_pickedIndex);
+  switch (s.m_toolMode) {
+    case 105:
+      if (m_pickHit) Record(106, static_cast<float>(s.m_selectMode), 0, 0);
+      break;
+    case 129:
+      if (m_shell.Pick(x, y)) Record(130, 0, 0, 0);
+      s.m_rubberBand[0] = s.m_rubberBand[2] = x;
+      s.m_rubberBand[1] = s.m_rubberBand[3] = y;
+      break;
+    case 392:
+      if (m_pickHit) Record(392, model, picked, 0);
+      break;
+    case 447:
+      if (m_pickHit) {
+        Record(447, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, kestrin::FormatD(s.m_currentModel),
+               kestrin::FormatD(s.m_pickedIndex));
+        s.EndFaceFromEdgeDrag();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ViewInput::RecordToolPanel() {
+  CCentigrade& s = m_scene;
+  const int tool = s.m_toolMode;
+  const float model = static_cast<float>(s.m_currentModel);
+  const float picked = static_cast<float>(s.m_pickedIndex);
+  switch (tool) {
+    case 142: case 178:
+      Record(tool, m_dragTotal);
+      break;
+    case 160:
+      // The pivot goes with the step, so undo turns back about the same point.
+      Record(tool, m_dragTotal, FormatPivot(s.m_position));
+      break;
+    case 198: case 225: case 254: case 280: case 307: case 334:
+      Record(tool, s.m_position, m_startPosition);
+      break;
+    case 203: case 231: case 260: case 286: case 313: case 340:
+      Record(tool, s.m_scale, m_startScale);
+      break;
+    case 378:
+      if (m_pickHit) Record(378, model, picked, static_cast<float>(s.m_pickedOldMaterial));
+      break;
+    case 404:
+      if (m_pickHit) Record(404, model, picked, 0);
+      break;
+    case 543:
+      Record(543, s.m_position, m_startPosition);
+      break;
+    case 545:
+      Record(545, s.m_rotation, m_startRotation);
+      break;
+    case 547:
+      Record(547, s.m_scale, m_startScale);
+      break;
+
+    // ---- tools whose operations are not built yet: nothing is recorded ----
+    case 360: case 362: case 364:  // polygon tool corner (CCentigrade::ClickFaceTool)
+    case 460: case 462: case 464:  // extrude and bevel (with the drag's deltas)
+    case 505:                      // triangulate
+    case 507: case 509: case 511:  // diagonal swap, delete, add vertex
+    case 525:                      // knife end and cut
+    case 527: case 529:            // belt cut, boundary delete
+      break;
+    default:
+      break;
+  }
+}

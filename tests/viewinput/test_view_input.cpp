@@ -1,0 +1,297 @@
+// The view's input arithmetic and the steps that button release records, with the pick
+// scripted instead of drawn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "operations/ViewInput.h"
+#include "platform/Host.h"
+#include "scene/StepLog.h"
+#include "tests/support/FakeStepList.h"
+#include "tests/support/Fixtures.h"
+
+namespace {
+
+class ScriptedShell : public ViewInputShell {
+ public:
+  explicit ScriptedShell(CCentigrade& scene) : m_scene(scene) {}
+  bool Pick(int x, int y) override {
+    ++picks;
+    if (gizmoAxis) m_scene.m_gizmoAxis = *gizmoAxis;
+    return pickResult;
+  }
+  void ShowCurrentModelRow(int row) override { rows.push_back(row); }
+  void RefreshToolFields(int tool) override { refreshed.push_back(tool); }
+  void UpdateAllViews() override { ++viewUpdates; }
+
+  bool pickResult = false;
+  std::optional<int> gizmoAxis;
+  int picks = 0;
+  std::vector<int> rows, refreshed;
+  int viewUpdates = 0;
+
+ private:
+  CCentigrade& m_scene;
+};
+
+class ViewInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log.m_list = &list;
+    log.m_currentPanel = 5;
+    scene.m_models = {fixtures::Cube()};
+    scene.m_camera.m_rotate = CVector(0, 0, 0);
+    scene.Render();
+  }
+  // A left drag from (x, y) through the given moves, released at the last point.
+  void LeftDrag(int x, int y, std::initializer_list<std::pair<int, int>> moves) {
+    input.LButtonDown(x, y);
+    for (auto [mx, my] : moves) input.MouseMove(mx, my, kLeftButton);
+    const auto last = moves.size() ? *(moves.end() - 1) : std::pair<int, int>(x, y);
+    input.LButtonUp(last.first, last.second);
+  }
+  int StepCount() const { return static_cast<int>(scene.m_steps.size()); }
+
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost hostScope{&host};
+  CCentigrade scene;
+  StepLog log{scene};
+  fixtures::FakeStepList list;
+  ScriptedShell shell{scene};
+  ViewInput input{scene, log, shell};
+};
+
+TEST_F(ViewInputTest, WheelZoomsByATenthOfTheDeltaAndStopsAtOne) {
+  struct Case {
+    float zoom;
+    int delta;
+    float expected;
+  } cases[] = {
+      {5, -120, 1}, {100, 120, 112}, {100, -120, 88}, {1, -1200, 1}, {100, 15, 101.5f},
+      {100, 1 << 20, 100 + 32767 / 10.0f},  // at most what a 16-bit wheel delta can hold
+  };
+  for (const Case& c : cases) {
+    scene.m_zoom = c.zoom;
+    input.MouseWheel(c.delta);
+    EXPECT_FLOAT_EQ(scene.m_zoom, c.expected) << c.zoom << " " << c.delta;
+  }
+}
+
+TEST_F(ViewInputTest, CameraMovesByButton) {
+  // Both buttons: zoom by (dx + dy) / 10, at least 1.
+  scene.m_zoom = 100;
+  input.LButtonDown(0, 0);
+  input.RButtonDown(0, 0);
+  input.MouseMove(10, 10, kLeftButton | kRightButton);
+  EXPECT_FLOAT_EQ(scene.m_zoom, 102);
+  input.MouseMove(-2000, 10, kLeftButton | kRightButton);
+  EXPECT_FLOAT_EQ(scene.m_zoom, 1);
+  input.LButtonUp(-2000, 10);
+  input.RButtonUp();
+
+  // Right alone orbits: right turns about Y, down about X.
+  input.RButtonDown(0, 0);
+  input.MouseMove(5, 0, kRightButton);
+  input.MouseMove(5, 3, kRightButton);
+  EXPECT_FLOAT_EQ(scene.m_camera.m_rotate.m_y, 5);
+  EXPECT_FLOAT_EQ(scene.m_camera.m_rotate.m_x, 3);
+  input.RButtonUp();
+
+  // Middle pans, y upwards.
+  const CVector before = scene.m_camera.m_translate;
+  input.MButtonDown(5, 3);
+  input.MouseMove(8, 7, kMiddleButton);
+  EXPECT_FLOAT_EQ(scene.m_camera.m_translate.m_x, before.m_x + 3);
+  EXPECT_FLOAT_EQ(scene.m_camera.m_translate.m_y, before.m_y - 4);
+
+  // No button: only the point follows.
+  input.MouseMove(100, 100, 0);
+  EXPECT_EQ(input.m_lastPoint[0], 100);
+  EXPECT_FLOAT_EQ(scene.m_camera.m_translate.m_x, before.m_x + 3);
+  EXPECT_FALSE(host.modified);  // viewing is no edit
+}
+
+TEST_F(ViewInputTest, MoveDragFollowsTheHandle) {
+  scene.m_toolMode = 142;
+  scene.m_models[0].m_vertices[6].m_isSelected = true;  // (1, 1, 1)
+  shell.pickResult = true;
+  shell.gizmoAxis = 2;
+  LeftDrag(100, 100, {{100, 110}});  // straight down on Z
+  EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_z, 11);
+  EXPECT_FLOAT_EQ(input.m_dragTotal.m_z, 10);
+  ASSERT_EQ(StepCount(), 1);
+  EXPECT_EQ(scene.m_steps[0].m_type, 142);
+  EXPECT_FLOAT_EQ(scene.m_steps[0].m_param3, 10);
+  EXPECT_TRUE(host.modified);
+
+  shell.gizmoAxis = 0;
+  const float x = scene.m_position.m_x;
+  LeftDrag(100, 100, {{105, 100}, {110, 100}});  // right on X
+  EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_x, 11);
+  EXPECT_FLOAT_EQ(scene.m_position.m_x, x + 10);
+  EXPECT_FLOAT_EQ(scene.m_steps[1].m_param1, 10);
+}
+
+TEST_F(ViewInputTest, ScaleDragOnTheCentreBoxAndItsClamp) {
+  scene.m_toolMode = 178;
+  scene.m_position = CVector(0, 0, 0);
+  scene.m_models[0].m_vertices[6].m_isSelected = true;
+  shell.pickResult = true;
+  shell.gizmoAxis = 3;
+  input.LButtonDown(100, 100);
+  scene.m_position = CVector(0, 0, 0);  // the pick's gizmo update is not run by the script
+  input.MouseMove(120, 100, kLeftButton);
+  EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_x, 1.2f);
+  EXPECT_FLOAT_EQ(input.m_dragTotal.m_x, 1.2f);
+  EXPECT_FLOAT_EQ(input.m_dragTotal.m_y, 1.2f);
+  EXPECT_FLOAT_EQ(input.m_dragTotal.m_z, 1.2f);
+  // A fast drag to the left shrinks to a hundredth at most, never through the centre.
+  input.MouseMove(-400, 100, kLeftButton);
+  EXPECT_NEAR(scene.m_models[0].m_vertices[6].m_x, 0.012f, 1e-6);
+  EXPECT_GT(scene.m_models[0].m_vertices[6].m_y, 0);
+  EXPECT_NEAR(input.m_dragTotal.m_x, 0.012f, 1e-6);
+  input.LButtonUp(-400, 100);
+  ASSERT_EQ(StepCount(), 1);
+  EXPECT_NEAR(scene.m_steps[0].m_param1, 0.012f, 1e-6);
+}
+
+TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
+  struct Case {
+    int tool, axis;
+    CVector change;
+  } cases[] = {
+      {260, 1, CVector(7, 0, 0)}, {260, 2, CVector(7, 0, 0)}, {260, 3, CVector(7, 7, 7)},
+      {203, 2, CVector(7, 0, 0)}, {203, 1, CVector(0, 7, 0)}, {231, 2, CVector(0, 0, 7)},
+  };
+  shell.pickResult = true;
+  log.m_currentPanel = 10;
+  for (const Case& c : cases) {
+    scene.m_toolMode = c.tool;
+    scene.m_scale = CVector(200, 200, 200);
+    shell.gizmoAxis = c.axis;
+    shell.refreshed.clear();
+    LeftDrag(50, 50, {{57, 50}});
+    EXPECT_FLOAT_EQ(scene.m_scale.m_x, 200 + c.change.m_x) << c.tool << " " << c.axis;
+    EXPECT_FLOAT_EQ(scene.m_scale.m_y, 200 + c.change.m_y) << c.tool << " " << c.axis;
+    EXPECT_FLOAT_EQ(scene.m_scale.m_z, 200 + c.change.m_z) << c.tool << " " << c.axis;
+    EXPECT_EQ(shell.refreshed, std::vector<int>{c.tool});
+    // The step keeps the new size and, as its text, the size before the drag.
+    EXPECT_EQ(scene.m_steps.back().m_type, c.tool);
+    EXPECT_EQ(scene.m_steps.back().m_text, "200.000000,200.000000,200.000000");
+  }
+}
+
+TEST_F(ViewInputTest, ReleaseRecordsTheToolPanelGroupOnlyOffPanelZero) {
+  struct Case {
+    int tool;
+    int panel;
+    bool pick;
+    int expectedType;  // 0: nothing recorded
+  } cases[] = {
+      {105, 0, true, 106},  {105, 3, false, 0},   {392, 0, true, 392},  {142, 0, true, 0},
+      {142, 5, false, 142}, {160, 6, true, 160},  {198, 0, true, 0},    {198, 10, true, 198},
+      {378, 0, true, 0},    {378, 15, true, 378}, {378, 15, false, 0},  {404, 16, true, 404},
+      {543, 24, false, 543}, {547, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    scene.m_steps.clear();
+    scene.m_toolMode = c.tool;
+    log.m_currentPanel = c.panel;
+    shell.pickResult = c.pick;
+    host.modified = false;
+    LeftDrag(10, 10, {});
+    if (c.expectedType == 0) {
+      EXPECT_EQ(StepCount(), 0) << c.tool << " panel " << c.panel;
+    } else {
+      ASSERT_EQ(StepCount(), 1) << c.tool << " panel " << c.panel;
+      EXPECT_EQ(scene.m_steps[0].m_type, c.expectedType);
+      EXPECT_EQ(scene.m_steps[0].m_panel, c.panel);
+      EXPECT_TRUE(host.modified) << c.tool;
+    }
+  }
+}
+
+TEST_F(ViewInputTest, StepNumbersAndTexts) {
+  shell.pickResult = true;
+  scene.m_selectMode = 2;
+  scene.m_toolMode = 105;
+  LeftDrag(1, 1, {});
+  EXPECT_EQ(scene.m_steps.back().m_param1, 2);
+
+  scene.m_toolMode = 160;
+  scene.m_position = CVector(1, 2, 3);
+  LeftDrag(1, 1, {});
+  EXPECT_EQ(scene.m_steps.back().m_text, "1.000000,2.000000,3.000000");  // the pivot
+
+  scene.m_toolMode = 378;
+  log.m_currentPanel = 15;
+  scene.m_currentModel = 0;
+  scene.m_pickedIndex = 4;
+  scene.m_pickedOldMaterial = 2;
+  LeftDrag(1, 1, {});
+  const COperation& paint = scene.m_steps.back();
+  EXPECT_EQ(paint.m_param1, 0);
+  EXPECT_EQ(paint.m_param2, 4);
+  EXPECT_EQ(paint.m_param3, 2);
+  EXPECT_EQ(shell.viewUpdates, 1);
+
+  scene.m_toolMode = 447;
+  scene.m_pickedIndex = -1;
+  LeftDrag(1, 1, {});
+  EXPECT_EQ(scene.m_steps.back().m_type, 447);
+  EXPECT_EQ(scene.m_steps.back().m_text, "0");
+  EXPECT_EQ(scene.m_steps.back().m_text2, "-1");
+}
+
+TEST_F(ViewInputTest, RubberBandWithoutHitRecordsNothingButResets) {
+  scene.m_toolMode = 129;
+  input.LButtonDown(10, 20);
+  EXPECT_EQ(shell.picks, 0);
+  input.MouseMove(50, 60, kLeftButton);
+  EXPECT_EQ(scene.m_rubberBand[0], 10);
+  EXPECT_EQ(scene.m_rubberBand[3], 60);
+  input.LButtonUp(52, 61);
+  EXPECT_EQ(shell.picks, 1);
+  EXPECT_EQ(StepCount(), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.m_rubberBand[i], i % 2 ? 61 : 52);
+
+  shell.pickResult = true;
+  log.m_currentPanel = 0;
+  LeftDrag(10, 20, {{50, 60}});
+  ASSERT_EQ(StepCount(), 1);
+  EXPECT_EQ(scene.m_steps[0].m_type, 130);
+}
+
+TEST_F(ViewInputTest, ObjectSelectShowsTheModelRow) {
+  scene.m_models.push_back(fixtures::Cube());
+  scene.m_models[0].m_isRemoved = true;
+  scene.m_currentModel = 1;
+  scene.m_toolMode = 105;
+  scene.m_selectMode = 3;
+  shell.pickResult = true;
+  input.LButtonDown(3, 3);
+  EXPECT_EQ(shell.rows, std::vector<int>{0});  // the only row shown
+}
+
+TEST_F(ViewInputTest, ShiftAndLostReleases) {
+  input.ShiftKey(true);
+  EXPECT_TRUE(scene.m_shiftDown);
+  input.ShiftKey(false);
+  EXPECT_FALSE(scene.m_shiftDown);
+  input.ShiftKey(true);
+  input.FocusLost();
+  EXPECT_FALSE(scene.m_shiftDown);
+
+  // A press whose release went to a message box: the next plain move ends the drag.
+  scene.m_toolMode = 142;
+  scene.m_models[0].m_vertices[6].m_isSelected = true;
+  shell.pickResult = true;
+  shell.gizmoAxis = 0;
+  input.LButtonDown(0, 0);
+  input.MouseMove(30, 0, 0);
+  EXPECT_FALSE(input.m_leftDown);
+  EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_x, 1);
+}
+
+}  // namespace
