@@ -1,0 +1,251 @@
+#include <QAction>
+#include <QToolBar>
+
+#include "ShellFixture.h"
+#include "app/Splitters.h"
+#include "app/ToolCommands.h"
+
+using fixtures::CountingPanel;
+using fixtures::ShellTest;
+
+TEST_F(ShellTest, PanelViewIdsFollowTheCreationOrder) {
+  CMainFrame& frame = Start();
+  // Panels are added in the order 0, 7, 6, 5, 3, 4, 1, 2, 8..24 and numbered from 1.
+  const int expected[kPanelCount] = {1, 7, 8, 5, 6, 4, 3, 2, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+  for (int panel = 0; panel < kPanelCount; ++panel) {
+    EXPECT_EQ(frame.PanelViewId(panel), expected[panel]) << "panel " << panel;
+    EXPECT_EQ(frame.PanelStack()->FindView(expected[panel]), frame.PanelView(panel));
+    EXPECT_EQ(frame.PanelView(panel)->PanelIndex(), panel);
+  }
+  EXPECT_EQ(frame.PanelStack()->ViewCount(), kPanelCount);
+}
+
+TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
+  CMainFrame& frame = Start();
+  struct Case {
+    int panel;
+    int initial, center, position, scale, divisions;
+  };
+  const Case cases[] = {
+      {1, 1, 0, 0, 0, 0},  {2, 1, 0, 0, 0, 0},  {3, 1, 0, 0, 0, 0},  {4, 0, 0, 0, 0, 0},  {5, 0, 0, 0, 0, 0},
+      {6, 0, 1, 0, 0, 0},  {7, 0, 1, 0, 0, 0},  {8, 1, 0, 1, 1, 1},  {9, 0, 0, 1, 1, 1},  {13, 0, 0, 1, 1, 1},
+      {14, 1, 0, 0, 0, 0}, {21, 1, 0, 0, 0, 0}, {24, 1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CountingPanel* panel = Panel(c.panel);
+    panel->Clear();
+    // Every switch empties the face under construction and the face-tool clicks.
+    theScene.m_clicks.push_back(FaceToolClick{});
+    theScene.m_polygon.m_vertices.push_back(CVector(1, 2, 3));
+    frame.SwitchPropertyView(c.panel);
+    EXPECT_EQ(frame.CurrentPanel(), c.panel);
+    EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(c.panel));
+    EXPECT_EQ(frame.PanelStack()->currentWidget(), panel);
+    EXPECT_TRUE(theScene.m_clicks.empty());
+    EXPECT_TRUE(theScene.m_polygon.m_vertices.empty());
+    EXPECT_EQ(panel->initialUpdates, c.initial) << "panel " << c.panel;
+    EXPECT_EQ(panel->centerUpdates, c.center) << "panel " << c.panel;
+    EXPECT_EQ(panel->positionUpdates, c.position) << "panel " << c.panel;
+    EXPECT_EQ(panel->scaleUpdates, c.scale) << "panel " << c.panel;
+    EXPECT_EQ(panel->divisionUpdates, c.divisions) << "panel " << c.panel;
+  }
+}
+
+TEST_F(ShellTest, SwitchPropertyViewSamePanelAndOutOfRangeRules) {
+  CMainFrame& frame = Start();
+  // The select and range panels set their tool's mode whatever the caller chose.
+  theScene.m_toolMode = 110;
+  frame.SwitchPropertyView(3);
+  EXPECT_EQ(theScene.m_toolMode, 105);
+  theScene.m_toolMode = 130;
+  frame.SwitchPropertyView(4);
+  EXPECT_EQ(theScene.m_toolMode, 129);
+
+  // Panels 1 and 2 run their initial update again even when already shown.
+  frame.SwitchPropertyView(1);
+  Panel(1)->Clear();
+  frame.SwitchPropertyView(1);
+  EXPECT_EQ(Panel(1)->initialUpdates, 1);
+
+  // An index outside 0..24 is stored (steps keep it) and shows nothing new.
+  frame.SwitchPropertyView(30);
+  EXPECT_EQ(frame.CurrentPanel(), 30);
+  EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(1));
+  COperation* step = frame.AddWorkStep(105, 0, 0, 0);
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->m_panel, 30);
+  frame.SwitchPropertyView(0);
+  EXPECT_EQ(frame.CurrentPanelViewId(), 1);
+  EXPECT_EQ(frame.AddWorkStep(105, 0, 0, 0)->m_panel, 0);
+}
+
+TEST_F(ShellTest, ColumnsFollowTheWindowAboveTheThresholdsOnly) {
+  CMainFrame& frame = Start();
+  frame.resize(1000, 700);
+  QCoreApplication::processEvents();
+  auto widths = [&] {
+    std::vector<int> w;
+    for (int i = 0; i < 3; ++i) w.push_back(frame.OuterSplitter()->Pane(i)->width());
+    return w;
+  };
+  EXPECT_EQ(widths()[0], 200);
+  EXPECT_EQ(widths()[1], 630);
+  EXPECT_EQ(frame.MiddleSplitter()->Pane(0)->height(), 25);
+  EXPECT_EQ(frame.RightSplitter()->Pane(0)->height(), (700 - 50) / 2);
+  frame.resize(800, 600);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(widths()[1], 430);
+  // Too narrow: the middle column keeps its width (the right one takes what is left).
+  frame.resize(460, 600);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame.OuterSplitter()->IdealSize(1), 430);
+  EXPECT_EQ(widths()[0], 200);
+}
+
+TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
+  CMainFrame& frame = Start();
+  struct Case {
+    int command, toolMode, panel, stepType, toolbar, button;
+  };
+  const Case cases[] = {
+      {32774, 105, 3, 105, 311, 0},   {32781, 129, 4, 129, 311, 1},   {32777, 142, 5, 141, 311, 3},
+      {32779, 160, 6, 159, 311, 4},   {32780, 178, 7, 177, 311, 5},   {32806, 198, 8, 195, 311, 7},
+      {32807, 225, 9, 222, 311, 8},   {32808, 254, 10, 251, 311, 9},  {32809, 280, 11, 277, 311, 10},
+      {32810, 307, 12, 304, 311, 11}, {32811, 334, 13, 331, 311, 12}, {32813, 364, 14, 358, 311, 14},
+      {32799, 378, 15, 376, 311, 16}, {32800, 392, 0, 391, 311, 17},  {32783, 404, 16, 403, 311, 18},
+      {32798, 418, 17, 418, 311, 19}, {32815, 432, 18, 432, 311, 20}, {32816, 447, 0, 446, 311, 21},
+      {32817, 460, 19, 458, 311, 22}, {32826, 475, 20, 475, 311, 23}, {32827, 3, 0, 3, 128, 16},
+      {32828, 489, 21, 489, 311, 24}, {32829, 505, 22, 503, 311, 25}, {32831, 525, 23, 523, 311, 26},
+      {32832, 543, 24, 540, 311, 28},
+  };
+  ASSERT_EQ(ToolCommands().size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    QAction* action = frame.Action(c.command);
+    ASSERT_NE(action, nullptr);
+    // The button sits at its place on its toolbar (separators counted).
+    QToolBar* bar = c.toolbar == 128 ? frame.MainToolBar() : frame.ToolsBar();
+    ASSERT_GT(bar->actions().size(), c.button);
+    EXPECT_EQ(bar->actions()[c.button], action);
+
+    frame.Document().SetModifiedFlag(false);
+    const size_t before = theScene.m_steps.size();
+    action->trigger();
+    ASSERT_EQ(theScene.m_steps.size(), before + 1);
+    const COperation& step = theScene.m_steps.back();
+    EXPECT_EQ(step.m_type, c.stepType);
+    EXPECT_EQ(step.m_panel, c.panel);
+    EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);
+    EXPECT_EQ(theScene.m_toolMode, c.toolMode);
+    EXPECT_EQ(frame.CurrentPanel(), c.panel);
+    EXPECT_EQ(frame.PanelStack()->currentWidget(), frame.PanelView(c.panel));
+    EXPECT_TRUE(frame.Document().IsModified());
+    // Exactly this tool's button is pressed.
+    for (const Case& other : cases)
+      EXPECT_EQ(frame.Action(other.command)->isChecked(), other.command == c.command) << other.command;
+  }
+  // Every step kept its line in the (hidden) list.
+  EXPECT_EQ(theStepLog.m_list->LineCount(), static_cast<int>(std::size(cases)));
+}
+
+TEST_F(ShellTest, ToolCommandsResetTheirParametersAndRecordTheOldOnes) {
+  CMainFrame& frame = Start();
+  theScene.m_divisions = CVector(3, 5, 7);
+  theScene.m_scale = CVector(10, 20, 30);
+  frame.Action(32807)->trigger();  // box
+  const COperation first = theScene.m_steps.back();
+  EXPECT_EQ(first.m_param1, 3);
+  EXPECT_EQ(first.m_param2, 5);
+  EXPECT_EQ(first.m_param3, 7);
+  EXPECT_EQ(first.m_text, "10.000000,20.000000,30.000000");
+  frame.Action(32807)->trigger();
+  const COperation second = theScene.m_steps.back();
+  EXPECT_EQ(second.m_type, 222);
+  EXPECT_EQ(second.m_param1, 1);
+  EXPECT_EQ(second.m_param3, 1);
+  EXPECT_EQ(second.m_text, "200.000000,200.000000,200.000000");
+
+  frame.Action(32808)->trigger();  // sphere: the third division is 0
+  EXPECT_EQ(theScene.m_divisions.m_x, 8);
+  EXPECT_EQ(theScene.m_divisions.m_y, 8);
+  EXPECT_EQ(theScene.m_divisions.m_z, 0);
+  frame.Action(32811)->trigger();  // ring: the second size is the thickness
+  EXPECT_EQ(theScene.m_scale.m_y, 100);
+  EXPECT_EQ(theScene.m_divisions.m_x, 16);
+
+  theScene.m_currentModel = 0;
+  theScene.m_currentMaterial = 0;
+  theScene.m_materials.push_back(CMaterial());
+  theScene.m_currentMaterial = 1;
+  frame.Action(32799)->trigger();  // paint keeps the current material
+  EXPECT_EQ(theScene.m_steps.back().m_param1, 1);
+  frame.Action(32774)->trigger();  // select resets the select mode
+  EXPECT_EQ(theScene.m_selectMode, 0);
+}
+
+TEST_F(ShellTest, UVCommandKeepsThePlaneAndTheUVsItReplaces) {
+  CMainFrame& frame = Start();
+  CModel& model = theScene.m_models[0];
+  model.m_vertices = {CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0)};
+  CFace face(0);
+  face.SetVertices({0, 1, 2});
+  face.m_uvs = {CUV(0.1f, 0.2f), CUV(0.3f, 0.4f), CUV(0.5f, 0.6f)};
+  face.m_isSelected = true;
+  model.m_faces = {face, face};
+  model.m_faces[1].m_uvs.clear();
+  theScene.m_position = CVector(1, 2, 3);
+  theScene.m_rotation = CVector(4, 5, 6);
+  theScene.m_scale = CVector(7, 8, 9);
+  frame.Action(32832)->trigger();
+  const COperation& step = theScene.m_steps.back();
+  EXPECT_EQ(step.m_type, 540);
+  EXPECT_EQ(step.m_text,
+            "1.000000,2.000000,3.000000,4.000000,5.000000,6.000000,7.000000,8.000000,9.000000");
+  ASSERT_EQ(step.m_undoPositions.size(), 1u);
+  ASSERT_EQ(step.m_undoPositions[0].size(), 3u);
+  EXPECT_EQ(step.m_undoPositions[0][2].m_vertex, 2);
+  EXPECT_FLOAT_EQ(step.m_undoPositions[0][2].m_x, 0.5f);
+  EXPECT_FLOAT_EQ(step.m_undoPositions[0][2].m_y, 0.6f);
+  ASSERT_EQ(step.m_undoIndices.size(), 1u);
+  EXPECT_EQ(step.m_undoIndices[0], std::vector<int>({1}));
+  EXPECT_EQ(theScene.m_position.m_z, 200);
+  EXPECT_EQ(theScene.m_rotation.m_x, 90);
+}
+
+TEST(ToolTable, PressedRangesHaveTheirGaps) {
+  struct Case {
+    int command, toolMode;
+    bool pressed;
+  };
+  const Case cases[] = {
+      {32807, 230, false}, {32807, 231, true},  {32807, 241, false}, {32807, 229, true},
+      {32831, 525, true},  {32831, 526, false}, {32831, 527, true},  {32831, 528, false}, {32831, 529, true},
+      {32832, 540, true},  {32832, 541, false}, {32832, 548, false}, {32832, 556, true},  {32800, 391, false},
+      {32800, 392, true},  {32816, 446, false}, {32781, 130, true},  {32774, 118, true},  {32774, 119, false},
+  };
+  for (const Case& c : cases) {
+    const ToolCommand* tool = FindToolCommand(c.command);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(IsToolPressed(*tool, c.toolMode), c.pressed) << c.command << " at " << c.toolMode;
+  }
+}
+
+TEST_F(ShellTest, ButtonsFollowToolModeChangesMadeElsewhere) {
+  CMainFrame& frame = Start();
+  // A panel radio or an undo changes the tool mode and renders: the buttons follow.
+  theScene.m_toolMode = 231;
+  theScene.Render();
+  EXPECT_TRUE(frame.Action(32807)->isChecked());
+  theScene.m_toolMode = 230;
+  theScene.Render();
+  EXPECT_FALSE(frame.Action(32807)->isChecked());
+  // The selectability switches carry their flags and record nothing.
+  const size_t steps = theScene.m_steps.size();
+  frame.Action(32788)->trigger();
+  EXPECT_FALSE(theScene.m_verticesSelectable);
+  EXPECT_FALSE(frame.Action(32788)->isChecked());
+  frame.Action(32788)->trigger();
+  EXPECT_TRUE(theScene.m_verticesSelectable);
+  EXPECT_EQ(theScene.m_steps.size(), steps);
+  EXPECT_FALSE(frame.Document().IsModified());
+}

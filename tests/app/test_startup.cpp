@@ -1,0 +1,174 @@
+#include <QAction>
+#include <QFile>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "ShellFixture.h"
+#include "app/ListDialog.h"
+#include "app/Splitters.h"
+
+using fixtures::ShellTest;
+
+TEST_F(ShellTest, StartWithoutArgumentsShowsAnUntitledNewDocumentOnPanelZero) {
+  CMainFrame& frame = Start();
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
+  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_TRUE(frame.Document().IsInitialized());
+  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(frame.PanelStack()->ShownViewId(), 1);
+  ASSERT_EQ(theScene.m_steps.size(), 1u);
+  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
+  EXPECT_EQ(theScene.m_currentStep, 0);
+  EXPECT_EQ(theScene.m_toolMode, 0);
+  // The list window exists (recording works) and starts hidden.
+  EXPECT_EQ(theStepLog.m_list, frame.ListDialog());
+  EXPECT_FALSE(frame.ListDialog()->isVisible());
+  EXPECT_FALSE(frame.Action(32772)->isChecked());
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ShellTest, CommandLine) {
+  struct Case {
+    QStringList arguments;
+    CommandLineInfo::Kind kind;
+    QString fileName;
+  };
+  const Case cases[] = {
+      {{}, CommandLineInfo::FileNew, ""},
+      {{"/home/a/model.velmar"}, CommandLineInfo::FileOpen, "/home/a/model.velmar"},
+      {{"/p", "/home/a/model.velmar"}, CommandLineInfo::FilePrint, "/home/a/model.velmar"},
+      {{"-PT", "m.velmar", "printer", "driver", "port"}, CommandLineInfo::FilePrint, "m.velmar"},
+      {{"/p"}, CommandLineInfo::FileNew, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandLineInfo info = ParseCommandLine(c.arguments);
+    EXPECT_EQ(info.kind, c.kind) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(info.fileName, c.fileName) << c.arguments.join(' ').toStdString();
+  }
+}
+
+TEST_F(ShellTest, StartWithADocumentOpensItAndShowsItsCurrentStepsPanel) {
+  const QString path = WriteDocument("lesson.velmar");
+  CMainFrame& frame = Start({path});
+  EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("lesson.velmar - VelmarKestrin 1.0"));
+  EXPECT_EQ(frame.Document().PathName(), path);
+  ASSERT_EQ(theScene.m_models.size(), 1u);
+  EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
+  ASSERT_EQ(theScene.m_steps.size(), 3u);
+  EXPECT_EQ(theScene.m_currentStep, 2);
+  // The start-up hook shows the current step's panel once the window is up.
+  EXPECT_EQ(frame.CurrentPanel(), 9);
+  EXPECT_EQ(frame.PanelStack()->ShownViewId(), frame.PanelViewId(9));
+  // A document opened at start-up is not listed until the list is shown.
+  EXPECT_FALSE(frame.ListDialog()->isVisible());
+  EXPECT_EQ(RecentFiles().Files().value(0), path);
+  frame.Action(32772)->trigger();
+  EXPECT_TRUE(frame.ListDialog()->isVisible());
+  EXPECT_TRUE(frame.Action(32772)->isChecked());
+  EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
+  frame.Action(32772)->trigger();
+  EXPECT_FALSE(frame.ListDialog()->isVisible());
+  EXPECT_FALSE(frame.Action(32772)->isChecked());
+}
+
+TEST_F(ShellTest, StartWithADamagedDocumentSaysSoAndEnds) {
+  const QString path = Path("damaged.velmar");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a document");
+  file.close();
+  m_frame = ProcessShellCommand(ParseCommandLine({path}), Options());
+  EXPECT_FALSE(m_frame);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("damaged.velmar"));
+}
+
+TEST_F(ShellTest, PrintRequestOpensTheDocumentAndEnds) {
+  const QString path = WriteDocument("print.velmar");
+  m_frame = ProcessShellCommand(ParseCommandLine({"/p", path}), Options());
+  EXPECT_FALSE(m_frame);
+  EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
+}
+
+TEST_F(ShellTest, StartWithAnMqoFileSetsUpANewDocumentThenImports) {
+  const QString path = fixtures::TestDataDir() + "/mqo/lsb_cube.mqo";
+  if (!QFile::exists(path)) GTEST_SKIP() << "no test data at " << path.toStdString();
+  CMainFrame& frame = Start({path});
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
+  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_GT(theScene.m_models.size(), 1u);
+  ASSERT_EQ(theScene.m_steps.size(), 2u);
+  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
+  EXPECT_EQ(theScene.m_steps[1].m_type, 2);
+  EXPECT_EQ(theScene.m_steps[1].m_param1, 1.0f);  // one model before the import
+  EXPECT_EQ(theScene.m_steps[1].m_text, "lsb_cube.mqo");
+}
+
+TEST_F(ShellTest, DesktopRegistrationIsRewrittenNotAddedTo) {
+  const QString home = Path("share");
+  ASSERT_TRUE(RegisterShellFileTypes(home, "/opt/kestrin dir/kestrin"));
+  auto read = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QString desktop = home + "/applications/Ardwyn.Velmar.Kestrin.One.desktop";
+  const QString mime = home + "/mime/packages/Ardwyn.Velmar.Kestrin.One.xml";
+  const QByteArray first = read(desktop), firstMime = read(mime);
+  EXPECT_TRUE(first.contains("MimeType=application/x-velmar;\n"));
+  EXPECT_TRUE(first.contains("Exec=\"/opt/kestrin dir/kestrin\" %f\n"));
+  EXPECT_TRUE(firstMime.contains("<glob pattern=\"*.velmar\"/>"));
+  ASSERT_TRUE(RegisterShellFileTypes(home, "/opt/kestrin dir/kestrin"));
+  EXPECT_EQ(read(desktop), first);
+  EXPECT_EQ(read(mime), firstMime);
+  EXPECT_EQ(QDir(home + "/applications").entryList(QDir::Files).size(), 1);
+  EXPECT_EQ(QDir(home + "/mime/packages").entryList(QDir::Files).size(), 1);
+  // The program's own start writes under $XDG_DATA_HOME.
+  EXPECT_EQ(DataHome(), Path("data"));
+}
+
+TEST_F(ShellTest, RecentFilesKeepFourNewestFirstWithoutRepeats) {
+  CRecentFileList& recent = RecentFiles();
+  for (const char* name : {"a.velmar", "b.velmar", "c.velmar", "d.velmar", "e.velmar", "c.velmar"})
+    recent.Add(Path(name));
+  EXPECT_EQ(recent.Files(), QStringList({Path("c.velmar"), Path("e.velmar"), Path("d.velmar"), Path("b.velmar")}));
+  recent.Remove(Path("e.velmar"));
+  EXPECT_EQ(recent.Files(), QStringList({Path("c.velmar"), Path("d.velmar"), Path("b.velmar")}));
+  // Stored in the settings of "VelmarKestrin"/"Kestrin", so the next run sees them.
+  QSettings settings("VelmarKestrin", "Kestrin");
+  EXPECT_EQ(settings.value("Recent File List/File1").toString(), Path("c.velmar"));
+}
+
+TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
+  CMainFrame& frame = Start();
+  const QString path = WriteDocument("dropped.velmar");
+  auto drop = [&] {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &event);
+  };
+  frame.Action(32807)->trigger();  // a tool step marks the document modified
+  ASSERT_TRUE(frame.Document().IsModified());
+  answer = QMessageBox::Cancel;
+  drop();
+  EXPECT_EQ(asked, QStringList({QString::fromUtf8("無題")}));
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
+  EXPECT_EQ(theScene.m_steps.size(), 2u);
+
+  answer = QMessageBox::Discard;
+  drop();
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(frame.Document().PathName(), path);
+  EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
+  EXPECT_FALSE(frame.Document().IsModified());
+  // An opened document after start-up shows its list and the current step's panel at once.
+  EXPECT_TRUE(frame.ListDialog()->isVisible());
+  EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
+  EXPECT_EQ(frame.CurrentPanel(), 9);
+}
