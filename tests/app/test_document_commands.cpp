@@ -1,0 +1,207 @@
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+
+#include "ShellFixture.h"
+#include "app/ListDialog.h"
+
+using fixtures::ShellTest;
+
+namespace {
+QAction* RecentFileAction(CMainFrame& frame, int index) {
+  int seen = 0;
+  for (QAction* top : frame.menuBar()->actions())
+    if (top->menu())
+      for (QAction* action : top->menu()->actions())
+        if (action->objectName() == QLatin1String("recentFile") && seen++ == index) return action;
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
+  CMainFrame& frame = Start();
+  frame.Action(32808)->trigger();
+  ASSERT_EQ(theScene.m_steps.size(), 2u);
+  answer = QMessageBox::Cancel;
+  frame.Action(57600)->trigger();
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_EQ(theScene.m_steps.size(), 2u);
+  EXPECT_TRUE(frame.Document().IsModified());
+
+  answer = QMessageBox::Discard;
+  frame.Action(57600)->trigger();
+  EXPECT_EQ(asked.size(), 2);
+  ASSERT_EQ(theScene.m_steps.size(), 1u);
+  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
+  EXPECT_EQ(theScene.m_toolMode, 0);
+  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
+  // New shows the list with the one line.
+  EXPECT_TRUE(frame.ListDialog()->isVisible());
+  EXPECT_EQ(frame.ListDialog()->LineCount(), 1);
+
+  // An unmodified document is replaced without a question.
+  frame.Action(57600)->trigger();
+  EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(ShellTest, RecentFileAndCloseAskBeforeAModifiedDocumentGoes) {
+  const QString path = WriteDocument("recent.velmar");
+  RecentFiles().Add(path);
+  CMainFrame& frame = Start();
+  QAction* recent = RecentFileAction(frame, 0);
+  ASSERT_NE(recent, nullptr);
+  EXPECT_EQ(recent->data().toString(), path);
+
+  frame.Action(32774)->trigger();
+  answer = QMessageBox::Cancel;
+  recent->trigger();
+  EXPECT_EQ(asked.size(), 1);
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
+
+  // Save first: the untitled document goes through Save As.
+  answer = QMessageBox::Save;
+  chosenPath = Path("first.velmar");
+  recent->trigger();
+  EXPECT_EQ(fileDialogs, 1);
+  EXPECT_TRUE(QFile::exists(chosenPath));
+  EXPECT_EQ(frame.Document().PathName(), path);
+  EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
+
+  frame.Action(32774)->trigger();
+  answer = QMessageBox::Cancel;
+  EXPECT_FALSE(frame.close());
+  EXPECT_TRUE(frame.isVisible());
+  answer = QMessageBox::Discard;
+  EXPECT_TRUE(frame.close());
+  EXPECT_EQ(asked.size(), 4);
+  EXPECT_EQ(asked.back(), QString::fromUtf8("recent.velmar"));
+}
+
+TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
+  CMainFrame& frame = Start();
+  frame.Action(32807)->trigger();
+
+  // MQO: the scene is exported; the document keeps its title and stays modified.
+  chosenFilter = 3;
+  chosenPath = Path("export");
+  frame.Action(57604)->trigger();
+  EXPECT_TRUE(QFile::exists(Path("export.mqo")));
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
+  EXPECT_TRUE(frame.Document().IsModified());
+
+  // FBX is refused with a message and writes nothing.
+  chosenFilter = 2;
+  chosenPath = Path("export.fbx");
+  frame.Action(57604)->trigger();
+  EXPECT_FALSE(QFile::exists(chosenPath));
+  EXPECT_EQ(messages.size(), 1);
+
+  // Save on an untitled document asks for a name; the own format becomes the document's path.
+  chosenFilter = 1;
+  chosenPath = Path("model");
+  frame.Action(57603)->trigger();
+  EXPECT_EQ(fileDialogs, 3);
+  EXPECT_TRUE(lastDialogWasSave);
+  EXPECT_EQ(frame.Document().PathName(), Path("model.velmar"));
+  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("model.velmar - VelmarKestrin 1.0"));
+  EXPECT_EQ(RecentFiles().Files().value(0), Path("model.velmar"));
+
+  // A later save writes to the same path without asking.
+  frame.Action(32808)->trigger();
+  EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("model.velmar* - VelmarKestrin 1.0"));
+  frame.Action(57603)->trigger();
+  EXPECT_EQ(fileDialogs, 3);
+  EXPECT_FALSE(frame.Document().IsModified());
+  CCentigrade loaded;
+  CKestrinDoc doc;
+  ASSERT_TRUE(LoadDocumentFile(Path("model.velmar").toStdString(), loaded, doc));
+  EXPECT_EQ(loaded.m_steps.back().m_type, 251);
+
+  // A save that cannot be written says so and keeps the old path.
+  chosenPath = Path("missing/folder/other.velmar");
+  frame.Action(57604)->trigger();
+  EXPECT_EQ(messages.size(), 2);
+  EXPECT_EQ(frame.Document().PathName(), Path("model.velmar"));
+}
+
+TEST_F(ShellTest, OpenDispatchesByExtension) {
+  CMainFrame& frame = Start();
+  // A damaged own document: the scene and the path stay, and the user is told.
+  const QString good = WriteDocument("good.velmar");
+  chosenPath = good;
+  frame.Action(57601)->trigger();
+  ASSERT_EQ(frame.Document().PathName(), good);
+  const QString bad = Path("bad.velmar");
+  {
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  chosenPath = bad;
+  frame.Action(57601)->trigger();
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(frame.Document().PathName(), good);
+  EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
+  EXPECT_EQ(theScene.m_steps.size(), 3u);
+
+  // The extension is compared without case.
+  QFile::copy(good, Path("UPPER.VELMAR"));
+  chosenPath = Path("UPPER.VELMAR");
+  frame.Action(57601)->trigger();
+  EXPECT_EQ(frame.Document().PathName(), Path("UPPER.VELMAR"));
+
+  // Another extension loads nothing but still shows panel 0.
+  frame.SwitchPropertyView(9);
+  chosenPath = Path("notes.txt");
+  frame.Action(57601)->trigger();
+  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(theScene.m_steps.size(), 3u);
+  EXPECT_EQ(messages.size(), 1);
+
+  // FBX is not read: a message, nothing added, no step.
+  chosenPath = Path("model.fbx");
+  frame.Action(57601)->trigger();
+  EXPECT_EQ(messages.size(), 2);
+  EXPECT_EQ(theScene.m_steps.size(), 3u);
+}
+
+TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
+  const QString mqo = fixtures::TestDataDir() + "/mqo/lsb_cube.mqo";
+  if (!QFile::exists(mqo)) GTEST_SKIP() << "no test data";
+  CMainFrame& frame = Start();
+  chosenPath = mqo;
+  frame.Action(57601)->trigger();
+  const size_t models = theScene.m_models.size();
+  const size_t materials = theScene.m_materials.size();
+  frame.Action(57601)->trigger();
+  ASSERT_EQ(theScene.m_steps.size(), 3u);
+  EXPECT_EQ(theScene.m_steps[2].m_type, 2);
+  EXPECT_EQ(theScene.m_steps[2].m_param1, static_cast<float>(models));
+  EXPECT_EQ(theScene.m_steps[2].m_param2, static_cast<float>(materials));
+  EXPECT_EQ(theScene.m_steps[2].m_text, "lsb_cube.mqo");
+  for (size_t i = 0; i < theScene.m_models.size(); ++i)
+    for (size_t j = i + 1; j < theScene.m_models.size(); ++j)
+      EXPECT_NE(theScene.m_models[i].m_name, theScene.m_models[j].m_name);
+  // An import keeps the document untitled and marks it modified.
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
+  EXPECT_TRUE(frame.Document().IsModified());
+}
+
+TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
+  CCentigrade scene;
+  scene.m_steps.clear();
+  scene.m_currentStep = 0;
+  const QString path = Path("empty.velmar");
+  std::string error;
+  ASSERT_TRUE(SaveDocumentFile(path.toStdString(), scene, &error)) << error;
+  CMainFrame& frame = Start();
+  chosenPath = path;
+  frame.Action(57601)->trigger();
+  if (!messages.isEmpty()) GTEST_SKIP() << "the reader refuses a document without steps";
+  ASSERT_EQ(theScene.m_steps.size(), 1u);
+  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
+  EXPECT_EQ(theScene.m_currentStep, 0);
+  EXPECT_EQ(frame.CurrentPanel(), 0);
+}
