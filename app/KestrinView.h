@@ -1,0 +1,60 @@
+#pragma once
+// The single 3D view: hands its GL context to the scene, draws the scene in paintGL and turns
+// mouse, wheel and Shift input into camera moves, picks, tool drags and work steps (through
+// ViewInput). It installs nothing global: the frame connects the host's repaint request to
+// RequestRepaint and listens to the signals below.
+#include <QOpenGLWidget>
+
+#include "operations/ViewInput.h"
+
+class CKestrinView : public QOpenGLWidget, private ViewInputShell {
+  Q_OBJECT
+
+ public:
+  explicit CKestrinView(QWidget* parent = nullptr);
+  ~CKestrinView() override;
+
+  // The scene changed: schedule a frame (the host's repaint request lands here).
+  void RequestRepaint() { update(); }
+  // Whether the GL context is set up; a failed set-up has shown its message and draws nothing.
+  bool HasGLContext() const { return m_glReady; }
+  ViewInput& Input() { return m_input; }
+
+ signals:
+  // An object-select click made the model at this list row current.
+  void currentModelRowPicked(int row);
+  // A drag changed the primitive or UV parameters that the tool's panel shows.
+  void toolFieldsChanged(int toolMode);
+  // A paint, face-delete or flip click: every view of the document shows the scene again.
+  void documentViewsChanged();
+  // The view's new size in logical pixels (the frame lays out its columns from it).
+  void viewResized(int width, int height);
+
+ protected:
+  void initializeGL() override;
+  void resizeGL(int width, int height) override;
+  void paintGL() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  // ViewInputShell
+  bool Pick(int x, int y) override;
+  void ShowCurrentModelRow(int row) override { emit currentModelRowPicked(row); }
+  void RefreshToolFields(int toolMode) override { emit toolFieldsChanged(toolMode); }
+  void UpdateAllViews() override { emit documentViewsChanged(); }
+
+  // Releases the scene's GL resources while the context can still be made current.
+  void ReleaseContext();
+  // Event positions in device pixels, the unit of the GL viewport and the scene's view size.
+  int ToDevice(double logical) const;
+
+  ViewInput m_input;
+  bool m_glReady = false;
+  bool m_hadContext = false;
+};
