@@ -193,7 +193,7 @@ class HitApplier {
   const PickHit& m_hit;
 };
 
-void SetBits(std::vector<bool>& bits, bool value) { bits.assign(bits.size(), value); }
+void SetBits(EdgeBits& bits, bool value) { bits.assign(bits.size(), value); }
 
 bool HitApplier::Select(bool v) {
   const bool fixed = m_scene.m_selectionFixed;

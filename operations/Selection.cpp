@@ -11,7 +11,7 @@ bool IsVertexMarked(const std::vector<CVector>& vertices, int v) {
   return v >= 0 && v < static_cast<int>(vertices.size()) && vertices[v].m_isMarked;
 }
 
-void SetBits(std::vector<bool>& bits, bool value) { bits.assign(bits.size(), value); }
+void SetBits(EdgeBits& bits, bool value) { bits.assign(bits.size(), value); }
 
 // The connected flood, as the nested scan it describes, but on an explicit stack: each frame
 // is one visit of a vertex, scanning the live visible faces that use it in index order and,

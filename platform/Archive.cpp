@@ -20,12 +20,6 @@ bool CArchive::Flush() {
   return !m_sinkFailed;
 }
 
-void CArchive::Io(bool& v) {
-  uint8_t b = v ? 1 : 0;
-  IoRaw(&b, 1);
-  v = b != 0;
-}
-
 int32_t CArchive::IoCount(int32_t count, size_t minBytes) {
   IoRaw(&count, 4);
   if (m_storing) return count;
@@ -94,33 +88,4 @@ std::string CArchive::ReadWideText(uint32_t chars) {
   std::string utf16(reinterpret_cast<const char*>(m_data + m_pos), static_cast<size_t>(chars) * 2);
   m_pos += static_cast<size_t>(chars) * 2;
   return kestrin::Utf16LeToCp932(utf16);
-}
-
-void IoBitList(CArchive& ar, std::vector<bool>& bits) {
-  int32_t count = static_cast<int32_t>(bits.size());
-  count = ar.IoCount(count, 1);
-  if (ar.IsLoading()) {
-    bits.assign(static_cast<size_t>(count), false);
-    for (int32_t i = 0; i < count; ++i) {
-      uint8_t b;
-      ar.Read(&b, 1);
-      bits[i] = b != 0;
-    }
-  } else {
-    for (bool bit : bits) {
-      uint8_t b = bit ? 1 : 0;
-      ar.Write(&b, 1);
-    }
-  }
-}
-
-void IoIntList(CArchive& ar, std::vector<int>& values) {
-  int32_t count = static_cast<int32_t>(values.size());
-  count = ar.IoCount(count, 4);
-  if (ar.IsLoading()) {
-    values.resize(static_cast<size_t>(count));
-    if (count > 0) ar.Read(values.data(), static_cast<size_t>(count) * 4);
-  } else if (count > 0) {
-    ar.Write(values.data(), static_cast<size_t>(count) * 4);
-  }
 }

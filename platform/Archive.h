@@ -42,7 +42,11 @@ class CArchive {
   size_t Position() const { return m_pos; }
 
   // Both directions through one call, so each record lists its fields once.
-  void Io(bool& v);
+  void Io(bool& v) {
+    uint8_t b = v ? 1 : 0;
+    IoRaw(&b, 1);
+    v = b != 0;
+  }
   void Io(int32_t& v) { IoRaw(&v, 4); }
   void Io(float& v) { IoRaw(&v, 4); }
   void Io(uint8_t& v) { IoRaw(&v, 1); }
@@ -85,18 +89,51 @@ class CArchive {
   size_t m_pos = 0;
 };
 
-// List helpers: list(T), with `io` handling one element.
-template <typename T, typename F>
-void IoList(CArchive& ar, std::vector<T>& items, size_t minBytes, F io) {
+// List helpers over any vector-like container: list(T), with `io` handling one element.
+template <typename List, typename F>
+void IoList(CArchive& ar, List& items, size_t minBytes, F io) {
   int32_t count = static_cast<int32_t>(items.size());
   count = ar.IoCount(count, minBytes);
   if (ar.IsLoading()) {
     items.clear();
     items.resize(static_cast<size_t>(count));
   }
-  for (T& item : items) io(item);
+  for (auto& item : items) io(item);
 }
 
 // list(bool) stored as one byte per bit.
-void IoBitList(CArchive& ar, std::vector<bool>& bits);
-void IoIntList(CArchive& ar, std::vector<int>& values);
+template <typename Bits>
+void IoBitList(CArchive& ar, Bits& bits) {
+  int32_t count = static_cast<int32_t>(bits.size());
+  count = ar.IoCount(count, 1);
+  uint8_t bytes[64];
+  if (ar.IsLoading()) {
+    bits.resize(static_cast<size_t>(count));
+    for (int32_t done = 0; done < count;) {
+      const int32_t n = std::min<int32_t>(count - done, 64);
+      ar.Read(bytes, static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) bits[done + i] = bytes[i] != 0;
+      done += n;
+    }
+  } else {
+    for (int32_t done = 0; done < count;) {
+      const int32_t n = std::min<int32_t>(count - done, 64);
+      for (int32_t i = 0; i < n; ++i) bytes[i] = bits[done + i] ? 1 : 0;
+      ar.Write(bytes, static_cast<size_t>(n));
+      done += n;
+    }
+  }
+}
+
+// list(i32), read and written as one block.
+template <typename Ints>
+void IoIntList(CArchive& ar, Ints& values) {
+  int32_t count = static_cast<int32_t>(values.size());
+  count = ar.IoCount(count, 4);
+  if (ar.IsLoading()) {
+    values.resize(static_cast<size_t>(count));
+    if (count > 0) ar.Read(values.data(), static_cast<size_t>(count) * 4);
+  } else if (count > 0) {
+    ar.Write(values.data(), static_cast<size_t>(count) * 4);
+  }
+}

@@ -49,7 +49,7 @@ void CModel::UpdateNormals() {
     for (int k = 0; k < n; ++k) {
       const int v = face.m_vertices[k];
       if (m_vertices[v].m_isRemoved) continue;
-      std::vector<int>& list = face.m_cornerNormals[k].m_faceIndices;
+      auto& list = face.m_cornerNormals[k].m_faceIndices;
       for (int f : m_vertexInfo[v].m_faceIndices) {
         if (f != i) {
           // Rounding can push the dot of two parallel unit normals past 1, where acos has no

@@ -55,9 +55,9 @@ void CFace::Flip() {
   if (static_cast<int>(m_uvs.size()) == n) std::reverse(m_uvs.begin(), m_uvs.end());
   if (static_cast<int>(m_cornerNormals.size()) == n) std::reverse(m_cornerNormals.begin(), m_cornerNormals.end());
   // Edge j of the flipped face joins old corners n-1-j and n-2-j: old edge (n-2-j) mod n.
-  auto moveBits = [n](std::vector<bool>& bits) {
+  auto moveBits = [n](EdgeBits& bits) {
     if (static_cast<int>(bits.size()) != n || n == 0) return;
-    std::vector<bool> old = bits;
+    const EdgeBits old = bits;
     for (int j = 0; j < n; ++j) bits[j] = old[((n - 2 - j) % n + n) % n];
   };
   moveBits(m_edgeSelected);

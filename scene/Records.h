@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/SmallVector.h"
+
 class CArchive;
 class DibStream;
 class CMaterial;
 class COperation;
 class MqoTextOutput;
+
+// Per-corner lists of a face: a face has at most four corners, so they stay inline.
+using CornerList = SmallVector<int, 4>;
+using EdgeBits = SmallVector<bool, 4>;
 
 // CP932 bytes, as every text of the scene.
 using CString = std::string;
@@ -51,7 +57,7 @@ class CVertex {
 
   CVector m_position;
   CVector m_normal;
-  std::vector<int> m_faceIndices;
+  SmallVector<int, 6> m_faceIndices;
   bool m_reserved1 = false;
   bool m_reserved2 = false;
 };
@@ -75,14 +81,14 @@ class CFace {
   void Serialize(CArchive& ar);
 
   int m_material = 0;
-  std::vector<CUV> m_uvs;
+  SmallVector<CUV, 4> m_uvs;
   CVector m_normal;
   bool m_isSelected = false;
   bool m_isMarked = false;
   std::vector<CVertex> m_cornerNormals;
-  std::vector<bool> m_edgeSelected;
-  std::vector<bool> m_edgeMarked;
-  std::vector<int> m_vertices;
+  EdgeBits m_edgeSelected;
+  EdgeBits m_edgeMarked;
+  CornerList m_vertices;
   bool m_isRemoved = false;
   bool m_isHidden = false;
 };
