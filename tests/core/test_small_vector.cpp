@@ -10,7 +10,8 @@ TEST(SmallVector, GrowsPastItsInlineRoomAndKeepsValues) {
   v.push_back(6);
   EXPECT_EQ(v, (std::vector<int>{1, 2, 3, 4, 1, 6}));
   v.insert(v.begin() + 1, 9);
-  v.insert(v.end(), {7, 8});
+  const int tail[] = {7, 8};
+  v.insert(v.end(), tail, tail + 2);
   EXPECT_EQ(v, (std::vector<int>{1, 9, 2, 3, 4, 1, 6, 7, 8}));
   v.erase(v.begin(), v.begin() + 3);
   EXPECT_EQ(v, (std::vector<int>{3, 4, 1, 6, 7, 8}));
