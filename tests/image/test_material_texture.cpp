@@ -175,13 +175,23 @@ TEST_F(MaterialTexture, BareNamesAreTriedInTheTextureFolderBesideTheProgram) {
   CMaterial m;
   m.m_textureName = name;
   EXPECT_TRUE(m.LoadTexture());
-  // A name with a drive is tried once as it stands, never in the folder.
-  m.m_textureName = "C:" + name;
-  fs::copy_file(folder / name, folder / ("C:" + name));
-  EXPECT_FALSE(m.LoadTexture());
+  // A name with another computer's drive finds its file name there too.
+  m.m_textureName = "D:\\maps\\" + name;
+  EXPECT_TRUE(m.LoadTexture());
   fs::remove(folder / name);
-  fs::remove(folder / ("C:" + name));
   if (made) fs::remove(folder);
+}
+
+TEST_F(MaterialTexture, DrivePathsFallBackToTheirFileNameBesideTheDocument) {
+  ASSERT_TRUE(fixtures::WriteFile("skin.bmp", SmallBmp()));
+  CMaterial m;
+  m.m_textureName = "C:\\Users\\someone\\tex\\Skin.BMP";
+  EXPECT_TRUE(m.LoadTexture());
+  EXPECT_TRUE(m_host.messages.empty());
+  m.m_textureName = "C:Skin.bmp";
+  EXPECT_TRUE(m.LoadTexture());
+  m.m_textureName = "C:\\tex\\";  // no file name at all
+  EXPECT_FALSE(m.LoadTexture());
 }
 
 TEST_F(MaterialTexture, ALoadThatFailsAfterASuccessDropsTheOldImage) {

@@ -157,16 +157,24 @@ bool CMaterial::LoadTexture() {
   m_image = std::make_unique<DibStream>();
   m_textureId = 0u;
   std::string path = TextureNameToPath(m_textureName);
+  auto tryHereThenTextureFolder = [this](const std::string& name) {
+    if (LoadTextureFile(name)) return true;
+    const std::string folder = kestrin::ProgramDirectory();
+    return !folder.empty() && LoadTextureFile(folder + "TEXTURE/" + name);
+  };
   bool ok;
   if (m_textureName.find(':') != CString::npos) {
-    // A name with a drive is tried once, as it stands.
-    ok = LoadTextureFile(path);
-  } else {
+    // A name with a drive is tried as it stands first. A drive of another computer never
+    // exists here, so its file name is then looked for where bare names are: beside the
+    // document and in the TEXTURE folder.
     ok = LoadTextureFile(path);
     if (!ok) {
-      std::string folder = kestrin::ProgramDirectory();
-      ok = !folder.empty() && LoadTextureFile(folder + "TEXTURE/" + path);
+      const size_t cut = path.find_last_of("/:");
+      const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+      ok = !name.empty() && tryHereThenTextureFolder(name);
     }
+  } else {
+    ok = tryHereThenTextureFolder(path);
   }
   if (!ok) {
     // The name stays, so that saving the document does not lose it.
