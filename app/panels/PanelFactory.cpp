@@ -1,0 +1,21 @@
+#include "app/panels/PanelFactory.h"
+
+#include "app/panels/PrimitivePanels.h"
+#include "app/panels/SelectPanel.h"
+#include "app/panels/TransformPanels.h"
+
+CPropertyView* CreatePropertyPanel(int panelIndex, QWidget* parent) {
+  switch (panelIndex) {
+    case 3: return new CSelectPropertyView(parent);
+    case 5: return new CMovePropertyView(parent);
+    case 6: return new CRotatePropertyView(parent);
+    case 7: return new CScalePropertyView(parent);
+    case 8: return new CPlanePropertyView(parent);
+    case 9: return new CBoxPropertyView(parent);
+    case 10: return new CBallPropertyView(parent);
+    case 11: return new CDiskPropertyView(parent);
+    case 12: return new CConePropertyView(parent);
+    case 13: return new CRingPropertyView(parent);
+    default: return nullptr;
+  }
+}

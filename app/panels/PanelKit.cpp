@@ -1,0 +1,262 @@
+#include "app/panels/PanelKit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <algorithm>
+
+namespace panelkit {
+
+namespace {
+
+bool g_running = false;
+
+// The one focus-out filter every panel field goes through.
+class FocusOutFilter : public QObject {
+ public:
+  static FocusOutFilter& Instance() {
+    static FocusOutFilter* filter = new FocusOutFilter(qApp);
+    return *filter;
+  }
+
+  void Watch(QLineEdit* field, FieldAction action) {
+    if (!m_actions.contains(field))
+      connect(field, &QObject::destroyed, this, [this, field] { m_actions.remove(field); });
+    m_actions.insert(field, std::move(action));
+    field->installEventFilter(this);
+  }
+
+  bool IsWatched(QObject* object) const { return m_actions.contains(object); }
+
+  void Unwatch(QWidget* panel) {
+    for (auto it = m_actions.begin(); it != m_actions.end();) {
+      auto* field = static_cast<QWidget*>(it.key());
+      if (field == panel || panel->isAncestorOf(field)) {
+        field->removeEventFilter(this);
+        it = m_actions.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // Whether a field may act now.
+  static bool MayAct(const QLineEdit* field) {
+    // A field of a hidden panel never acts; the frame lets it act before it switches. A panel
+    // being hidden is marked hidden before the focus leaves it, while it still counts as visible.
+    if (g_running || !field->isVisible()) return false;
+    for (const QWidget* w = field; w; w = w->parentWidget())
+      if (w->isHidden()) return false;
+    // A message box is open: its focus changes are not the user leaving the field.
+    return QApplication::activeModalWidget() == nullptr;
+  }
+
+  void Run(QLineEdit* field) {
+    auto it = m_actions.find(field);
+    if (it == m_actions.end()) return;
+    const FieldAction action = it.value();  // a copy: the action may rebuild the panel
+    QScopedValueRollback<bool> guard(g_running, true);
+    action(field);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::FocusOut) return false;
+    auto* field = qobject_cast<QLineEdit*>(object);
+    if (!field || !m_actions.contains(object)) return false;
+    // A popup menu (the field's own context menu or the menu bar) takes focus only for a moment.
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+    if (MayAct(field)) Run(field);
+    return false;
+  }
+
+ private:
+  explicit FocusOutFilter(QObject* parent) : QObject(parent) {}
+
+  QHash<QObject*, FieldAction> m_actions;
+};
+
+}  // namespace
+
+void WatchField(QLineEdit* field, FieldAction action) {
+  if (field) FocusOutFilter::Instance().Watch(field, std::move(action));
+}
+
+void UnwatchFields(QWidget* panel) {
+  if (panel) FocusOutFilter::Instance().Unwatch(panel);
+}
+
+bool CommitFocusedField() {
+  auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  FocusOutFilter& filter = FocusOutFilter::Instance();
+  if (!field || !filter.IsWatched(field) || !FocusOutFilter::MayAct(field)) return false;
+  QPointer<QLineEdit> guarded(field);
+  filter.Run(field);
+  // The visit ends here: leaving the field afterwards must not act a second time.
+  if (guarded && guarded->hasFocus()) {
+    QScopedValueRollback<bool> guard(g_running, true);
+    guarded->clearFocus();
+  }
+  return true;
+}
+
+bool IsFieldActionRunning() { return g_running; }
+
+namespace {
+std::function<void()>& ModelListRefresh() {
+  static std::function<void()> refresh;
+  return refresh;
+}
+}  // namespace
+
+void SetModelListChanged(std::function<void()> refresh) { ModelListRefresh() = std::move(refresh); }
+
+void ModelListChanged() {
+  if (ModelListRefresh()) ModelListRefresh()();
+}
+
+void ShowPanelMessage(QWidget* parent, const QString& text) {
+  QScopedValueRollback<bool> guard(g_running, true);
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrin"), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+std::string FieldNumberText(const QLineEdit* field) { return field ? field->text().toStdString() : std::string(); }
+
+void SetFieldText(QLineEdit* field, const std::string& text) {
+  if (field) field->setText(QString::fromStdString(text));
+}
+
+// ---- radio groups ----
+
+RadioGroup::RadioGroup(QObject* parent) : QObject(parent), m_group(new QButtonGroup(this)) {
+  m_group->setExclusive(true);
+  connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
+    // As the radio handlers read their group first: act only for the radio now chosen.
+    if (m_group->checkedId() == index) emit clicked(index);
+  });
+}
+
+void RadioGroup::AddButton(QAbstractButton* button, int index) {
+  button->setCheckable(true);
+  m_group->addButton(button, index);
+}
+
+void RadioGroup::SetChoice(int index) {
+  if (QAbstractButton* button = m_group->button(index)) {
+    button->setChecked(true);
+    return;
+  }
+  // No radio for this index: the group shows none chosen.
+  m_group->setExclusive(false);
+  for (QAbstractButton* button : m_group->buttons()) button->setChecked(false);
+  m_group->setExclusive(true);
+}
+
+int RadioGroup::Choice() const { return m_group->checkedId(); }
+
+QAbstractButton* RadioGroup::Button(int index) const { return m_group->button(index); }
+
+// ---- dialog units ----
+
+QFont PanelFont() {
+  static const QFont font = [] {
+    QFont f(QStringLiteral("IPAGothic"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSize(8);
+    return f;
+  }();
+  return font;
+}
+
+namespace {
+
+constexpr int kFormWidthDlu = 127;
+
+// A radio that takes a click anywhere in its rectangle, as a dialog's radio buttons do.
+class FormRadio : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+int AverageLetterWidth(const QFontMetrics& metrics) {
+  const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return (width / 26 + 1) / 2;
+}
+
+}  // namespace
+
+DialogUnits::DialogUnits(const QFont& font) {
+  const QFontMetrics metrics(font);
+  m_baseX = std::max(1, AverageLetterWidth(metrics));
+  m_baseY = std::max(1, metrics.height());
+  // The widest form must fit the column.
+  while (m_baseX > 1 && X(kFormWidthDlu) > kPanelColumnWidth) --m_baseX;
+}
+
+FormBuilder::FormBuilder(QWidget* form) : m_form(form), m_units(PanelFont()) { form->setFont(PanelFont()); }
+
+QLineEdit* FormBuilder::Edit(int x, int y, int w, int h, bool digitsOnly) {
+  auto* edit = new QLineEdit(m_form);
+  edit->setGeometry(m_units.Rect(x, y, w, h));
+  if (digitsOnly)
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  return edit;
+}
+
+QLabel* FormBuilder::Label(int x, int y, int w, int h, const char* text, bool alignRight) {
+  auto* label = new QLabel(QString::fromUtf8(text), m_form);
+  label->setGeometry(m_units.Rect(x, y, w, h));
+  label->setAlignment((alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  return label;
+}
+
+QPushButton* FormBuilder::Button(int x, int y, int w, int h, const char* text) {
+  auto* button = new QPushButton(QString::fromUtf8(text), m_form);
+  button->setGeometry(m_units.Rect(x, y, w, h));
+  return button;
+}
+
+QGroupBox* FormBuilder::Group(int x, int y, int w, int h, const char* caption) {
+  auto* group = new QGroupBox(QString::fromUtf8(caption), m_form);
+  group->setGeometry(m_units.Rect(x, y, w, h));
+  // Behind the controls that stand on it (siblings, as in a dialog template).
+  group->lower();
+  return group;
+}
+
+QRadioButton* FormBuilder::Radio(int x, int y, int w, int h, const char* text) {
+  QRadioButton* radio = new FormRadio(QString::fromUtf8(text), m_form);
+  radio->setGeometry(m_units.Rect(x, y, w, h));
+  return radio;
+}
+
+QPushButton* FormBuilder::PushRadio(int x, int y, int w, int h, const char* text) {
+  QPushButton* button = Button(x, y, w, h, text);
+  button->setCheckable(true);
+  return button;
+}
+
+void FormBuilder::Size(int w, int h) {
+  m_form->resize(std::min(m_units.X(w), kPanelColumnWidth), m_units.Y(h));
+}
+
+}  // namespace panelkit

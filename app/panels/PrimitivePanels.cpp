@@ -1,0 +1,127 @@
+#include "app/panels/PrimitivePanels.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/panels/PanelKit.h"
+
+using panels::PrimitiveGroup;
+
+namespace {
+
+// What differs between the six forms besides the codes of the core's table.
+struct PrimitiveForm {
+  int panel;
+  const char* createCaption;
+  int height;                 // dialog units
+  const char* sizeLabels[3];  // null: no label (the sphere's one size field)
+};
+
+const PrimitiveForm kForms[] = {
+    {8, "平面作成", 279, {"X", "Y", "Z"}},
+    {9, "直方体作成", 280, {"X", "Y", "Z"}},
+    {10, "球作成", 280, {nullptr, nullptr, nullptr}},
+    {11, "円柱作成", 248, {"X", "Y", "Z"}},
+    {12, "円錐作成", 253, {"X", "Y", "Z"}},
+    {13, "リング作成", 264, {"大きさ", "太さ", nullptr}},
+};
+
+const char* const kAxisLabels[3] = {"X", "Y", "Z"};
+const char* const kGroupButtons[3] = {"移動", "スケール", "分割数"};
+
+const PrimitiveForm& FormOf(int panel) {
+  for (const PrimitiveForm& form : kForms)
+    if (form.panel == panel) return form;
+  return kForms[0];
+}
+
+const panels::PrimitivePanelSpec& SpecOf(int panel) {
+  const panels::PrimitivePanelSpec* spec = panels::PrimitivePanelSpecFor(panel);
+  return spec ? *spec : *panels::PrimitivePanelSpecFor(8);
+}
+
+}  // namespace
+
+CPrimitivePropertyView::CPrimitivePropertyView(int panel, QWidget* parent)
+    : CPropertyView(panel, parent),
+      m_actions(std::make_unique<panels::PrimitivePanelActions>(SpecOf(panel))) {
+  const panels::PrimitivePanelSpec& spec = m_actions->Spec();
+  const PrimitiveForm& form = FormOf(spec.m_panel);
+  panelkit::FormBuilder b(this);
+
+  // Three groups one above the other, each headed by its tool button lying over its top edge.
+  int y = 7;
+  for (int g = 0; g < 3; ++g) {
+    const auto group = static_cast<PrimitiveGroup>(g);
+    int fields = 0;
+    for (int axis = 0; axis < 3; ++axis) fields += spec.m_fieldSteps[g][axis] != 0;
+    const int height = 16 * fields + 15;
+    b.Group(7, y + 7, 112, height, "");
+    m_toolButtons[g] = b.Button(7, y, 112, 15, kGroupButtons[g]);
+    connect(m_toolButtons[g], &QPushButton::clicked, this, [this, group] { m_actions->OnToolButton(group); });
+    int fy = y + 20;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (spec.m_fieldSteps[g][axis] == 0) continue;
+      const char* label = group == PrimitiveGroup::Size ? form.sizeLabels[axis] : kAxisLabels[axis];
+      if (label) {
+        const bool wide = label[0] & 0x80;  // the ring's two-character captions
+        b.Label(wide ? 7 : 19, fy + 1, wide ? 21 : 9, 9, label);
+      }
+      QLineEdit* field = b.Edit(29, fy, 77, 12, group == PrimitiveGroup::Divisions);
+      field->setObjectName(QStringLiteral("field%1%2").arg(g).arg(axis));
+      panelkit::WatchField(field, [this, group, axis](QLineEdit* f) { OnFieldLeft(group, axis, f); });
+      m_fields[g][axis] = field;
+      fy += 16;
+    }
+    y += 7 + height + 6;
+  }
+
+  if (spec.m_kind == PrimitiveKind::Plane) {
+    b.Group(7, y, 112, 31, "平面の向き");
+    m_orientation = new panelkit::RadioGroup(this);
+    const char* const captions[3] = {"XZ", "YX", "ZY"};
+    const int xs[3] = {19, 56, 93};
+    for (int o = 0; o < 3; ++o) m_orientation->AddButton(b.Radio(xs[o], y + 13, 26, 12, captions[o]), o);
+    connect(m_orientation, &panelkit::RadioGroup::clicked, this, [this](int o) { m_actions->OnOrientation(o); });
+    y += 31 + 6;
+  }
+
+  m_create = b.Button(7, y, 111, 15, form.createCaption);
+  connect(m_create, &QPushButton::clicked, this, [this] { m_actions->OnCreate(panelkit::ModelListChanged); });
+  b.Size(126, form.height);
+  OnInitialUpdate();
+}
+
+CPrimitivePropertyView::~CPrimitivePropertyView() { panelkit::UnwatchFields(this); }
+
+QLineEdit* CPrimitivePropertyView::Field(PrimitiveGroup group, int axis) const {
+  const int g = static_cast<int>(group);
+  return g >= 0 && g < 3 && axis >= 0 && axis < 3 ? m_fields[g][axis] : nullptr;
+}
+
+QPushButton* CPrimitivePropertyView::ToolButton(PrimitiveGroup group) const {
+  const int g = static_cast<int>(group);
+  return g >= 0 && g < 3 ? m_toolButtons[g] : nullptr;
+}
+
+void CPrimitivePropertyView::OnInitialUpdate() {
+  if (!m_orientation) return;
+  // Any other value leaves the radios as they are.
+  const int o = theScene.m_planeOrientation;
+  if (o >= 0 && o <= 2) m_orientation->SetChoice(o);
+}
+
+void CPrimitivePropertyView::FillGroup(PrimitiveGroup group) {
+  for (int axis = 0; axis < 3; ++axis)
+    if (QLineEdit* field = Field(group, axis)) panelkit::SetFieldText(field, m_actions->FieldText(group, axis));
+}
+
+void CPrimitivePropertyView::UpdatePositionEdits() { FillGroup(PrimitiveGroup::Position); }
+void CPrimitivePropertyView::UpdateScaleEdits() { FillGroup(PrimitiveGroup::Size); }
+void CPrimitivePropertyView::UpdateDivisionEdits() { FillGroup(PrimitiveGroup::Divisions); }
+
+void CPrimitivePropertyView::OnFieldLeft(PrimitiveGroup group, int axis, QLineEdit* field) {
+  const panels::FieldResult result = m_actions->OnFieldEdit(group, axis, panelkit::FieldNumberText(field));
+  if (result.rewrite) panelkit::SetFieldText(field, result.text);
+}

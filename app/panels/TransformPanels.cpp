@@ -1,0 +1,75 @@
+#include "app/panels/TransformPanels.h"
+
+#include <QLineEdit>
+
+#include "app/panels/PanelKit.h"
+
+namespace {
+
+struct TransformForm {
+  int panel;
+  const char* captions[2];
+  int height;  // dialog units
+};
+
+const TransformForm kForms[] = {
+    {5, {"相対移動", "絶対移動"}, 211},
+    {6, {"回転", "中心点"}, 209},
+    {7, {"スケーリング", "中心点"}, 183},
+};
+
+const TransformForm& FormOf(int panel) {
+  for (const TransformForm& form : kForms)
+    if (form.panel == panel) return form;
+  return kForms[0];
+}
+
+}  // namespace
+
+CTransformPropertyView::CTransformPropertyView(int panel, QWidget* parent) : CPropertyView(panel, parent) {
+  const TransformForm& form = FormOf(panel);
+  panelkit::FormBuilder b(this);
+  const char* const labels[3] = {"X", "Y", "Z"};
+  const int rows[2][3] = {{22, 38, 55}, {103, 119, 136}};
+  for (int g = 0; g < 2; ++g) {
+    b.Group(8, g == 0 ? 7 : 88, 111, 70, form.captions[g]);
+    for (int axis = 0; axis < 3; ++axis) {
+      b.Label(20, rows[g][axis] + 1, 9, 9, labels[axis]);
+      QLineEdit* field = b.Edit(29, rows[g][axis], 77, 12);
+      field->setObjectName(QStringLiteral("field%1%2").arg(g).arg(axis));
+      panelkit::WatchField(field, [this, g, axis](QLineEdit* f) { OnFieldLeft(g, axis, f); });
+      m_fields[g][axis] = field;
+    }
+  }
+  b.Size(126, form.height);
+  OnInitialUpdate();
+}
+
+CTransformPropertyView::~CTransformPropertyView() { panelkit::UnwatchFields(this); }
+
+QLineEdit* CTransformPropertyView::Field(int group, int axis) const {
+  return group >= 0 && group < 2 && axis >= 0 && axis < 3 ? m_fields[group][axis] : nullptr;
+}
+
+void CTransformPropertyView::OnInitialUpdate() {
+  const QString rest = PanelIndex() == 7 ? QStringLiteral("1") : QStringLiteral("0");
+  for (QLineEdit* field : m_fields[0]) field->setText(rest);
+  UpdateCenterEdits();
+}
+
+void CTransformPropertyView::UpdateCenterEdits() {
+  if (PanelIndex() == 5) return;  // the move panel's second group is the absolute move
+  for (int axis = 0; axis < 3; ++axis) panelkit::SetFieldText(m_fields[1][axis], m_actions.CenterText(axis));
+}
+
+void CTransformPropertyView::OnFieldLeft(int group, int axis, QLineEdit* field) {
+  const std::string text = panelkit::FieldNumberText(field);
+  panels::FieldResult result;
+  switch (PanelIndex()) {
+    case 5: result = group == 0 ? m_actions.OnRelativeMove(axis, text) : m_actions.OnAbsoluteMove(axis, text); break;
+    case 6: result = group == 0 ? m_actions.OnRotate(axis, text) : m_actions.OnCenter(axis, text); break;
+    case 7: result = group == 0 ? m_actions.OnScale(axis, text) : m_actions.OnCenter(axis, text); break;
+    default: return;
+  }
+  if (result.rewrite) panelkit::SetFieldText(field, result.text);
+}
