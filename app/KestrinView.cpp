@@ -24,6 +24,7 @@ void CKestrinView::ReleaseContext() {
   theScene.ReleaseGLContext();
   doneCurrent();
   m_glReady = false;
+  theScene.m_hWnd = theScene.m_hGLRC = nullptr;
 }
 
 void CKestrinView::initializeGL() {
@@ -32,6 +33,10 @@ void CKestrinView::initializeGL() {
   const bool first = !m_hadContext;
   m_hadContext = true;
   m_glReady = theScene.CreateGLContext(first) == 0;
+  if (m_glReady) {
+    theScene.m_hWnd = this;
+    theScene.m_hGLRC = context();
+  }
   connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &CKestrinView::ReleaseContext,
           Qt::UniqueConnection);
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <memory>
 
 #include "app/KestrinView.h"
 #include "platform/Host.h"
@@ -48,14 +49,15 @@ void SendWheel(QWidget* view, int delta) {
 }
 
 TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
-  QWidget window;
-  window.resize(320, 240);
-  auto* view = new CKestrinView(&window);
+  auto window = std::make_unique<QWidget>();
+  window->resize(320, 240);
+  auto* view = new CKestrinView(window.get());
   view->setGeometry(0, 0, 320, 240);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   view->grabFramebuffer();  // makes sure the context exists and one frame was drawn
   ASSERT_TRUE(view->HasGLContext());
+  EXPECT_EQ(theScene.m_hWnd, view);
   const double ratio = view->devicePixelRatioF();
   EXPECT_EQ(theScene.m_viewWidth, static_cast<float>(320 * ratio));
   EXPECT_EQ(theScene.m_viewHeight, static_cast<float>(240 * ratio));
@@ -91,6 +93,11 @@ TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
   EXPECT_FLOAT_EQ(theScene.m_zoom, 1);
   SendWheel(view, 120);
   EXPECT_FLOAT_EQ(theScene.m_zoom, 13);
+
+  // Closing the view releases the scene's GL state while its context can still be current.
+  window.reset();
+  EXPECT_EQ(theScene.m_hWnd, nullptr);
+  EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace
