@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include <sys/types.h>
 
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
@@ -21,34 +21,91 @@ struct MqoFailure {
 
 [[noreturn]] void Fail(int code) { throw MqoFailure{code}; }
 
-// Reads lines with the C library's own line reader, which finds the line end inside its
-// buffer instead of taking the file one character at a time. The stream position stays the
-// file's, so a data block is skipped with fseek.
-class MqoLineReader : public AsciiFileString {
- public:
-  explicit MqoLineReader(std::FILE* file) : AsciiFileString(file) {}
-  ~MqoLineReader() override { std::free(m_buffer); }
-
-  int ReadLine() override {
-    if (!m_file) return m_count = -1;
-    ssize_t length = ::getline(&m_buffer, &m_size, m_file);
-    if (length < 0) return m_count = -1;
-    return Separate(std::string_view(m_buffer, static_cast<size_t>(length)));
-  }
-
- private:
-  char* m_buffer = nullptr;
-  size_t m_size = 0;
-};
-
 int ClampToIntRange(long long value) {
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 }  // namespace
 
+// Reads the file in large blocks and hands out each line where it lies in the block, so a
+// line is neither read a character at a time nor copied before it is cut. Lines of any
+// length: the block grows to hold the longest.
+class MqoLineReader : public AsciiFileString {
+ public:
+  explicit MqoLineReader(std::FILE* file) : AsciiFileString(file), m_block(kBlockSize) {}
+
+  int ReadLine() override {
+    std::string_view line;
+    if (!ReadRaw(line)) return m_count = -1;
+    return Separate(line);
+  }
+
+  // The next line as it stands, up to and including its line feed; false at the end.
+  bool ReadRaw(std::string_view& line) {
+    for (;;) {
+      const char* begin = m_block.data() + m_begin;
+      if (const void* feed = std::memchr(begin, '\n', m_end - m_begin)) {
+        const size_t length = static_cast<const char*>(feed) - begin + 1;
+        line = std::string_view(begin, length);
+        m_begin += length;
+        return true;
+      }
+      if (!Refill()) {
+        if (m_begin == m_end) return false;
+        line = std::string_view(begin, m_end - m_begin);  // the last line, without a line feed
+        m_begin = m_end;
+        return true;
+      }
+    }
+  }
+
+  // The file position of the next byte a line would start with; -1 when the stream cannot tell.
+  int64_t Position() const {
+    const long position = m_file ? std::ftell(m_file) : -1;
+    return position < 0 ? -1 : position - static_cast<int64_t>(m_end - m_begin);
+  }
+
+  // Moves `length` bytes on; false when the stream cannot.
+  bool Skip(int64_t length) {
+    const size_t held = m_end - m_begin;
+    if (static_cast<uint64_t>(length) <= held) {
+      m_begin += static_cast<size_t>(length);
+      return true;
+    }
+    m_begin = m_end = 0;
+    m_atEnd = false;
+    return m_file && std::fseek(m_file, static_cast<long>(length - static_cast<int64_t>(held)), SEEK_CUR) == 0;
+  }
+
+ private:
+  static constexpr size_t kBlockSize = 1 << 20;
+
+  // Keeps the unread bytes and reads more after them; false when nothing more came.
+  bool Refill() {
+    if (m_atEnd || !m_file) return false;
+    const size_t held = m_end - m_begin;
+    if (m_begin > 0) {
+      std::memmove(m_block.data(), m_block.data() + m_begin, held);
+      m_begin = 0;
+      m_end = held;
+    }
+    if (m_end == m_block.size()) m_block.resize(m_block.size() * 2);  // one line fills the block
+    const size_t got = std::fread(m_block.data() + m_end, 1, m_block.size() - m_end, m_file);
+    m_end += got;
+    if (got == 0) m_atEnd = true;
+    return got > 0;
+  }
+
+  std::vector<char> m_block;
+  size_t m_begin = 0, m_end = 0;  // the unread bytes
+  bool m_atEnd = false;
+};
+
 LoaderMQO::LoaderMQO(CCentigrade* scene, std::FILE* file)
-    : m_scene(scene), m_file(file), m_tokenizer(std::make_unique<MqoLineReader>(file)) {
+    : m_scene(scene), m_file(file) {
+  auto lines = std::make_unique<MqoLineReader>(file);
+  m_lines = lines.get();
+  m_tokenizer = std::move(lines);
   if (m_scene) m_materialBase = static_cast<int>(m_scene->m_materials.size());
   // The bytes left in the file bound the length of a data block.
   if (file) {
@@ -139,12 +196,12 @@ void LoaderMQO::SkipChunk(int count) {
 void LoaderMQO::SkipBinaryBlock(int count) {
   const long long length = m_tokenizer->GetTokenAsInt(count - 2);
   if (length < 0) Fail(MQO_ERR_SYNTAX);
-  const long start = std::ftell(m_file);
+  const int64_t start = m_lines->Position();
   if (start < 0) Fail(MQO_ERR_SYNTAX);
   // A block that runs past the end of the file is as malformed as one of negative length.
   if (m_fileSize >= 0 && length > m_fileSize - start) Fail(MQO_ERR_SYNTAX);
-  if (std::fseek(m_file, static_cast<long>(length), SEEK_CUR) != 0) Fail(MQO_ERR_SYNTAX);
-  const long end = std::ftell(m_file);
+  if (!m_lines->Skip(length)) Fail(MQO_ERR_SYNTAX);
+  const int64_t end = m_lines->Position();
   if (end < 0 || end - start != length) Fail(MQO_ERR_SYNTAX);
 }
 
@@ -278,31 +335,57 @@ void LoaderMQO::ReadObjectChunk(size_t index) {
   m_scene->m_models[index].m_state = kStates[visible != 0][locking != 0];
 }
 
+const MqoFastLine* LoaderMQO::ReadBulkLine() {
+  std::string_view line;
+  if (!m_lines->ReadRaw(line)) {
+    m_tokenizer->m_count = -1;
+    Fail(MQO_ERR_EOF);
+  }
+  if (m_fastLine.Cut(line)) return &m_fastLine;
+  m_tokenizer->Separate(line);
+  return nullptr;
+}
+
+size_t LoaderMQO::RoomFor(int headerCount, size_t bytesPerLine) const {
+  if (headerCount <= 0 || m_fileSize < 0) return 0;
+  const int64_t here = m_lines->Position();
+  if (here < 0 || here > m_fileSize) return 0;
+  return std::min(static_cast<size_t>(headerCount), static_cast<size_t>(m_fileSize - here) / bytesPerLine);
+}
+
 void LoaderMQO::ReadVertexChunk(size_t index) {
-  const AsciiFileString& t = *m_tokenizer;
   std::vector<CVector>& vertices = m_scene->m_models[index].m_vertices;
+  // "0 0 0" and its line end: no vertex line is shorter.
+  vertices.reserve(vertices.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 6));
+  auto take = [&](const auto& t) {
+    if (t.TokenEquals(0, "}")) return false;
+    if (t.GetCount() >= 3) vertices.emplace_back(t.GetTokenAsFloat(0), t.GetTokenAsFloat(1), t.GetTokenAsFloat(2));
+    return true;
+  };
   for (;;) {
-    const int count = ReadLine();
-    if (count < 0) Fail(MQO_ERR_EOF);
-    if (t.TokenEquals(0, "}")) return;
-    if (count >= 3) vertices.emplace_back(t.GetTokenAsFloat(0), t.GetTokenAsFloat(1), t.GetTokenAsFloat(2));
+    const MqoFastLine* fast = ReadBulkLine();
+    if (!(fast ? take(*fast) : take(*m_tokenizer))) return;
   }
 }
 
 void LoaderMQO::ReadFaceChunk(size_t index) {
-  const AsciiFileString& t = *m_tokenizer;
   CModel& model = m_scene->m_models[index];
+  // "2 V(0 1)" and its line end: no face line that makes a face is shorter.
+  model.m_faces.reserve(model.m_faces.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 9));
+  auto take = [&](const auto& t) {
+    if (t.GetCount() == 0) return true;
+    if (t.TokenEquals(0, "}")) return false;
+    ReadFaceLine(t, model);
+    return true;
+  };
   for (;;) {
-    const int count = ReadLine();
-    if (count < 0) Fail(MQO_ERR_EOF);
-    if (count == 0) continue;
-    if (t.TokenEquals(0, "}")) return;
-    ReadFaceLine(model);
+    const MqoFastLine* fast = ReadBulkLine();
+    if (!(fast ? take(*fast) : take(*m_tokenizer))) return;
   }
 }
 
-void LoaderMQO::ReadFaceLine(CModel& model) {
-  const AsciiFileString& t = *m_tokenizer;
+template <typename Tokens>
+void LoaderMQO::ReadFaceLine(const Tokens& t, CModel& model) {
   const long long count = t.GetCount();
   const long long n = t.GetTokenAsInt(0);
   if (!t.TokenEquals(1, "V")) Fail(MQO_ERR_SYNTAX);
@@ -336,6 +419,8 @@ void LoaderMQO::ReadFaceLine(CModel& model) {
   auto append = [&](std::initializer_list<int> which) {
     CFace face(ClampToIntRange(material));
     face.m_vertices.reserve(which.size());
+    face.m_edgeSelected.reserve(which.size());
+    face.m_edgeMarked.reserve(which.size());
     face.m_uvs.reserve(which.size());
     for (int j : which) {
       face.AddVertex(t.GetTokenAsInt(3 + j));
@@ -368,13 +453,17 @@ void CheckNewModels(CCentigrade& scene, size_t firstModel, int materialBase) {
   for (size_t m = firstModel; m < scene.m_models.size(); ++m) {
     CModel& model = scene.m_models[m];
     const long long vertices = static_cast<long long>(model.m_vertices.size());
-    std::erase_if(model.m_faces, [&](const CFace& face) {
+    auto outside = [&](const CFace& face) {
       for (int v : face.m_vertices)
         if (v < 0 || v >= vertices) return true;
       return false;
-    });
-    for (CFace& face : model.m_faces)
+    };
+    bool drop = false;
+    for (CFace& face : model.m_faces) {
+      drop = drop || outside(face);
       if (face.m_material < materialBase || face.m_material >= materials) face.m_material = fallback;
+    }
+    if (drop) std::erase_if(model.m_faces, outside);
   }
 }
 

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "exchange/LineTokenizer.h"
+#include "exchange/MqoFastLine.h"
 #include "scene/Scene.h"
 
 class StepLog;
+class MqoLineReader;
 
 // Result codes of LoaderMQO::Load.
 enum MqoResult {
@@ -46,11 +48,20 @@ class LoaderMQO {
   void ReadObjectChunk(size_t model);
   void ReadVertexChunk(size_t model);
   void ReadFaceChunk(size_t model);
-  void ReadFaceLine(CModel& model);
+  template <typename Tokens>
+  void ReadFaceLine(const Tokens& t, CModel& model);
+  // The next line of a vertex or face chunk, cut in place when it can be: the shortcut's
+  // tokens, or null with the line cut by the tokenizer. The end of the file gives -2.
+  const MqoFastLine* ReadBulkLine();
+  // How many more entries to make room for, from a chunk header's count, bounded by the
+  // bytes left so that a false count cannot claim memory the file could never fill.
+  size_t RoomFor(int headerCount, size_t bytesPerLine) const;
   void SkipChunk(int count);
   void SkipBinaryBlock(int count);
   bool EndsWithDataBlock(int count) const;
 
+  MqoLineReader* m_lines;  // m_tokenizer, as the line reader it is
+  MqoFastLine m_fastLine;
   int64_t m_fileSize = -1;  // -1 when the stream cannot tell
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "exchange/LineTokenizer.h"
+#include "exchange/MqoFastLine.h"
 #include "exchange/MqoReader.h"
 #include "exchange/MqoWriter.h"
 #include "platform/Host.h"
@@ -29,11 +31,34 @@ int ImportBytes(CCentigrade& scene, const void* data, size_t size) {
   return code;
 }
 
+// The bulk-line shortcut must cut and convert each line as the tokenizer does.
+void CompareCutting(const uint8_t* data, size_t size) {
+  StringSeparator slow;
+  MqoFastLine fast;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view line = text.substr(start, end - start);
+    start = end;
+    const int count = slow.Separate(line);
+    if (!fast.Cut(line)) continue;
+    if (fast.GetCount() != count) __builtin_trap();
+    for (int i = 0; i < count; ++i) {
+      if (fast.GetToken(i) != slow.GetToken(i) || fast.GetTokenAsInt(i) != slow.GetTokenAsInt(i)) __builtin_trap();
+      const double a = fast.GetTokenAsDouble(i), b = slow.GetTokenAsDouble(i);
+      if (!(a == b || (a != a && b != b))) __builtin_trap();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SilentHost host;
   kestrin::SetHost(&host);
+  CompareCutting(data, size);
   CCentigrade scene;
   ImportBytes(scene, data, size);
   for (const CModel& model : scene.m_models) {

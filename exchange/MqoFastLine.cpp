@@ -1,0 +1,123 @@
+#include "exchange/MqoFastLine.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "platform/Numbers.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// What each byte does to a line: part of a token, a blank, a token by itself, the line's
+// end, or a byte that only StringSeparator handles (a quote, or 128 and above).
+enum ByteClass : unsigned char { kText, kBlank, kSingle, kEnd, kRefuse };
+
+struct ByteClasses {
+  ByteClass of[256];
+  constexpr ByteClasses() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = c >= 0x80 ? kRefuse : kText;
+    of[static_cast<int>(' ')] = of[static_cast<int>('\t')] = kBlank;
+    for (char c : {'(', ')', ',', ':', ';', '=', '[', ']', '{', '}'}) of[static_cast<unsigned char>(c)] = kSingle;
+    of[0] = of[static_cast<int>('\r')] = of[static_cast<int>('\n')] = kEnd;
+    of[static_cast<int>('"')] = kRefuse;
+  }
+};
+constexpr ByteClasses kClasses;
+
+// Powers of ten that a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+bool MqoFastLine::Cut(std::string_view line) {
+  m_tokens.clear();
+  m_count = 0;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(line.data());
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n) {
+    switch (kClasses.of[data[i]]) {
+      case kText: {
+        const size_t start = i;
+        while (++i < n && kClasses.of[data[i]] == kText) {
+        }
+        m_tokens.emplace_back(line.data() + start, i - start);
+        continue;
+      }
+      case kBlank: ++i; continue;
+      case kSingle:
+        m_tokens.emplace_back(line.data() + i, 1);
+        ++i;
+        continue;
+      case kEnd: i = n; continue;
+      case kRefuse: m_tokens.clear(); return false;
+    }
+  }
+  m_count = static_cast<int>(m_tokens.size());
+  return true;
+}
+
+bool MqoFastLine::TokenEquals(int i, std::string_view text) const {
+  if (i < 0 || i >= m_count) return false;
+  const std::string_view token = m_tokens[i];
+  if (token.size() != text.size()) return false;
+  for (size_t k = 0; k < token.size(); ++k) {
+    unsigned char a = static_cast<unsigned char>(token[k]), b = static_cast<unsigned char>(text[k]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+double MqoFastLine::GetTokenAsDouble(int i) const {
+  if (i < 0 || i >= m_count) return 0;
+  return ParseLeadingNumberView(m_tokens[i]);
+}
+
+int MqoFastLine::GetTokenAsInt(int i) const {
+  if (i < 0 || i >= m_count) return 0;
+  return ParseLeadingIntView(m_tokens[i]);
+}
+
+double ParseLeadingNumberView(std::string_view text) {
+  // A plain decimal ([sign] digits [. digits], no exponent after it) whose digits make an
+  // integer below 2^53 is that integer divided by an exact power of ten: both are exact, so
+  // the division rounds once, as the general conversion does.
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  uint64_t mantissa = 0;
+  int digits = 0, fraction = 0;
+  for (; p < end && IsDigit(*p) && digits < 19; ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  if (p < end && *p == '.') {
+    ++p;
+    for (; p < end && IsDigit(*p) && digits < 19; ++p, ++digits, ++fraction)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  const bool plain = p == end || (!IsDigit(*p) && *p != 'e' && *p != 'E');
+  if (digits > 0 && plain && fraction <= 22 && mantissa <= (uint64_t{1} << 53) && (text.empty() || !IsBlank(text[0]))) {
+    const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    return negative ? -value : value;
+  }
+  return kestrin::ParseLeadingNumber(std::string(text));
+}
+
+int ParseLeadingIntView(std::string_view t) {
+  size_t k = 0;
+  while (k < t.size() && (t[k] == ' ' || t[k] == '\t')) ++k;
+  bool negative = false;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+  long long value = 0;
+  for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k) {
+    value = value * 10 + (t[k] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
+}

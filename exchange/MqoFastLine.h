@@ -1,0 +1,32 @@
+#pragma once
+// The MQO reader's shortcut for its bulk lines (vertices and faces). A line of ASCII bytes
+// without a quote character cuts exactly as StringSeparator cuts it (blanks separate, the ten
+// single-character tokens stand alone, NUL, CR or LF end the line), so such a line is cut in
+// place, without copying its tokens, and its numbers are read with the same rules. Any other
+// line goes through StringSeparator.
+#include <string_view>
+#include <vector>
+
+class MqoFastLine {
+ public:
+  // Cuts `line`; false, with no tokens, when the line holds a quote or a byte of 128 or above.
+  bool Cut(std::string_view line);
+
+  int GetCount() const { return m_count; }
+  std::string_view GetToken(int i) const { return i >= 0 && i < m_count ? m_tokens[i] : std::string_view(); }
+  // As StringSeparator: false or 0 for an index outside 0..count-1.
+  bool TokenEquals(int i, std::string_view text) const;
+  double GetTokenAsDouble(int i) const;
+  float GetTokenAsFloat(int i) const { return static_cast<float>(GetTokenAsDouble(i)); }
+  int GetTokenAsInt(int i) const;
+
+ private:
+  std::vector<std::string_view> m_tokens;
+  int m_count = 0;
+};
+
+// The leading number of a text by kestrin::ParseLeadingNumber's rule, with the same result
+// for every text; plain decimals of up to 15 digits take a short exact route.
+double ParseLeadingNumberView(std::string_view text);
+// The leading integer by StringSeparator::GetTokenAsInt's rule (atoi, clamped to int).
+int ParseLeadingIntView(std::string_view text);
