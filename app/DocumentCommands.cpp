@@ -91,7 +91,6 @@ void CDocumentCommands::Message(const QString& text) { m_frame.MessageBox(text);
 
 void CDocumentCommands::UpdateTitle() {
   m_frame.setWindowTitle(m_title + (m_modified ? QStringLiteral("*") : QString()) + QString::fromUtf8(kAppTitle));
-  m_frame.setWindowModified(m_modified);
 }
 
 void CDocumentCommands::SetModifiedFlag(bool modified) {

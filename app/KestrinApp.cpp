@@ -162,6 +162,11 @@ CommandLineInfo ParseCommandLine(const QStringList& arguments) {
 std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, const FrameOptions& options) {
   auto frame = std::make_unique<CMainFrame>(options);
   CDocumentCommands& doc = frame->Document();
+  // There is no printing: a print request opens the document and ends, without a window.
+  const bool print = info.kind == CommandLineInfo::FilePrint;
+  // The 3D view sets up its GL context, which starts the scene afresh, when the window is
+  // first shown: that has to happen before the first document is read into the scene.
+  if (!print) frame->show();
   if (info.kind != CommandLineInfo::FileNew && FileKindOf(info.fileName) == FileKind::Own) {
     // The document named on the command line is the first document; one that cannot be
     // read ends the program (the user has been told why).
@@ -171,9 +176,7 @@ std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, con
     // Any other file is added to the new document (an import), or refused with a message.
     if (info.kind != CommandLineInfo::FileNew) doc.OpenDocumentFile(info.fileName);
   }
-  // There is no printing: a print request opens the document and ends.
-  if (info.kind == CommandLineInfo::FilePrint) return nullptr;
-  frame->show();
+  if (print) return nullptr;
   frame->RunStartupHook();
   return frame;
 }

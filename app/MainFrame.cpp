@@ -12,9 +12,11 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include "app/KestrinApp.h"
+#include "app/KestrinView.h"
 #include "app/ListDialog.h"
 #include "app/PanelFactory.h"
 #include "app/PropertyView.h"
@@ -126,6 +128,10 @@ void CMainFrame::OnCreateClient() {
   m_wndMiddleSplitter->SetIdealSize(0, 25);
   m_pView = CreateKestrinView(m_wndMiddleSplitter);
   m_wndMiddleSplitter->AddPane(m_pView);
+  if (auto* view = qobject_cast<CKestrinView*>(m_pView)) {
+    connect(view, &CKestrinView::documentViewsChanged, this, &CMainFrame::UpdateAllViews);
+    connect(view, &CKestrinView::toolFieldsChanged, this, &CMainFrame::OnToolFieldsChanged);
+  }
 
   m_wndRightSplitter = new CSmartSplitterWnd(Qt::Vertical, 1);
   m_wndSplitter->AddPane(m_wndRightSplitter);
@@ -228,6 +234,28 @@ void CMainFrame::SwitchPropertyView(int panel) {
   }
   theScene.Render();
   UpdateCommandUI();
+}
+
+void CMainFrame::OnToolFieldsChanged(int toolMode) {
+  // A drag in the view moved or sized a primitive or the UV plane: the tool's own panel
+  // (shown or not) shows the new values.
+  struct Refresh {
+    int toolMode, panel;
+    void (CPropertyView::*update)();
+  };
+  static const Refresh refreshes[] = {
+      {198, 8, &CPropertyView::UpdatePositionEdits},  {203, 8, &CPropertyView::UpdateScaleEdits},
+      {225, 9, &CPropertyView::UpdatePositionEdits},  {231, 9, &CPropertyView::UpdateScaleEdits},
+      {254, 10, &CPropertyView::UpdatePositionEdits}, {260, 10, &CPropertyView::UpdateScaleEdits},
+      {280, 11, &CPropertyView::UpdatePositionEdits}, {286, 11, &CPropertyView::UpdateScaleEdits},
+      {307, 12, &CPropertyView::UpdatePositionEdits}, {313, 12, &CPropertyView::UpdateScaleEdits},
+      {334, 13, &CPropertyView::UpdatePositionEdits}, {340, 13, &CPropertyView::UpdateScaleEdits},
+      {543, 24, &CPropertyView::UpdatePositionEdits}, {545, 24, &CPropertyView::UpdateRotationEdits},
+      {547, 24, &CPropertyView::UpdateScaleEdits},
+  };
+  for (const Refresh& refresh : refreshes)
+    if (refresh.toolMode == toolMode)
+      if (CPropertyView* panel = PanelView(refresh.panel)) (panel->*refresh.update)();
 }
 
 // ---- steps ----
@@ -439,6 +467,20 @@ void CMainFrame::CreateToolBars() {
              std::end(kToolsToolBarSeparators))
       m_wndToolsBar->addSeparator();
   }
+  SetToolBarTexts();
+}
+
+void CMainFrame::SetToolBarTexts() {
+  // One button size for both toolbars, wide enough for the longest caption.
+  QSize size;
+  std::vector<QToolButton*> buttons;
+  for (QToolBar* bar : {m_wndToolBar, m_wndToolsBar})
+    for (QAction* action : bar->actions())
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        buttons.push_back(button);
+        size = size.expandedTo(button->sizeHint());
+      }
+  for (QToolButton* button : buttons) button->setFixedSize(size);
 }
 
 void CMainFrame::CreateStatusBar() {

@@ -86,6 +86,8 @@ class CMainFrame : public QMainWindow {
   void UpdateAllViews();
   // Lets the panel field being edited act (it loses focus) before a command runs.
   void CommitFocusedField();
+  // The view dragged a primitive's or the UV plane's parameters: their panel's fields follow.
+  void OnToolFieldsChanged(int toolMode);
 
   CDocumentCommands& Document() { return *m_document; }
   ShellPrompts& Prompts() { return m_prompts; }
@@ -115,6 +117,7 @@ class CMainFrame : public QMainWindow {
   void CreateMenus();
   void CreateToolBars();
   void CreateStatusBar();
+  void SetToolBarTexts();
   QAction* AddAction(int command, const QString& text, const char* prompt = nullptr);
 
   CSmartSplitterWnd* m_wndSplitter = nullptr;

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QPalette>
 
+#include "app/KestrinView.h"
 #include "app/PropertyView.h"
 
 namespace {
@@ -23,7 +24,11 @@ CPropertyView* CreatePanelView(int panel, QWidget* parent) { return new CPropert
 
 QWidget* CreateDisplayView(QWidget* parent) { return Placeholder(parent, "displayBar", QColor(236, 236, 236)); }
 
-QWidget* CreateKestrinView(QWidget* parent) { return Placeholder(parent, "kestrinView", QColor(30, 65, 90)); }
+QWidget* CreateKestrinView(QWidget* parent) {
+  auto* view = new CKestrinView(parent);
+  view->setObjectName(QStringLiteral("kestrinView"));
+  return view;
+}
 
 QWidget* CreateModelView(QWidget* parent) { return Placeholder(parent, "modelList", Qt::white); }
 

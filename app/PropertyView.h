@@ -20,6 +20,8 @@ class CPropertyView : public QWidget {
   virtual void UpdatePositionEdits() {}
   virtual void UpdateScaleEdits() {}
   virtual void UpdateDivisionEdits() {}
+  // Rewrites the rotation fields of the UV mapping panel from the scene.
+  virtual void UpdateRotationEdits() {}
 
  private:
   int m_panelIndex;

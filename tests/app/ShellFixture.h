@@ -25,8 +25,12 @@ class CountingPanel : public CPropertyView {
   void UpdatePositionEdits() override { ++positionUpdates; }
   void UpdateScaleEdits() override { ++scaleUpdates; }
   void UpdateDivisionEdits() override { ++divisionUpdates; }
-  void Clear() { initialUpdates = centerUpdates = positionUpdates = scaleUpdates = divisionUpdates = 0; }
-  int initialUpdates = 0, centerUpdates = 0, positionUpdates = 0, scaleUpdates = 0, divisionUpdates = 0;
+  void UpdateRotationEdits() override { ++rotationUpdates; }
+  void Clear() {
+    initialUpdates = centerUpdates = positionUpdates = scaleUpdates = divisionUpdates = rotationUpdates = 0;
+  }
+  int initialUpdates = 0, centerUpdates = 0, positionUpdates = 0, scaleUpdates = 0, divisionUpdates = 0,
+      rotationUpdates = 0;
 };
 
 class ShellTest : public ::testing::Test {

@@ -249,3 +249,18 @@ TEST_F(ShellTest, ButtonsFollowToolModeChangesMadeElsewhere) {
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_FALSE(frame.Document().IsModified());
 }
+
+TEST_F(ShellTest, ViewDragsRefreshTheFieldsOfTheToolsOwnPanel) {
+  CMainFrame& frame = Start();
+  for (int panel : {10, 24}) Panel(panel)->Clear();
+  frame.OnToolFieldsChanged(254);  // sphere position drag, panel not shown
+  frame.OnToolFieldsChanged(260);  // sphere size drag
+  frame.OnToolFieldsChanged(545);  // UV rotation drag
+  frame.OnToolFieldsChanged(255);  // not a drag that changes fields
+  EXPECT_EQ(Panel(10)->positionUpdates, 1);
+  EXPECT_EQ(Panel(10)->scaleUpdates, 1);
+  EXPECT_EQ(Panel(10)->divisionUpdates, 0);
+  EXPECT_EQ(Panel(24)->rotationUpdates, 1);
+  EXPECT_EQ(Panel(24)->positionUpdates, 0);
+  EXPECT_EQ(frame.CurrentPanel(), 0);
+}
