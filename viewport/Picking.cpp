@@ -159,7 +159,11 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   float pick[16], perspective[16], projection[16];
-  PickMatrix(pick, region.x, scene.m_viewHeight - region.y, region.w, region.h, viewport);
+  double pickX = region.x, pickY = scene.m_viewHeight - region.y;
+  // Mesa's selection reports every polygon at depth 0 when the region is centred exactly on
+  // the viewport; a sixty-fourth of a pixel aside the nearest face wins again.
+  if (2 * (pickX - viewport[0]) == viewport[2] && 2 * (pickY - viewport[1]) == viewport[3]) pickX += 1.0 / 64;
+  PickMatrix(pick, pickX, pickY, region.w, region.h, viewport);
   const float aspect = scene.m_viewHeight > 0 ? scene.m_viewWidth / scene.m_viewHeight : 1.0f;
   viewmath::Perspective(perspective, scene.m_viewAngle, aspect, 100, 10000);
   viewmath::Multiply(pick, perspective, projection);

@@ -71,7 +71,7 @@ TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
   theScene.m_toolMode = 105;
   theScene.Render();
 
-  const QPoint inside(170, 110);  // (not the exact centre: Mesa reports depth 0 there)
+  const QPoint inside(170, 110);
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, inside);
   EXPECT_TRUE(theScene.m_models[0].m_faces[0].m_isSelected);
   ASSERT_EQ(theScene.m_steps.size(), 1u);  // the select step, with panel 0 shown

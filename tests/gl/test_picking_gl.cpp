@@ -82,8 +82,7 @@ TEST_F(PickingGL, EdgeBehindAFaceOfAnotherModelIsSelected) {
   EXPECT_FALSE(scene.m_models[1].m_faces[0].m_isSelected);
   // Without the edge, the face in front is what the click takes.
   scene.ClearSelection();
-  // (Off the view's exact centre, where Mesa's selection reports every face at depth 0.)
-  ASSERT_TRUE(ClickAt(CVector(10, 5, 0)));
+  ASSERT_TRUE(ClickAt(CVector(0, 0, 0)));  // the view's exact centre
   EXPECT_TRUE(scene.m_models[1].m_faces[0].m_isSelected);
   EXPECT_FALSE(scene.m_models[0].m_faces[0].m_isSelected);
 }
