@@ -23,6 +23,7 @@
 #include "app/Splitters.h"
 #include "app/ToolCommands.h"
 #include "app/ToolIcons.h"
+#include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
 #include "scene/StepLog.h"
 
@@ -96,12 +97,15 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   connect(m_pListDialog, &CListDialog::visibilityChanged, this, [this] { UpdateCommandUI(); });
 
   setAcceptDrops(true);
+  // The create buttons of the panels add a model: the lists show it.
+  panelkit::SetModelListChanged([this] { UpdateAllViews(); });
   connect(&RecentFiles(), &CRecentFileList::changed, this, &CMainFrame::RefreshRecentFileMenu);
   RefreshRecentFileMenu();
   UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame() {
+  panelkit::SetModelListChanged(nullptr);
   if (theStepLog.m_list == m_pListDialog) theStepLog.m_list = nullptr;
   if (g_frame == this) g_frame = nullptr;
 }
@@ -176,6 +180,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 
 void CMainFrame::CommitFocusedField() {
   // A panel field acts when it loses focus: it does so before a command or a panel switch runs.
+  if (panelkit::CommitFocusedField()) return;
   if (QWidget* focus = QApplication::focusWidget(); focus && m_panels && m_panels->isAncestorOf(focus))
     focus->clearFocus();
 }

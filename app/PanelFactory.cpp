@@ -5,6 +5,7 @@
 
 #include "app/KestrinView.h"
 #include "app/PropertyView.h"
+#include "app/panels/PanelFactory.h"
 
 namespace {
 // An empty pane that keeps its place in the layout until its own class is written.
@@ -20,7 +21,10 @@ QWidget* Placeholder(QWidget* parent, const char* name, QColor colour) {
 }
 }  // namespace
 
-CPropertyView* CreatePanelView(int panel, QWidget* parent) { return new CPropertyView(panel, parent); }
+CPropertyView* CreatePanelView(int panel, QWidget* parent) {
+  if (CPropertyView* view = CreatePropertyPanel(panel, parent)) return view;
+  return new CPropertyView(panel, parent);
+}
 
 QWidget* CreateDisplayView(QWidget* parent) { return Placeholder(parent, "displayBar", QColor(236, 236, 236)); }
 

@@ -264,3 +264,18 @@ TEST_F(ShellTest, ViewDragsRefreshTheFieldsOfTheToolsOwnPanel) {
   EXPECT_EQ(Panel(24)->positionUpdates, 0);
   EXPECT_EQ(frame.CurrentPanel(), 0);
 }
+
+TEST_F(ShellTest, TheProgramsOwnPanelsTakeEveryToolCommand) {
+  FrameOptions options = Options();
+  options.makePanel = nullptr;  // the panels as the program builds them
+  m_frame = ProcessShellCommand(CommandLineInfo{}, options);
+  ASSERT_TRUE(m_frame);
+  for (const ToolCommand& tool : ToolCommands()) {
+    SCOPED_TRACE(tool.command);
+    m_frame->Action(tool.command)->trigger();
+    EXPECT_EQ(theScene.m_steps.back().m_type, tool.stepType);
+    EXPECT_EQ(m_frame->PanelStack()->currentWidget(), m_frame->PanelView(tool.panel));
+    EXPECT_EQ(m_frame->PanelView(tool.panel)->PanelIndex(), tool.panel);
+  }
+  EXPECT_TRUE(messages.isEmpty());
+}
