@@ -83,7 +83,7 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
 
   setObjectName(QStringLiteral("mainFrame"));
   setWindowIcon(MakeApplicationIcon());
-  resize(1024, 720);
+  resize(1120, 760);
 
   OnCreateClient();
   CreateActions();
@@ -361,6 +361,33 @@ void CMainFrame::CreateActions() {
   command(32785, "面表示(&F)", "面を選択可能に\n面選択可", [] {
     theScene.m_facesSelectable = !theScene.m_facesSelectable;
   })->setCheckable(true);
+  // Camera presets on the function keys: viewing only, no step and no modified flag.
+  struct CameraPreset {
+    int id;
+    QKeySequence key;
+    bool centreHeight;  // the view's height goes to 0 as well
+    CVector rotation;
+  };
+  const CameraPreset presets[] = {
+      {32791, QKeySequence(Qt::Key_F1), false, CVector(0, -90, 0)},
+      {32790, QKeySequence(Qt::Key_F2), true, CVector(90, 0, 0)},
+      {32789, QKeySequence(Qt::Key_F3), false, CVector(0, 0, 0)},
+      {32794, QKeySequence(Qt::SHIFT | Qt::Key_F1), false, CVector(0, 90, 0)},
+      {32792, QKeySequence(Qt::SHIFT | Qt::Key_F2), true, CVector(-90, 0, 0)},
+      {32797, QKeySequence(Qt::SHIFT | Qt::Key_F3), false, CVector(0, 180, 0)},
+  };
+  for (const CameraPreset& preset : presets) {
+    QAction* action = command(preset.id, "", nullptr, [preset] {
+      CAnimation& camera = theScene.m_camera;
+      const CVector& t = camera.m_translate;
+      camera.m_translate = CVector(0, preset.centreHeight ? 0 : t.m_y, t.m_z);
+      camera.m_rotate = preset.rotation;
+      theScene.Render();
+    });
+    action->setShortcut(preset.key);
+    addAction(action);  // keys only, in no menu
+  }
+
   command(32805, "目次(&C)", "ヘルプの目次を表示\n目次", [] { OpenHelpContents(); });
   command(57664, "バージョン情報 VelmarKestrin(&A)...", "プログラムの情報とバージョンを表示\nバージョン情報",
           [this] { ShowAboutDialog(this); });
@@ -476,16 +503,17 @@ void CMainFrame::CreateToolBars() {
 }
 
 void CMainFrame::SetToolBarTexts() {
-  // One button size for both toolbars, wide enough for the longest caption.
-  QSize size;
-  std::vector<QToolButton*> buttons;
+  // One button size for both toolbars, that of the first button ("新規"); a longer caption
+  // widens its own button rather than every button, so that the tools fit the window.
+  QToolButton* first = qobject_cast<QToolButton*>(m_wndToolBar->widgetForAction(Action(57600)));
+  if (!first) return;
+  const QSize size = first->sizeHint();
   for (QToolBar* bar : {m_wndToolBar, m_wndToolsBar})
     for (QAction* action : bar->actions())
       if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-        buttons.push_back(button);
-        size = size.expandedTo(button->sizeHint());
+        button->setMinimumSize(size);
+        button->setMaximumHeight(size.height());
       }
-  for (QToolButton* button : buttons) button->setFixedSize(size);
 }
 
 void CMainFrame::CreateStatusBar() {

@@ -279,3 +279,24 @@ TEST_F(ShellTest, TheProgramsOwnPanelsTakeEveryToolCommand) {
   }
   EXPECT_TRUE(messages.isEmpty());
 }
+
+TEST_F(ShellTest, CameraPresetsKeepTheDistanceAndRecordNothing) {
+  CMainFrame& frame = Start();
+  theScene.m_camera.m_translate = CVector(12, 34, -800);
+  theScene.m_camera.m_rotate = CVector(5, 6, 7);
+  theScene.m_camera.m_rotate.m_isSelected = true;
+  const size_t steps = theScene.m_steps.size();
+  frame.Action(32790)->trigger();  // F2: from above
+  EXPECT_EQ(theScene.m_camera.m_translate.m_x, 0);
+  EXPECT_EQ(theScene.m_camera.m_translate.m_y, 0);
+  EXPECT_EQ(theScene.m_camera.m_translate.m_z, -800);
+  EXPECT_EQ(theScene.m_camera.m_rotate.m_x, 90);
+  EXPECT_FALSE(theScene.m_camera.m_rotate.m_isSelected);
+  theScene.m_camera.m_translate.m_y = 50;
+  frame.Action(32797)->trigger();  // Shift+F3: from behind keeps the height
+  EXPECT_EQ(theScene.m_camera.m_translate.m_y, 50);
+  EXPECT_EQ(theScene.m_camera.m_rotate.m_y, 180);
+  EXPECT_EQ(frame.Action(32791)->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(theScene.m_steps.size(), steps);
+  EXPECT_FALSE(frame.Document().IsModified());
+}
