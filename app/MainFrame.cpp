@@ -518,7 +518,8 @@ void CMainFrame::SetToolBarTexts() {
 
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
-  bar->showMessage(QString::fromUtf8("レディ"));
+  // The idle text sits under the command prompts, which cover it while a command is pointed at.
+  bar->addWidget(new QLabel(QString::fromUtf8("レディ")), 1);
   // The key-state panes; the keyboard's lock states are not read, so they stay grey.
   for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
     auto* label = new QLabel(QString::fromLatin1(indicator));
