@@ -9,7 +9,6 @@
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // What each byte does to a line: part of a token, a blank, a token by itself, the line's
 // end, or a byte that only StringSeparator handles (a quote, or 128 and above).
@@ -39,38 +38,27 @@ bool MqoFastLine::Cut(std::string_view line) {
   const unsigned char* data = reinterpret_cast<const unsigned char*>(line.data());
   const size_t n = line.size();
   size_t i = 0;
+  // Tests in the order of how often each class comes up in vertex and face lines.
   while (i < n) {
-    switch (kClasses.of[data[i]]) {
-      case kText: {
-        const size_t start = i;
-        while (++i < n && kClasses.of[data[i]] == kText) {
-        }
-        m_tokens.emplace_back(line.data() + start, i - start);
-        continue;
+    const ByteClass c = kClasses.of[data[i]];
+    if (c == kText) {
+      const size_t start = i;
+      while (++i < n && kClasses.of[data[i]] == kText) {
       }
-      case kBlank: ++i; continue;
-      case kSingle:
-        m_tokens.emplace_back(line.data() + i, 1);
-        ++i;
-        continue;
-      case kEnd: i = n; continue;
-      case kRefuse: m_tokens.clear(); return false;
+      m_tokens.emplace_back(line.data() + start, i - start);
+    } else if (c == kBlank) {
+      ++i;
+    } else if (c == kSingle) {
+      m_tokens.emplace_back(line.data() + i, 1);
+      ++i;
+    } else if (c == kEnd) {
+      break;
+    } else {
+      m_tokens.clear();
+      return false;
     }
   }
   m_count = static_cast<int>(m_tokens.size());
-  return true;
-}
-
-bool MqoFastLine::TokenEquals(int i, std::string_view text) const {
-  if (i < 0 || i >= m_count) return false;
-  const std::string_view token = m_tokens[i];
-  if (token.size() != text.size()) return false;
-  for (size_t k = 0; k < token.size(); ++k) {
-    unsigned char a = static_cast<unsigned char>(token[k]), b = static_cast<unsigned char>(text[k]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    if (a != b) return false;
-  }
   return true;
 }
 
@@ -86,22 +74,24 @@ int MqoFastLine::GetTokenAsInt(int i) const {
 
 double ParseLeadingNumberView(std::string_view text) {
   // A plain decimal ([sign] digits [. digits], no exponent after it) whose digits make an
-  // integer below 2^53 is that integer divided by an exact power of ten: both are exact, so
+  // integer up to 2^53 is that integer divided by an exact power of ten: both are exact, so
   // the division rounds once, as the general conversion does.
   const char* p = text.data();
-  const char* end = p + text.size();
+  const char* const end = p + text.size();
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  uint64_t mantissa = 0;
-  int digits = 0, fraction = 0;
-  for (; p < end && IsDigit(*p) && digits < 19; ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  uint64_t mantissa = 0;  // wraps past 19 digits; such numbers take the general route
+  const char* const integer = p;
+  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+  size_t digits = static_cast<size_t>(p - integer), fraction = 0;
   if (p < end && *p == '.') {
-    ++p;
-    for (; p < end && IsDigit(*p) && digits < 19; ++p, ++digits, ++fraction)
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    const char* const decimals = ++p;
+    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    fraction = static_cast<size_t>(p - decimals);
+    digits += fraction;
   }
-  const bool plain = p == end || (!IsDigit(*p) && *p != 'e' && *p != 'E');
-  if (digits > 0 && plain && fraction <= 22 && mantissa <= (uint64_t{1} << 53) && (text.empty() || !IsBlank(text[0]))) {
+  const bool exponent = p < end && (*p == 'e' || *p == 'E');
+  if (digits > 0 && digits <= 19 && fraction <= 22 && !exponent && mantissa <= (uint64_t{1} << 53)) {
     const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
     return negative ? -value : value;
   }

@@ -15,12 +15,21 @@ class MqoFastLine {
   int GetCount() const { return m_count; }
   std::string_view GetToken(int i) const { return i >= 0 && i < m_count ? m_tokens[i] : std::string_view(); }
   // As StringSeparator: false or 0 for an index outside 0..count-1.
-  bool TokenEquals(int i, std::string_view text) const;
+  bool TokenEquals(int i, std::string_view text) const {
+    if (i < 0 || i >= m_count || m_tokens[i].size() != text.size()) return false;
+    const std::string_view token = m_tokens[i];
+    for (size_t k = 0; k < token.size(); ++k) {
+      if (token[k] != text[k] && Lower(token[k]) != Lower(text[k])) return false;
+    }
+    return true;
+  }
   double GetTokenAsDouble(int i) const;
   float GetTokenAsFloat(int i) const { return static_cast<float>(GetTokenAsDouble(i)); }
   int GetTokenAsInt(int i) const;
 
  private:
+  static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
   std::vector<std::string_view> m_tokens;
   int m_count = 0;
 };

@@ -78,7 +78,7 @@ class MqoLineReader : public AsciiFileString {
   }
 
  private:
-  static constexpr size_t kBlockSize = 1 << 20;
+  static constexpr size_t kBlockSize = 1 << 16;
 
   // Keeps the unread bytes and reads more after them; false when nothing more came.
   bool Refill() {

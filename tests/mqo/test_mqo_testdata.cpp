@@ -89,7 +89,9 @@ TEST(MqoTestData, EveryFileLoadsWithTheCountsItHolds) {
       EXPECT_EQ(corners[4], e.quads) << e.name;
       EXPECT_EQ(m.m_state, 0);
     }
-    if (!expected.models.empty()) EXPECT_EQ(scene.m_currentModel, static_cast<int>(expected.models.size()) - 1);
+    if (!expected.models.empty()) {
+      EXPECT_EQ(scene.m_currentModel, static_cast<int>(expected.models.size()) - 1);
+    }
   }
 }
 
