@@ -179,7 +179,9 @@ bool ExportMqo(const CCentigrade& scene, const std::string& path, std::string* m
   if (ok) {
     MqoTextOutput out(&file);
     WriteScene(scene, out);
-    ok = out.Flush() && file.Commit(&error);
+    const bool written = out.Flush();
+    // Commit reports a failed write with its reason and removes the temporary file.
+    ok = file.Commit(&error) && written;
     if (!ok && error.empty()) error = path + ": write failed";
   }
   if (!ok && message) {

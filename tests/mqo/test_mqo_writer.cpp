@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "MqoFixtures.h"
 #include "exchange/MqoWriter.h"
@@ -264,6 +267,25 @@ TEST(MqoWriter, FailedWriteLeavesNoFileAndSaysWhy) {
   const std::string path = (folder / "scene.mqo").string();
   { std::FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("old", f); std::fclose(f); }
   ASSERT_TRUE(ExportMqo(OneQuadScene(), path, &message));
+  EXPECT_EQ(ReadBytes(path), BuildMqoText(OneQuadScene()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+  // A write that fails half-way (here the file size limit) keeps the old file and leaves no
+  // temporary one.
+  CCentigrade big = OneQuadScene();
+  for (int i = 0; i < 200; ++i) big.m_models[0].m_vertices.emplace_back(static_cast<float>(i), 0.0f, 0.0f);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 2000;
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  message.clear();
+  const bool written = ExportMqo(big, path, &message);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(message.empty());
   EXPECT_EQ(ReadBytes(path), BuildMqoText(OneQuadScene()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
