@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
 
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
@@ -405,7 +406,10 @@ void LoaderMQO::ReadFaceLine(const Tokens& t, CModel& model) {
     if (!t.TokenEquals(static_cast<int>(p + 1), "(") || !t.TokenEquals(static_cast<int>(p + 3), ")")) return;
     p += 4;
   }
-  std::vector<CUV> uvs(static_cast<size_t>(corners));
+  // (0, 0) for every corner the line gives no UV for.
+  CUV fewUVs[4];
+  std::vector<CUV> manyUVs(corners > 4 ? static_cast<size_t>(corners) : 0);
+  CUV* const uvs = corners > 4 ? manyUVs.data() : fewUVs;
   if (t.TokenEquals(static_cast<int>(p), "UV") && count >= p + 2 * n + 3) {
     if (!t.TokenEquals(static_cast<int>(p + 1), "(") || !t.TokenEquals(static_cast<int>(p + 2 * n + 2), ")")) return;
     for (int j = 0; j < corners; ++j) {
@@ -492,6 +496,12 @@ MqoImportResult ImportMqoFile(CCentigrade& scene, const std::string& path) {
   MqoImportResult result;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return result;
+  // Only a file: a device or a pipe could feed one endless line.
+  struct stat info;
+  if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    return result;
+  }
   result.opened = true;
   result.code = ImportMqoStream(scene, file);
   std::fclose(file);
