@@ -79,8 +79,10 @@ class FocusOutFilter : public QObject {
     if (event->type() != QEvent::FocusOut) return false;
     auto* field = qobject_cast<QLineEdit*>(object);
     if (!field || !m_actions.contains(object)) return false;
-    // A popup menu (the field's own context menu or the menu bar) takes focus only for a moment.
-    if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+    // A popup menu (the field's own context menu or a menu of the menu bar) and the menu bar's
+    // keyboard mode take the focus only for a moment.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return false;
     if (MayAct(field)) Run(field);
     return false;
   }

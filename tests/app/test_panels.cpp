@@ -23,10 +23,14 @@ using panels::PrimitiveGroup;
 
 namespace {
 
+// Shows the window and makes it Qt's active window without asking the X server for the input
+// focus, so that tests running side by side on one display never take it from each other.
 void ShowActive(QWidget* window) {
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(window->isActiveWindow());
 }
 
 void Focus(QWidget* widget) {
