@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ShellFixture.h"
 #include "app/panels/PanelFactory.h"
 #include "app/panels/PanelKit.h"
 #include "app/panels/PrimitivePanels.h"
@@ -427,4 +428,84 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   EXPECT_EQ(Last().m_type, 117);
   EXPECT_TRUE(theScene.m_selectionFixed);
   EXPECT_EQ(Last().m_panel, 3);
+}
+
+// ---- the panels in the program's frame ----
+
+namespace {
+
+class PanelShellTest : public fixtures::ShellTest {
+ protected:
+  // The frame with the panels the program builds (the fixture's counting panels left out).
+  CMainFrame& StartWithPanels() {
+    FrameOptions options = Options();
+    options.makePanel = nullptr;
+    m_frame = ProcessShellCommand(ParseCommandLine({}), options);
+    EXPECT_TRUE(m_frame);
+    QApplication::setActiveWindow(m_frame.get());
+    return *m_frame;
+  }
+
+  // The index of the last step of `type` (-1 for none).
+  static int LastStepOf(int type) {
+    for (int i = static_cast<int>(theScene.m_steps.size()) - 1; i >= 0; --i)
+      if (theScene.m_steps[static_cast<size_t>(i)].m_type == type) return i;
+    return -1;
+  }
+};
+
+}  // namespace
+
+TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
+  CMainFrame& frame = StartWithPanels();
+  ASSERT_TRUE(frame.isActiveWindow());
+  frame.Action(32808)->trigger();  // the sphere tool
+  auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(10));
+  ASSERT_TRUE(sphere);
+  ASSERT_TRUE(sphere->isVisible());
+  EXPECT_EQ(sphere->Field(PrimitiveGroup::Divisions, 0)->text(), QStringLiteral("8"));
+  EXPECT_EQ(sphere->Field(PrimitiveGroup::Size, 0)->text(), QStringLiteral("200.000000"));
+  frame.Document().SetModifiedFlag(false);
+
+  QLineEdit* centreX = sphere->Field(PrimitiveGroup::Position, 0);
+  Focus(centreX);
+  centreX->setText(QStringLiteral("10"));
+  QLineEdit* around = sphere->Field(PrimitiveGroup::Divisions, 0);
+  Focus(around);
+  around->setText(QStringLiteral("12"));
+  const size_t models = theScene.m_models.size();
+  const int previous = theScene.m_currentModel;
+  QTest::mouseClick(sphere->CreateButton(), Qt::LeftButton);
+
+  ASSERT_EQ(theScene.m_models.size(), models + 1);
+  EXPECT_EQ(theScene.m_currentModel, static_cast<int>(models));
+  EXPECT_EQ(theScene.m_models.back().m_vertices.size(), static_cast<size_t>(12 * (8 + 1)));
+  for (size_t i = 0; i + 1 < theScene.m_models.size(); ++i)
+    EXPECT_NE(theScene.m_models[i].m_name, theScene.m_models.back().m_name);
+  const int create = LastStepOf(266);
+  ASSERT_EQ(create, static_cast<int>(theScene.m_steps.size()) - 1);
+  const COperation& step = theScene.m_steps.back();
+  EXPECT_FLOAT_EQ(step.m_param1, static_cast<float>(previous));
+  EXPECT_EQ(step.m_text, "10.000000,0.000000,0.000000");
+  EXPECT_EQ(step.m_panel, 10);
+  EXPECT_GT(create, LastStepOf(264));
+  EXPECT_GT(LastStepOf(264), LastStepOf(255));
+  EXPECT_GT(LastStepOf(255), LastStepOf(251));
+  EXPECT_TRUE(frame.Document().IsModified());
+
+  // A field being edited when a tool command runs acts first, on its own panel.
+  QLineEdit* centreY = sphere->Field(PrimitiveGroup::Position, 1);
+  Focus(centreY);
+  centreY->setText(QStringLiteral("7"));
+  frame.Action(32807)->trigger();  // the box tool
+  const int edit = LastStepOf(256);
+  ASSERT_GE(edit, 0);
+  EXPECT_EQ(LastStepOf(222), edit + 1);
+  EXPECT_FLOAT_EQ(theScene.m_steps[static_cast<size_t>(edit)].m_param2, 7);
+  EXPECT_EQ(theScene.m_steps[static_cast<size_t>(edit)].m_panel, 10);
+  EXPECT_EQ(theScene.m_steps.back().m_panel, 9);
+  // The box panel shows the centre the sphere panel set.
+  auto* box = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(9));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Field(PrimitiveGroup::Position, 1)->text(), QStringLiteral("7.000000"));
 }
