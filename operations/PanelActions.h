@@ -2,8 +2,8 @@
 // What the primitive, move/rotate/scale and select panels do, without widgets: each call is
 // one panel event (a field left with a text, a button or radio clicked). The widgets only read
 // their texts, call these and show what comes back, so the panels' rules are tested headless.
-// Every call renders, records its step through the log (the log's current panel goes with it)
-// and marks the document modified when it changed the scene or recorded a step.
+// Calls render as the panels do, record their steps through the log (which adds the current
+// panel) and mark the document modified whenever they record a step or change the scene.
 #include <functional>
 #include <string>
 

@@ -12,13 +12,14 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <algorithm>
+
+#include "platform/Host.h"
 
 namespace panelkit {
 
@@ -132,10 +133,9 @@ void ModelListChanged() {
   if (ModelListRefresh()) ModelListRefresh()();
 }
 
-void ShowPanelMessage(QWidget* parent, const QString& text) {
+void ShowPanelMessage(const std::string& cp932Text) {
   QScopedValueRollback<bool> guard(g_running, true);
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrin"), text, QMessageBox::Ok, parent);
-  box.exec();
+  kestrin::CurrentHost().ShowMessage(cp932Text);
 }
 
 std::string FieldNumberText(const QLineEdit* field) { return field ? field->text().toStdString() : std::string(); }

@@ -43,8 +43,9 @@ bool CommitFocusedField();
 // Whether a field action is running now (a nested focus change is then ignored).
 bool IsFieldActionRunning();
 
-// A modal message from within a field action (UTF-8 text); focus changes it causes never act.
-void ShowPanelMessage(QWidget* parent, const QString& text);
+// A panel's modal message (CP932, as the scene's texts) through the host; the focus changes
+// the message box causes never make a field act.
+void ShowPanelMessage(const std::string& cp932Text);
 
 // A number field's text for the core's parser (UTF-8 bytes: only the leading ASCII number
 // counts), and a number text of the core shown in a field.

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -141,7 +142,21 @@ TEST_F(PanelWidgetTest, KitFieldOfAPanelHiddenInItsColumnNeverActs) {
   EXPECT_EQ(acted, 1);
 }
 
+namespace {
+// A host whose messages are real message boxes, closed by the test while they are open.
+class BoxHost : public kestrin::RecordingHost {
+ public:
+  void ShowMessage(const std::string& text) override {
+    RecordingHost::ShowMessage(text);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrin"), QString::fromStdString(text));
+    box.exec();
+  }
+};
+}  // namespace
+
 TEST_F(PanelWidgetTest, KitFieldsNeverActWhileAMessageBoxIsOpen) {
+  BoxHost boxHost;
+  kestrin::ScopedHost boxScope(&boxHost);
   FieldWindow w;
   ShowActive(&w.window);
   Focus(w.fields[0]);
@@ -151,12 +166,14 @@ TEST_F(PanelWidgetTest, KitFieldsNeverActWhileAMessageBoxIsOpen) {
     if (QWidget* box = QApplication::activeModalWidget()) {
       QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
       QApplication::sendEvent(w.fields[0], &out);
+      EXPECT_FALSE(panelkit::CommitFocusedField());
       box->close();
       closed = true;
     }
   });
-  panelkit::ShowPanelMessage(&w.window, QStringLiteral("message"));
+  panelkit::ShowPanelMessage("message");
   EXPECT_TRUE(closed);
+  EXPECT_EQ(boxHost.messages.size(), 1u);
   EXPECT_EQ(w.acted[0], 0);
 
   // A modal window of someone else: the same.
