@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include "plugins/ReadFile.h"
 #include "viewport/image/DecoderContract.h"
 
 namespace {
@@ -148,26 +149,9 @@ __attribute__((visibility("default"))) int LoadPNG(const char* path, void** head
   if (!header || !bits || !path) return 0;
   *header = nullptr;
   *bits = nullptr;
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return 0;
-  unsigned char* data = nullptr;
-  size_t size = 0, capacity = 0;
-  for (;;) {
-    if (size == capacity) {
-      capacity = capacity ? capacity * 2 : 65536;
-      auto* grown = static_cast<unsigned char*>(std::realloc(data, capacity));
-      if (!grown) {
-        std::free(data);
-        std::fclose(file);
-        return 0;
-      }
-      data = grown;
-    }
-    size_t n = std::fread(data + size, 1, capacity - size, file);
-    size += n;
-    if (n == 0) break;
-  }
-  std::fclose(file);
+  size_t size = 0;
+  unsigned char* data = plugin::ReadWholeFile(path, size);
+  if (!data) return 0;
   int ok = LoadPNGMemory(data, size, header, bits, progress, context);
   std::free(data);
   return ok;
