@@ -318,34 +318,32 @@ int CModel::FindBackFacingDuplicate(int i, int faceCount, int minShared) const {
   return -1;
 }
 
-void CModel::RemoveBackFacingDuplicates(std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
-  const int faceCount = static_cast<int>(m_faces.size());
+namespace {
+// Removes, for each live visible face in order, the first later face that `matches` it;
+// flags[j] = 1 marks each face removed this way.
+template <typename Match>
+void RemoveLaterMatchingFaces(CModel& model, std::vector<int>& flags, Match matches) {
+  const int faceCount = static_cast<int>(model.m_faces.size());
   flags.assign(faceCount, 0);
-  const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(*this);
+  const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(model);
   for (int i = 0; i < faceCount; ++i) {
-    if (!IsLiveVisible(m_faces[i])) continue;
-    const int j = FirstLaterFaceHoldingAll(*this, facesByVertex, i, faceCount, [](const CFace& a, const CFace& b) {
-      return IsBackFacingDuplicate(a, b, 3);
-    });
+    if (!IsLiveVisible(model.m_faces[i])) continue;
+    const int j = FirstLaterFaceHoldingAll(model, facesByVertex, i, faceCount, matches);
     if (j < 0) continue;
-    m_faces[j].m_isRemoved = true;
+    model.m_faces[j].m_isRemoved = true;
     flags[j] = 1;
   }
+}
+}  // namespace
+
+void CModel::RemoveBackFacingDuplicates(std::vector<int>& flags) {
+  if (!IsEditable(*this)) return;
+  RemoveLaterMatchingFaces(*this, flags, [](const CFace& a, const CFace& b) { return IsBackFacingDuplicate(a, b, 3); });
 }
 
 void CModel::RemoveOverlappingFaces(std::vector<int>& flags) {
   if (!IsEditable(*this)) return;
-  const int faceCount = static_cast<int>(m_faces.size());
-  flags.assign(faceCount, 0);
-  const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(*this);
-  for (int i = 0; i < faceCount; ++i) {
-    if (!IsLiveVisible(m_faces[i])) continue;
-    const int j = FirstLaterFaceHoldingAll(*this, facesByVertex, i, faceCount, IsOverlapping);
-    if (j < 0) continue;
-    m_faces[j].m_isRemoved = true;
-    flags[j] = 1;
-  }
+  RemoveLaterMatchingFaces(*this, flags, IsOverlapping);
 }
 
 void CModel::RestoreRemovedFaces(const std::vector<int>& flags) {

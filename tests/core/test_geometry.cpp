@@ -7,13 +7,7 @@
 
 using fixtures::Face;
 
-namespace {
-void ExpectVector(const CVector& v, float x, float y, float z, const char* what) {
-  EXPECT_NEAR(v.m_x, x, 1e-5) << what;
-  EXPECT_NEAR(v.m_y, y, 1e-5) << what;
-  EXPECT_NEAR(v.m_z, z, 1e-5) << what;
-}
-}  // namespace
+using fixtures::ExpectVector;
 
 TEST(Normals, CubeKeepsSharpCornersAt59_5AndSmoothsAt91) {
   CModel cube = fixtures::Cube();

@@ -4,14 +4,11 @@
 
 #include "scene/Records.h"
 #include "scene/Scene.h"
+#include "support/Fixtures.h"
 
 namespace edits {
 
-inline CFace Face(std::vector<int> corners, int material = 0) {
-  CFace face(material);
-  face.SetVertices(corners);
-  return face;
-}
+using fixtures::Face;
 
 inline CModel Make(std::vector<CVector> vertices, std::vector<std::vector<int>> faces) {
   CModel m;

@@ -20,12 +20,6 @@ CModel SelectedAndMarked() {
   return m;
 }
 
-void ExpectNear(const CVector& v, float x, float y, float z, const char* what) {
-  EXPECT_NEAR(v.m_x, x, 1e-5f) << what;
-  EXPECT_NEAR(v.m_y, y, 1e-5f) << what;
-  EXPECT_NEAR(v.m_z, z, 1e-5f) << what;
-}
-
 }  // namespace
 
 TEST(Rotation, NinetyDegreesAboutEachAxisAroundTheCentre) {
@@ -50,7 +44,7 @@ TEST(Rotation, NinetyDegreesAboutEachAxisAroundTheCentre) {
     if (c.axis == 1) scene.RotateSelectionY(90);
     if (c.axis == 2) scene.RotateSelectionZ(90);
     const CVector moved = scene.m_models[0].m_vertices[0] - centre;
-    ExpectNear(moved, c.expected.m_x, c.expected.m_y, c.expected.m_z, "axis");
+    fixtures::ExpectVector(moved, c.expected.m_x, c.expected.m_y, c.expected.m_z, "axis");
   }
 }
 
@@ -73,7 +67,7 @@ TEST(Rotation, UndoAboutTheRecordedPivotRestoresAfterTheGizmoMoved) {
   const CModel original = TwoQuads();
   for (size_t v = 0; v < original.m_vertices.size(); ++v) {
     const CVector& p = original.m_vertices[v];
-    ExpectNear(scene.m_models[0].m_vertices[v], p.m_x, p.m_y, p.m_z, "vertex back");
+    fixtures::ExpectVector(scene.m_models[0].m_vertices[v], p.m_x, p.m_y, p.m_z, "vertex back");
   }
 }
 

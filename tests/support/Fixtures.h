@@ -1,5 +1,7 @@
 #pragma once
 // Small models the tests build again and again.
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "scene/Records.h"
@@ -31,6 +33,13 @@ inline CModel Quad() {
   m.m_vertices = {CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)};
   m.m_faces.push_back(Face({0, 1, 2, 3}));
   return m;
+}
+
+// Component-wise comparison of a vector with (x, y, z).
+inline void ExpectVector(const CVector& v, float x, float y, float z, const char* what, float tolerance = 1e-5f) {
+  EXPECT_NEAR(v.m_x, x, tolerance) << what;
+  EXPECT_NEAR(v.m_y, y, tolerance) << what;
+  EXPECT_NEAR(v.m_z, z, tolerance) << what;
 }
 
 }  // namespace fixtures
