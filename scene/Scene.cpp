@@ -1,5 +1,8 @@
 #include "scene/Scene.h"
 
+#include <map>
+#include <set>
+
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
@@ -77,25 +80,31 @@ namespace {
 
 // Renames the later entry of the first clashing pair until no pair clashes. Removed entries
 // take part: undoing a delete must not bring back a second entry of one name.
+// The first clashing pair of a scan in list order is always the first entry that has a
+// namesake, with its next namesake; the groups of equal (folded) names find it directly, so
+// a file of thousands of equal names is renamed at once rather than by rescanning.
 template <typename T>
 void MakeNamesUnique(std::vector<T>& items, const char* pattern) {
+  std::map<CString, std::set<int>> groups;  // folded name -> entries holding it
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) groups[kestrin::Cp932ToLower(items[i].m_name)].insert(i);
+  std::set<std::pair<int, CString>> clashing;  // (first entry, folded name) of groups of two or more
+  for (const auto& [name, members] : groups)
+    if (members.size() > 1) clashing.emplace(*members.begin(), name);
   int counter = 1;
-  const int n = static_cast<int>(items.size());
-  std::vector<CString> folded(n);
-  for (int i = 0; i < n; ++i) folded[i] = kestrin::Cp932ToLower(items[i].m_name);
-  bool clash = true;
-  while (clash) {
-    clash = false;
-    for (int a = 0; a < n && !clash; ++a) {
-      for (int b = 0; b < n; ++b) {
-        if (a == b || folded[a] != folded[b]) continue;
-        const int later = a > b ? a : b;
-        items[later].m_name = pattern + kestrin::FormatD(counter++);
-        folded[later] = kestrin::Cp932ToLower(items[later].m_name);
-        clash = true;
-        break;
-      }
-    }
+  while (!clashing.empty()) {
+    const CString name = clashing.begin()->second;
+    clashing.erase(clashing.begin());
+    std::set<int>& members = groups[name];
+    const int later = *std::next(members.begin());
+    members.erase(later);
+    if (members.size() > 1) clashing.emplace(*members.begin(), name);
+
+    items[later].m_name = pattern + kestrin::FormatD(counter++);
+    const CString folded = kestrin::Cp932ToLower(items[later].m_name);
+    std::set<int>& target = groups[folded];
+    if (target.size() > 1) clashing.erase({*target.begin(), folded});
+    target.insert(later);
+    if (target.size() > 1) clashing.emplace(*target.begin(), folded);
   }
 }
 

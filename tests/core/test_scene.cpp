@@ -267,3 +267,39 @@ TEST(Scene, MergeMaterialsRepaintsFacesAndRecordsWhatTheyHad) {
   scene.MergeMaterials(0, 1, nullptr);
   EXPECT_EQ(scene.m_models[0].m_faces[3].m_material, 0);
 }
+
+TEST(Scene, MakeNamesUniqueMatchesTheRescanOnRandomNamesAndHandlesThousands) {
+  // The plain rule, scanning from the start after every rename.
+  auto rescan = [](std::vector<CString> names) {
+    int counter = 1;
+    for (bool clash = true; clash;) {
+      clash = false;
+      for (size_t a = 0; a < names.size() && !clash; ++a)
+        for (size_t b = 0; b < names.size(); ++b) {
+          if (a == b || kestrin::Cp932ToLower(names[a]) != kestrin::Cp932ToLower(names[b])) continue;
+          names[std::max(a, b)] = "Model" + std::to_string(counter++);
+          clash = true;
+          break;
+        }
+    }
+    return names;
+  };
+  const char* pool[] = {"Model1", "model2", "MODEL3", "Box", "box", "Model4", "a", "A", "Model10"};
+  unsigned seed = 7;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::pair<const char*, bool>> in;
+    const int n = 1 + round % 12;
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      in.emplace_back(pool[(seed >> 16) % 9], ((seed >> 8) & 3) == 0);
+    }
+    CCentigrade scene = SceneWithModels(in);
+    std::vector<CString> before = Names(scene);
+    scene.MakeModelNamesUnique();
+    EXPECT_EQ(Names(scene), rescan(before)) << round;
+  }
+  CCentigrade many;
+  many.m_models.assign(33000, CModel());
+  many.MakeModelNamesUnique();
+  EXPECT_EQ(many.m_models[32999].m_name, "Model33000");
+}
