@@ -79,18 +79,7 @@ float StringSeparator::GetTokenAsFloat(int i) const { return static_cast<float>(
 
 int StringSeparator::GetTokenAsInt(int i) const {
   if (i < 0 || i >= m_count) return 0;
-  const std::string& t = m_tokens[i];
-  size_t k = 0;
-  while (k < t.size() && (t[k] == ' ' || t[k] == '\t')) ++k;
-  bool negative = false;
-  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
-  long long value = 0;
-  for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k) {
-    value = value * 10 + (t[k] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
+  return kestrin::ParseLeadingInt(m_tokens[i]);
 }
 
 void StringSeparator::SetToken(int i, std::string_view text) {

@@ -1,6 +1,7 @@
 #include "platform/Numbers.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,20 @@ double ParseLeadingNumber(const std::string& text) {
   }
   if (ec != std::errc()) return 0.0;
   return value;
+}
+
+int ParseLeadingInt(std::string_view t) {
+  size_t k = 0;
+  while (k < t.size() && (t[k] == ' ' || t[k] == '\t')) ++k;
+  bool negative = false;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+  long long value = 0;
+  for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k) {
+    value = value * 10 + (t[k] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
 }
 
 float ParseFieldFloat(const std::string& text) {

@@ -2,12 +2,17 @@
 // Locale-independent number texts: step texts, MQO and FBX numbers and panel fields
 // must read and write the same whatever the user's locale.
 #include <string>
+#include <string_view>
 
 namespace kestrin {
 
 // Reads the leading decimal number of a text the way atof does (leading blanks, sign,
 // digits, point, exponent), but never "nan", "inf" or hex. No number gives 0.
 double ParseLeadingNumber(const std::string& text);
+
+// The leading decimal integer of a text the way atoi reads it (leading blanks, sign, digits),
+// clamped to the int range instead of overflowing; no digits give 0.
+int ParseLeadingInt(std::string_view text);
 
 // A field value as float: like ParseLeadingNumber, and non-finite results (also those
 // that overflow a float, such as 1e39) become 0.
