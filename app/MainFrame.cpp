@@ -15,9 +15,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/DisplayBar.h"
 #include "app/KestrinApp.h"
 #include "app/KestrinView.h"
 #include "app/ListDialog.h"
+#include "app/MaterialList.h"
+#include "app/ModelList.h"
 #include "app/PanelFactory.h"
 #include "app/PropertyView.h"
 #include "app/Splitters.h"
@@ -144,6 +147,17 @@ void CMainFrame::OnCreateClient() {
   m_wndRightSplitter->SetIdealSize(0, h / 2);
   m_pMaterialView = CreateMaterialView(m_wndRightSplitter);
   m_wndRightSplitter->AddPane(m_pMaterialView);
+  // The display bar and the lists show the scene again on every update of all views; a model
+  // picked in the view is selected in the model list.
+  if (auto* bar = qobject_cast<CDisplayView*>(m_pDisplayView))
+    connect(this, &CMainFrame::documentUpdated, bar, &CDisplayView::OnUpdate);
+  if (auto* models = qobject_cast<CModelView*>(m_pModelView)) {
+    connect(this, &CMainFrame::documentUpdated, models, &CModelView::OnUpdate);
+    if (auto* view = qobject_cast<CKestrinView*>(m_pView))
+      connect(view, &CKestrinView::currentModelRowPicked, models, &CModelView::SelectPickedRow);
+  }
+  if (auto* materials = qobject_cast<CMaterialView*>(m_pMaterialView))
+    connect(this, &CMainFrame::documentUpdated, materials, &CMaterialView::OnUpdate);
 
   for (int panel : kPanelCreationOrder) {
     CPropertyView* view = m_options.makePanel ? m_options.makePanel(panel, m_panels) : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The panes of the main window as the frame builds them. Each function is the one place where
-// a pane's class is chosen; the ones not yet written give a placeholder.
+// a pane's class is chosen.
 class CPropertyView;
 class QWidget;
 
