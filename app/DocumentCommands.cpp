@@ -8,6 +8,8 @@
 
 #include "app/KestrinApp.h"
 #include "app/MainFrame.h"
+#include "exchange/FbxExport.h"
+#include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
 #include "exchange/MqoWriter.h"
 #include "platform/Cp932.h"
@@ -149,7 +151,7 @@ bool CDocumentCommands::OnOpenDocument(const QString& path) {
   } else if (kind == FileKind::Mqo) {
     OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized);
   } else if (kind == FileKind::Fbx) {
-    Message(QString::fromUtf8("FBXファイルの読み込みには対応していません。\n%1").arg(QDir::toNativeSeparators(path)));
+    OpenFbxFile(theScene, theStepLog, path.toStdString(), initialized);
   }
   m_frame.UpdateAllViews();
   m_doc.m_isInitialized = true;
@@ -164,7 +166,7 @@ bool CDocumentCommands::OpenDocumentFile(const QString& path) {
     if (kind == FileKind::Own && !QFileInfo::exists(path)) RecentFiles().Remove(QFileInfo(path).absoluteFilePath());
     return false;
   }
-  if (kind == FileKind::Mqo) RecentFiles().Add(QFileInfo(path).absoluteFilePath());
+  if (kind == FileKind::Mqo || kind == FileKind::Fbx) RecentFiles().Add(QFileInfo(path).absoluteFilePath());
   return true;
 }
 
@@ -211,9 +213,12 @@ bool CDocumentCommands::OnFileSaveAs() {
   SetCurrentDirectoryToFile(path);
   switch (filterIndex) {
     case 1: return OnSaveDocument(path);
-    case 2:
-      Message(QString::fromUtf8("FBX形式での保存には対応していません。"));
+    case 2: {
+      std::string message;
+      if (ExportFbx(theScene, path.toStdString(), &message)) return false;  // the document itself is not saved
+      Message(QString::fromUtf8(kestrin::Cp932ToUtf8(message)));
       return false;
+    }
     case 3: {
       std::string message;
       if (ExportMqo(theScene, path.toStdString(), &message)) return false;  // the document itself is not saved

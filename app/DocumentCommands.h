@@ -55,8 +55,8 @@ class CDocumentCommands {
   // ---- life cycle ----
   // A fresh scene with its one type-1 step; untitled and unmodified.
   bool OnNewDocument();
-  // Reads a file by its extension: an own document replaces the scene, an MQO file is added
-  // to it; FBX is refused with a message. False only when an own document cannot be read (the
+  // Reads a file by its extension: an own document replaces the scene, an FBX or MQO file is
+  // added to it. False only when an own document cannot be read (the
   // scene and path are then kept, and the user is told).
   bool OnOpenDocument(const QString& path);
   // Opening through the program (recent files, drops, the command line): asks to save a

@@ -134,6 +134,10 @@ class CCentigrade {
   // ---- file exchange (exchange/MqoReader.cpp) ----
   // Appends the materials and objects of an MQO file (UTF-8 path); true when it was read whole.
   bool ImportMqo(const std::string& path);
+  // Appends the materials (when `withMaterials`) and meshes of an FBX file (UTF-8 path), each
+  // mesh a model of triangles (exchange/FbxImport.cpp). True when the file was read; a file
+  // that cannot be read adds nothing.
+  bool ImportFbx(const std::string& path, bool withMaterials = true);
   // Every model and material, removed ones included.
   void GetModelAndMaterialCounts(int& models, int& materials) const;
 

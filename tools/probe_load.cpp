@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
 #include "scene/Document.h"
 #include "scene/StepLog.h"
@@ -58,6 +59,22 @@ int LoadIntoFreshScene(const std::string& path, CCentigrade& scene, std::string*
     }
     if (result.code != MQO_OK && error) *error = "MQO reader result " + std::to_string(result.code);
     return result.code;
+  }
+  if (ext == "fbx") {
+    // The same for an FBX file: a new document, then the import recorded as its step.
+    scene.Reset();
+    StepLog log(scene);
+    log.StartNewDocument(false);
+    AcceptingStepList list;
+    log.m_list = &list;
+    CFbxLoader loader;
+    const int code = OpenFbxFile(scene, log, path, true);
+    if (code != FBX_OK && error) {
+      // The reason, read once more: the import itself shows nothing.
+      loader.Load(path);
+      *error = "FBX reader result " + std::to_string(code) + ": " + loader.m_error;
+    }
+    return code;
   }
   if (error) *error = "unsupported file type: " + path;
   return -1;

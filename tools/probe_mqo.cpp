@@ -3,7 +3,9 @@
 #include <cctype>
 #include <string>
 
+#include "exchange/FbxExport.h"
 #include "exchange/MqoWriter.h"
+#include "platform/Cp932.h"
 #include "scene/Document.h"
 #include "tools/Probe.h"
 #include "tools/ProbeLoad.h"
@@ -23,13 +25,15 @@ std::string LowerExtension(const std::string& path) {
 int Convert(const std::vector<std::string>& args) {
   if (args.size() != 2) return probe::Fail("usage: convert IN OUT");
   const std::string out = LowerExtension(args[1]);
-  if (out != "velmar" && out != "mqo") return probe::Fail("cannot write this file type: " + args[1]);
+  if (out != "velmar" && out != "mqo" && out != "fbx") return probe::Fail("cannot write this file type: " + args[1]);
   CCentigrade scene;
   std::string error;
   const int result = probe::LoadIntoFreshScene(args[0], scene, &error);
   if (result != 0) return probe::Fail(error.empty() ? "cannot read " + args[0] : error);
   if (out == "velmar") {
     if (!SaveDocumentFile(args[1], scene, &error)) return probe::Fail(error);
+  } else if (out == "fbx") {
+    if (!ExportFbx(scene, args[1], &error)) return probe::Fail(kestrin::Cp932ToUtf8(error));
   } else if (!ExportMqo(scene, args[1], &error)) {
     return probe::Fail(error);
   }

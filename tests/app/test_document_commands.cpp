@@ -91,12 +91,13 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
   EXPECT_TRUE(frame.Document().IsModified());
 
-  // FBX is refused with a message and writes nothing.
+  // FBX: exported the same way, without a message.
   chosenFilter = 2;
   chosenPath = Path("export.fbx");
   frame.Action(57604)->trigger();
-  EXPECT_FALSE(QFile::exists(chosenPath));
-  EXPECT_EQ(messages.size(), 1);
+  EXPECT_TRUE(QFile::exists(chosenPath));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
 
   // Save on an untitled document asks for a name; the own format becomes the document's path.
   chosenFilter = 1;
@@ -123,7 +124,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   // A save that cannot be written says so and keeps the old path.
   chosenPath = Path("missing/folder/other.velmar");
   frame.Action(57604)->trigger();
-  EXPECT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages.size(), 1);
   EXPECT_EQ(frame.Document().PathName(), Path("model.velmar"));
 }
 
@@ -160,11 +161,16 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   EXPECT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(messages.size(), 1);
 
-  // FBX is not read: a message, nothing added, no step.
+  // An FBX file that cannot be read shows nothing and adds nothing; the import is still
+  // recorded as its step.
+  const size_t models = theScene.m_models.size();
   chosenPath = Path("model.fbx");
   frame.Action(57601)->trigger();
-  EXPECT_EQ(messages.size(), 2);
-  EXPECT_EQ(theScene.m_steps.size(), 3u);
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(theScene.m_models.size(), models);
+  ASSERT_EQ(theScene.m_steps.size(), 4u);
+  EXPECT_EQ(theScene.m_steps[3].m_type, 2);
+  EXPECT_EQ(theScene.m_steps[3].m_text, "model.fbx");
 }
 
 TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {

@@ -1,0 +1,392 @@
+#include "exchange/FbxImport.h"
+
+#include <sys/stat.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cstring>
+#include <exception>
+#include <unordered_map>
+
+#include "exchange/PathHelpers.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "scene/StepLog.h"
+
+namespace {
+
+bool IsValidUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t len;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > text.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// The bit patterns of a key's position and UV (its normal is always zero), for finding equal keys.
+struct KeyBits {
+  uint32_t v[5];
+  bool operator==(const KeyBits& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+};
+struct KeyBitsHash {
+  size_t operator()(const KeyBits& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t x : k.v) h = (h ^ x) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+// The reader's own stand-in for a file without materials; it is not one of the file's.
+bool IsReaderDefaultMaterial(const aiMaterial& material) {
+  aiString name;
+  if (material.Get(AI_MATKEY_NAME, name) != AI_SUCCESS || std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0)
+    return false;
+  // A material that came from the file carries its raw properties as well.
+  for (unsigned i = 0; i < material.mNumProperties; ++i)
+    if (std::strncmp(material.mProperties[i]->mKey.C_Str(), "$raw.", 5) == 0) return false;
+  return true;
+}
+
+float Red(const aiMaterial& material, const char* key, unsigned type, unsigned index) {
+  aiColor3D colour(0, 0, 0);
+  if (material.Get(key, type, index, colour) != AI_SUCCESS) return 0;
+  return colour.r;
+}
+
+CFbxLoader::MaterialRecord ReadMaterial(const aiScene& scene, const aiMaterial& material) {
+  CFbxLoader::MaterialRecord record;
+  aiString name;
+  if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) record.m_name = FbxNameToCp932(name.C_Str());
+  // The reader gives the diffuse, emissive and ambient colours multiplied by their factors.
+  aiColor3D diffuse(0, 0, 0);
+  material.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
+  record.m_diffuse[0] = diffuse.r;
+  record.m_diffuse[1] = diffuse.g;
+  record.m_diffuse[2] = diffuse.b;
+  record.m_emissive = Red(material, AI_MATKEY_COLOR_EMISSIVE);
+  // Some writers (the one our own export goes through among them) keep the emissive colour only
+  // under the older property name.
+  if (record.m_emissive == 0) record.m_emissive = Red(material, "$raw.Emissive", 0, 0);
+  record.m_ambient = Red(material, AI_MATKEY_COLOR_AMBIENT);
+  // The specular colour comes without its factor, which the reader keeps apart.
+  float specularFactor = 1;
+  if (material.Get(AI_MATKEY_SHININESS_STRENGTH, specularFactor) != AI_SUCCESS) specularFactor = 1;
+  record.m_specular = Red(material, AI_MATKEY_COLOR_SPECULAR) * specularFactor;
+  float shininess = 1;
+  if (material.Get(AI_MATKEY_SHININESS, shininess) != AI_SUCCESS) shininess = 1;
+  record.m_shininess = shininess;
+
+  aiString texture;
+  if (material.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS) {
+    std::string file = texture.C_Str();
+    // An embedded texture is named "*index"; the name it had on disk is kept with it.
+    if (!file.empty() && file[0] == '*') {
+      const aiTexture* embedded = scene.GetEmbeddedTexture(file.c_str());
+      file = embedded ? embedded->mFilename.C_Str() : "";
+    }
+    record.m_diffuseTexture = file;
+  }
+  return record;
+}
+
+// The meshes that make one model: those of one node. A node that holds no mesh itself but
+// whose children are all childless nodes of its own name holding meshes is the form a writer
+// gives to one mesh of several materials, and becomes one model as well.
+struct MeshGroup {
+  std::string name;
+  std::vector<unsigned> meshes;
+};
+
+bool IsSplitMesh(const aiNode& node) {
+  if (node.mNumMeshes != 0 || node.mNumChildren == 0) return false;
+  for (unsigned i = 0; i < node.mNumChildren; ++i) {
+    const aiNode* child = node.mChildren[i];
+    if (!child || child->mNumChildren != 0 || child->mNumMeshes == 0 || !(child->mName == node.mName)) return false;
+  }
+  return true;
+}
+
+void CollectMeshGroups(const aiNode& root, std::vector<MeshGroup>& groups) {
+  // Depth first in the file's order, on an explicit stack so that deep hierarchies are safe.
+  std::vector<const aiNode*> stack{&root};
+  while (!stack.empty()) {
+    const aiNode* node = stack.back();
+    stack.pop_back();
+    if (IsSplitMesh(*node)) {
+      MeshGroup group{node->mName.C_Str(), {}};
+      for (unsigned i = 0; i < node->mNumChildren; ++i)
+        for (unsigned k = 0; k < node->mChildren[i]->mNumMeshes; ++k)
+          group.meshes.push_back(node->mChildren[i]->mMeshes[k]);
+      groups.push_back(std::move(group));
+      continue;
+    }
+    if (node->mNumMeshes > 0) {
+      MeshGroup group{node->mName.C_Str(), {}};
+      group.meshes.assign(node->mMeshes, node->mMeshes + node->mNumMeshes);
+      groups.push_back(std::move(group));
+    }
+    for (unsigned i = node->mNumChildren; i-- > 0;)
+      if (node->mChildren[i]) stack.push_back(node->mChildren[i]);
+  }
+}
+
+CFbxLoader::MeshRecord ReadMesh(const aiScene& scene, const MeshGroup& group, const std::vector<int>& materialOf) {
+  CFbxLoader::MeshRecord record;
+  record.m_name = FbxNameToCp932(group.name);
+  std::unordered_map<KeyBits, uint32_t, KeyBitsHash> known;
+  for (unsigned m : group.meshes) {
+    if (m >= scene.mNumMeshes || !scene.mMeshes[m]) continue;
+    const aiMesh& mesh = *scene.mMeshes[m];
+    if (!mesh.mVertices) continue;
+    const aiVector3D* uvs = mesh.mTextureCoords[0];
+    const int material = mesh.mMaterialIndex < materialOf.size() ? materialOf[mesh.mMaterialIndex] : -1;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const aiFace& face = mesh.mFaces[f];
+      // Points and lines are no triangles; a corner outside the vertex list cannot be placed.
+      if (face.mNumIndices != 3 || !face.mIndices) continue;
+      if (face.mIndices[0] >= mesh.mNumVertices || face.mIndices[1] >= mesh.mNumVertices ||
+          face.mIndices[2] >= mesh.mNumVertices)
+        continue;
+      for (int c = 0; c < 3; ++c) {
+        const unsigned i = face.mIndices[c];
+        CFbxLoader::VertexKey key;
+        key.m_position = CVector(mesh.mVertices[i].x, mesh.mVertices[i].y, mesh.mVertices[i].z);
+        if (uvs) key.m_uv = CUV(uvs[i].x, uvs[i].y);
+        const KeyBits bits{{Bits(key.m_position.m_x), Bits(key.m_position.m_y), Bits(key.m_position.m_z),
+                            Bits(key.m_uv.m_u), Bits(key.m_uv.m_v)}};
+        // Corners that share position and UV become one vertex, numbered in order of first use.
+        auto [it, added] = known.try_emplace(bits, static_cast<uint32_t>(record.m_keys.size()));
+        if (added) record.m_keys.push_back(key);
+        record.m_indices.push_back(it->second);
+      }
+      record.m_triangleMaterials.push_back(material);
+    }
+  }
+  return record;
+}
+
+}  // namespace
+
+bool CFbxLoader::VertexKey::operator==(const VertexKey& o) const {
+  auto same = [](float a, float b) { return Bits(a) == Bits(b); };
+  return same(m_position.m_x, o.m_position.m_x) && same(m_position.m_y, o.m_position.m_y) &&
+         same(m_position.m_z, o.m_position.m_z) && same(m_normal.m_x, o.m_normal.m_x) &&
+         same(m_normal.m_y, o.m_normal.m_y) && same(m_normal.m_z, o.m_normal.m_z) && same(m_uv.m_u, o.m_uv.m_u) &&
+         same(m_uv.m_v, o.m_uv.m_v);
+}
+
+CString FbxNameToCp932(const std::string& utf8) {
+  if (!IsValidUtf8(utf8)) return utf8;
+  std::string out;
+  if (kestrin::Utf8ToCp932(utf8, out)) return out;
+  // One character the code page cannot hold must not lose the rest of the name.
+  out.clear();
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    std::string piece;
+    out += kestrin::Utf8ToCp932(utf8.substr(i, len), piece) ? piece : "?";
+    i += len;
+  }
+  return out;
+}
+
+void CFbxLoader::Clear() {
+  m_meshes.clear();
+  m_materials.clear();
+  m_materialIndexByName.clear();
+}
+
+int CFbxLoader::Load(const std::string& path) {
+  Clear();
+  m_error.clear();
+  // Only a file: a device or a pipe could block the reader or feed it without end.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    m_error = "cannot open " + path;
+    return FBX_ERR_OPEN;
+  }
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    m_error = "cannot open " + path;
+    return FBX_ERR_OPEN;
+  }
+
+  std::vector<MeshRecord> meshes;
+  std::vector<MaterialRecord> materials;
+  try {
+    Assimp::Importer importer;
+    // No animation, cameras, lights or skins; pivots folded into the node transforms so that no
+    // helper nodes appear. Reading the materials no mesh uses is left off: the reader then
+    // fails on every file.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_CAMERAS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_LIGHTS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_WEIGHTS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+    if (!scene || !scene->mRootNode) {
+      m_error = importer.GetErrorString();
+      if (m_error.empty()) m_error = "not a readable FBX file";
+      return FBX_ERR_READ;
+    }
+
+    std::vector<int> materialOf(scene->mNumMaterials, -1);
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+      const aiMaterial* material = scene->mMaterials[i];
+      if (!material || IsReaderDefaultMaterial(*material)) continue;
+      materialOf[i] = static_cast<int>(materials.size());
+      materials.push_back(ReadMaterial(*scene, *material));
+    }
+    std::vector<MeshGroup> groups;
+    CollectMeshGroups(*scene->mRootNode, groups);
+    for (const MeshGroup& group : groups) meshes.push_back(ReadMesh(*scene, group, materialOf));
+  } catch (const std::exception& e) {
+    m_error = e.what();
+    return FBX_ERR_READ;
+  }
+
+  m_materials = std::move(materials);
+  m_meshes = std::move(meshes);
+  for (size_t i = 0; i < m_materials.size(); ++i)
+    m_materialIndexByName.try_emplace(m_materials[i].m_name, static_cast<int>(i));
+  return FBX_OK;
+}
+
+namespace {
+
+// Turns the records into scene objects: materials first, then the models.
+void AddFbxRecords(CCentigrade& scene, const CFbxLoader& loader, bool withMaterials) {
+  std::vector<CMaterial>& m_materials = scene.m_materials;
+  std::vector<CModel>& m_models = scene.m_models;
+  const int base = static_cast<int>(m_materials.size());
+  if (withMaterials) {
+    for (const CFbxLoader::MaterialRecord& record : loader.m_materials) {
+      CMaterial& material = m_materials.emplace_back();
+      material.m_name = record.m_name;
+      material.m_red = record.m_diffuse[0];
+      material.m_green = record.m_diffuse[1];
+      material.m_blue = record.m_diffuse[2];
+      material.m_opacity = 1.0f;
+      material.m_diffuse = 1.0f;
+      material.m_emission = record.m_emissive;
+      material.m_ambient = record.m_ambient;
+      material.m_specular = record.m_specular;
+      material.m_power = record.m_shininess;
+      std::string file;
+      // A path that ends in a folder separator names no file: the material gets no texture.
+      if (!record.m_diffuseTexture.empty() && ExtractFileName(file, record.m_diffuseTexture, PathText::Utf8)) {
+        material.m_textureName = FbxNameToCp932(file);
+        material.LoadTexture();
+      }
+      material.UpdateGLColors();
+    }
+  }
+  // A triangle without a material of the file takes the file's first material, or the scene's
+  // first when the file brought none.
+  const int added = static_cast<int>(m_materials.size()) - base;
+  const int fallback = added > 0 ? base : 0;
+  if (m_materials.empty()) {
+    m_materials.emplace_back();
+    m_materials.back().UpdateGLColors();
+  }
+
+  for (const CFbxLoader::MeshRecord& record : loader.m_meshes) {
+    CModel& model = m_models.emplace_back();
+    model.m_name = record.m_name;
+    model.m_smoothingAngle = 89.5f;
+    model.m_vertices.reserve(record.m_keys.size());
+    for (const CFbxLoader::VertexKey& key : record.m_keys) model.m_vertices.push_back(key.m_position);
+    const size_t triangles = record.m_indices.size() / 3;
+    model.m_faces.reserve(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+      const int r = record.m_triangleMaterials[t];
+      CFace face(r >= 0 && r < added ? base + r : fallback);
+      // The other side is the visible one here: the corners run the other way round.
+      for (int c = 2; c >= 0; --c) {
+        const uint32_t k = record.m_indices[3 * t + c];
+        face.AddVertex(static_cast<int>(k));
+        face.m_uvs.push_back(CUV(record.m_keys[k].m_uv.m_u, 1.0f - record.m_keys[k].m_uv.m_v));
+      }
+      model.m_faces.push_back(std::move(face));
+    }
+    model.UpdateNormals();
+  }
+}
+
+}  // namespace
+
+bool CCentigrade::ImportFbx(const std::string& path, bool withMaterials) {
+  CFbxLoader loader;
+  // The whole file is read before the scene is touched: a file that fails adds nothing.
+  if (loader.Load(path) != FBX_OK) return false;
+  AddFbxRecords(*this, loader, withMaterials);
+  return true;
+}
+
+int ImportFbxFile(CCentigrade& scene, const std::string& path) {
+  const size_t modelsBefore = scene.m_models.size();
+  CFbxLoader loader;
+  const int code = loader.Load(path);
+  if (code != FBX_OK) return code;
+  AddFbxRecords(scene, loader, true);
+  scene.MakeModelNamesUnique();
+  scene.MakeMaterialNamesUnique();
+  // A file without meshes leaves the current model where it was.
+  if (scene.m_models.size() > modelsBefore) scene.m_currentModel = static_cast<int>(scene.m_models.size()) - 1;
+  return FBX_OK;
+}
+
+int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
+  int models = 0, materials = 0;
+  scene.GetModelAndMaterialCounts(models, materials);
+  const int code = ImportFbxFile(scene, path);
+  scene.MakeModelNamesUnique();
+  scene.MakeMaterialNamesUnique();
+  scene.UpdateAllNormals();
+  if (initialized) {
+    std::string name;
+    ExtractFileName(name, path, PathText::Utf8);
+    std::string text;
+    if (!kestrin::Utf8ToCp932(name, text)) text = name;
+    log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text);
+    kestrin::CurrentHost().SetModified(true);
+  }
+  return code;
+}

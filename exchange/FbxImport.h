@@ -1,0 +1,80 @@
+#pragma once
+// Reading an Autodesk FBX file (ASCII or binary, any version the reader library takes) into a
+// scene: its materials are appended to the material list and each mesh becomes a new model of
+// triangles at the end of the model list. The file is read whole into plain records first and
+// the scene is touched only when that succeeded, so a failed import adds nothing.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scene/Scene.h"
+
+class StepLog;
+
+// Result codes of an FBX import.
+enum FbxResult {
+  FBX_OK = 0,
+  FBX_ERR_OPEN = -1,  // not a regular file that can be opened
+  FBX_ERR_READ = -2,  // the reader rejected the file (not FBX, damaged, or a version it cannot read)
+};
+
+// One import's reading stage: lets the reader library read and triangulate the file and
+// reduces it to records that hold nothing of the library.
+class CFbxLoader {
+ public:
+  struct MaterialRecord {
+    CString m_name;                        // CP932
+    float m_diffuse[3] = {0.8f, 0.8f, 0.8f};  // DiffuseColor x DiffuseFactor
+    float m_emissive = 0;                  // red of EmissiveColor x EmissiveFactor
+    float m_ambient = 0;                   // red of AmbientColor x AmbientFactor
+    float m_specular = 0;                  // red of SpecularColor x SpecularFactor
+    float m_shininess = 1;                 // ShininessExponent, 1 without it
+    std::string m_diffuseTexture;          // as the file names it (UTF-8), empty without one
+  };
+
+  // One corner of a triangle. Normals are not imported (the caller rebuilds them).
+  struct VertexKey {
+    CVector m_position;
+    CVector m_normal;
+    CUV m_uv;  // as stored in the file; (0, 0) without UVs
+    // Equal when every field is equal bit for bit (0.0 and -0.0 differ).
+    bool operator==(const VertexKey& other) const;
+  };
+
+  struct MeshRecord {
+    CString m_name;                      // the node's name, CP932
+    std::vector<VertexKey> m_keys;       // distinct corners in order of first use
+    std::vector<uint32_t> m_indices;     // three per triangle, into m_keys
+    std::vector<int> m_triangleMaterials;  // one per triangle, into m_materials; -1 for none
+  };
+
+  CFbxLoader() = default;
+  ~CFbxLoader() { Clear(); }
+  CFbxLoader(const CFbxLoader&) = delete;
+  CFbxLoader& operator=(const CFbxLoader&) = delete;
+
+  // Reads `path` (UTF-8). FBX_OK, or the code of the failure with no records made.
+  int Load(const std::string& path);
+  void Clear();
+
+  std::vector<MeshRecord> m_meshes;
+  std::vector<MaterialRecord> m_materials;
+  std::map<CString, int> m_materialIndexByName;  // the first of two equal names keeps the entry
+  std::string m_error;                           // the reader's reason for a failure
+};
+
+// A name as the file holds it (UTF-8) in the scene's code page: characters the code page cannot
+// hold become '?', and a name that is not UTF-8 at all is kept as its raw bytes.
+CString FbxNameToCp932(const std::string& utf8);
+
+// Imports `path` (UTF-8) into `scene` and wraps up: a default material when the scene has none,
+// unique names, the GL colours of the new materials, and the last new model made current.
+// Returns the result code; a failure leaves the scene as it was.
+int ImportFbxFile(CCentigrade& scene, const std::string& path);
+
+// The open command's FBX branch, whole: notes the model and material counts, imports, makes
+// names unique, rebuilds the normals of every model and, for an initialised document, records
+// the type-2 step (the counts before the import and the bare file name) and marks the document
+// modified. A failed import shows nothing and adds nothing; the step is recorded all the same.
+int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized);

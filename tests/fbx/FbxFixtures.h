@@ -1,0 +1,144 @@
+#pragma once
+// FBX files written by a test, a temporary folder for them, and the test data folder.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scene/Scene.h"
+
+namespace fbx_fixtures {
+
+namespace fs = std::filesystem;
+
+inline std::string TestDataFolder() {
+  const char* env = std::getenv("KESTRIN_TESTDATA");
+  return env && *env ? env : KESTRIN_SOURCE_DIR "/../shared/testdata";
+}
+
+// A folder of its own for one test, removed with it.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& tag)
+      : m_path(fs::temp_directory_path() / ("kestrin-fbx-" + tag + "-" + std::to_string(getpid()))) {
+    fs::remove_all(m_path);
+    fs::create_directories(m_path);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+  const fs::path& path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A quad and a triangle in one mesh of the node "板": the quad (0, 1, 2, 3) in the XY plane,
+// turning counter-clockwise seen from +Z, on material slot 1 ("Plain"), and the triangle
+// (4, 1, 2) on slot 0 ("Wood"), whose corner 4 lies at (-0, 0, 0), where corner 0 lies at
+// (0, 0, 0) with the same UV (0.25, 0.1). "Wood" has DiffuseColor (1, 0.8, 0.6) with factor
+// 0.5, SpecularColor 0.5 with factor 0.5, ShininessExponent 12, a transparency, and the
+// diffuse texture C:\maps\wood.jpg; "Plain" has a blue DiffuseColor and nothing else.
+constexpr const char* kQuadAndTriangle = R"FBX(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+Objects:  {
+	Geometry: 10, "Geometry::", "Mesh" {
+		Vertices: *15 {
+			a: 0,0,0,1,0,0,1,1,0,0,1,0,-0,0,0
+		}
+		PolygonVertexIndex: *7 {
+			a: 0,1,2,-4,4,1,-3
+		}
+		LayerElementUV: 0 {
+			Version: 101
+			Name: "map1"
+			MappingInformationType: "ByPolygonVertex"
+			ReferenceInformationType: "IndexToDirect"
+			UV: *8 {
+				a: 0.25,0.1,0.5,0.1,0.5,0.6,0.25,0.6
+			}
+			UVIndex: *7 {
+				a: 0,1,2,3,0,1,2
+			}
+		}
+		LayerElementMaterial: 0 {
+			Version: 101
+			Name: ""
+			MappingInformationType: "ByPolygon"
+			ReferenceInformationType: "IndexToDirect"
+			Materials: *2 {
+				a: 1,0
+			}
+		}
+		Layer: 0 {
+			Version: 100
+			LayerElement:  {
+				Type: "LayerElementUV"
+				TypedIndex: 0
+			}
+			LayerElement:  {
+				Type: "LayerElementMaterial"
+				TypedIndex: 0
+			}
+		}
+	}
+	Model: 20, "Model::板", "Mesh" {
+		Version: 232
+	}
+	Material: 30, "Material::Wood", "" {
+		Version: 102
+		ShadingModel: "phong"
+		Properties70:  {
+			P: "DiffuseColor", "Color", "", "A",1,0.8,0.6
+			P: "DiffuseFactor", "Number", "", "A",0.5
+			P: "SpecularColor", "Color", "", "A",0.5,0.5,0.5
+			P: "SpecularFactor", "Number", "", "A",0.5
+			P: "ShininessExponent", "Number", "", "A",12
+			P: "TransparencyFactor", "Number", "", "A",0.5
+		}
+	}
+	Material: 31, "Material::Plain", "" {
+		Version: 102
+		ShadingModel: "lambert"
+		Properties70:  {
+			P: "DiffuseColor", "Color", "", "A",0,0,1
+		}
+	}
+	Texture: 40, "Texture::wood", "" {
+		Type: "TextureVideoClip"
+		Version: 202
+		TextureName: "Texture::wood"
+		FileName: "C:\maps\wood.jpg"
+		RelativeFilename: "C:\maps\wood.jpg"
+	}
+}
+Connections:  {
+	C: "OO",20,0
+	C: "OO",10,20
+	C: "OO",30,20
+	C: "OO",31,20
+	C: "OP",40,30, "DiffuseColor"
+}
+)FBX";
+
+}  // namespace fbx_fixtures

@@ -1,0 +1,313 @@
+// FBX import: triangles with the other winding, corners merged by position and UV bit for bit,
+// UVs turned upside down, materials with their factors and texture file names, and failures
+// that add nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "FbxFixtures.h"
+#include "exchange/FbxImport.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "scene/StepLog.h"
+#include "support/FakeStepList.h"
+
+namespace {
+
+using fbx_fixtures::TempFolder;
+namespace fs = std::filesystem;
+
+const CMaterial* FindMaterial(const CCentigrade& scene, const CString& name, int* index = nullptr) {
+  for (size_t i = 0; i < scene.m_materials.size(); ++i)
+    if (scene.m_materials[i].m_name == name) {
+      if (index) *index = static_cast<int>(i);
+      return &scene.m_materials[i];
+    }
+  return nullptr;
+}
+
+// Z of the face's turning: negative when its corners run clockwise seen from +Z.
+float TurnZ(const CModel& model, const CFace& face) {
+  const CVector a = model.m_vertices[face.m_vertices[0]], b = model.m_vertices[face.m_vertices[1]],
+                c = model.m_vertices[face.m_vertices[2]];
+  const CVector u = b - a, v = c - a;
+  return u.m_x * v.m_y - u.m_y * v.m_x;
+}
+
+TEST(FbxImport, TrianglesMaterialsAndUVsOfAWrittenFile) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("fixture");
+  const std::string path = folder / "quad.fbx";
+  fbx_fixtures::WriteBytes(path, fbx_fixtures::kQuadAndTriangle);
+
+  CCentigrade scene;  // one model and one material; two more materials before the import
+  scene.m_materials.resize(3);
+  scene.m_materials[1].m_name = "M2";
+  scene.m_materials[2].m_name = "M3";
+  ASSERT_EQ(ImportFbxFile(scene, path), FBX_OK);
+
+  ASSERT_EQ(scene.m_materials.size(), 5u);
+  int woodIndex = -1, plainIndex = -1;
+  const CMaterial* wood = FindMaterial(scene, "Wood", &woodIndex);
+  const CMaterial* plain = FindMaterial(scene, "Plain", &plainIndex);
+  ASSERT_TRUE(wood && plain);
+  EXPECT_GE(woodIndex, 3);
+  EXPECT_GE(plainIndex, 3);
+  // DiffuseColor (1, 0.8, 0.6) x DiffuseFactor 0.5; opaque whatever the transparency.
+  EXPECT_FLOAT_EQ(wood->m_red, 0.5f);
+  EXPECT_FLOAT_EQ(wood->m_green, 0.4f);
+  EXPECT_FLOAT_EQ(wood->m_blue, 0.3f);
+  EXPECT_FLOAT_EQ(wood->m_opacity, 1.0f);
+  EXPECT_FLOAT_EQ(wood->m_diffuse, 1.0f);
+  EXPECT_FLOAT_EQ(wood->m_specular, 0.25f);
+  EXPECT_FLOAT_EQ(wood->m_power, 12.0f);
+  // The texture is named without its folders; it is not found, so the message is shown and
+  // the name kept.
+  EXPECT_EQ(wood->m_textureName, "wood.jpg");
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_FLOAT_EQ(plain->m_blue, 1.0f);
+  EXPECT_FLOAT_EQ(plain->m_specular, 0.0f);
+  EXPECT_FLOAT_EQ(plain->m_power, 1.0f);  // no ShininessExponent
+  EXPECT_TRUE(plain->m_textureName.empty());
+  // The GL colours of the new materials are derived.
+  EXPECT_FLOAT_EQ(wood->m_glDiffuse[0], 0.5f);
+
+  ASSERT_EQ(scene.m_models.size(), 2u);
+  const CModel& board = scene.m_models[1];
+  EXPECT_EQ(board.m_name, kestrin::Cp932("板"));
+  EXPECT_FLOAT_EQ(board.m_smoothingAngle, 89.5f);
+  EXPECT_EQ(scene.m_currentModel, 1);
+  // Four corners of the quad, and the triangle's corner at -0 stays apart from the one at 0.
+  EXPECT_EQ(board.m_vertices.size(), 5u);
+  ASSERT_EQ(board.m_faces.size(), 3u);
+  int onPlain = 0;
+  for (const CFace& face : board.m_faces) {
+    ASSERT_EQ(face.CornerCount(), 3);
+    ASSERT_EQ(face.m_uvs.size(), 3u);
+    EXPECT_LT(TurnZ(board, face), 0) << "the winding is reversed";
+    if (face.m_material == plainIndex) {
+      ++onPlain;
+      continue;
+    }
+    ASSERT_EQ(face.m_material, woodIndex);
+    // The file's triangle (4, 1, 2) comes as (2, 1, 4), UVs (u, 1 - v).
+    const CVector first = board.m_vertices[face.m_vertices[0]], last = board.m_vertices[face.m_vertices[2]];
+    EXPECT_EQ(first.m_x, 1.0f);
+    EXPECT_EQ(first.m_y, 1.0f);
+    EXPECT_EQ(last.m_x, 0.0f);
+    EXPECT_TRUE(std::signbit(last.m_x));
+    EXPECT_FLOAT_EQ(face.m_uvs[0].m_u, 0.5f);
+    EXPECT_FLOAT_EQ(face.m_uvs[0].m_v, 0.4f);
+    EXPECT_FLOAT_EQ(face.m_uvs[2].m_u, 0.25f);
+    EXPECT_FLOAT_EQ(face.m_uvs[2].m_v, 0.9f);
+  }
+  EXPECT_EQ(onPlain, 2);
+  // Normals are rebuilt for the new model.
+  ASSERT_EQ(board.m_faces[0].m_cornerNormals.size(), 3u);
+  EXPECT_FLOAT_EQ(std::abs(board.m_faces[0].m_normal.m_z), 1.0f);
+}
+
+// What each file of the test data holds, read from the files themselves: the mesh geometry
+// nodes (control points, polygons split into triangles, distinct pairs of control point and UV)
+// and the material objects with the file names of their diffuse textures.
+struct Expected {
+  const char* file;
+  int result;
+  struct Model {
+    const char* name;
+    size_t vertices, triangles;
+  };
+  std::vector<Model> models;
+  struct Material {
+    const char* name;
+    const char* texture;
+    float red;  // below zero: not checked
+  };
+  std::vector<Material> materials;
+};
+
+const std::vector<Expected>& Table() {
+  static const std::vector<Expected> table = {
+      // Binary 7.x with zlib arrays; 8 corners without UVs, no material object.
+      {"assimp_boxWithCompressedCTypeArray.fbx", FBX_OK, {{"Box", 8, 12}}, {}},
+      // Binary 7.x Maya cube: 8 control points, 14 UVs, 6 quads.
+      {"assimp_phong_cube.fbx", FBX_OK, {{"pCube1", 14, 12}}, {{"phong1", "", -1}}},
+      // FBX 6.1: the reader refuses versions before 2011, so nothing comes in.
+      {"ufbx_blender_279_default_6100_ascii.fbx", FBX_ERR_READ, {}, {}},
+      // A circle of edges without polygons: the reader makes no mesh of it.
+      {"ufbx_blender_292_circle_7300_ascii.fbx", FBX_OK, {}, {}},
+      // DiffuseColor 0.5 x DiffuseFactor 0.8.
+      {"ufbx_maya_cube_7100_ascii.fbx", FBX_OK, {{"pCube1", 14, 12}}, {{"lambert1", "", 0.4f}}},
+      {"ufbx_maya_textured_cube_7500_ascii.fbx",
+       FBX_OK,
+       {{"pCube1", 14, 12}},
+       {{"phong1", "checkerboard_diffuse.png", 0.8f}}},
+      {"ufbx_maya_textured_cube_7500_binary.fbx",
+       FBX_OK,
+       {{"pCube1", 14, 12}},
+       {{"phong1", "checkerboard_diffuse.png", 0.8f}}},
+  };
+  return table;
+}
+
+TEST(FbxImport, EveryTestFileComesInWithWhatItHolds) {
+  kestrin::RecordingHost host;  // textures not found beside the test's folder show their message
+  kestrin::ScopedHost scoped(&host);
+  const fs::path folder = fbx_fixtures::TestDataFolder() + "/fbx";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no FBX test data";
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".fbx") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++seen;
+    CCentigrade scene;
+    const int result = ImportFbxFile(scene, entry.path().string());
+    const auto expected = std::find_if(Table().begin(), Table().end(),
+                                       [&](const Expected& e) { return name == e.file; });
+    if (expected == Table().end()) {
+      // A file not in the table: read, or refused with nothing added.
+      if (result != FBX_OK) {
+        EXPECT_EQ(scene.m_models.size(), 1u);
+        EXPECT_EQ(scene.m_materials.size(), 1u);
+      }
+      continue;
+    }
+    EXPECT_EQ(result, expected->result);
+    ASSERT_EQ(scene.m_models.size(), 1 + expected->models.size());
+    for (size_t i = 0; i < expected->models.size(); ++i) {
+      const CModel& model = scene.m_models[1 + i];
+      EXPECT_EQ(model.m_name, expected->models[i].name);
+      EXPECT_EQ(model.m_vertices.size(), expected->models[i].vertices);
+      EXPECT_EQ(model.m_faces.size(), expected->models[i].triangles);
+      EXPECT_EQ(model.CountTriangles(), static_cast<int>(expected->models[i].triangles));
+      for (const CFace& face : model.m_faces) {
+        // Without materials of the file the faces take the scene's first.
+        EXPECT_GE(face.m_material, expected->materials.empty() ? 0 : 1);
+        EXPECT_LT(face.m_material, static_cast<int>(scene.m_materials.size()));
+      }
+    }
+    ASSERT_EQ(scene.m_materials.size(), 1 + expected->materials.size());
+    for (size_t i = 0; i < expected->materials.size(); ++i) {
+      const CMaterial& material = scene.m_materials[1 + i];
+      EXPECT_EQ(material.m_name, expected->materials[i].name);
+      EXPECT_EQ(material.m_textureName, expected->materials[i].texture);
+      if (expected->materials[i].red >= 0) EXPECT_NEAR(material.m_red, expected->materials[i].red, 1e-6);
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
+
+// Files the reader cannot take: nothing at all is added, and the result says why.
+TEST(FbxImport, AFileThatFailsAddsNothing) {
+  TempFolder folder("broken");
+  const std::string data = fbx_fixtures::TestDataFolder() + "/fbx/";
+  struct Case {
+    std::string path;
+    int result;
+  };
+  std::vector<Case> cases = {
+      {folder / "missing.fbx", FBX_ERR_OPEN},
+      {folder.path().string(), FBX_ERR_OPEN},  // a folder
+  };
+  fbx_fixtures::WriteBytes(folder / "text.fbx", "this is not an FBX file\n");
+  cases.push_back({folder / "text.fbx", FBX_ERR_READ});
+  fbx_fixtures::WriteBytes(folder / "empty.fbx", "");
+  cases.push_back({folder / "empty.fbx", FBX_ERR_READ});
+  // Cut copies of real files, binary and ASCII.
+  for (const char* name : {"ufbx_maya_textured_cube_7500_binary.fbx", "assimp_phong_cube.fbx"}) {
+    const std::string bytes = fbx_fixtures::ReadBytes(data + name);
+    if (bytes.empty()) continue;
+    for (size_t keep : {bytes.size() / 2, bytes.size() - 200, size_t{30}}) {
+      const std::string cut = folder / ("cut" + std::to_string(keep) + name);
+      fbx_fixtures::WriteBytes(cut, bytes.substr(0, keep));
+      cases.push_back({cut, FBX_ERR_READ});
+    }
+  }
+  const std::string ascii = fbx_fixtures::kQuadAndTriangle;
+  fbx_fixtures::WriteBytes(folder / "cut_ascii.fbx", ascii.substr(0, ascii.find("UVIndex")));
+  cases.push_back({folder / "cut_ascii.fbx", FBX_ERR_READ});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CCentigrade scene;
+    scene.m_models[0].m_name = "Kept";
+    CFbxLoader loader;
+    EXPECT_EQ(loader.Load(c.path), c.result);
+    EXPECT_FALSE(loader.m_error.empty());
+    EXPECT_TRUE(loader.m_meshes.empty() && loader.m_materials.empty());
+    EXPECT_EQ(ImportFbxFile(scene, c.path), c.result);
+    EXPECT_FALSE(scene.ImportFbx(c.path));
+    ASSERT_EQ(scene.m_models.size(), 1u);
+    EXPECT_EQ(scene.m_models[0].m_name, "Kept");
+    EXPECT_EQ(scene.m_materials.size(), 1u);
+  }
+}
+
+TEST(FbxImport, NamesComeInTheScenesCodePage) {
+  const struct {
+    std::string utf8, cp932;
+  } cases[] = {
+      {"pCube1", "pCube1"},
+      {"板", kestrin::Cp932("板")},
+      {"木目テクスチャ", kestrin::Cp932("木目テクスチャ")},
+      // A character the code page cannot hold does not lose the rest.
+      {"a\xE2\x82\xAC" "b", "a?b"},
+      // Not UTF-8 at all: the raw bytes, as a file from a CP932 program names it.
+      {"\x94\xC2", "\x94\xC2"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FbxNameToCp932(c.utf8), c.cp932) << c.utf8;
+}
+
+TEST(FbxOpen, TheImportIsRecordedAsItsStepEvenWhenItFails) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("open");
+  const std::string path = folder / "板.fbx";
+  fbx_fixtures::WriteBytes(path, fbx_fixtures::kQuadAndTriangle);
+  CCentigrade scene;
+  StepLog log(scene);
+  fixtures::FakeStepList list;
+  log.m_list = &list;
+  log.StartNewDocument(true);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    int models = 0, materials = 0;
+    scene.GetModelAndMaterialCounts(models, materials);
+    EXPECT_EQ(OpenFbxFile(scene, log, path, true), FBX_OK);
+    ASSERT_EQ(scene.m_models.size(), static_cast<size_t>(models + 1));
+    EXPECT_EQ(scene.m_materials.size(), static_cast<size_t>(materials + 2));
+    ASSERT_EQ(scene.m_steps.size(), static_cast<size_t>(2 + round));
+    const COperation& step = scene.m_steps.back();
+    EXPECT_EQ(step.m_type, 2);
+    EXPECT_EQ(step.m_param1, models);
+    EXPECT_EQ(step.m_param2, materials);
+    EXPECT_EQ(step.m_text, kestrin::Cp932("板.fbx"));
+    const CModel& board = scene.m_models.back();
+    ASSERT_EQ(board.m_vertexInfo.size(), board.m_vertices.size());
+  }
+  // The second import came in under new names.
+  EXPECT_NE(scene.m_models[1].m_name, scene.m_models[2].m_name);
+  EXPECT_NE(scene.m_materials[1].m_name, scene.m_materials[3].m_name);
+  EXPECT_TRUE(host.modified);
+
+  // A file that cannot be read: nothing added and nothing shown, but the step is recorded.
+  host.messages.clear();
+  const size_t models = scene.m_models.size(), materials = scene.m_materials.size();
+  EXPECT_EQ(OpenFbxFile(scene, log, folder / "none.fbx", true), FBX_ERR_OPEN);
+  EXPECT_EQ(scene.m_models.size(), models);
+  EXPECT_EQ(scene.m_materials.size(), materials);
+  EXPECT_EQ(scene.m_steps.back().m_type, 2);
+  EXPECT_EQ(scene.m_steps.back().m_text, "none.fbx");
+  EXPECT_TRUE(host.messages.empty());
+  // A document that is not yet initialised records nothing.
+  const size_t steps = scene.m_steps.size();
+  OpenFbxFile(scene, log, path, false);
+  EXPECT_EQ(scene.m_steps.size(), steps);
+}
+
+}  // namespace
