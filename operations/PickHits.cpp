@@ -187,6 +187,8 @@ class HitApplier {
   bool DeleteFace();
   bool FlipFace();
   bool FaceFromEdge();
+  bool Triangulate();
+  bool Diagonal(int tool);
 
  private:
   CCentigrade& m_scene;
@@ -338,6 +340,41 @@ bool HitApplier::FaceFromEdge() {
   return true;
 }
 
+bool HitApplier::Triangulate() {
+  if (m_hit.block != PICK_FACE) return false;
+  CFace* face = Face();
+  if (!face) return false;
+  m_scene.m_currentModel = ModelIndex();
+  ClearAll();
+  face->m_isSelected = true;
+  m_scene.m_pickedIndex = Model()->TriangulateFace(Element());
+  Model()->UpdateNormals();
+  return true;
+}
+
+bool HitApplier::Diagonal(int tool) {
+  if (m_hit.block != PICK_EDGE || !Model()) return false;
+  m_scene.m_currentModel = ModelIndex();
+  int face, edge;
+  if (!FindEdge(tool == 511 ? EdgeOwners::TrianglesAndQuads : EdgeOwners::Triangles, face, edge)) return false;
+  CModel& model = *Model();
+  // A swap or delete without a neighbouring triangle would record a step whose undo takes
+  // away faces it never added: such a click changes nothing and counts as no hit.
+  int other, otherEdge;
+  if (tool != 511 && !model.FindDiagonalNeighbour(face, edge, 3, 3, other, otherEdge)) return false;
+  ClearAll();
+  CFace& owner = model.m_faces[face];
+  if (edge < static_cast<int>(owner.m_edgeSelected.size())) owner.SetEdgeSelected(edge, true);
+  if (tool == 507)
+    model.SwapDiagonal(face, edge);
+  else if (tool == 509)
+    model.DeleteDiagonal(face, edge);
+  else
+    m_scene.m_pickedIndex = model.AddVertexOnDiagonal(face, edge);
+  model.UpdateNormals();
+  return true;
+}
+
 }  // namespace
 
 bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t words) {
@@ -399,11 +436,12 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
     case 447:
       return applier.FaceFromEdge();
 
+    case 505:
+      return applier.Triangulate();
+    case 507: case 509: case 511:
+      return applier.Diagonal(m_toolMode);
+
     // ---- tools whose operations are not built yet: the click does nothing ----
-    case 505:  // triangulate the face (needs CModel::TriangulateFace)
-    case 507:  // swap a triangle's diagonal (needs CModel::SwapDiagonal)
-    case 509:  // delete a diagonal (needs CModel::DeleteDiagonal)
-    case 511:  // add a vertex on a diagonal (needs CModel::AddVertexOnDiagonal)
     case 527:  // belt cut (needs CModel::BeltCut)
     case 529:  // boundary delete (needs CModel::DeleteBoundaryLine)
       return false;

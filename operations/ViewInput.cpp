@@ -324,6 +324,26 @@ void ViewInput::RecordToolPanel() {
     case 404:
       if (m_pickHit) Record(404, model, picked, 0);
       break;
+    case 505:
+      if (m_pickHit && s.m_pickedIndex > 0) {
+        Record(505, model, 0, 0);
+        m_shell.UpdateAllViews();
+      }
+      break;
+    case 507: case 509:
+      if (m_pickHit) {
+        Record(tool, model, 0, 0);
+        m_shell.UpdateAllViews();
+      }
+      break;
+    case 511:
+      if (m_pickHit && s.m_pickedIndex > 0) {
+        Record(511, model, picked, 0);
+        s.ClearSelection();
+        s.ClearMarks();
+        m_shell.UpdateAllViews();
+      }
+      break;
     case 543:
       Record(543, s.m_position, m_startPosition);
       break;
@@ -337,8 +357,6 @@ void ViewInput::RecordToolPanel() {
     // ---- tools whose operations are not built yet: nothing is recorded ----
     case 360: case 362: case 364:  // polygon tool corner (CCentigrade::ClickFaceTool)
     case 460: case 462: case 464:  // extrude and bevel (with the drag's deltas)
-    case 505:                      // triangulate
-    case 507: case 509: case 511:  // diagonal swap, delete, add vertex
     case 525:                      // knife end and cut
     case 527: case 529:            // belt cut, boundary delete
       break;

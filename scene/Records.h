@@ -170,6 +170,30 @@ class CModel {
   int CountTriangles() const;
   int CountQuads() const;
 
+  // ---- clipboard, mirror copy and diagonals (operations/Clipboard.cpp, MirrorDiagonal.cpp) ----
+  // Appends copies of every vertex and face of `source`, after clearing the removed flags of
+  // the source's own vertices and faces.
+  void PasteFrom(CModel& source);
+  // Append a mirrored copy of the whole source (flags copied, no flag tested).
+  void MirrorCopyXY(const CModel& source);
+  void MirrorCopyYZ(const CModel& source);
+  void MirrorCopyZX(const CModel& source);
+  // A live, visible, selected quad becomes two triangles (the quad stays, removed and
+  // selected): 2. Anything else: 0.
+  int TriangulateFace(int face);
+  // `lists` := every face's corner list; then every selected quad is split.
+  void TriangulateSelected(std::vector<std::vector<int>>& lists);
+  // The neighbour of edge `edge` of face `face` for the diagonal tools: the first other live,
+  // visible face with `minCorners`..`maxCorners` corners sharing that edge. False for none.
+  bool FindDiagonalNeighbour(int face, int edge, int minCorners, int maxCorners, int& other, int& otherEdge) const;
+  // Diagonal tools on edge `edge` of triangle `face`; false (nothing changed) without a
+  // neighbouring triangle. The two old faces stay, removed and selected.
+  bool SwapDiagonal(int face, int edge);
+  bool DeleteDiagonal(int face, int edge);
+  // Inserts the edge's midpoint and splits the face and its neighbour; returns the number of
+  // faces appended, 0 when nothing was done.
+  int AddVertexOnDiagonal(int face, int edge);
+
   // Primitive generators (operations/Primitives.cpp): each replaces the whole content of the
   // model; division counts are truncated and clamped to the panel bounds.
   void GeneratePlane(CVector position, CVector size, CVector divisions, int orientation, int material);

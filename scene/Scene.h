@@ -104,6 +104,33 @@ class CCentigrade {
   void AddFaceFromEdge(int model, int face, int edge);
   void EndFaceFromEdgeDrag();
 
+  // ---- clipboard and painting (operations/Clipboard.cpp) ----
+  // Widens the selection to whole faces and rebuilds m_clipboard from the selected faces of
+  // every editable model. Nothing when no kind is selectable. Records nothing, no render.
+  void Copy();
+  // Copy, then the copied faces are removed (they stay selected); render. Nothing when no
+  // kind is selectable.
+  void Cut();
+  // Appends a new model holding the clipboard (names made unique); the pasted geometry keeps
+  // the selection it was copied with. The current model does not change.
+  void Paste();
+  // The current material on every live, visible, selected face of the visible models; render.
+  // Nothing (no render) for an invalid current material.
+  void PaintSelectedFaces();
+  // Keeps every face's material (0 for a removed face) in `step`, per model; then normals.
+  // None: only the normals.
+  void SaveFaceMaterialsInStep(COperation* step);
+
+  // ---- mirror copy and diagonals (operations/MirrorDiagonal.cpp) ----
+  // Each model gets a mirrored copy of its own selected faces (XY negates z, YZ x, ZX y).
+  // `step` (none: no undo data) keeps per model [[face count before]] and [vertex count before].
+  void MirrorCopyXY(COperation* step);
+  void MirrorCopyYZ(COperation* step);
+  void MirrorCopyZX(COperation* step);
+  // Splits every selected quad of the editable models into two triangles; `step` keeps the
+  // corner list of every face before. Clears the selection and marks; render.
+  void TriangulateSelected(COperation* step);
+
   // ---- view (operations/Render.cpp; the GL side in viewport/SceneGL.cpp) ----
   // Brings the view state up to date (the camera's modelview, the tool preview, the pointer
   // plane) and asks the view to draw. Works without a view or GL context.

@@ -1,0 +1,156 @@
+#include "operations/Clipboard.h"
+
+#include <vector>
+
+#include "platform/Host.h"
+
+namespace {
+
+bool IsVertexIndex(const CModel& model, int v) { return v >= 0 && v < static_cast<int>(model.m_vertices.size()); }
+
+bool HasValidCorners(const CModel& model, const CFace& face) {
+  for (int v : face.m_vertices)
+    if (!IsVertexIndex(model, v)) return false;
+  return true;
+}
+
+bool IsValidMaterial(const CCentigrade& scene, int material) {
+  return material >= 0 && material < static_cast<int>(scene.m_materials.size());
+}
+
+void MarkModified() { kestrin::CurrentHost().SetModified(true); }
+
+}  // namespace
+
+// ---- copy, cut, paste ----
+
+void CCentigrade::Copy() {
+  if (m_verticesSelectable) {
+    for (CModel& model : m_models) {
+      for (CFace& face : model.m_faces) {
+        if (face.m_isRemoved) continue;
+        bool touched = false;
+        for (int v : face.m_vertices) touched = touched || (IsVertexIndex(model, v) && model.m_vertices[v].m_isSelected);
+        if (!touched) continue;
+        face.m_isSelected = true;
+        face.SetAllEdgesSelected(true);
+      }
+    }
+  }
+  if (m_edgesSelectable)
+    for (CModel& model : m_models)
+      for (CFace& face : model.m_faces) face.SelectIfEdgeSelected();
+  if (!m_verticesSelectable && !m_edgesSelectable && !m_facesSelectable) return;
+
+  m_clipboard = CModel();
+  for (const CModel& model : m_models) {
+    if (model.m_isRemoved || model.m_state != 0) continue;
+    // Clipboard index of each of this model's vertices once copied: shared corners are copied
+    // once per model, in the order of their first use.
+    std::vector<int> copied(model.m_vertices.size(), -1);
+    for (const CFace& face : model.m_faces) {
+      if (!face.m_isSelected || face.m_isRemoved || !HasValidCorners(model, face)) continue;
+      CFace copy = face;
+      for (int& v : copy.m_vertices) {
+        if (copied[v] < 0) {
+          copied[v] = static_cast<int>(m_clipboard.m_vertices.size());
+          m_clipboard.m_vertices.push_back(model.m_vertices[v]);
+        }
+        v = copied[v];
+      }
+      m_clipboard.m_faces.push_back(std::move(copy));
+    }
+  }
+}
+
+void CCentigrade::Cut() {
+  if (!m_verticesSelectable && !m_edgesSelectable && !m_facesSelectable) return;
+  Copy();
+  for (CModel& model : m_models) model.RemoveSelectedFaces();
+  Render();
+}
+
+void CModel::PasteFrom(CModel& source) {
+  for (CVector& v : source.m_vertices) v.m_isRemoved = false;
+  for (CFace& face : source.m_faces) face.m_isRemoved = false;
+  const int offset = static_cast<int>(m_vertices.size());
+  m_vertices.insert(m_vertices.end(), source.m_vertices.begin(), source.m_vertices.end());
+  for (const CFace& face : source.m_faces) {
+    m_faces.push_back(face);
+    // The receiving model is new and empty, so the offset is 0; it keeps other targets sound.
+    for (int& v : m_faces.back().m_vertices) v += offset;
+  }
+}
+
+void CCentigrade::Paste() {
+  for (CModel& model : m_models) {
+    model.SetAllVerticesSelected(false);
+    model.ClearVertexMarks();
+    model.SetAllFacesSelected(false);
+  }
+  m_models.emplace_back();
+  CModel& pasted = m_models.back();
+  pasted.PasteFrom(m_clipboard);
+  pasted.UpdateNormals();
+  pasted.m_isRemoved = false;
+  UpdateGizmoCenter();
+  MakeModelNamesUnique();
+}
+
+// ---- painting ----
+
+void CCentigrade::PaintSelectedFaces() {
+  if (!IsValidMaterial(*this, m_currentMaterial)) return;
+  for (CModel& model : m_models) {
+    if (model.m_isRemoved || (model.m_state != 0 && model.m_state != 1)) continue;
+    for (CFace& face : model.m_faces)
+      if (!face.m_isRemoved && !face.m_isHidden && face.m_isSelected) face.m_material = m_currentMaterial;
+  }
+  Render();
+}
+
+void CCentigrade::SaveFaceMaterialsInStep(COperation* step) {
+  if (step) {
+    step->m_undoIndices.assign(m_models.size(), {});
+    for (size_t i = 0; i < m_models.size(); ++i) {
+      const CModel& model = m_models[i];
+      std::vector<int>& saved = step->m_undoIndices[i];
+      saved.assign(model.m_faces.size(), 0);
+      for (size_t f = 0; f < model.m_faces.size(); ++f)
+        if (!model.m_faces[f].m_isRemoved) saved[f] = model.m_faces[f].m_material;
+    }
+  }
+  for (CModel& model : m_models) model.UpdateNormals();
+}
+
+// ---- the edit commands ----
+
+COperation* EditCut(CCentigrade& scene, StepLog& log) {
+  scene.Cut();
+  COperation* step = log.AddWorkStep(14, 0, 0, 0, CString());
+  for (CModel& model : scene.m_models) {
+    model.SetAllVerticesSelected(false);
+    model.ClearFaceSelection();
+  }
+  for (CModel& model : scene.m_models) {
+    model.ClearVertexMarks();
+    model.ClearFaceMarks();
+  }
+  MarkModified();
+  return step;
+}
+
+COperation* EditCopy(CCentigrade& scene, StepLog& log) {
+  scene.Copy();
+  COperation* step = log.AddWorkStep(15, 0, 0, 0, CString());
+  MarkModified();
+  return step;
+}
+
+COperation* EditPaste(CCentigrade& scene, StepLog& log) {
+  scene.Paste();
+  scene.Render();
+  COperation* step = log.AddWorkStep(16, 0, 0, 0, CString());
+  MarkModified();
+  return step;
+}

@@ -1,0 +1,253 @@
+#include "operations/FaceToolActions.h"
+
+#include "platform/Host.h"
+
+namespace panels {
+
+const char* const kPolygonBackText = "1つ戻す";
+
+namespace {
+
+using A = RadioAct;
+using N = StepNumbers;
+
+const std::vector<RadioPanelSpec> kPanels = {
+    {14, "CPolygonPropertyView", 335, "ポリゴンを作成", InitialChoice::FromCornersPerFace},
+    {15, "CPaintPropertyView", 326, "材質で塗る", InitialChoice::First},
+    {16, "CFlipPropertyView", 327, "面を反転", InitialChoice::First},
+    {17, "CDoublePropertyView", 329, "両面化・片面化", InitialChoice::None},
+    {18, "CSeparatePropertyView", 328, "分離・結合", InitialChoice::None},
+    {19, "CExtrudePropertyView", 340, "押し出し・ベベル", InitialChoice::None},
+    {20, "CMirrorPropertyView", 337, "鏡面複製", InitialChoice::None},
+    {21, "COpenSubdivPropertyView", 338, "OpenSubdiv曲面のフリーズ", InitialChoice::None},
+    {22, "CDiagonalPropertyView", 339, "対角線", InitialChoice::FromDiagonalTool},
+    {23, "CKnifePropertyView", 342, "ナイフ", InitialChoice::First},
+};
+
+const std::vector<RadioControl> kControls = {
+    // Switching the face kind turns pending corners into a face when the new kind cannot
+    // take more of them: lines with 2 or 3 corners, triangles with 3.
+    {14, 1050, "ライン", 0, 360, A::PolygonKind, 359, N::ModelAndCorners, 2, 3},
+    {14, 1051, "三角形", 1, 362, A::PolygonKind, 361, N::ModelAndCorners, 3, 3},
+    {14, 1052, "四角形", 2, 364, A::PolygonKind, 363, N::ModelAndCorners},
+    {15, 1002, "クリックした面に材質を塗る", 0, 378, A::SubTool, 377, N::Material},
+    {15, 1004, "選択面に材質を塗る", 1, 0, A::PaintSelected, 379, N::Material},
+    {15, 1003, "現在のモデルに材質を塗る", 2, 0, A::PaintModel, 380, N::Material},
+    {16, 1005, "クリックした面を反転", 0, 0, A::RecordOnly, 405, N::Zero},
+    {16, 1006, "選択面を反転", 1, 0, A::FlipSelected, 406, N::Zero},
+    {16, 1007, "現在のモデルを反転", 2, 0, A::FlipModel, 407, N::Model},
+    {17, 1008, "選択した面を両面化", 0, 0, A::DoubleSide, 419, N::Zero},
+    {17, 1009, "両面ポリゴンを片面化", 1, 0, A::SingleSide, 420, N::Zero},
+    {17, 1011, "重なる面を削除", 2, 0, A::RemoveOverlaps, 421, N::Zero},
+    {18, 1001, "選択した頂点を結合", 0, 0, A::WeldSelected, 433, N::Zero},
+    {18, 1005, "近くの頂点を結合", 1, 0, A::WeldNear, 434, N::Zero},
+    {18, 1003, "選択した頂点を分離", 2, 0, A::Separate, 435, N::Zero},
+    {19, 1080, "選択面を押し出し", 0, 460, A::SubTool, 459, N::Zero},
+    {19, 1081, "選択面を1面ずつ押し出し", 1, 462, A::SubTool, 461, N::Zero},
+    {19, 1079, "選択面を1面ずつベベル", 2, 464, A::SubTool, 463, N::Zero},
+    {20, 1069, "XYに鏡面で複製", 0, 0, A::MirrorXY, 476, N::Zero},
+    {20, 1070, "YZに鏡面で複製", 1, 0, A::MirrorYZ, 477, N::Zero},
+    {20, 1071, "ZXに鏡面で複製", 2, 0, A::MirrorZX, 478, N::Zero},
+    {21, 1073, "現在モデルを曲面フリーズ", 0, 0, A::FreezeCurrent, 490, N::Zero},
+    {21, 1074, "全モデルを曲面フリーズ", 1, 0, A::FreezeAll, 491, N::Zero},
+    {21, 1075, "全モデルを曲面化解除", 2, 0, A::UnfreezeAll, 492, N::Zero},
+    {22, 1076, "クリックした面を三角形化", 0, 505, A::SubTool, 504, N::Zero},
+    {22, 1077, "対角線を交換", 1, 507, A::SubTool, 506, N::Zero},
+    {22, 1078, "対角線を削除", 2, 509, A::SubTool, 508, N::Zero},
+    {22, 1079, "対角線に頂点追加", 3, 511, A::SubTool, 510, N::Zero},
+    {22, 1080, "選択面を全て三角形化", 4, 0, A::TriangulateAll, 512, N::Zero},
+    {23, 1085, "ナイフで切断", 0, 525, A::SubTool, 524, N::Zero},
+    {23, 1086, "ベルトで切断", 1, 527, A::SubTool, 526, N::Zero},
+    {23, 1087, "境界線を連続削除", 2, 529, A::SubTool, 528, N::Zero},
+};
+
+bool IsIndex(int i, size_t size) { return i >= 0 && static_cast<size_t>(i) < size; }
+
+void MarkModified() { kestrin::CurrentHost().SetModified(true); }
+
+}  // namespace
+
+const std::vector<RadioPanelSpec>& RadioPanels() { return kPanels; }
+
+const RadioPanelSpec* RadioPanelSpecFor(int panel) {
+  for (const RadioPanelSpec& spec : kPanels)
+    if (spec.m_panel == panel) return &spec;
+  return nullptr;
+}
+
+const std::vector<RadioControl>& RadioControls() { return kControls; }
+
+std::vector<const RadioControl*> RadioControlsOf(int panel) {
+  std::vector<const RadioControl*> out;
+  for (const RadioControl& control : kControls)
+    if (control.m_panel == panel) out.push_back(&control);
+  return out;
+}
+
+const RadioControl* RadioControlFor(int panel, int index) {
+  for (const RadioControl& control : kControls)
+    if (control.m_panel == panel && control.m_index == index) return &control;
+  return nullptr;
+}
+
+int RadioPanelActions::InitialRadio(int panel, int previous) const {
+  const RadioPanelSpec* spec = RadioPanelSpecFor(panel);
+  if (!spec) return previous;
+  switch (spec->m_initial) {
+    case InitialChoice::First:
+      return 0;
+    case InitialChoice::None:
+      return -1;
+    case InitialChoice::FromDiagonalTool:
+      switch (m_scene.m_toolMode) {
+        case 505: return 0;
+        case 507: return 1;
+        case 509: return 2;
+        default: return previous;
+      }
+    case InitialChoice::FromCornersPerFace:
+      return m_scene.m_verticesPerFace - 2;
+  }
+  return previous;
+}
+
+COperation* RadioPanelActions::Record(const RadioControl& control, int cornersBefore) {
+  float p1 = 0, p2 = 0;
+  switch (control.m_numbers) {
+    case N::Zero: break;
+    case N::ModelAndCorners:
+      p1 = static_cast<float>(m_scene.m_currentModel);
+      p2 = static_cast<float>(cornersBefore);
+      break;
+    case N::Material: p1 = static_cast<float>(m_scene.m_currentMaterial); break;
+    case N::Model: p1 = static_cast<float>(m_scene.m_currentModel); break;
+  }
+  COperation* step = m_log.AddWorkStep(control.m_step, p1, p2, 0, CString(), CString());
+  MarkModified();
+  return step;
+}
+
+void RadioPanelActions::CommitPendingCorners(const RadioControl& control) {
+  const int clicks = static_cast<int>(m_scene.m_clicks.size());
+  if (clicks < control.m_commitMin || clicks > control.m_commitMax) return;
+  // The partial face is committed by the polygon tool (not built yet): until it exists the
+  // pending corners stay pending and no corner count is kept for undo.
+}
+
+COperation* RadioPanelActions::OnRadio(int panel, int index) {
+  const RadioControl* found = RadioControlFor(panel, index);
+  if (!found) return nullptr;
+  const RadioControl& c = *found;
+  CCentigrade& s = m_scene;
+  const bool validModel = IsIndex(s.m_currentModel, s.m_models.size());
+  const bool validMaterial = IsIndex(s.m_currentMaterial, s.m_materials.size());
+  COperation* step = nullptr;
+  switch (c.m_act) {
+    case A::PolygonKind: {
+      CommitPendingCorners(c);
+      const int before = s.m_verticesPerFace;
+      s.m_toolMode = c.m_toolMode;
+      s.m_verticesPerFace = c.m_toolMode == 360 ? 2 : c.m_toolMode == 362 ? 3 : 4;
+      step = Record(c, before);
+      s.Render();
+      break;
+    }
+    case A::SubTool:
+      s.m_toolMode = c.m_toolMode;
+      step = Record(c, 0);
+      break;
+    case A::RecordOnly:
+      step = Record(c, 0);
+      break;
+    case A::PaintSelected:
+      step = Record(c, 0);
+      s.SaveFaceMaterialsInStep(step);
+      s.PaintSelectedFaces();
+      break;
+    case A::PaintModel:
+      if (!validModel || !validMaterial) return nullptr;
+      step = Record(c, 0);
+      s.SaveFaceMaterialsInStep(step);
+      for (CFace& face : s.m_models[s.m_currentModel].m_faces)
+        if (!face.m_isRemoved && !face.m_isHidden) face.m_material = s.m_currentMaterial;
+      s.Render();
+      break;
+    case A::FlipSelected:
+      s.FlipSelectedFaces();
+      s.Render();
+      step = Record(c, 0);
+      break;
+    case A::FlipModel: {
+      if (!validModel) return nullptr;
+      CModel& model = s.m_models[s.m_currentModel];
+      model.FlipAllFaces();
+      model.UpdateNormals();
+      s.Render();
+      step = Record(c, 0);
+      break;
+    }
+    case A::DoubleSide:
+      step = Record(c, 0);
+      s.DoubleSideSelected(step);
+      s.Render();
+      break;
+    case A::SingleSide:
+      step = Record(c, 0);
+      s.RemoveBackFacingDuplicates(step);
+      s.Render();
+      break;
+    case A::RemoveOverlaps:
+      step = Record(c, 0);
+      s.RemoveOverlappingFaces(step);
+      s.Render();
+      break;
+    case A::WeldSelected:
+    case A::WeldNear:
+    case A::Separate:
+      step = Record(c, 0);
+      if (c.m_act == A::WeldSelected)
+        s.WeldSelectedVertices(step);
+      else if (c.m_act == A::WeldNear)
+        s.WeldNearVertices(step);
+      else
+        s.SeparateSelectedVertices(step);
+      s.UpdateAllNormals();
+      s.Render();
+      break;
+    case A::MirrorXY:
+      step = Record(c, 0);
+      s.MirrorCopyXY(step);
+      break;
+    case A::MirrorYZ:
+      step = Record(c, 0);
+      s.MirrorCopyYZ(step);
+      break;
+    case A::MirrorZX:
+      step = Record(c, 0);
+      s.MirrorCopyZX(step);
+      break;
+    case A::TriangulateAll:
+      step = Record(c, 0);
+      s.TriangulateSelected(step);
+      break;
+    case A::FreezeCurrent:
+      if (!validModel) return nullptr;
+      step = Record(c, 0);
+      s.FreezeCurrentModel(step);
+      s.Render();
+      break;
+    case A::FreezeAll:
+      step = Record(c, 0);
+      s.FreezeAllModels(step);
+      s.Render();
+      break;
+    case A::UnfreezeAll:
+      step = Record(c, 0);
+      s.UnfreezeAllModels(step);
+      s.Render();
+      break;
+  }
+  return step;
+}
+
+}  // namespace panels

@@ -1,0 +1,101 @@
+#pragma once
+// The radio panels of the face tools (polygon, paint, flip, double-sided, weld/separate,
+// extrude, mirror, diagonal, knife) and of the subdivision freeze, without widgets. Every
+// control is one row of a table: the radio's index, the tool mode it sets, what it does and
+// the step it records. A radio acts on every click while it is the chosen one, also when it
+// was chosen already. Recording goes through the log (which adds the current panel); every
+// recorded step marks the document modified.
+#include <vector>
+
+#include "scene/StepLog.h"
+
+namespace panels {
+
+// What a radio does, in the order its row gives.
+enum class RadioAct {
+  PolygonKind,      // commit pending corners if the kind asks for it; tool mode; corners per face; record; render
+  SubTool,          // tool mode; record
+  RecordOnly,       // record (the tool mode stays)
+  PaintSelected,    // record; keep the materials; paint the selection
+  PaintModel,       // valid model and material only: record; keep the materials; paint the model; render
+  FlipSelected,     // flip the selection; record
+  FlipModel,        // valid model only: flip it; render; record
+  DoubleSide,       // record; double-side the selection
+  SingleSide,       // record; remove back-facing twins
+  RemoveOverlaps,   // record; remove overlapping faces
+  WeldSelected,     // record; weld; normals; render
+  WeldNear,
+  Separate,
+  MirrorXY,         // record; mirror copy
+  MirrorYZ,
+  MirrorZX,
+  TriangulateAll,   // record; triangulate the selected quads
+  FreezeCurrent,    // valid model only: record; freeze the current model; render
+  FreezeAll,        // record; freeze every model; render
+  UnfreezeAll,      // record; subdivision off for the editable models; render
+};
+
+// The three numbers of a radio's step.
+enum class StepNumbers {
+  Zero,              // 0, 0, 0
+  ModelAndCorners,   // current model, corners per face before the click, 0
+  Material,          // current material, 0, 0
+  Model,             // current model, 0, 0
+};
+
+struct RadioControl {
+  int m_panel;
+  int m_control;  // the dialog's control id
+  const char* m_text;
+  int m_index;     // the value of m_nRadio the radio stands for
+  int m_toolMode;  // 0: the radio sets none
+  RadioAct m_act;
+  int m_step;
+  StepNumbers m_numbers;
+  // PolygonKind: the click counts at which pending corners become a face first.
+  int m_commitMin = 0, m_commitMax = -1;
+};
+
+// How a panel chooses its radio each time it is shown.
+enum class InitialChoice { First, None, FromDiagonalTool, FromCornersPerFace };
+
+struct RadioPanelSpec {
+  int m_panel;
+  const char* m_className;
+  int m_dialog;
+  const char* m_caption;  // the group box
+  InitialChoice m_initial;
+};
+
+// The nine face-tool panels and the subdivision panel (21), in panel order.
+const std::vector<RadioPanelSpec>& RadioPanels();
+const RadioPanelSpec* RadioPanelSpecFor(int panel);
+// Every control of those panels, panel by panel in dialog order.
+const std::vector<RadioControl>& RadioControls();
+std::vector<const RadioControl*> RadioControlsOf(int panel);
+const RadioControl* RadioControlFor(int panel, int index);
+
+// The polygon panel's button that the dialog creates disabled and that never acts.
+constexpr int kPolygonBackButton = 1100;
+extern const char* const kPolygonBackText;
+
+class RadioPanelActions {
+ public:
+  explicit RadioPanelActions(CCentigrade& scene = theScene, StepLog& log = theStepLog)
+      : m_scene(scene), m_log(log) {}
+
+  // The radio `index` of `panel` was clicked and is the chosen one. Returns the step it
+  // recorded (null when none: an invalid model or material, or no such radio).
+  COperation* OnRadio(int panel, int index);
+  // The radio a panel chooses when it is shown; `previous` is the one it had (-1 none).
+  int InitialRadio(int panel, int previous) const;
+
+ private:
+  COperation* Record(const RadioControl& control, int cornersBefore);
+  void CommitPendingCorners(const RadioControl& control);
+
+  CCentigrade& m_scene;
+  StepLog& m_log;
+};
+
+}  // namespace panels

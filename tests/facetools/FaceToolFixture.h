@@ -1,0 +1,62 @@
+#pragma once
+// A scene of its own with a recording step log and host, as the edit commands, the panels
+// and the view see them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Host.h"
+#include "scene/StepLog.h"
+#include "tests/support/FakeStepList.h"
+#include "tests/support/Fixtures.h"
+
+namespace facetools {
+
+using fixtures::Face;
+
+inline CModel Make(std::vector<CVector> vertices, std::vector<std::vector<int>> faces) {
+  CModel m;
+  m.m_vertices = std::move(vertices);
+  for (auto& f : faces) m.m_faces.push_back(Face(f));
+  return m;
+}
+
+// Two unit quads side by side sharing the edge (1, 4): quad 0 is 0 1 4 3, quad 1 is 1 2 5 4.
+inline CModel TwoQuads() {
+  return Make({CVector(0, 1, 0), CVector(1, 1, 0), CVector(2, 1, 0), CVector(0, 0, 0), CVector(1, 0, 0),
+               CVector(2, 0, 0)},
+              {{0, 1, 4, 3}, {1, 2, 5, 4}});
+}
+
+// Two triangles (0, 1, 2) and (2, 1, 3) sharing the edge 1-2.
+inline CModel TwoTriangles() {
+  return Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 0, 0), CVector(1, 1, 0)}, {{0, 1, 2}, {2, 1, 3}});
+}
+
+inline std::vector<int> Corners(const CFace& face) { return {face.m_vertices.begin(), face.m_vertices.end()}; }
+
+inline std::vector<std::vector<int>> LiveFaces(const CModel& m) {
+  std::vector<std::vector<int>> out;
+  for (const CFace& f : m.m_faces)
+    if (!f.m_isRemoved) out.push_back(Corners(f));
+  return out;
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  SceneTest() {
+    log.m_list = &list;
+    log.StartNewDocument(false);
+  }
+  void SetModels(std::vector<CModel> models) { scene.m_models = std::move(models); }
+  const COperation& Last() const { return scene.m_steps.back(); }
+  int StepCount() const { return static_cast<int>(scene.m_steps.size()); }
+
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost hostScope{&host};
+  CCentigrade scene;
+  StepLog log{scene};
+  fixtures::FakeStepList list;
+};
+
+}  // namespace facetools

@@ -1,0 +1,168 @@
+// The face-tool and subdivision radios without widgets: the step each records, the tool mode
+// it sets and the operation it runs.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "operations/FaceToolActions.h"
+#include "tests/facetools/FaceToolFixture.h"
+
+using namespace facetools;
+using panels::RadioControl;
+
+namespace {
+
+class RadioPanelTest : public SceneTest {
+ protected:
+  RadioPanelTest() {
+    SetModels({TwoQuads()});
+    scene.m_materials.resize(2);
+    scene.m_currentMaterial = 1;
+  }
+  COperation* Click(int panel, int index) {
+    log.m_currentPanel = panel;
+    return actions.OnRadio(panel, index);
+  }
+
+  panels::RadioPanelActions actions{scene, log};
+};
+
+}  // namespace
+
+TEST_F(RadioPanelTest, EveryRadioRecordsItsStepWithThePanelAndSetsItsToolMode) {
+  for (const RadioControl& c : panels::RadioControls()) {
+    SCOPED_TRACE(c.m_text);
+    SetModels({TwoQuads()});
+    scene.m_currentModel = 0;
+    scene.m_toolMode = 7;
+    scene.m_verticesPerFace = 4;
+    const COperation* step = Click(c.m_panel, c.m_index);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step, &Last());
+    EXPECT_EQ(step->m_type, c.m_step);
+    EXPECT_EQ(step->m_panel, c.m_panel);
+    EXPECT_EQ(step->m_text, "");
+    EXPECT_EQ(step->m_text2, "");
+    EXPECT_EQ(scene.m_toolMode, c.m_toolMode ? c.m_toolMode : 7);
+    const float material = 1, corners = 4;
+    switch (c.m_numbers) {
+      case panels::StepNumbers::Zero: EXPECT_FLOAT_EQ(step->m_param1, 0); break;
+      case panels::StepNumbers::Material: EXPECT_FLOAT_EQ(step->m_param1, material); break;
+      case panels::StepNumbers::Model: EXPECT_FLOAT_EQ(step->m_param1, 0); break;
+      case panels::StepNumbers::ModelAndCorners: EXPECT_FLOAT_EQ(step->m_param2, corners); break;
+    }
+    EXPECT_TRUE(host.modified);
+  }
+}
+
+TEST_F(RadioPanelTest, TheTableHoldsEachPanelsRadiosOnceInDialogOrder) {
+  std::set<int> panelsSeen;
+  for (const panels::RadioPanelSpec& spec : panels::RadioPanels()) {
+    panelsSeen.insert(spec.m_panel);
+    const auto controls = panels::RadioControlsOf(spec.m_panel);
+    ASSERT_FALSE(controls.empty()) << spec.m_className;
+    for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->m_index, static_cast<int>(i));
+  }
+  EXPECT_EQ(panelsSeen, (std::set<int>{14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
+  EXPECT_EQ(Click(22, 5), nullptr);
+  EXPECT_EQ(Click(3, 0), nullptr);
+}
+
+TEST_F(RadioPanelTest, OrderOfRecordingAndOperation) {
+  // Flipping the selection records after the flip, double-siding before its operation: the
+  // snapshot of the first sees the flipped faces, the second's undo data sit in its own step.
+  scene.m_models[0].m_faces[0].m_isSelected = true;
+  const COperation* flip = Click(16, 1);
+  ASSERT_NE(flip, nullptr);
+  EXPECT_EQ(Corners(scene.m_models[0].m_faces[0]), (std::vector<int>{3, 4, 1, 0}));
+  const COperation* doubled = Click(17, 0);
+  ASSERT_NE(doubled, nullptr);
+  EXPECT_EQ(doubled->m_undoIndices, (std::vector<std::vector<int>>{{2}}));
+  EXPECT_EQ(scene.m_models[0].m_faces.size(), 3u);
+}
+
+TEST_F(RadioPanelTest, PaintingKeepsTheOldMaterialsInItsStep) {
+  CModel& m = scene.m_models[0];
+  m.m_faces[1].m_isSelected = true;
+  const COperation* selected = Click(15, 1);
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->m_undoIndices, (std::vector<std::vector<int>>{{0, 0}}));
+  EXPECT_EQ(scene.m_models[0].m_faces[0].m_material, 0);
+  EXPECT_EQ(scene.m_models[0].m_faces[1].m_material, 1);
+
+  // The whole model: hidden and removed faces keep their material.
+  scene.m_materials.resize(3);
+  scene.m_currentMaterial = 2;
+  scene.m_models[0].m_faces[0].m_isHidden = true;
+  const COperation* model = Click(15, 2);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->m_undoIndices, (std::vector<std::vector<int>>{{0, 1}}));
+  EXPECT_EQ(scene.m_models[0].m_faces[0].m_material, 0);
+  EXPECT_EQ(scene.m_models[0].m_faces[1].m_material, 2);
+
+  const int steps = StepCount();
+  scene.m_currentModel = -1;
+  EXPECT_EQ(Click(15, 2), nullptr);
+  EXPECT_EQ(Click(16, 2), nullptr);
+  EXPECT_EQ(Click(21, 0), nullptr);
+  EXPECT_EQ(StepCount(), steps);
+}
+
+TEST_F(RadioPanelTest, MirrorAndTriangulateWriteIntoTheirOwnSteps) {
+  scene.m_models[0].m_faces[0].m_isSelected = true;
+  const COperation* first = Click(20, 0);
+  const COperation* second = Click(20, 0);  // each click makes one more copy
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(scene.m_models[0].m_faces.size(), 5u);  // the first copy is selected too
+  EXPECT_EQ(second->m_undoIndexLists, (std::vector<std::vector<std::vector<int>>>{{{3}}}));
+  EXPECT_NE(first, second);
+
+  const COperation* triangulated = Click(22, 4);
+  ASSERT_NE(triangulated, nullptr);
+  ASSERT_EQ(triangulated->m_undoIndexLists.size(), 1u);
+  EXPECT_EQ(triangulated->m_undoIndexLists[0].size(), 5u);
+  ASSERT_EQ(triangulated->m_selectedFaces.size(), 1u);
+  EXPECT_FALSE(triangulated->m_selectedFaces[0].empty()) << "the snapshot holds the quads before the split";
+}
+
+TEST_F(RadioPanelTest, PolygonKindsRecordThePreviousCornersPerFace) {
+  scene.m_verticesPerFace = 4;
+  const COperation* quad = Click(14, 2);
+  ASSERT_NE(quad, nullptr);
+  EXPECT_FLOAT_EQ(quad->m_param2, 4) << "choosing the chosen kind again still records";
+  Click(14, 0);
+  EXPECT_EQ(scene.m_verticesPerFace, 2);
+  EXPECT_EQ(scene.m_toolMode, 360);
+  const COperation* triangle = Click(14, 1);
+  EXPECT_FLOAT_EQ(triangle->m_param2, 2);
+  EXPECT_EQ(scene.m_verticesPerFace, 3);
+}
+
+TEST_F(RadioPanelTest, UnfreezeKeepsTheOldLevelOfEditableModelsOnly) {
+  CModel locked = TwoQuads();
+  locked.m_state = 1;
+  locked.m_subdivisionLevel = 4;
+  SetModels({TwoQuads(), locked});
+  scene.m_models[0].m_subdivisionLevel = 8;
+  const COperation* step = Click(21, 2);
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->m_undoIndices, (std::vector<std::vector<int>>{{8}, {}}));
+  EXPECT_EQ(scene.m_models[0].m_subdivisionLevel, 0);
+  EXPECT_EQ(scene.m_models[1].m_subdivisionLevel, 4);
+}
+
+TEST_F(RadioPanelTest, InitialRadioFollowsEachPanelsRule) {
+  struct Case {
+    int panel, toolMode, verticesPerFace, previous, expected;
+  };
+  const Case cases[] = {
+      {15, 0, 4, 2, 0},   {16, 0, 4, 2, 0},    {23, 0, 4, 1, 0},   {17, 0, 4, 1, -1}, {18, 0, 4, 0, -1},
+      {19, 0, 4, 2, -1},  {20, 0, 4, 2, -1},   {21, 0, 4, 0, -1},  {22, 505, 4, 3, 0}, {22, 507, 4, 3, 1},
+      {22, 509, 4, 3, 2}, {22, 511, 4, 3, 3},  {22, 0, 4, 4, 4},   {14, 364, 2, 2, 0}, {14, 364, 4, 0, 2},
+  };
+  for (const Case& c : cases) {
+    scene.m_toolMode = c.toolMode;
+    scene.m_verticesPerFace = c.verticesPerFace;
+    EXPECT_EQ(actions.InitialRadio(c.panel, c.previous), c.expected) << "panel " << c.panel;
+  }
+}
