@@ -153,7 +153,8 @@ void ModelListActions::OnLButtonDown(int hitRow, int x, bool ctrl) {
 void ModelListActions::OnLButtonDblClk(int hitRow, int x) {
   const int old = m_scene.m_currentModel;
   SelectRow(hitRow);
-  if (hitRow >= 0) ToggleStateIcon(m_scene.GetCurrentModelRow(), x, old);
+  // A toggle records a step and changes the model, so the document is modified as by any edit.
+  if (hitRow >= 0 && ToggleStateIcon(m_scene.GetCurrentModelRow(), x, old)) MarkModified();
 }
 
 void ModelListActions::OnRButtonDown(int hitRow) { SelectRow(hitRow); }

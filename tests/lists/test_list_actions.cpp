@@ -171,7 +171,9 @@ TEST_F(ListTest, ModelClickRefreshesTheModelPanelOnlyWhenItIsShown) {
 TEST_F(ListTest, ModelDoubleClickOnACellTogglesTwice) {
   // The press toggles, then the double-click toggles again: two steps, state as before.
   models.OnLButtonDown(1, 10, false);
+  host.modified = false;
   models.OnLButtonDblClk(1, 10);
+  EXPECT_TRUE(host.modified);
   EXPECT_EQ(scene.m_models[2].m_state, 0);
   ASSERT_EQ(StepCount(), 3u);
   ExpectLast(28, 1, 0, 3, "C", "2");
