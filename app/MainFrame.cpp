@@ -27,6 +27,7 @@
 #include "app/ToolCommands.h"
 #include "app/ToolIcons.h"
 #include "app/panels/PanelKit.h"
+#include "operations/Clipboard.h"
 #include "platform/Cp932.h"
 #include "scene/StepLog.h"
 
@@ -357,6 +358,23 @@ void CMainFrame::CreateActions() {
     QAction* action = AddAction(edit.id, QString::fromUtf8(edit.text), edit.prompt);
     action->setShortcuts(edit.keys);
     action->setEnabled(false);
+  }
+  // Cut, copy and paste go through the scene's own clipboard model, not the system's.
+  for (int id : {57635, 57634, 57637}) {
+    QAction* action = Action(id);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, id] {
+      CommitFocusedField();
+      if (id == 57635) {
+        EditCut();
+      } else if (id == 57634) {
+        EditCopy();
+      } else {
+        EditPaste();
+        UpdateAllViews();  // the model list shows the pasted model
+      }
+      UpdateCommandUI();
+    });
   }
 
   command(32772, "作業工程リスト(&L)", "作業工程リストを表示・非表示\n作業工程リスト", [this] {

@@ -215,7 +215,7 @@ TEST_F(PanelWidgetTest, FormsFitTheColumnAndTheFactoryBuildsItsPanels) {
   QWidget parent;
   for (int panel = 0; panel < 25; ++panel) {
     CPropertyView* view = CreatePropertyPanel(panel, &parent);
-    const bool ours = (panel >= 1 && panel <= 3) || (panel >= 5 && panel <= 13);
+    const bool ours = panel != 0 && panel != 4;  // 0 and 4 are plain empty panels
     EXPECT_EQ(view != nullptr, ours) << panel;
     if (!view) continue;
     EXPECT_EQ(view->PanelIndex(), panel);

@@ -1,0 +1,141 @@
+// The face-tool and freeze panels as widgets, and the edit menu's cut, copy and paste in the
+// program's frame.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ShellFixture.h"
+#include "app/panels/FaceToolPanels.h"
+#include "app/panels/PanelKit.h"
+#include "platform/Host.h"
+#include "scene/StepLog.h"
+#include "support/FakeStepList.h"
+
+namespace {
+
+class FacePanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    theScene.Reset();
+    theScene.m_materials.resize(2);
+    theScene.m_currentMaterial = 1;
+    theStepLog.m_list = &list;
+    theStepLog.StartNewDocument(false);
+    host.modified = false;
+  }
+  void TearDown() override { theStepLog.m_list = nullptr; }
+  const COperation& Last() const { return theScene.m_steps.back(); }
+  size_t StepCount() const { return theScene.m_steps.size(); }
+
+  fixtures::FakeStepList list;
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scope{&host};
+};
+
+}  // namespace
+
+TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
+  for (const panels::RadioPanelSpec& spec : panels::RadioPanels()) {
+    CFaceToolPropertyView panel(spec.m_panel);
+    EXPECT_EQ(panel.objectName(), QString::fromLatin1(spec.m_className));
+    for (const panels::RadioControl* c : panels::RadioControlsOf(spec.m_panel)) {
+      SCOPED_TRACE(c->m_text);
+      theStepLog.m_currentPanel = spec.m_panel;
+      theScene.m_toolMode = 7;
+      QAbstractButton* radio = panel.Radios()->Button(c->m_index);
+      ASSERT_NE(radio, nullptr);
+      EXPECT_EQ(radio->text(), QString::fromUtf8(c->m_text));
+      EXPECT_EQ(radio->objectName(), QString::number(c->m_control));
+      // A second click on the chosen radio acts again.
+      for (int click = 0; click < 2; ++click) {
+        const size_t steps = StepCount();
+        radio->click();
+        ASSERT_EQ(StepCount(), steps + 1);
+        EXPECT_EQ(Last().m_type, c->m_step);
+        EXPECT_EQ(Last().m_panel, spec.m_panel);
+        EXPECT_EQ(theScene.m_toolMode, c->m_toolMode ? c->m_toolMode : 7);
+        EXPECT_EQ(panel.RadioIndex(), c->m_index);
+      }
+    }
+  }
+}
+
+TEST_F(FacePanelTest, ShowingAPanelChoosesItsRadioByItsRule) {
+  CFaceToolPropertyView knife(23), mirror(20), diagonal(22), polygon(14);
+  knife.Radios()->Button(2)->click();
+  mirror.Radios()->Button(1)->click();
+  diagonal.Radios()->Button(3)->click();  // tool mode 511
+  theScene.m_verticesPerFace = 2;
+  for (CFaceToolPropertyView* panel : {&knife, &mirror, &diagonal, &polygon}) panel->OnInitialUpdate();
+  EXPECT_EQ(knife.Radios()->Choice(), 0);
+  EXPECT_EQ(mirror.Radios()->Choice(), -1);
+  EXPECT_EQ(diagonal.Radios()->Choice(), 3) << "511 keeps the radio chosen before";
+  EXPECT_EQ(polygon.Radios()->Choice(), 0);
+  theScene.m_toolMode = 507;
+  diagonal.OnInitialUpdate();
+  EXPECT_EQ(diagonal.Radios()->Choice(), 1);
+
+  ASSERT_NE(polygon.BackButton(), nullptr);
+  EXPECT_FALSE(polygon.BackButton()->isEnabled());
+  EXPECT_EQ(knife.BackButton(), nullptr);
+}
+
+TEST_F(FacePanelTest, FreezeRadioWithNoCurrentModelRecordsNothing) {
+  CFaceToolPropertyView freeze(21);
+  theScene.m_currentModel = -1;
+  const size_t steps = StepCount();
+  freeze.Radios()->Button(0)->click();
+  EXPECT_EQ(StepCount(), steps);
+  freeze.Radios()->Button(1)->click();
+  EXPECT_EQ(Last().m_type, 491);
+}
+
+TEST_F(FacePanelTest, PanelsFitTheColumn) {
+  QWidget parent;
+  for (const panels::RadioPanelSpec& spec : panels::RadioPanels()) {
+    CFaceToolPropertyView panel(spec.m_panel, &parent);
+    EXPECT_LE(panel.width(), panelkit::kPanelColumnWidth) << spec.m_className;
+    for (QWidget* child : panel.findChildren<QWidget*>())
+      EXPECT_LE(child->geometry().right(), panelkit::kPanelColumnWidth) << spec.m_className;
+  }
+}
+
+// ---- the frame ----
+
+using fixtures::ShellTest;
+
+TEST_F(ShellTest, CutCopyAndPasteRecordTheirStepsThroughTheFrame) {
+  FrameOptions options = Options();
+  options.makePanel = nullptr;  // the program's own panels
+  m_frame = ProcessShellCommand(ParseCommandLine({}), options);
+  ASSERT_TRUE(m_frame);
+  CMainFrame& frame = *m_frame;
+  for (int id : {57635, 57634, 57637}) EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+
+  CModel& model = theScene.m_models[0];
+  model.m_vertices = {CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)};
+  CFace face;
+  face.SetVertices({0, 1, 2, 3});
+  face.m_isSelected = true;
+  model.m_faces = {face};
+  const size_t steps = theScene.m_steps.size();
+  frame.Action(57634)->trigger();
+  frame.Action(57637)->trigger();
+  frame.Action(57635)->trigger();
+  ASSERT_EQ(theScene.m_steps.size(), steps + 3);
+  EXPECT_EQ(theScene.m_steps[steps].m_type, 15);
+  EXPECT_EQ(theScene.m_steps[steps + 1].m_type, 16);
+  EXPECT_EQ(theScene.m_steps[steps + 2].m_type, 14);
+  ASSERT_EQ(theScene.m_models.size(), 2u);
+  EXPECT_EQ(theScene.m_models[1].m_name, "Model2");
+  EXPECT_TRUE(theScene.m_models[1].m_faces[0].m_isRemoved) << "the pasted face was selected and cut";
+
+  // The face-tool panels are the program's own: showing the knife panel chooses its first radio.
+  frame.SwitchPropertyView(23);
+  auto* knife = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(23));
+  ASSERT_NE(knife, nullptr);
+  EXPECT_EQ(knife->Radios()->Choice(), 0);
+}
