@@ -1,6 +1,8 @@
 #include "app/panels/PanelFactory.h"
 
 #include "app/panels/FaceToolPanels.h"
+#include "app/panels/MaterialPanel.h"
+#include "app/panels/ModelPanel.h"
 #include "app/panels/PrimitivePanels.h"
 #include "app/panels/SelectPanel.h"
 #include "app/panels/TransformPanels.h"
@@ -8,6 +10,8 @@
 CPropertyView* CreatePropertyPanel(int panelIndex, QWidget* parent) {
   if (IsFaceToolPanel(panelIndex)) return new CFaceToolPropertyView(panelIndex, parent);
   switch (panelIndex) {
+    case 1: return new CModelPropertyView(parent);
+    case 2: return new CMaterialPropertyView(parent);
     case 3: return new CSelectPropertyView(parent);
     case 5: return new CMovePropertyView(parent);
     case 6: return new CRotatePropertyView(parent);

@@ -1,6 +1,6 @@
 #pragma once
-// The tool panels built here, by panel index: 3 select, 5 move, 6 rotate, 7 scale, 8 plane,
-// 9 box, 10 sphere, 11 cylinder, 12 cone, 13 ring.
+// The tool panels built here, by panel index: 1 model, 2 material, 3 select, 5 move, 6 rotate,
+// 7 scale, 8 plane, 9 box, 10 sphere, 11 cylinder, 12 cone, 13 ring.
 //
 // What the frame owes them:
 // - Before a command or a panel switch runs, call panelkit::CommitFocusedField()

@@ -1,0 +1,296 @@
+#include "operations/ModelMaterialPanels.h"
+
+#include "exchange/PathHelpers.h"
+#include "operations/ListActions.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "platform/Numbers.h"
+
+namespace panels {
+
+namespace {
+
+void MarkModified() { kestrin::CurrentHost().SetModified(true); }
+
+float AsParam(int value) { return static_cast<float>(value); }
+
+// The renaming rules are the lists' own; the panels only refresh the views after it.
+class RefreshingShell : public lists::ListShell {
+ public:
+  explicit RefreshingShell(const std::function<void()>& refresh) : m_refresh(refresh) {}
+  bool IsPanelShown(int) const override { return false; }
+  void SwitchPropertyView(int) override {}
+  void UpdateAllViews() override {
+    if (m_refresh) m_refresh();
+  }
+
+ private:
+  const std::function<void()>& m_refresh;
+};
+
+// The step a call recorded: the last one, when the list grew.
+COperation* StepAddedSince(CCentigrade& scene, size_t before) {
+  return scene.m_steps.size() > before ? &scene.m_steps.back() : nullptr;
+}
+
+// The name field after a rename: the typed text stays unless the name was refused.
+FieldResult NameResult(const std::string& utf8Text, const CString& shown, COperation* step) {
+  CString typed;
+  const bool accepted = kestrin::Utf8ToCp932(utf8Text, typed) && typed == shown;
+  return {!accepted, shown, step};
+}
+
+constexpr int kTrackbarMin = 0;
+constexpr int kTrackbarMax = 100;
+
+// Edit and trackbar steps as listed per row; red, green and blue also redraw the swatch.
+const MaterialValueSpec kValueSpecs[kMaterialValueCount] = {
+    {MaterialValue::Red, &CMaterial::m_red, 1, 100, 84, 75, true},
+    {MaterialValue::Green, &CMaterial::m_green, 1, 100, 85, 76, true},
+    {MaterialValue::Blue, &CMaterial::m_blue, 1, 100, 86, 77, true},
+    {MaterialValue::Opacity, &CMaterial::m_opacity, 1, 100, 87, 78, false},
+    {MaterialValue::Diffuse, &CMaterial::m_diffuse, 1, 100, 88, 79, false},
+    {MaterialValue::Emission, &CMaterial::m_emission, 1, 100, 89, 80, false},
+    {MaterialValue::Specular, &CMaterial::m_specular, 1, 100, 90, 81, false},
+    {MaterialValue::Power, &CMaterial::m_power, 100, 1, 91, 82, false},
+    {MaterialValue::Ambient, &CMaterial::m_ambient, 1, 100, 92, 83, false},
+};
+
+}  // namespace
+
+// ---- model panel ----
+
+int SubdivisionLevelOfRadio(int radio) {
+  static const int kLevels[4] = {0, 2, 4, 8};
+  return radio >= 0 && radio < 4 ? kLevels[radio] : 0;
+}
+
+int RadioOfSubdivisionLevel(int level, int previous) {
+  switch (level) {
+    case 0: return 0;
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    default: return previous;
+  }
+}
+
+ModelPanelActions::ModelPanelActions(std::function<void()> updateAllViews, CCentigrade& scene, StepLog& log)
+    : m_updateAllViews(std::move(updateAllViews)), m_scene(scene), m_log(log) {}
+
+CModel* ModelPanelActions::Current() const {
+  const int i = m_scene.m_currentModel;
+  if (i < 0 || i >= static_cast<int>(m_scene.m_models.size())) return nullptr;
+  return &m_scene.m_models[static_cast<size_t>(i)];
+}
+
+ModelPanelFill ModelPanelActions::Fill(int previousRadio) const {
+  ModelPanelFill fill;
+  fill.radio = previousRadio;
+  const CModel* model = Current();
+  if (!model) return fill;
+  fill.hasModel = true;
+  fill.name = model->m_name;
+  fill.smoothingAngle = kestrin::FormatF(model->m_smoothingAngle);
+  // Only counted: showing the panel must not hide vertices or bring removed ones back.
+  fill.vertices = kestrin::FormatD(model->CountUsedVertices());
+  fill.lines = kestrin::FormatD(model->CountLines());
+  fill.triangles = kestrin::FormatD(model->CountTriangles());
+  fill.quads = kestrin::FormatD(model->CountQuads());
+  fill.radio = RadioOfSubdivisionLevel(model->m_subdivisionLevel, previousRadio);
+  return fill;
+}
+
+FieldResult ModelPanelActions::OnKillFocusName(const std::string& utf8Text) {
+  if (!Current()) return {};
+  const size_t before = m_scene.m_steps.size();
+  RefreshingShell shell(m_updateAllViews);
+  const CString shown = lists::RenameCurrentModel(utf8Text, shell, m_scene, m_log);
+  return NameResult(utf8Text, shown, StepAddedSince(m_scene, before));
+}
+
+FieldResult ModelPanelActions::OnKillFocusSmoothingAngle(const std::string& text) {
+  CModel* model = Current();
+  if (!model) return {};
+  const float old = model->m_smoothingAngle;
+  const float angle = kestrin::ParseFieldFloat(text);
+  model->m_smoothingAngle = angle;
+  model->UpdateNormals();
+  m_scene.Render();
+  MarkModified();
+  FieldResult result;
+  result.step = m_log.AddWorkStep(44, angle, AsParam(m_scene.m_currentModel), old, CString());
+  return result;
+}
+
+COperation* ModelPanelActions::OnSubdivision(int radio) {
+  CModel* model = Current();
+  if (!model || radio < 0 || radio > 3) return nullptr;
+  const int old = model->m_subdivisionLevel;
+  model->m_subdivisionLevel = SubdivisionLevelOfRadio(radio);
+  model->UpdateNormals();
+  m_scene.Render();
+  MarkModified();
+  return m_log.AddWorkStep(45 + radio, AsParam(m_scene.m_currentModel), AsParam(old), 0, CString());
+}
+
+// ---- material panel ----
+
+const MaterialValueSpec& MaterialValueSpecOf(MaterialValue value) {
+  const int i = static_cast<int>(value);
+  return kValueSpecs[i >= 0 && i < kMaterialValueCount ? i : 0];
+}
+
+int MaterialTrackbarPosition(MaterialValue value, float v) {
+  // A value from a file may lie outside the trackbar's range.
+  const float position = v * MaterialValueSpecOf(value).m_scale;
+  return kestrin::ClampToInt(position, kTrackbarMin, kTrackbarMax);
+}
+
+MaterialPanelActions::MaterialPanelActions(std::function<void()> updateAllViews, std::function<void()> colourChanged,
+                                           CCentigrade& scene, StepLog& log)
+    : m_updateAllViews(std::move(updateAllViews)),
+      m_colourChanged(std::move(colourChanged)),
+      m_scene(scene),
+      m_log(log) {}
+
+CMaterial* MaterialPanelActions::Current() const {
+  const int i = m_scene.m_currentMaterial;
+  if (i < 0 || i >= static_cast<int>(m_scene.m_materials.size())) return nullptr;
+  return &m_scene.m_materials[static_cast<size_t>(i)];
+}
+
+MaterialPanelFill MaterialPanelActions::Fill() const {
+  MaterialPanelFill fill;
+  const CMaterial* material = Current();
+  if (!material) return fill;
+  fill.hasMaterial = true;
+  fill.name = material->m_name;
+  for (int i = 0; i < kMaterialValueCount; ++i) {
+    const MaterialValueSpec& spec = kValueSpecs[i];
+    const float v = material->*spec.m_field;
+    fill.values[i] = kestrin::FormatF(v);
+    fill.positions[i] = MaterialTrackbarPosition(spec.m_value, v);
+  }
+  fill.textureName = material->m_textureName;
+  return fill;
+}
+
+ColorRef MaterialPanelActions::SwatchColor() const {
+  const CMaterial* material = Current();
+  return material ? lists::SwatchColor(*material) : ColorRef{};
+}
+
+MaterialValueResult MaterialPanelActions::OnValueEdit(MaterialValue value, const std::string& text) {
+  MaterialValueResult result;
+  CMaterial* material = Current();
+  if (!material) return result;
+  const MaterialValueSpec& spec = MaterialValueSpecOf(value);
+  float v = kestrin::ParseFieldFloat(text);
+  const float old = material->*spec.m_field;
+  if (v < 0) {
+    v = 0;
+    result.rewrite = true;
+    result.text = "0";
+  } else if (v > spec.m_maximum) {
+    v = spec.m_maximum;
+    result.rewrite = true;
+    result.text = kestrin::FormatD(static_cast<long long>(spec.m_maximum));
+  }
+  result.moveTrackbar = true;
+  result.position = MaterialTrackbarPosition(value, v);
+
+  material->*spec.m_field = v;
+  material->UpdateGLColors();
+  m_scene.Render();
+  if (spec.m_colour) {
+    result.colourChanged = true;
+    if (m_colourChanged) m_colourChanged();
+  }
+  MarkModified();
+  result.step = m_log.AddWorkStep(spec.m_editStep, v, AsParam(m_scene.m_currentMaterial), old, CString());
+  return result;
+}
+
+MaterialValueResult MaterialPanelActions::OnTrackbarReleased(MaterialValue value, int position) {
+  MaterialValueResult result;
+  CMaterial* material = Current();
+  if (!material) return result;
+  const MaterialValueSpec& spec = MaterialValueSpecOf(value);
+  const int clamped = position < kTrackbarMin ? kTrackbarMin : position > kTrackbarMax ? kTrackbarMax : position;
+  if (clamped != position) {
+    result.moveTrackbar = true;
+    result.position = clamped;
+  }
+  const float old = material->*spec.m_field;
+  // The edit shows "%f" and the value is read back from it, so both agree to six decimals.
+  result.rewrite = true;
+  result.text = kestrin::FormatF(static_cast<float>(clamped) / spec.m_scale);
+  const float v = kestrin::ParseFieldFloat(result.text);
+
+  material->*spec.m_field = v;
+  material->UpdateGLColors();
+  m_scene.Render();
+  if (spec.m_colour) {
+    result.colourChanged = true;
+    if (m_colourChanged) m_colourChanged();
+  }
+  MarkModified();
+  result.step = m_log.AddWorkStep(spec.m_trackStep, v, AsParam(m_scene.m_currentMaterial), old, CString());
+  return result;
+}
+
+FieldResult MaterialPanelActions::OnKillFocusName(const std::string& utf8Text) {
+  if (!Current()) return {};
+  const size_t before = m_scene.m_steps.size();
+  RefreshingShell shell(m_updateAllViews);
+  const CString shown = lists::RenameCurrentMaterial(utf8Text, shell, m_scene, m_log);
+  return NameResult(utf8Text, shown, StepAddedSince(m_scene, before));
+}
+
+CString MaterialPanelActions::SetTextureName(const CString& name) {
+  CMaterial* material = Current();
+  if (!material) return CString();
+  const CString old = material->m_textureName;
+  material->m_textureName = name;
+  // A file that does not load is reported there; the name stays so that saving keeps it.
+  material->LoadTexture();
+  material->UpdateGLColors();
+  m_scene.Render();
+  MarkModified();
+  return old;
+}
+
+FieldResult MaterialPanelActions::ApplyTexture(int stepType, const std::string& utf8Name) {
+  FieldResult result;
+  const bool hasMaterial = Current() != nullptr;
+  CString name;
+  CString old;
+  if (kestrin::Utf8ToCp932(utf8Name, name)) {
+    old = SetTextureName(name);
+  } else {
+    // A name the scene's code page cannot hold could never be found again: the material keeps
+    // its texture and the edit shows it again.
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("テクスチャファイルの読み込みに失敗しました"));
+    old = hasMaterial ? Current()->m_textureName : CString();
+    name = old;
+  }
+  result.rewrite = hasMaterial;
+  result.text = name;
+  MarkModified();
+  result.step = m_log.AddWorkStep(stepType, AsParam(m_scene.m_currentMaterial), 0, 0, name, old);
+  return result;
+}
+
+FieldResult MaterialPanelActions::OnTextureChosen(const std::string& utf8Path) {
+  std::string fileName;
+  // Cancelled, or a folder rather than a file: nothing happens.
+  if (utf8Path.empty() || !ExtractFileName(fileName, utf8Path, PathText::Utf8)) return {};
+  return ApplyTexture(93, fileName);
+}
+
+FieldResult MaterialPanelActions::OnKillFocusTextureName(const std::string& utf8Text) {
+  return ApplyTexture(94, utf8Text);
+}
+
+}  // namespace panels

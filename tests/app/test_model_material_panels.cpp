@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "app/panels/MaterialPanel.h"
+#include "app/panels/ModelPanel.h"
+#include "app/panels/PanelKit.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
+#include "scene/StepLog.h"
+#include "support/FakeStepList.h"
+#include "support/Fixtures.h"
+#include "viewport/image/DibStream.h"
+
+using panels::MaterialValue;
+
+namespace {
+
+void ShowActive(QWidget* window) {
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(window->isActiveWindow());
+}
+
+void Focus(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(widget->hasFocus());
+}
+
+// Types `text` into `field` and lets it act, as leaving it would.
+void Enter(QLineEdit* field, const QString& text) {
+  Focus(field);
+  field->setText(text);
+  ASSERT_TRUE(panelkit::CommitFocusedField());
+}
+
+// The program's scene with two models (the first current, with a vertex no face uses and a
+// hidden quad) and two materials (the second current), a fake step list and a recording host.
+class ModelMaterialWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    theScene.Reset();
+    theStepLog.m_list = &list;
+    theStepLog.StartNewDocument(false);
+    CModel body = fixtures::Cube();
+    body.m_name = "Body";
+    body.m_vertices.emplace_back(9, 9, 9);
+    body.m_faces[5].m_isHidden = true;
+    body.m_subdivisionLevel = 4;
+    theScene.m_models = {body, fixtures::Quad()};
+    theScene.m_models[1].m_name = "Head";
+    theScene.m_currentModel = 0;
+    theScene.m_materials.resize(2);
+    theScene.m_materials[0].m_name = "Skin";
+    theScene.m_materials[1].m_name = "Metal";
+    theScene.m_currentMaterial = 1;
+    host.modified = false;
+    m_savedDirectory = QDir::currentPath();
+  }
+  void TearDown() override {
+    theStepLog.m_list = nullptr;
+    QDir::setCurrent(m_savedDirectory);
+  }
+  const COperation& Last() const { return theScene.m_steps.back(); }
+  size_t StepCount() const { return theScene.m_steps.size(); }
+
+  fixtures::FakeStepList list;
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scope{&host};
+  QString m_savedDirectory;
+};
+
+}  // namespace
+
+TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVisit) {
+  theStepLog.m_currentPanel = 1;
+  CModelPropertyView panel;
+  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Body"));
+  EXPECT_EQ(panel.SmoothingAngleEdit()->text(), QStringLiteral("59.500000"));
+  EXPECT_EQ(panel.CountText(0)->text(), QStringLiteral("8"));  // the ninth vertex is unused
+  EXPECT_EQ(panel.CountText(1)->text(), QStringLiteral("0"));
+  EXPECT_EQ(panel.CountText(2)->text(), QStringLiteral("0"));
+  EXPECT_EQ(panel.CountText(3)->text(), QStringLiteral("5"));  // the hidden quad is not counted
+  EXPECT_FALSE(theScene.m_models[0].m_vertices[8].m_isRemoved);
+  EXPECT_EQ(panel.SubdivisionRadios()->Choice(), 2);
+  ShowActive(&panel);
+
+  // Another model's name in other capitals: refused, the old name shown, recorded anyway.
+  Enter(panel.NameEdit(), QStringLiteral("HEAD"));
+  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Body"));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0], kestrin::Cp932("名前が重複しています！"));
+  EXPECT_EQ(Last().m_type, 43);
+  EXPECT_EQ(Last().m_text, "Body");
+  EXPECT_EQ(Last().m_text2, "Body");
+  EXPECT_EQ(Last().m_panel, 1);
+  EXPECT_TRUE(host.modified);
+
+  Enter(panel.NameEdit(), QStringLiteral("胴体"));
+  EXPECT_EQ(theScene.m_models[0].m_name, kestrin::Cp932("胴体"));
+  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("胴体"));
+  EXPECT_EQ(Last().m_text2, "Body");
+
+  // An unchanged angle is recorded on every visit.
+  const size_t steps = StepCount();
+  Focus(panel.SmoothingAngleEdit());
+  Focus(panel.NameEdit());
+  ASSERT_EQ(StepCount(), steps + 1);
+  EXPECT_EQ(theScene.m_steps[steps].m_type, 44);
+  EXPECT_FLOAT_EQ(theScene.m_steps[steps].m_param1, 59.5f);
+  EXPECT_FLOAT_EQ(theScene.m_steps[steps].m_param3, 59.5f);
+  Enter(panel.SmoothingAngleEdit(), QStringLiteral("abc"));
+  EXPECT_FLOAT_EQ(theScene.m_models[0].m_smoothingAngle, 0);
+
+  // The radio already chosen sets its level again and records again.
+  QTest::mouseClick(panel.SubdivisionRadios()->Button(2), Qt::LeftButton);
+  EXPECT_EQ(Last().m_type, 47);
+  EXPECT_FLOAT_EQ(Last().m_param2, 4);
+  QTest::mouseClick(panel.SubdivisionRadios()->Button(3), Qt::LeftButton);
+  EXPECT_EQ(Last().m_type, 48);
+  EXPECT_EQ(theScene.m_models[0].m_subdivisionLevel, 8);
+  EXPECT_EQ(panel.RadioIndex(), 3);
+
+  // Refilled for another model; a level without a radio keeps the radio shown.
+  theScene.m_currentModel = 1;
+  theScene.m_models[1].m_subdivisionLevel = 5;
+  panel.OnInitialUpdate();
+  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Head"));
+  EXPECT_EQ(panel.CountText(3)->text(), QStringLiteral("1"));
+  EXPECT_EQ(panel.SubdivisionRadios()->Choice(), 3);
+}
+
+TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
+  theStepLog.m_currentPanel = 2;
+  theScene.m_materials[1].m_red = 0.999f;
+  CMaterialPropertyView panel;
+  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Metal"));
+  EXPECT_EQ(panel.ValueEdit(MaterialValue::Red)->text(), QStringLiteral("0.999000"));
+  EXPECT_EQ(panel.TrackBar(MaterialValue::Red)->value(), 99);
+  EXPECT_EQ(panel.ValueEdit(MaterialValue::Power)->text(), QStringLiteral("5.000000"));
+  EXPECT_EQ(panel.TrackBar(MaterialValue::Power)->value(), 5);
+  EXPECT_EQ(panel.TrackBar(MaterialValue::Ambient)->value(), 25);
+  ShowActive(&panel);
+
+  Enter(panel.ValueEdit(MaterialValue::Red), QStringLiteral("1.5"));
+  EXPECT_EQ(panel.ValueEdit(MaterialValue::Red)->text(), QStringLiteral("1"));
+  EXPECT_EQ(panel.TrackBar(MaterialValue::Red)->value(), 100);
+  EXPECT_FLOAT_EQ(theScene.m_materials[1].m_red, 1);
+  EXPECT_EQ(Last().m_type, 84);
+  EXPECT_FLOAT_EQ(Last().m_param3, 0.999f);
+  EXPECT_EQ(Last().m_panel, 2);
+
+  Enter(panel.ValueEdit(MaterialValue::Power), QStringLiteral("250"));
+  EXPECT_EQ(panel.ValueEdit(MaterialValue::Power)->text(), QStringLiteral("100"));
+  EXPECT_EQ(Last().m_type, 91);
+
+  // A trackbar acts when the mouse lets it go.
+  CPanelTrackBar* opacity = panel.TrackBar(MaterialValue::Opacity);
+  opacity->setValue(37);
+  QTest::mouseRelease(opacity, Qt::LeftButton, {}, opacity->rect().center());
+  EXPECT_EQ(panel.ValueEdit(MaterialValue::Opacity)->text(), QStringLiteral("0.370000"));
+  EXPECT_FLOAT_EQ(theScene.m_materials[1].m_opacity, 0.37f);
+  EXPECT_EQ(Last().m_type, 78);
+  EXPECT_FLOAT_EQ(Last().m_param3, 1);
+
+  // The swatch is painted again after a colour change.
+  QCoreApplication::processEvents();
+  const int paints = panel.SwatchPaints();
+  CPanelTrackBar* green = panel.TrackBar(MaterialValue::Green);
+  green->setValue(10);
+  QTest::mouseRelease(green, Qt::LeftButton, {}, green->rect().center());
+  EXPECT_EQ(Last().m_type, 76);
+  QTRY_VERIFY(panel.SwatchPaints() > paints);
+
+  Enter(panel.NameEdit(), QStringLiteral("skin"));
+  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Metal"));
+  EXPECT_EQ(Last().m_type, 74);
+  EXPECT_EQ(Last().m_text, "Metal");
+  EXPECT_TRUE(host.modified);
+}
+
+TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
+  CMaterialPropertyView panel;
+  const QString folder = fixtures::TestDataDir() + QStringLiteral("/images/bmp");
+  QString answer;
+  QString filterShown;
+  panel.m_textureDialog = [&](QWidget*, const QString& filter) {
+    filterShown = filter;
+    return answer;
+  };
+  ShowActive(&panel);
+
+  // Cancelled: nothing happens (the name field the window gave focus to acts first).
+  Focus(panel.TextureButton());
+  const size_t steps = StepCount();
+  QTest::mouseClick(panel.TextureButton(), Qt::LeftButton);
+  EXPECT_EQ(StepCount(), steps);
+  EXPECT_TRUE(filterShown.contains(QStringLiteral("*.bmp")));
+
+  // Chosen: the file name only, found in the folder the dialog chose.
+  answer = folder + QStringLiteral("/suite_g_pal8.bmp");
+  QTest::mouseClick(panel.TextureButton(), Qt::LeftButton);
+  const CMaterial& m = theScene.m_materials[1];
+  EXPECT_EQ(m.m_textureName, "suite_g_pal8.bmp");
+  EXPECT_EQ(panel.TextureEdit()->text(), QStringLiteral("suite_g_pal8.bmp"));
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_TRUE(m.m_image);
+  EXPECT_TRUE(m.m_image->HasPixels());
+  EXPECT_EQ(Last().m_type, 93);
+  EXPECT_EQ(Last().m_text, "suite_g_pal8.bmp");
+  EXPECT_EQ(Last().m_text2, "");
+
+  // Typed: the whole text; a file that does not load keeps its name and is reported.
+  Enter(panel.TextureEdit(), QStringLiteral("C:\\tex\\wood.bmp"));
+  EXPECT_EQ(m.m_textureName, "C:\\tex\\wood.bmp");
+  EXPECT_EQ(panel.TextureEdit()->text(), QStringLiteral("C:\\tex\\wood.bmp"));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(Last().m_type, 94);
+  EXPECT_EQ(Last().m_text2, "suite_g_pal8.bmp");
+}
+
+// ---- in the program's frame ----
+
+namespace {
+
+class ModelMaterialShellTest : public fixtures::ShellTest {
+ protected:
+  CMainFrame& StartWithPanels() {
+    FrameOptions options = Options();
+    options.makePanel = nullptr;
+    m_frame = ProcessShellCommand(ParseCommandLine({}), options);
+    EXPECT_TRUE(m_frame);
+    QApplication::setActiveWindow(m_frame.get());
+    return *m_frame;
+  }
+};
+
+}  // namespace
+
+TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews) {
+  CMainFrame& frame = StartWithPanels();
+  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
+  auto* material = dynamic_cast<CMaterialPropertyView*>(frame.PanelView(2));
+  ASSERT_TRUE(model && material);
+
+  CModel second = fixtures::Quad();
+  second.m_name = "Second";
+  theScene.m_models.push_back(second);
+  theScene.m_currentModel = 1;
+  frame.SwitchPropertyView(1);
+  ASSERT_TRUE(model->isVisible());
+  EXPECT_EQ(model->NameEdit()->text(), QStringLiteral("Second"));
+  EXPECT_EQ(model->CountText(3)->text(), QStringLiteral("1"));
+
+  QSignalSpy updates(&frame, &CMainFrame::documentUpdated);
+  frame.Document().SetModifiedFlag(false);
+  Focus(model->NameEdit());
+  model->NameEdit()->setText(QStringLiteral("Renamed"));
+  frame.SwitchPropertyView(2);  // the field acts before the switch, on its own panel
+  EXPECT_EQ(theScene.m_models[1].m_name, "Renamed");
+  EXPECT_EQ(updates.count(), 1);
+  EXPECT_TRUE(frame.Document().IsModified());
+  const COperation& rename = theScene.m_steps[theScene.m_steps.size() - 1];
+  EXPECT_EQ(rename.m_type, 43);
+  EXPECT_EQ(rename.m_panel, 1);
+
+  ASSERT_TRUE(material->isVisible());
+  EXPECT_EQ(material->NameEdit()->text(), QStringLiteral("Material1"));
+  Enter(material->ValueEdit(MaterialValue::Blue), QStringLiteral("0.5"));
+  EXPECT_EQ(updates.count(), 2);  // the list shows the new colour
+  Enter(material->ValueEdit(MaterialValue::Diffuse), QStringLiteral("0.5"));
+  EXPECT_EQ(updates.count(), 2);
+  EXPECT_EQ(theScene.m_steps.back().m_panel, 2);
+}
