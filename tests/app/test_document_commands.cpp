@@ -195,6 +195,26 @@ TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
   EXPECT_TRUE(frame.Document().IsModified());
 }
 
+TEST_F(ShellTest, OpeningAnFbxFileAddsItsMeshesAsAStep) {
+  const QString fbx = fixtures::TestDataDir() + "/fbx/ufbx_maya_textured_cube_7500_binary.fbx";
+  if (!QFile::exists(fbx)) GTEST_SKIP() << "no test data";
+  CMainFrame& frame = Start();
+  const size_t models = theScene.m_models.size();
+  const size_t materials = theScene.m_materials.size();
+  chosenPath = fbx;
+  frame.Action(57601)->trigger();
+  ASSERT_EQ(theScene.m_models.size(), models + 1);
+  EXPECT_EQ(theScene.m_models.back().m_name, "pCube1");
+  EXPECT_EQ(theScene.m_models.back().m_faces.size(), 12u);
+  EXPECT_EQ(theScene.m_materials.size(), materials + 1);
+  ASSERT_EQ(theScene.m_steps.size(), 2u);
+  EXPECT_EQ(theScene.m_steps[1].m_type, 2);
+  EXPECT_EQ(theScene.m_steps[1].m_param1, static_cast<float>(models));
+  EXPECT_EQ(theScene.m_steps[1].m_text, "ufbx_maya_textured_cube_7500_binary.fbx");
+  EXPECT_TRUE(frame.Document().PathName().isEmpty());
+  EXPECT_TRUE(frame.Document().IsModified());
+}
+
 TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
   CCentigrade scene;
   scene.m_steps.clear();
