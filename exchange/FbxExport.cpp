@@ -137,6 +137,30 @@ aiNode* CreateFbxMeshNode(aiScene& out, const CString& name, const CModel& model
   return node.release();
 }
 
+void CreateFbxLights(aiScene& out) {
+  // A spot light and a point light, green-cyan, above and in front of the origin; each on a
+  // node named after it, which is how the writer pairs a light with its node.
+  const struct {
+    const char* name;
+    aiLightSourceType type;
+  } lights[] = {{"SpotLightNode", aiLightSource_SPOT}, {"PointLightNode", aiLightSource_POINT}};
+  std::vector<aiNode*> nodes;
+  for (const auto& l : lights) {
+    auto light = std::make_unique<aiLight>();
+    light->mName = aiString(l.name);
+    light->mType = l.type;
+    light->mColorDiffuse = light->mColorSpecular = aiColor3D(0.0f, 1.0f, 0.5f);
+    if (l.type == aiLightSource_SPOT) light->mAngleInnerCone = light->mAngleOuterCone = AI_DEG_TO_RAD(40.0f);
+    Append(out.mLights, out.mNumLights, light.release());
+    aiNode* node = new aiNode(l.name);
+    node->mTransformation.a4 = 20.0f;
+    node->mTransformation.b4 = 30.0f;
+    node->mTransformation.c4 = 100.0f;
+    nodes.push_back(node);
+  }
+  out.mRootNode->addChildren(static_cast<unsigned>(nodes.size()), nodes.data());
+}
+
 bool BuildFbxScene(const CCentigrade& scene, aiScene& out) {
   for (const CMaterial& material : scene.m_materials)
     Append(out.mMaterials, out.mNumMaterials, CreateFbxPhongMaterial(material));
@@ -148,6 +172,7 @@ bool BuildFbxScene(const CCentigrade& scene, aiScene& out) {
     nodes.push_back(CreateFbxMeshNode(out, model.m_name, model));
   }
   if (!nodes.empty()) out.mRootNode->addChildren(static_cast<unsigned>(nodes.size()), nodes.data());
+  CreateFbxLights(out);
   return true;
 }
 

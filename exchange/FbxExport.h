@@ -13,7 +13,7 @@
 
 // The in-memory scene of one export; owns everything it holds.
 std::unique_ptr<aiScene> CreateFbxScene();
-// Fills `out` from `scene`: every material, then a node for every live model.
+// Fills `out` from `scene`: every material, a node for every live model, then the lights.
 bool BuildFbxScene(const CCentigrade& scene, aiScene& out);
 // The Phong material of one of our materials (diffuse texture included when it has one).
 aiMaterial* CreateFbxPhongMaterial(const CMaterial& material);
@@ -21,6 +21,8 @@ aiMaterial* CreateFbxPhongMaterial(const CMaterial& material);
 // that each triangle keeps its material). A model without live triangles or quads gets a node
 // without meshes.
 aiNode* CreateFbxMeshNode(aiScene& out, const CString& name, const CModel& model);
+// The two lights of every export, each on a node of its own under the root.
+void CreateFbxLights(aiScene& out);
 // The ASCII FBX text of `scene`. False with `error` when the writer fails.
 bool BuildFbxText(const aiScene& scene, std::string& text, std::string* error = nullptr);
 

@@ -1,6 +1,9 @@
 #include "exchange/FbxImport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -8,6 +11,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -232,6 +236,168 @@ void CFbxLoader::Clear() {
   m_materialIndexByName.clear();
 }
 
+namespace {
+
+// Reads the file with the reader library, in this process.
+int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& meshes,
+                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
+  try {
+    Assimp::Importer importer;
+    // No animation, cameras, lights or skins; pivots folded into the node transforms so that no
+    // helper nodes appear. Reading the materials no mesh uses is left off: the reader then
+    // fails on every file.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_CAMERAS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_LIGHTS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_WEIGHTS, false);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+    if (!scene || !scene->mRootNode) {
+      error = importer.GetErrorString();
+      if (error.empty()) error = "not a readable FBX file";
+      return FBX_ERR_READ;
+    }
+    std::vector<int> materialOf(scene->mNumMaterials, -1);
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+      const aiMaterial* material = scene->mMaterials[i];
+      if (!material || IsReaderDefaultMaterial(*material)) continue;
+      materialOf[i] = static_cast<int>(materials.size());
+      materials.push_back(ReadMaterial(*scene, *material));
+    }
+    std::vector<MeshGroup> groups;
+    CollectMeshGroups(*scene->mRootNode, groups);
+    for (const MeshGroup& group : groups) meshes.push_back(ReadMesh(*scene, group, materialOf));
+  } catch (const std::exception& e) {
+    meshes.clear();
+    materials.clear();
+    error = e.what();
+    return FBX_ERR_READ;
+  }
+  return FBX_OK;
+}
+
+// ---- the records as bytes, to cross from the reading process ----
+
+class RecordWriter {
+ public:
+  void U32(uint32_t v) { Raw(&v, sizeof v); }
+  void F32(float v) { Raw(&v, sizeof v); }
+  void Text(const std::string& t) {
+    U32(static_cast<uint32_t>(t.size()));
+    Raw(t.data(), t.size());
+  }
+  void Raw(const void* p, size_t n) { m_bytes.append(static_cast<const char*>(p), n); }
+  std::string m_bytes;
+};
+
+class RecordReader {
+ public:
+  explicit RecordReader(const std::string& bytes) : m_bytes(bytes) {}
+  bool U32(uint32_t& v) { return Raw(&v, sizeof v); }
+  bool F32(float& v) { return Raw(&v, sizeof v); }
+  bool Text(std::string& t) {
+    uint32_t n;
+    if (!U32(n) || n > Left()) return false;
+    t.assign(m_bytes, m_at, n);
+    m_at += n;
+    return true;
+  }
+  // A count of items of at least `itemSize` bytes each, checked against the bytes left.
+  bool Count(uint32_t& n, size_t itemSize) { return U32(n) && n <= Left() / itemSize; }
+  bool Raw(void* p, size_t n) {
+    if (n > Left()) return false;
+    std::memcpy(p, m_bytes.data() + m_at, n);
+    m_at += n;
+    return true;
+  }
+  size_t Left() const { return m_bytes.size() - m_at; }
+
+ private:
+  const std::string& m_bytes;
+  size_t m_at = 0;
+};
+
+constexpr uint32_t kRecordsTag = 0x46425852;  // "RXBF"
+
+std::string WriteRecords(int code, const std::string& error, const std::vector<CFbxLoader::MeshRecord>& meshes,
+                         const std::vector<CFbxLoader::MaterialRecord>& materials) {
+  RecordWriter w;
+  w.U32(kRecordsTag);
+  w.U32(static_cast<uint32_t>(code));
+  w.Text(error);
+  w.U32(static_cast<uint32_t>(materials.size()));
+  for (const CFbxLoader::MaterialRecord& m : materials) {
+    w.Text(m.m_name);
+    for (float f : {m.m_diffuse[0], m.m_diffuse[1], m.m_diffuse[2], m.m_emissive, m.m_ambient, m.m_specular,
+                    m.m_shininess})
+      w.F32(f);
+    w.Text(m.m_diffuseTexture);
+  }
+  w.U32(static_cast<uint32_t>(meshes.size()));
+  for (const CFbxLoader::MeshRecord& m : meshes) {
+    w.Text(m.m_name);
+    w.U32(static_cast<uint32_t>(m.m_keys.size()));
+    for (const CFbxLoader::VertexKey& k : m.m_keys)
+      for (float f : {k.m_position.m_x, k.m_position.m_y, k.m_position.m_z, k.m_uv.m_u, k.m_uv.m_v}) w.F32(f);
+    w.U32(static_cast<uint32_t>(m.m_triangleMaterials.size()));
+    for (size_t t = 0; t < m.m_triangleMaterials.size(); ++t) {
+      w.U32(static_cast<uint32_t>(m.m_triangleMaterials[t]));
+      for (int c = 0; c < 3; ++c) w.U32(m.m_indices[3 * t + c]);
+    }
+  }
+  return std::move(w.m_bytes);
+}
+
+// False when the bytes are not whole records (the reading process stopped part way).
+bool ReadRecordBytes(const std::string& bytes, int& code, std::string& error,
+                     std::vector<CFbxLoader::MeshRecord>& meshes, std::vector<CFbxLoader::MaterialRecord>& materials) {
+  RecordReader r(bytes);
+  uint32_t tag, value, count;
+  if (!r.U32(tag) || tag != kRecordsTag || !r.U32(value) || !r.Text(error)) return false;
+  code = static_cast<int>(value);
+  if (!r.Count(count, 4 + 7 * 4 + 4)) return false;
+  materials.resize(count);
+  for (CFbxLoader::MaterialRecord& m : materials) {
+    if (!r.Text(m.m_name)) return false;
+    for (float* f : {&m.m_diffuse[0], &m.m_diffuse[1], &m.m_diffuse[2], &m.m_emissive, &m.m_ambient, &m.m_specular,
+                     &m.m_shininess})
+      if (!r.F32(*f)) return false;
+    if (!r.Text(m.m_diffuseTexture)) return false;
+  }
+  if (!r.Count(count, 4 + 4 + 4)) return false;
+  meshes.resize(count);
+  for (CFbxLoader::MeshRecord& m : meshes) {
+    if (!r.Text(m.m_name) || !r.Count(count, 5 * 4)) return false;
+    m.m_keys.resize(count);
+    for (CFbxLoader::VertexKey& k : m.m_keys)
+      for (float* f : {&k.m_position.m_x, &k.m_position.m_y, &k.m_position.m_z, &k.m_uv.m_u, &k.m_uv.m_v})
+        if (!r.F32(*f)) return false;
+    if (!r.Count(count, 4 * 4)) return false;
+    m.m_triangleMaterials.resize(count);
+    m.m_indices.resize(3 * static_cast<size_t>(count));
+    for (size_t t = 0; t < count; ++t) {
+      if (!r.U32(value)) return false;
+      m.m_triangleMaterials[t] = static_cast<int>(value);
+      for (int c = 0; c < 3; ++c)
+        if (!r.U32(m.m_indices[3 * t + c]) || m.m_indices[3 * t + c] >= m.m_keys.size()) return false;
+    }
+  }
+  return r.Left() == 0;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 int CFbxLoader::Load(const std::string& path) {
   Clear();
   m_error.clear();
@@ -250,37 +416,53 @@ int CFbxLoader::Load(const std::string& path) {
 
   std::vector<MeshRecord> meshes;
   std::vector<MaterialRecord> materials;
-  try {
-    Assimp::Importer importer;
-    // No animation, cameras, lights or skins; pivots folded into the node transforms so that no
-    // helper nodes appear. Reading the materials no mesh uses is left off: the reader then
-    // fails on every file.
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_CAMERAS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_LIGHTS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_WEIGHTS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
-    if (!scene || !scene->mRootNode) {
-      m_error = importer.GetErrorString();
-      if (m_error.empty()) m_error = "not a readable FBX file";
-      return FBX_ERR_READ;
+  int code = FBX_ERR_READ;
+  // The reader library can corrupt its heap and abort on damaged files (embedded data that is
+  // not base64, among others). It runs in a process of its own, which hands back the records;
+  // when that process dies, the import fails and the program goes on.
+  int fds[2];
+  pid_t child = -1;
+  if (::pipe2(fds, O_CLOEXEC) == 0) {
+    child = ::fork();
+    if (child < 0) {
+      ::close(fds[0]);
+      ::close(fds[1]);
     }
-
-    std::vector<int> materialOf(scene->mNumMaterials, -1);
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
-      const aiMaterial* material = scene->mMaterials[i];
-      if (!material || IsReaderDefaultMaterial(*material)) continue;
-      materialOf[i] = static_cast<int>(materials.size());
-      materials.push_back(ReadMaterial(*scene, *material));
-    }
-    std::vector<MeshGroup> groups;
-    CollectMeshGroups(*scene->mRootNode, groups);
-    for (const MeshGroup& group : groups) meshes.push_back(ReadMesh(*scene, group, materialOf));
-  } catch (const std::exception& e) {
-    m_error = e.what();
-    return FBX_ERR_READ;
   }
+  if (child < 0) {
+    code = ReadRecords(path, meshes, materials, m_error);
+  } else if (child == 0) {
+    ::close(fds[0]);
+    // What the library says about a damaged file is of no use to the user.
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+    std::string error;
+    const int result = ReadRecords(path, meshes, materials, error);
+    const bool written = WriteAll(fds[1], WriteRecords(result, error, meshes, materials));
+    ::_exit(written ? 0 : 1);
+  } else {
+    ::close(fds[1]);
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exited || !ReadRecordBytes(bytes, code, m_error, meshes, materials)) {
+      meshes.clear();
+      materials.clear();
+      code = FBX_ERR_READ;
+      m_error = "the FBX reader stopped on damaged data";
+    }
+  }
+  if (code != FBX_OK) return code == FBX_ERR_OPEN ? FBX_ERR_OPEN : FBX_ERR_READ;
 
   m_materials = std::move(materials);
   m_meshes = std::move(meshes);

@@ -169,6 +169,10 @@ class CModel {
   int CountLines() const;
   int CountTriangles() const;
   int CountQuads() const;
+  // Undo of a merge and of a freeze (operations/Undo.cpp): lists are only ever cut back, and
+  // never below a vertex that a face still names.
+  bool RestoreCountsFromText(const CString& text);
+  void RestoreFromFreeze(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
 
   // ---- clipboard, mirror copy and diagonals (operations/Clipboard.cpp, MirrorDiagonal.cpp) ----
   // Appends copies of every vertex and face of `source`, after clearing the removed flags of

@@ -168,6 +168,27 @@ class CCentigrade {
   // Every model and material, removed ones included.
   void GetModelAndMaterialCounts(int& models, int& materials) const;
 
+  // ---- undo (operations/Undo.cpp) ----
+  // Reverts and removes the last step (with the rest of its face or knife drag) and returns
+  // the panel of the step that is current afterwards. Nothing with fewer than two steps.
+  int UndoStep();
+  // Every model's selection := the snapshot of the current step.
+  void RestoreSelectionFromStep();
+  // Takes back one click of the line, triangle or quad tool (and the earlier clicks of its face).
+  void UndoFaceToolClick(const CString& text, const CString& text2, int cornerCount);
+  // The restores below read the undo data of the last step (the step before it where said).
+  void RestoreCutElements();
+  void RestoreFaceMaterials();
+  void RestoreVertexPositions();
+  void RestoreFaceCounts();
+  void RestoreWeld();
+  void RestoreWeldNear();
+  void RestoreSeparate();
+  void UndoAddedFaces(int count);
+  void RestoreModelsFromStep();
+  // Reads the step before the last.
+  void RestoreCurrentModelFromStep();
+
   // ---- work steps ----
   // Fills the selection lists of the last step with every model's current selection.
   void StoreSelectionInStep();

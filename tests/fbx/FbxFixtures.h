@@ -141,4 +141,16 @@ Connections:  {
 }
 )FBX";
 
+// The same with an embedded image whose base64 text holds a byte that base64 does not use: the
+// reader library frees one block twice on it and aborts its process.
+inline std::string QuadWithDamagedEmbeddedImage() {
+  std::string text = kQuadAndTriangle;
+  const std::string video =
+      "\tVideo: 50, \"Video::wood\", \"Clip\" {\n\t\tType: \"Clip\"\n\t\tFileName: \"C:\\maps\\wood.jpg\"\n"
+      "\t\tContent: , \"iVBORw0KGgoAAAANSUhE\x8d" "gAAAIAAAACACAYAAADD\"\n\t}\n";
+  text.insert(text.find("\tTexture: 40,"), video);
+  text.insert(text.find("\tC: \"OP\",40,30"), "\tC: \"OO\",50,40\n");
+  return text;
+}
+
 }  // namespace fbx_fixtures

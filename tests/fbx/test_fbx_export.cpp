@@ -177,8 +177,9 @@ TEST(FbxExport, NormalsAreWrittenTowardsTheVisibleSide) {
   aiString name;
   out->mMaterials[1]->Get(AI_MATKEY_NAME, name);
   EXPECT_STREQ(name.C_Str(), "Gone");
-  // Nodes: 箱, 三角, 線 (without meshes).
-  ASSERT_EQ(out->mRootNode->mNumChildren, 3u);
+  // Nodes: 箱, 三角, 線 (without meshes), then the two lights.
+  ASSERT_EQ(out->mRootNode->mNumChildren, 5u);
+  EXPECT_EQ(out->mNumLights, 2u);
   EXPECT_EQ(out->mRootNode->mChildren[2]->mNumMeshes, 0u);
   const aiNode& box = *out->mRootNode->mChildren[0];
   ASSERT_EQ(box.mNumMeshes, 2u);

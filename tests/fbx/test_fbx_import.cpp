@@ -194,7 +194,9 @@ TEST(FbxImport, EveryTestFileComesInWithWhatItHolds) {
       const CMaterial& material = scene.m_materials[1 + i];
       EXPECT_EQ(material.m_name, expected->materials[i].name);
       EXPECT_EQ(material.m_textureName, expected->materials[i].texture);
-      if (expected->materials[i].red >= 0) EXPECT_NEAR(material.m_red, expected->materials[i].red, 1e-6);
+      if (expected->materials[i].red >= 0) {
+        EXPECT_NEAR(material.m_red, expected->materials[i].red, 1e-6);
+      }
     }
   }
   EXPECT_GT(seen, 0);
@@ -226,6 +228,8 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
       cases.push_back({cut, FBX_ERR_READ});
     }
   }
+  fbx_fixtures::WriteBytes(folder / "damaged_image.fbx", fbx_fixtures::QuadWithDamagedEmbeddedImage());
+  cases.push_back({folder / "damaged_image.fbx", FBX_ERR_READ});
   const std::string ascii = fbx_fixtures::kQuadAndTriangle;
   fbx_fixtures::WriteBytes(folder / "cut_ascii.fbx", ascii.substr(0, ascii.find("UVIndex")));
   cases.push_back({folder / "cut_ascii.fbx", FBX_ERR_READ});

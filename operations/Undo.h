@@ -1,0 +1,16 @@
+#pragma once
+// Undo of work steps: CCentigrade::UndoStep, the selection restore, the face-tool click undo
+// and the restores that read the undo data the edits keep in their steps (declared in
+// scene/Scene.h and scene/Records.h, defined in Undo.cpp). Steps come from documents too, so
+// nothing here trusts one: every index is checked and a step without the data a revert
+// needs reverts what it can.
+#include "scene/Scene.h"
+
+// The three comma-separated numbers of a "%f,%f,%f" text (flags 0). Empty fields count as 0;
+// a text of fewer than three fields gives false and leaves `out` alone.
+bool TryParseXYZ(const CString& text, CVector& out);
+// The same, giving (0, 0, 0) for a malformed text.
+CVector ParseXYZ(const CString& text);
+
+// True while undo is taking back the clicks of a face that had been completed.
+extern bool g_undoFaceCommitted;

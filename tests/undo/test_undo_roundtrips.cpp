@@ -1,0 +1,335 @@
+// Do, undo, compare: every step type whose operation exists, run as the program runs it
+// (its recorder, its undo data), then undone.
+#include <functional>
+
+#include "UndoFixture.h"
+#include "operations/MeshEdits.h"
+#include "operations/PanelActions.h"
+#include "operations/Selection.h"
+#include "operations/Transforms.h"
+
+using namespace undo;
+
+namespace {
+
+struct RoundTrip {
+  const char* name;
+  int priorTool;   // the tool step recorded before the edit (its type is the tool mode after undo)
+  int priorPanel;
+  std::function<void(CCentigrade&)> setUp;  // models and selection
+  std::function<void(CCentigrade&, StepLog&)> edit;  // the edit, with its step
+  int recordedType;  // the type the edit records
+  bool selection = true;  // whether undo also gives back the exact selection
+};
+
+void Models(CCentigrade& s, std::vector<CModel> models) { s.m_models = std::move(models); }
+
+const panels::PrimitivePanelSpec& Spec(int panel) { return *panels::PrimitivePanelSpecFor(panel); }
+
+std::vector<RoundTrip> Cases() {
+  return {
+      // ---- primitives ----
+      {"sphere create", 254, 10, [](CCentigrade& s) { s.m_position = CVector(5, 6, 7); },
+       [](CCentigrade& s, StepLog& log) {
+         panels::PrimitivePanelActions actions(Spec(10), s, log);
+         s.m_position = CVector(50, 0, 0);
+         actions.OnCreate();
+       },
+       266},
+      {"box size field", 231, 9, nullptr,
+       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(9), s, log).OnFieldEdit(panels::PrimitiveGroup::Size, 0, "350"); },
+       232},
+      {"cylinder division field", 290, 11, nullptr,
+       [](CCentigrade& s, StepLog& log) {
+         panels::PrimitivePanelActions(Spec(11), s, log).OnFieldEdit(panels::PrimitiveGroup::Divisions, 1, "7");
+       },
+       292},
+      {"ring position field", 334, 13, nullptr,
+       [](CCentigrade& s, StepLog& log) {
+         panels::PrimitivePanelActions(Spec(13), s, log).OnFieldEdit(panels::PrimitiveGroup::Position, 2, "-40");
+       },
+       337},
+      {"plane orientation", 198, 8, nullptr,
+       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(8), s, log).OnOrientation(2); }, 210},
+
+      // ---- selection ----
+      {"select mode", 105, 3, nullptr,
+       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnSelectMode(2); }, 109},
+      {"select all", 105, 3, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::SelectAll); },
+       111},
+      {"hide selected faces", 105, 3,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         SelectFace(s.m_models[0], 1);
+       },
+       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Hide); },
+       115},
+      // Undoing the show leaves the shown faces selected (the show's own snapshot), hidden again.
+      {"show hidden faces", 105, 3,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         s.m_models[0].m_faces[1].m_isHidden = true;
+       },
+       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Show); },
+       116, false},
+      {"fix selection", 105, 3, nullptr,
+       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Fix); }, 117},
+      {"unfix selection", 105, 3, [](CCentigrade& s) { s.m_selectionFixed = true; },
+       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Unfix); },
+       118},
+
+      // ---- transforms ----
+      {"move drag", 142, 5,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         SelectFace(s.m_models[0], 0);
+       },
+       [](CCentigrade& s, StepLog& log) {
+         s.m_toolMode = 142;
+         s.UpdateGizmoCenter();
+         s.MoveSelection(10, 0, -5);
+         log.AddWorkStep(142, 10, 0, -5, "");
+       },
+       142},
+      {"relative move field", 142, 5,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         SelectVertices(s.m_models[0], {0, 2});
+       },
+       [](CCentigrade& s, StepLog& log) { panels::TransformPanelActions(s, log).OnRelativeMove(1, "12.5"); }, 144},
+      {"absolute move field", 142, 5,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads(), TwoQuads("Model2")});
+         SelectVertices(s.m_models[0], {1, 4});
+         SelectVertices(s.m_models[1], {5});
+       },
+       [](CCentigrade& s, StepLog& log) { panels::TransformPanelActions(s, log).OnAbsoluteMove(0, "7"); }, 146},
+      {"rotate field about its centre", 159, 6,
+       [](CCentigrade& s) {
+         Models(s, {Cube()});
+         SelectFace(s.m_models[0], 4);
+         s.m_position = CVector(3, -2, 1);
+       },
+       [](CCentigrade& s, StepLog& log) {
+         panels::TransformPanelActions(s, log).OnRotate(2, "33");
+         s.m_position = CVector(100, 100, 100);  // the gizmo moves on; undo keeps to the step's pivot
+       },
+       163},
+
+      // ---- face edits ----
+      {"flip selected faces", 405, 16,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         SelectFace(s.m_models[0], 1);
+       },
+       [](CCentigrade& s, StepLog& log) {
+         s.FlipSelectedFaces();
+         log.AddWorkStep(406, 0, 0, 0, "");
+       },
+       406},
+      {"flip all faces of the current model", 405, 16,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads(), Cube()});
+         s.m_currentModel = 1;
+       },
+       [](CCentigrade& s, StepLog& log) {
+         s.m_models[1].FlipAllFaces();
+         s.m_models[1].UpdateNormals();
+         log.AddWorkStep(407, 1, 0, 0, "");
+       },
+       407},
+      {"flip one face by a click", 404, 16, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+       [](CCentigrade& s, StepLog& log) {
+         s.m_models[0].m_faces[1].Flip();
+         log.AddWorkStep(404, 0, 1, 0, "");
+       },
+       404},
+      {"delete one face by a click", 392, 0, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+       [](CCentigrade& s, StepLog& log) {
+         s.m_models[0].RemoveFace(1);
+         log.AddWorkStep(392, 0, 1, 0, "");
+       },
+       392},
+      {"paint one face by a click", 378, 15,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         s.m_materials.emplace_back();
+         s.m_materials[1].m_name = "Material2";
+       },
+       [](CCentigrade& s, StepLog& log) {
+         s.m_models[0].m_faces[1].m_material = 1;
+         log.AddWorkStep(378, 0, 1, 0, "");
+       },
+       378},
+      {"face from an edge", 447, 0, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+       [](CCentigrade& s, StepLog& log) {
+         s.ClearSelection();
+         s.AddFaceFromEdge(0, 0, 0);
+         s.MoveSelection(0, 0, 3);
+         log.AddWorkStep(447, 0, 0, 3, "0", "-1");
+         s.EndFaceFromEdgeDrag();
+       },
+       447},
+      {"double-sided, with a removed model between", 418, 17,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads(), TwoQuads("Model2"), Cube("Model3")});
+         s.m_models[1].m_isRemoved = true;
+         SelectFace(s.m_models[0], 0);
+         SelectFace(s.m_models[1], 0);
+         SelectFace(s.m_models[2], 3);
+         SelectFace(s.m_models[2], 5);
+       },
+       [](CCentigrade& s, StepLog& log) { s.DoubleSideSelected(log.AddWorkStep(419, 0, 0, 0, "")); }, 419},
+      {"single-sided", 418, 17,
+       [](CCentigrade& s) {
+         Models(s, {Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)},
+                         {{0, 1, 2, 3}, {3, 2, 1, 0}})});
+       },
+       [](CCentigrade& s, StepLog& log) { s.RemoveBackFacingDuplicates(log.AddWorkStep(420, 0, 0, 0, "")); }, 420},
+      {"overlap removal", 418, 17,
+       [](CCentigrade& s) {
+         Models(s, {Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)},
+                         {{0, 1, 2, 3}, {0, 1, 2, 3}})});
+       },
+       [](CCentigrade& s, StepLog& log) { s.RemoveOverlappingFaces(log.AddWorkStep(421, 0, 0, 0, "")); }, 421},
+      {"weld", 432, 18,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         SelectVertices(s.m_models[0], {1, 2});
+       },
+       [](CCentigrade& s, StepLog& log) {
+         s.WeldSelectedVertices(log.AddWorkStep(433, 0, 0, 0, ""));
+         s.UpdateAllNormals();
+       },
+       433},
+      {"near weld", 432, 18,
+       [](CCentigrade& s) {
+         CModel m = TwoQuads();
+         m.m_vertices.push_back(CVector(2.2f, 0.1f, 0));
+         m.m_faces.push_back(Face({2, 6, 5}));
+         Models(s, {m});
+       },
+       [](CCentigrade& s, StepLog& log) {
+         s.WeldNearVertices(log.AddWorkStep(434, 0, 0, 0, ""));
+         s.UpdateAllNormals();
+       },
+       434},
+      {"separate", 432, 18,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         SelectVertices(s.m_models[0], {1, 4});
+       },
+       [](CCentigrade& s, StepLog& log) {
+         s.SeparateSelectedVertices(log.AddWorkStep(435, 0, 0, 0, ""));
+         s.UpdateAllNormals();
+       },
+       435},
+
+      // ---- subdivision ----
+      {"release all subdivision surfaces", 489, 21,
+       [](CCentigrade& s) {
+         Models(s, {Cube(), Cube("Model2"), Cube("Model3")});
+         s.m_models[0].m_subdivisionLevel = 4;
+         s.m_models[1].m_subdivisionLevel = 8;
+         s.m_models[1].m_state = 1;
+         s.m_models[2].m_subdivisionLevel = 2;
+       },
+       [](CCentigrade& s, StepLog& log) { s.UnfreezeAllModels(log.AddWorkStep(492, 0, 0, 0, "")); }, 492},
+
+      // ---- model and material lists ----
+      {"model merge", 27, 1, [](CCentigrade& s) { Models(s, {TwoQuads(), Cube("Model2"), TwoQuads("Model3")}); },
+       [](CCentigrade& s, StepLog& log) {
+         // Ctrl+click on row 2 while model 0 is current: model 2 absorbs model 0.
+         COperation* step = log.AddWorkStep(32, 2, 2, 0, "");
+         s.MergeModels(2, 0, step);
+         s.m_currentModel = 2;
+       },
+       32},
+      {"material merge", 59, 2,
+       [](CCentigrade& s) {
+         Models(s, {TwoQuads()});
+         s.m_materials.resize(3);
+         s.m_materials[1].m_name = "Material2";
+         s.m_materials[2].m_name = "Material3";
+         s.m_models[0].m_faces[1].m_material = 2;
+         s.m_currentMaterial = 2;
+       },
+       [](CCentigrade& s, StepLog& log) {
+         COperation* step = log.AddWorkStep(63, 0, 2, 0, "");
+         s.MergeMaterials(0, 2, step);
+         s.m_currentMaterial = 0;
+       },
+       63},
+  };
+}
+
+class UndoRoundTrip : public UndoTest {};
+
+TEST_F(UndoRoundTrip, EveryEditComesBackAsItWas) {
+  for (const RoundTrip& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    if (c.setUp) c.setUp(theScene);
+    RecordTool(c.priorTool, c.priorPanel);
+    theScene.UpdateGizmoCenter();
+    const CCentigrade before = theScene;
+
+    c.edit(theScene, theStepLog);
+    ASSERT_EQ(theScene.m_steps.size(), before.m_steps.size() + 1);
+    ASSERT_EQ(theScene.m_steps.back().m_type, c.recordedType);
+
+    EXPECT_EQ(theScene.UndoStep(), c.priorPanel);
+    ExpectSameScene(theScene, before, c.selection);
+    EXPECT_TRUE(CornersInside(theScene));
+  }
+}
+
+// The freeze removes the old faces and vertices and sets the level to 0; its undo brings the
+// old geometry back (the level stays 0: the step does not keep it).
+TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
+  for (int type : {490, 491}) {
+    SCOPED_TRACE(type);
+    SetUp();
+    theScene.m_models = {Cube(), Cube("Model2"), Cube("Model3")};
+    for (CModel& m : theScene.m_models) m.m_subdivisionLevel = 2;
+    theScene.m_models[1].m_isRemoved = true;
+    theScene.m_models[2].m_faces[0].m_isRemoved = true;
+    theScene.m_currentModel = 2;
+    RecordTool(489, 21);
+    CCentigrade before = theScene;
+
+    COperation* step = Record(type);
+    if (type == 490)
+      theScene.FreezeCurrentModel(step);
+    else
+      theScene.FreezeAllModels(step);
+    ASSERT_GT(theScene.m_models[2].m_faces.size(), 6u);
+    // The current model changes before the undo: the freeze's own model is given back.
+    theScene.m_currentModel = 0;
+    before.m_currentModel = 0;
+
+    theScene.UndoStep();
+    for (CModel& m : before.m_models)
+      if (!m.m_isRemoved && (type == 491 || &m == &before.m_models[2])) m.m_subdivisionLevel = 0;
+    ExpectSameScene(theScene, before);
+  }
+}
+
+// A tool step's undo goes back to the panel of the step before and takes exactly its line.
+TEST_F(UndoRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
+  RecordTool(251, 10);
+  RecordTool(141, 5);
+  EXPECT_EQ(m_list.LineCount(), 3);
+  EXPECT_EQ(theScene.UndoStep(), 10);
+  theStepLog.TrimToStepCount();
+  EXPECT_EQ(m_list.LineCount(), 2);
+  EXPECT_EQ(theScene.m_toolMode, 251);
+  EXPECT_EQ(theScene.m_currentStep, 1);
+  EXPECT_EQ(theScene.UndoStep(), 0);
+  // The first step is never undone.
+  EXPECT_EQ(theScene.UndoStep(), 0);
+  EXPECT_EQ(theScene.m_steps.size(), 1u);
+}
+
+}  // namespace
