@@ -1,0 +1,140 @@
+// Do, undo, compare: the steps of the clipboard, painting, mirror and diagonal tools taken
+// back from the data they stored.
+#include <gtest/gtest.h>
+
+#include "operations/Clipboard.h"
+#include "operations/FaceToolActions.h"
+#include "tests/facetools/FaceToolFixture.h"
+
+using namespace facetools;
+
+namespace {
+
+struct Shape {
+  std::vector<std::vector<int>> live;
+  size_t faces, vertices;
+  std::vector<int> materials;
+};
+
+Shape ShapeOf(const CModel& m) {
+  Shape s{LiveFaces(m), m.m_faces.size(), m.m_vertices.size(), {}};
+  for (const CFace& f : m.m_faces) s.materials.push_back(f.m_material);
+  return s;
+}
+
+void ExpectShape(const CModel& m, const Shape& s) {
+  const Shape now = ShapeOf(m);
+  EXPECT_EQ(now.live, s.live);
+  EXPECT_EQ(now.faces, s.faces);
+  EXPECT_EQ(now.vertices, s.vertices);
+  EXPECT_EQ(now.materials, s.materials);
+}
+
+class UndoRoundTrip : public SceneTest {
+ protected:
+  UndoRoundTrip() {
+    scene.m_materials.resize(3);
+    scene.m_currentMaterial = 2;
+  }
+  panels::RadioPanelActions actions{scene, log};
+};
+
+}  // namespace
+
+TEST_F(UndoRoundTrip, PanelEditsComeBackToTheSceneBefore) {
+  struct Case {
+    const char* what;
+    int panel, radio;
+  };
+  const Case cases[] = {
+      {"paint the selection", 15, 1}, {"paint the model", 15, 2}, {"mirror XY", 20, 0},
+      {"mirror YZ", 20, 1},           {"mirror ZX", 20, 2},       {"triangulate the selection", 22, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CModel m = TwoQuads();
+    m.m_faces[0].m_material = 1;
+    m.m_faces[1].m_isSelected = true;
+    m.m_faces[1].SetAllEdgesSelected(true);
+    SetModels({m});
+    scene.m_currentModel = 0;
+    log.m_currentPanel = c.panel;
+    log.AddWorkStep(105, 0, 0, 0, CString());  // a step to come back to
+    const Shape before = ShapeOf(scene.m_models[0]);
+    const int steps = StepCount();
+    ASSERT_NE(actions.OnRadio(c.panel, c.radio), nullptr);
+    scene.UndoStep();
+    EXPECT_EQ(StepCount(), steps);
+    ExpectShape(scene.m_models[0], before);
+  }
+}
+
+TEST_F(UndoRoundTrip, TriangulateUndoLeavesAFaceRemovedBeforeAlone) {
+  // Face 0 was cut earlier but is still selected in the snapshot: undo must not revive it.
+  CModel m = TwoQuads();
+  for (CFace& f : m.m_faces) f.m_isSelected = true;
+  m.m_faces[0].m_isRemoved = true;
+  SetModels({m});
+  log.m_currentPanel = 22;
+  log.AddWorkStep(504, 0, 0, 0, CString());
+  const Shape before = ShapeOf(scene.m_models[0]);
+  actions.OnRadio(22, 4);
+  EXPECT_EQ(LiveFaces(scene.m_models[0]).size(), 2u);
+  scene.UndoStep();
+  ExpectShape(scene.m_models[0], before);
+  EXPECT_TRUE(scene.m_models[0].m_faces[0].m_isRemoved);
+}
+
+TEST_F(UndoRoundTrip, CutAndPasteComeBack) {
+  SetModels({TwoQuads()});
+  scene.m_models[0].m_faces[0].m_isSelected = true;
+  log.AddWorkStep(105, 0, 0, 0, CString());
+  const Shape before = ShapeOf(scene.m_models[0]);
+  EditCut(scene, log);
+  scene.UndoStep();
+  ExpectShape(scene.m_models[0], before);
+  EXPECT_TRUE(scene.m_models[0].m_faces[0].m_isSelected) << "the cut faces are selected again";
+
+  EditCopy(scene, log);
+  EditPaste(scene, log);
+  ASSERT_EQ(scene.m_models.size(), 2u);
+  scene.UndoStep();
+  EXPECT_EQ(scene.m_models.size(), 1u);
+}
+
+TEST_F(UndoRoundTrip, DiagonalClicksComeBack) {
+  struct Case {
+    const char* what;
+    CModel model;
+    int step;
+    int face, edge;
+  };
+  const Case cases[] = {
+      {"triangulate", fixtures::Quad(), 505, 0, -1},
+      {"swap", TwoTriangles(), 507, 0, 1},
+      {"delete", TwoTriangles(), 509, 0, 1},
+      {"vertex on the diagonal", TwoTriangles(), 511, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetModels({c.model});
+    log.m_currentPanel = 22;
+    log.AddWorkStep(c.step - 1, 0, 0, 0, CString());
+    const Shape before = ShapeOf(scene.m_models[0]);
+    CModel& m = scene.m_models[0];
+    int added = 2;
+    if (c.step == 505) {
+      m.m_faces[0].m_isSelected = true;
+      m.TriangulateFace(0);
+    } else if (c.step == 507) {
+      m.SwapDiagonal(c.face, c.edge);
+    } else if (c.step == 509) {
+      m.DeleteDiagonal(c.face, c.edge);
+    } else {
+      added = m.AddVertexOnDiagonal(c.face, c.edge);
+    }
+    log.AddWorkStep(c.step, 0, static_cast<float>(added), 0, CString());
+    scene.UndoStep();
+    ExpectShape(scene.m_models[0], before);
+  }
+}
