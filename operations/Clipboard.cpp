@@ -65,6 +65,15 @@ void CCentigrade::Copy() {
 
 void CCentigrade::Cut() {
   if (!m_verticesSelectable && !m_edgesSelectable && !m_facesSelectable) return;
+  // The cut's step keeps the selection, and its undo revives every selected element: faces
+  // and vertices removed earlier (left selected by a face click or a face deletion) must not
+  // be among them, or undoing the cut would bring back what an earlier edit took away.
+  for (CModel& model : m_models) {
+    for (CFace& face : model.m_faces)
+      if (face.m_isRemoved) face.m_isSelected = false;
+    for (CVector& v : model.m_vertices)
+      if (v.m_isRemoved) v.m_isSelected = false;
+  }
   Copy();
   for (CModel& model : m_models) model.RemoveSelectedFaces();
   Render();

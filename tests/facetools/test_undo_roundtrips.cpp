@@ -138,3 +138,23 @@ TEST_F(UndoRoundTrip, DiagonalClicksComeBack) {
     ExpectShape(scene.m_models[0], before);
   }
 }
+
+TEST_F(UndoRoundTrip, UndoingACutKeepsWhatEarlierEditsRemoved) {
+  // A quad triangulated by a click stays removed and selected; a face deletion left a vertex
+  // removed and selected. Cutting the new triangles and undoing the cut must bring back the
+  // triangles only.
+  CModel m = fixtures::Quad();
+  m.m_faces[0].m_isSelected = true;
+  m.TriangulateFace(0);
+  m.m_vertices.emplace_back(5, 5, 5);
+  m.m_vertices.back().m_isRemoved = true;
+  m.m_vertices.back().m_isSelected = true;
+  SetModels({m});
+  log.AddWorkStep(505, 0, 0, 0, CString());
+  for (int f = 1; f < 3; ++f) scene.m_models[0].m_faces[f].m_isSelected = true;
+  EditCut(scene, log);
+  EXPECT_TRUE(LiveFaces(scene.m_models[0]).empty());
+  scene.UndoStep();
+  EXPECT_EQ(LiveFaces(scene.m_models[0]), (std::vector<std::vector<int>>{{0, 1, 2}, {2, 3, 0}}));
+  EXPECT_TRUE(scene.m_models[0].m_vertices.back().m_isRemoved);
+}
