@@ -20,7 +20,6 @@ bool IsFaceToolPanel(int panelIndex) { return panels::RadioPanelSpecFor(panelInd
 CFaceToolPropertyView::CFaceToolPropertyView(int panelIndex, QWidget* parent)
     : CPropertyView(panelIndex, parent), m_spec(panels::RadioPanelSpecFor(panelIndex)) {
   Q_ASSERT(m_spec);
-  setObjectName(QString::fromLatin1(m_spec->m_className));
   panelkit::FormBuilder b(this);
   const std::vector<const panels::RadioControl*> controls = panels::RadioControlsOf(panelIndex);
   const int rows = static_cast<int>(controls.size());

@@ -24,7 +24,7 @@ class CFaceToolPropertyView final : public CPropertyView {
   // that follows the tool mode or the polygon kind).
   void OnInitialUpdate() override;
 
-  // The class the panel stands for ("CKnifePropertyView", ...), also its object name.
+  // The class the panel stands for ("CKnifePropertyView", ...).
   const char* ClassName() const { return m_spec->m_className; }
   panelkit::RadioGroup* Radios() const { return m_radios; }
   // The polygon panel's "1つ戻す" button (disabled); null on the other panels.

@@ -40,7 +40,7 @@ class FacePanelTest : public ::testing::Test {
 TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
   for (const panels::RadioPanelSpec& spec : panels::RadioPanels()) {
     CFaceToolPropertyView panel(spec.m_panel);
-    EXPECT_EQ(panel.objectName(), QString::fromLatin1(spec.m_className));
+    EXPECT_STREQ(panel.ClassName(), spec.m_className);
     for (const panels::RadioControl* c : panels::RadioControlsOf(spec.m_panel)) {
       SCOPED_TRACE(c->m_text);
       theStepLog.m_currentPanel = spec.m_panel;
@@ -138,4 +138,13 @@ TEST_F(ShellTest, CutCopyAndPasteRecordTheirStepsThroughTheFrame) {
   auto* knife = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(23));
   ASSERT_NE(knife, nullptr);
   EXPECT_EQ(knife->Radios()->Choice(), 0);
+  auto* freeze = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(21));
+  ASSERT_NE(freeze, nullptr);
+  EXPECT_STREQ(freeze->ClassName(), "COpenSubdivPropertyView");
+  EXPECT_EQ(freeze->Radios()->Choice(), -1);
+  // Panels 0 and 4 are empty: no controls at all.
+  for (int empty : {0, 4}) {
+    ASSERT_NE(frame.PanelView(empty), nullptr);
+    EXPECT_TRUE(frame.PanelView(empty)->findChildren<QWidget*>().isEmpty()) << empty;
+  }
 }
