@@ -16,8 +16,10 @@
 #include <exception>
 #include <unordered_map>
 
+#include "exchange/FbxLegacy.h"
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 
@@ -171,7 +173,7 @@ void CollectMeshGroups(const aiNode& root, std::vector<MeshGroup>& groups) {
 CFbxLoader::MeshRecord ReadMesh(const aiScene& scene, const MeshGroup& group, const std::vector<int>& materialOf) {
   CFbxLoader::MeshRecord record;
   record.m_name = FbxNameToCp932(group.name);
-  std::unordered_map<KeyBits, uint32_t, KeyBitsHash> known;
+  FbxMeshBuilder builder(record);
   for (unsigned m : group.meshes) {
     if (m >= scene.mNumMeshes || !scene.mMeshes[m]) continue;
     const aiMesh& mesh = *scene.mMeshes[m];
@@ -185,25 +187,38 @@ CFbxLoader::MeshRecord ReadMesh(const aiScene& scene, const MeshGroup& group, co
       if (face.mIndices[0] >= mesh.mNumVertices || face.mIndices[1] >= mesh.mNumVertices ||
           face.mIndices[2] >= mesh.mNumVertices)
         continue;
+      CFbxLoader::VertexKey keys[3];
       for (int c = 0; c < 3; ++c) {
         const unsigned i = face.mIndices[c];
-        CFbxLoader::VertexKey key;
-        key.m_position = CVector(mesh.mVertices[i].x, mesh.mVertices[i].y, mesh.mVertices[i].z);
-        if (uvs) key.m_uv = CUV(uvs[i].x, uvs[i].y);
-        const KeyBits bits{{Bits(key.m_position.m_x), Bits(key.m_position.m_y), Bits(key.m_position.m_z),
-                            Bits(key.m_uv.m_u), Bits(key.m_uv.m_v)}};
-        // Corners that share position and UV become one vertex, numbered in order of first use.
-        auto [it, added] = known.try_emplace(bits, static_cast<uint32_t>(record.m_keys.size()));
-        if (added) record.m_keys.push_back(key);
-        record.m_indices.push_back(it->second);
+        keys[c].m_position = CVector(mesh.mVertices[i].x, mesh.mVertices[i].y, mesh.mVertices[i].z);
+        if (uvs) keys[c].m_uv = CUV(uvs[i].x, uvs[i].y);
       }
-      record.m_triangleMaterials.push_back(material);
+      builder.AddTriangle(keys, material);
     }
   }
   return record;
 }
 
 }  // namespace
+
+struct FbxMeshBuilder::Known {
+  std::unordered_map<KeyBits, uint32_t, KeyBitsHash> map;
+};
+
+FbxMeshBuilder::FbxMeshBuilder(CFbxLoader::MeshRecord& record) : m_record(record), m_known(new Known) {}
+FbxMeshBuilder::~FbxMeshBuilder() = default;
+
+void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material) {
+  for (const CFbxLoader::VertexKey& key : corners) {
+    const KeyBits bits{{Bits(key.m_position.m_x), Bits(key.m_position.m_y), Bits(key.m_position.m_z),
+                        Bits(key.m_uv.m_u), Bits(key.m_uv.m_v)}};
+    // Corners that share position and UV become one vertex, numbered in order of first use.
+    auto [it, added] = m_known->map.try_emplace(bits, static_cast<uint32_t>(m_record.m_keys.size()));
+    if (added) m_record.m_keys.push_back(key);
+    m_record.m_indices.push_back(it->second);
+  }
+  m_record.m_triangleMaterials.push_back(material);
+}
 
 bool CFbxLoader::VertexKey::operator==(const VertexKey& o) const {
   auto same = [](float a, float b) { return Bits(a) == Bits(b); };
@@ -242,6 +257,20 @@ namespace {
 int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
   try {
+    // Version 6 texts, which the library refuses, have a reader of their own.
+    std::string text(1 << 16, '\0');
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      text.resize(std::fread(text.data(), 1, text.size(), file));
+      std::fclose(file);
+    } else {
+      text.clear();
+    }
+    const int version = AsciiFbxVersion(text);
+    if (version > 0 && version < 7000) {
+      std::vector<uint8_t> bytes;
+      if (!kestrin::ReadWholeFile(path, bytes, &error)) return FBX_ERR_OPEN;
+      return ReadLegacyFbx(std::string(bytes.begin(), bytes.end()), meshes, materials, error);
+    }
     Assimp::Importer importer;
     // No animation, cameras, lights or skins; pivots folded into the node transforms so that no
     // helper nodes appear. Reading the materials no mesh uses is left off: the reader then

@@ -5,6 +5,7 @@
 // the scene is touched only when that succeeded, so a failed import adds nothing.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ class CFbxLoader {
   std::vector<MaterialRecord> m_materials;
   std::map<CString, int> m_materialIndexByName;  // the first of two equal names keeps the entry
   std::string m_error;                           // the reader's reason for a failure
+};
+
+// Fills a mesh record triangle by triangle: corners equal in position and UV, bit for bit,
+// become one key, numbered in order of first use.
+class FbxMeshBuilder {
+ public:
+  explicit FbxMeshBuilder(CFbxLoader::MeshRecord& record);
+  ~FbxMeshBuilder();
+  FbxMeshBuilder(const FbxMeshBuilder&) = delete;
+  FbxMeshBuilder& operator=(const FbxMeshBuilder&) = delete;
+  // Corners in the file's order; `material` indexes the loader's materials (-1 for none).
+  void AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material);
+
+ private:
+  struct Known;
+  CFbxLoader::MeshRecord& m_record;
+  std::unique_ptr<Known> m_known;
 };
 
 // A name as the file holds it (UTF-8) in the scene's code page: characters the code page cannot

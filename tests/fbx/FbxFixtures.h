@@ -153,4 +153,62 @@ inline std::string QuadWithDamagedEmbeddedImage() {
   return text;
 }
 
+// The same board in the ASCII form of version 6.1, which the reader library refuses: the quad
+// on slot 1 ("Plain"), the triangle (1, 4, 2) on slot 0 ("Wood"), UVs by polygon corner
+// through an index, and the texture C:\maps\wood.jpg on Wood's diffuse colour.
+constexpr const char* kLegacyBoard = R"FBX(; FBX 6.1.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 6100
+}
+Objects:  {
+	Model: "Model::板", "Mesh" {
+		Version: 232
+		Vertices: 0,0,0,1,0,0,1,1,0,0,1,0,
+		          2,0,0
+		PolygonVertexIndex: 0,1,2,-4,1,4,-3
+		LayerElementUV: 0 {
+			Version: 101
+			Name: "UVTex"
+			MappingInformationType: "ByPolygonVertex"
+			ReferenceInformationType: "IndexToDirect"
+			UV: 0.25,0.1,0.5,0.1,0.5,0.6,0.25,0.6
+			UVIndex: 0,1,2,3,1,0,2
+		}
+		LayerElementMaterial: 0 {
+			Version: 101
+			MappingInformationType: "ByPolygon"
+			ReferenceInformationType: "IndexToDirect"
+			Materials: 1,0
+		}
+	}
+	Material: "Material::Wood", "" {
+		Version: 102
+		Properties60:  {
+			Property: "ShadingModel", "KString", "", "Phong"
+			Property: "DiffuseColor", "ColorRGB", "",1,0.8,0.6
+			Property: "DiffuseFactor", "double", "",0.5
+			Property: "SpecularColor", "ColorRGB", "",0.5,0.5,0.5
+			Property: "SpecularFactor", "double", "",0.5
+			Property: "ShininessExponent", "double", "",12
+		}
+	}
+	Material: "Material::Plain", "" {
+		Version: 102
+		Properties60:  {
+			Property: "DiffuseColor", "ColorRGB", "",0,0,1
+		}
+	}
+	Texture: "Texture::wood", "TextureVideoClip" {
+		FileName: "C:\maps\wood.jpg"
+	}
+}
+Connections:  {
+	Connect: "OO", "Model::板", "Model::Scene"
+	Connect: "OO", "Material::Wood", "Model::板"
+	Connect: "OO", "Material::Plain", "Model::板"
+	Connect: "OP", "Texture::wood", "Material::Wood", "DiffuseColor"
+}
+)FBX";
+
 }  // namespace fbx_fixtures

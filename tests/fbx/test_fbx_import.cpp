@@ -134,8 +134,8 @@ const std::vector<Expected>& Table() {
       {"assimp_boxWithCompressedCTypeArray.fbx", FBX_OK, {{"Box", 8, 12}}, {}},
       // Binary 7.x Maya cube: 8 control points, 14 UVs, 6 quads.
       {"assimp_phong_cube.fbx", FBX_OK, {{"pCube1", 14, 12}}, {{"phong1", "", -1}}},
-      // FBX 6.1: the reader refuses versions before 2011, so nothing comes in.
-      {"ufbx_blender_279_default_6100_ascii.fbx", FBX_ERR_READ, {}, {}},
+      // FBX 6.1 ASCII: 8 control points, 6 quads, no UVs; DiffuseColor 0.8 x DiffuseFactor 0.8.
+      {"ufbx_blender_279_default_6100_ascii.fbx", FBX_OK, {{"Cube", 8, 12}}, {{"Material", "", 0.64f}}},
       // A circle of edges without polygons: the reader makes no mesh of it.
       {"ufbx_blender_292_circle_7300_ascii.fbx", FBX_OK, {}, {}},
       // DiffuseColor 0.5 x DiffuseFactor 0.8.
@@ -230,6 +230,10 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
   }
   fbx_fixtures::WriteBytes(folder / "damaged_image.fbx", fbx_fixtures::QuadWithDamagedEmbeddedImage());
   cases.push_back({folder / "damaged_image.fbx", FBX_ERR_READ});
+  // A version 6 text cut inside an element.
+  const std::string legacy = fbx_fixtures::kLegacyBoard;
+  fbx_fixtures::WriteBytes(folder / "cut_legacy.fbx", legacy.substr(0, legacy.find("Texture:")));
+  cases.push_back({folder / "cut_legacy.fbx", FBX_ERR_READ});
   const std::string ascii = fbx_fixtures::kQuadAndTriangle;
   fbx_fixtures::WriteBytes(folder / "cut_ascii.fbx", ascii.substr(0, ascii.find("UVIndex")));
   cases.push_back({folder / "cut_ascii.fbx", FBX_ERR_READ});

@@ -1,0 +1,16 @@
+#pragma once
+// ASCII FBX files of version 6 (FBX 2010 and before), which the reader library refuses: their
+// meshes (control points, polygons, the first UV layer, the material of each polygon) and
+// materials (colours with their factors, the diffuse file texture) read into the loader's
+// records, triangulated as fans on each polygon's first corner.
+#include <string>
+#include <vector>
+
+#include "exchange/FbxImport.h"
+
+// The FBXVersion of an ASCII FBX text (6100 for 6.1), or 0 when the text is binary or has none.
+int AsciiFbxVersion(const std::string& text);
+
+// Reads a version 6 ASCII text. FBX_OK with the records, or FBX_ERR_READ with `error`.
+int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& meshes,
+                  std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error);
