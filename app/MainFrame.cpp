@@ -26,6 +26,7 @@
 #include "app/Splitters.h"
 #include "app/ToolCommands.h"
 #include "app/ToolIcons.h"
+#include "app/UndoCommand.h"
 #include "app/panels/PanelKit.h"
 #include "operations/Clipboard.h"
 #include "platform/Cp932.h"
@@ -359,6 +360,7 @@ void CMainFrame::CreateActions() {
     action->setShortcuts(edit.keys);
     action->setEnabled(false);
   }
+  ConnectUndoCommand(*this);
   // Cut, copy and paste go through the scene's own clipboard model, not the system's.
   for (int id : {57635, 57634, 57637}) {
     QAction* action = Action(id);
@@ -561,6 +563,7 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::UpdateCommandUI() {
+  UpdateUndoCommand(*this);
   for (const ToolCommand& tool : ToolCommands())
     if (QAction* action = Action(tool.command)) action->setChecked(IsToolPressed(tool, theScene.m_toolMode));
   if (QAction* action = Action(32772)) action->setChecked(theStepLog.IsWorkStepListShown());

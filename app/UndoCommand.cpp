@@ -1,0 +1,43 @@
+#include "app/UndoCommand.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+
+#include "app/MainFrame.h"
+#include "scene/Document.h"
+#include "scene/StepLog.h"
+
+namespace {
+constexpr int kUndoCommand = 57643;
+}
+
+bool CanUndo() { return theScene.m_steps.size() >= 2 && g_fileVersion >= 0.9f; }
+
+void OnEditUndo(CMainFrame& frame) {
+  // A field being edited acts first, as before any command; its step is then the one undone.
+  frame.CommitFocusedField();
+  if (!CanUndo()) {
+    UpdateUndoCommand(frame);
+    return;
+  }
+  const int panel = theScene.UndoStep();
+  frame.SwitchPropertyView(panel);
+  theStepLog.TrimToStepCount();
+  frame.UpdateAllViews();
+  frame.Document().SetModifiedFlag();
+  theScene.Render();
+  frame.UpdateCommandUI();
+}
+
+void UpdateUndoCommand(CMainFrame& frame) {
+  if (QAction* action = frame.Action(kUndoCommand)) action->setEnabled(CanUndo());
+}
+
+void ConnectUndoCommand(CMainFrame& frame) {
+  QAction* action = frame.Action(kUndoCommand);
+  if (!action) return;
+  QObject::connect(action, &QAction::triggered, &frame, [&frame] { OnEditUndo(frame); });
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &frame, [&frame] { UpdateUndoCommand(frame); });
+  UpdateUndoCommand(frame);
+}
