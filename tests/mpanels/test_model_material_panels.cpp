@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "operations/ModelMaterialPanels.h"
@@ -400,4 +401,53 @@ TEST_F(MaterialPanelTest, WithoutCurrentMaterialOnlyTheTextureStepsAreRecorded) 
   ExpectLast(94, 5, 0, 0, "a.bmp", "");
   EXPECT_EQ(Current().m_textureName, "");
   EXPECT_EQ(scene.m_materials[0].m_textureName, "");
+}
+
+// ---- what the panels record, undone ----
+
+TEST_F(MaterialPanelTest, UndoGivesBackWhatEachPanelStepChanged) {
+  scene.m_models[0].m_name = "Body";
+  CModel head = fixtures::Quad();
+  head.m_name = "Head";
+  scene.m_models.push_back(head);
+  scene.m_currentModel = 1;
+  panels::ModelPanelActions model{{}, scene, log};
+  const CMaterial before = Current();
+  const CModel modelBefore = scene.m_models[1];
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"rename model", [&] { model.OnKillFocusName("Neck"); }},
+      {"smoothing angle", [&] { model.OnKillFocusSmoothingAngle("12"); }},
+      {"subdivision", [&] { model.OnSubdivision(3); }},
+      {"rename material", [&] { actions.OnKillFocusName("Iron"); }},
+      {"red edit", [&] { actions.OnValueEdit(MaterialValue::Red, "0.1"); }},
+      {"power edit", [&] { actions.OnValueEdit(MaterialValue::Power, "250"); }},
+      {"opacity trackbar", [&] { actions.OnTrackbarReleased(MaterialValue::Opacity, 37); }},
+      {"ambient trackbar", [&] { actions.OnTrackbarReleased(MaterialValue::Ambient, 90); }},
+      {"texture chosen", [&] { actions.OnTextureChosen("/nowhere/wood.bmp"); }},
+      {"texture typed", [&] { actions.OnKillFocusTextureName("stone.bmp"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t steps = StepCount();
+    c.act();
+    ASSERT_EQ(StepCount(), steps + 1);
+    scene.UndoStep();
+    ASSERT_EQ(StepCount(), steps);
+    const CMaterial& m = Current();
+    EXPECT_EQ(m.m_name, before.m_name);
+    EXPECT_FLOAT_EQ(m.m_red, before.m_red);
+    EXPECT_FLOAT_EQ(m.m_power, before.m_power);
+    EXPECT_FLOAT_EQ(m.m_opacity, before.m_opacity);
+    EXPECT_FLOAT_EQ(m.m_ambient, before.m_ambient);
+    EXPECT_EQ(m.m_textureName, before.m_textureName);
+    const CModel& after = scene.m_models[1];
+    EXPECT_EQ(after.m_name, modelBefore.m_name);
+    EXPECT_FLOAT_EQ(after.m_smoothingAngle, modelBefore.m_smoothingAngle);
+    EXPECT_EQ(after.m_subdivisionLevel, modelBefore.m_subdivisionLevel);
+  }
 }
