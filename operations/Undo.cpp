@@ -541,15 +541,19 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       SetCurrentModel(s, p3);
       break;
     case Revert::MergeModels:
-      // A merge rewrites the step's numbers and text; a click that merged nothing left the
-      // list's (row, 2, old) and no counts, and only the current model goes back.
+      // A merge rewrites the step's numbers (target, absorbed, 0) and text; a click that merged
+      // nothing left the list's (row, 2, old) and no counts, and only the current model goes
+      // back. The absorbed model is the one that was current before the click: it is current
+      // again, where the merge's third number would make model 0 current.
       if (IsIndex(s.m_models, p1) && IsIndex(s.m_models, p2) && p1 != p2 &&
           s.m_models[p1].RestoreCountsFromText(u.text)) {
         s.m_models[p2].m_isRemoved = false;
         s.m_models[p1].UpdateNormals();
         s.m_models[p2].UpdateNormals();
+        SetCurrentModel(s, p2);
+      } else {
+        SetCurrentModel(s, p3);
       }
-      SetCurrentModel(s, p3);
       break;
     case Revert::ModelName:
       if (IsIndex(s.m_models, p1)) s.m_models[p1].SetName(u.text2);
