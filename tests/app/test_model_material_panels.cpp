@@ -173,6 +173,14 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   EXPECT_EQ(Last().m_type, 78);
   EXPECT_FLOAT_EQ(Last().m_param3, 1);
 
+  // A keyboard move is final as well: the value follows the trackbar.
+  CPanelTrackBar* diffuse = panel.TrackBar(MaterialValue::Diffuse);
+  Focus(diffuse);
+  QTest::keyClick(diffuse, Qt::Key_Left);
+  EXPECT_EQ(diffuse->value(), 99);
+  EXPECT_FLOAT_EQ(theScene.m_materials[1].m_diffuse, 0.99f);
+  EXPECT_EQ(Last().m_type, 79);
+
   // The swatch is painted again after a colour change.
   QCoreApplication::processEvents();
   const int paints = panel.SwatchPaints();
