@@ -253,11 +253,12 @@ void CFbxLoader::Clear() {
 
 namespace {
 
-// Reads the file with the reader library, in this process.
+// Reads the file into records in this process: version 6 text with our own reader, everything
+// else with the library.
 int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
   try {
-    // Version 6 texts, which the library refuses, have a reader of their own.
+    // The library refuses version 6 texts.
     std::string text(1 << 16, '\0');
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
       text.resize(std::fread(text.data(), 1, text.size(), file));

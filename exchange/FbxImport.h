@@ -1,8 +1,9 @@
 #pragma once
-// Reading an Autodesk FBX file (ASCII or binary, any version the reader library takes) into a
-// scene: its materials are appended to the material list and each mesh becomes a new model of
-// triangles at the end of the model list. The file is read whole into plain records first and
-// the scene is touched only when that succeeded, so a failed import adds nothing.
+// Reading an Autodesk FBX file (ASCII or binary of the versions the reader library takes, and
+// ASCII of version 6 through a reader of our own) into a scene: its materials are appended to
+// the material list and each mesh becomes a new model of triangles at the end of the model
+// list. The file is read whole into plain records first and the scene is touched only when
+// that succeeded, so a failed import adds nothing.
 #include <cstdint>
 #include <map>
 #include <memory>
