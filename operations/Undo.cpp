@@ -626,8 +626,16 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
     case Revert::Hide:
     case Revert::Unfix:
     case Revert::Fix:
-      if (rule.revert == Revert::Unhide) s.UnhideSelectedFaces();
-      if (rule.revert == Revert::Hide) s.HideSelectedFaces();
+      if (rule.revert == Revert::Unhide || rule.revert == Revert::Hide) {
+        if (rule.revert == Revert::Unhide)
+          s.UnhideSelectedFaces();
+        else
+          s.HideSelectedFaces();
+        // The flag the document keeps follows the faces, not the command last used.
+        s.m_hasHiddenFaces = false;
+        for (const CModel& model : s.m_models)
+          for (const CFace& face : model.m_faces) s.m_hasHiddenFaces = s.m_hasHiddenFaces || face.m_isHidden;
+      }
       if (rule.revert == Revert::Unfix) s.m_selectionFixed = false;
       if (rule.revert == Revert::Fix) s.m_selectionFixed = true;
       if (p1 >= 0 && p1 <= 4) s.m_selectMode = p1;

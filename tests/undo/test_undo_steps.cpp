@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "UndoFixture.h"
+#include "operations/PanelActions.h"
 #include "operations/Transforms.h"
 
 using namespace undo;
@@ -161,6 +162,26 @@ TEST_F(UndoSteps, RotationPivotFromTheTextOrTheGizmoCentre) {
   EXPECT_NEAR(vertexAfterUndo("").m_x, 2, 1e-4f);                            // about (1, 0, 0)
   EXPECT_NEAR(vertexAfterUndo("5.000000,0.000000,0.000000").m_x, 10, 1e-4f);  // about (5, 0, 0)
   EXPECT_NEAR(vertexAfterUndo("5.000000,0.000000").m_x, 0, 1e-6f);           // malformed: left out
+}
+
+TEST_F(UndoSteps, HiddenFacesFlagFollowsTheUndoneHideAndShow) {
+  theScene.m_models = {TwoQuads()};
+  SelectFace(theScene.m_models[0], 0);
+  Push(105, 0, 0, 0, "", "", 3);
+  panels::SelectPanelActions().OnCommand(panels::SelectCommand::Hide);
+  ASSERT_TRUE(theScene.m_hasHiddenFaces);
+  theScene.UndoStep();
+  EXPECT_FALSE(theScene.m_models[0].m_faces[0].m_isHidden);
+  EXPECT_FALSE(theScene.m_hasHiddenFaces);
+
+  theScene.m_models[0].m_faces[1].m_isHidden = true;
+  theScene.m_hasHiddenFaces = true;
+  panels::SelectPanelActions().OnCommand(panels::SelectCommand::Show);
+  ASSERT_FALSE(theScene.m_hasHiddenFaces);
+  theScene.UndoStep();
+  EXPECT_TRUE(theScene.m_models[0].m_faces[1].m_isHidden);
+  EXPECT_FALSE(theScene.m_models[0].m_faces[0].m_isHidden);
+  EXPECT_TRUE(theScene.m_hasHiddenFaces);
 }
 
 // ---- model and material lists ----
