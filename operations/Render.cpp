@@ -2,6 +2,8 @@
 // (the modelview, the preview) is brought up to date here; the view then draws.
 #include <cmath>
 
+#include "operations/PolygonTool.h"
+#include "operations/UvProjection.h"
 #include "platform/Host.h"
 #include "scene/Geometry.h"
 #include "scene/Scene.h"
@@ -10,6 +12,9 @@
 void CCentigrade::Render() {
   viewmath::CameraModelview(m_camera, m_zoom, m_modelview);
   UpdatePrimitivePreview();
+  UpdatePointerPlane(*this);
+  // The UVs follow the plane at once, on every render while a UV tool is active.
+  ApplyPlanarUVForTool(*this);
   kestrin::CurrentHost().RequestRepaint();
 }
 

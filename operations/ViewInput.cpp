@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "operations/Knife.h"
+#include "operations/PolygonTool.h"
 #include "operations/Transforms.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
@@ -55,7 +57,11 @@ void ViewInput::LButtonDown(int x, int y) {
       s.m_rubberBand[1] = s.m_rubberBand[3] = y;
       break;
     case 525:
-      // Knife: not built yet (the cut's start point on the pointer plane and its "begin" step).
+      // The knife starts its line here and keeps its start on the pointer plane (A) in the totals.
+      s.m_knifeLine[0] = s.m_knifeLine[2] = x;
+      s.m_knifeLine[1] = s.m_knifeLine[3] = y;
+      m_dragTotal = s.UnprojectToPointerPlane(CVector(), x, y);
+      Record(525, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, CString(), "begin");
       break;
     default:
       if (!m_shell.Pick(x, y)) break;
@@ -208,7 +214,8 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
       // Extrude and bevel drags: not built yet (faces along their normals, the bevel inset).
       return;
     case 525:
-      // Knife: not built yet (the rubber line's end).
+      s.m_knifeLine[2] = x;
+      s.m_knifeLine[3] = y;
       return;
     case 543:
       if (a == 0) s.m_position.m_x += b;
@@ -264,7 +271,7 @@ COperation* ViewInput::Record(int type, const CVector& v, const CString& text) {
 void ViewInput::LButtonUp(int x, int y) {
   m_leftDown = false;
   RecordAnyPanel(x, y);
-  if (m_log.m_currentPanel != 0) RecordToolPanel();
+  if (m_log.m_currentPanel != 0) RecordToolPanel(x, y);
   const int tool = m_scene.m_toolMode;
   if (tool == 378 || tool == 392 || tool == 404) m_shell.UpdateAllViews();
   for (CModel& model : m_scene.m_models) model.UpdateNormals();
@@ -299,7 +306,7 @@ void ViewInput::RecordAnyPanel(int x, int y) {
   }
 }
 
-void ViewInput::RecordToolPanel() {
+void ViewInput::RecordToolPanel(int x, int y) {
   CCentigrade& s = m_scene;
   const int tool = s.m_toolMode;
   const float model = static_cast<float>(s.m_currentModel);
@@ -344,6 +351,31 @@ void ViewInput::RecordToolPanel() {
         m_shell.UpdateAllViews();
       }
       break;
+    case 360: case 362: case 364: {
+      int clickModel = -1, clickVertex = 0;
+      CVector corner;
+      const CString number =
+          s.ClickFaceTool(static_cast<float>(x), static_cast<float>(y), clickModel, clickVertex, corner);
+      if (number != "-1") {
+        const CString text = kestrin::FormatD(clickModel) + "," + kestrin::FormatD(clickVertex) + "," +
+                             kestrin::FormatD(s.m_verticesPerFace) + "," + kestrin::FormatD(s.m_currentModel);
+        Record(tool, corner.m_x, corner.m_y, corner.m_z, text, number);
+      }
+      break;
+    }
+    case 525: {
+      const CVector b = s.UnprojectToPointerPlane(CVector(), s.m_knifeLine[2], s.m_knifeLine[3]);
+      const CVector eye = s.GetEyePosition();
+      const CVector e = s.UnprojectToPointerPlane(eye, s.m_knifeLine[0], s.m_knifeLine[1]);
+      const CVector f = s.UnprojectToPointerPlane(eye, s.m_knifeLine[2], s.m_knifeLine[3]);
+      // No geometry changes without the step that takes them back.
+      if (COperation* step = Record(525, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(e, f), "end"))
+        s.KnifeCut(m_dragTotal, b, e, f, step);
+      s.m_knifeLine[0] = s.m_knifeLine[2];
+      s.m_knifeLine[1] = s.m_knifeLine[3];
+      m_shell.UpdateAllViews();
+      break;
+    }
     case 543:
       Record(543, s.m_position, m_startPosition);
       break;
@@ -355,9 +387,7 @@ void ViewInput::RecordToolPanel() {
       break;
 
     // ---- tools whose operations are not built yet: nothing is recorded ----
-    case 360: case 362: case 364:  // polygon tool corner (CCentigrade::ClickFaceTool)
     case 460: case 462: case 464:  // extrude and bevel (with the drag's deltas)
-    case 525:                      // knife end and cut
     case 527: case 529:            // belt cut, boundary delete
       break;
     default:

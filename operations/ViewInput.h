@@ -59,7 +59,8 @@ class ViewInput {
   void MoveDrag(float dx, float dy);
   void ScaleDrag(float s, const int axisOfHandle[3]);
   void RecordAnyPanel(int x, int y);
-  void RecordToolPanel();
+  // (x, y): where the button went up (the polygon tool places its corner there).
+  void RecordToolPanel(int x, int y);
   COperation* Record(int type, float p1, float p2, float p3, const CString& text = CString(),
                      const CString& text2 = CString());
   COperation* Record(int type, const CVector& v, const CString& text = CString());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SmallVector.h"
@@ -207,11 +208,36 @@ class CModel {
   void GenerateCone(CVector position, CVector size, CVector divisions, int material);
   void GenerateRing(CVector position, CVector size, CVector divisions, int material);
 
+  // ---- polygon tool, knife and planar UVs (operations/PolygonTool.cpp, Knife.cpp, UvProjection.cpp) ----
+  // Rebuilds the model as one triangle facing the viewer through `anchor` (the pointer plane).
+  void BuildPointerTriangle(const float modelview[16], const CVector& anchor);
+  // Intersects the eye ray through the window point (view pixels, y downwards, in a view of
+  // viewWidth x viewHeight) with the plane of the first three vertices shifted by `point`.
+  // True with the intersection in `point`; false (point unchanged) for a ray parallel to the
+  // plane, fewer than three vertices or an empty view.
+  bool UnprojectToPlane(float x, float y, float viewWidth, float viewHeight, const float modelview[16],
+                        const double projection[16], CVector& point) const;
+  // Cuts the live visible triangles and quads that the knife surface (V1, V2, V3), (V1, V3, V4)
+  // crosses. Appends [vertex count before] to `undoLists` and makes `undoFlags` one flag per
+  // face before (1: removed by the cut). `cutEdges`, when given, gets for every new vertex
+  // (in order) the two corners of the edge it lies on.
+  void KnifeCut(const CVector& v1, const CVector& v2, const CVector& v3, const CVector& v4,
+                std::vector<std::vector<int>>& undoLists, std::vector<int>& undoFlags,
+                std::vector<std::pair<int, int>>* cutEdges = nullptr);
+  // Merges the marked cut points that lie within 1 of each other into the lower one. With
+  // `cutEdges` (as KnifeCut gave them) only points on the same original edge are merged.
+  void WeldCutVertices(const std::vector<std::pair<int, int>>* cutEdges = nullptr);
+  // Writes the planar projection's UVs into the selected live visible faces (live model in
+  // state 0 only). A plane of zero (or non-finite) size changes nothing.
+  void ApplyPlanarUV(const CVector& position, const CVector& rotation, const CVector& size);
+
   // Drawing with GL (viewport/SceneGL.cpp); a context must be current.
   void DrawFaces(bool smooth, std::vector<CMaterial>& materials) const;
   void DrawEdges(bool selectionFixed) const;
   void DrawEdge(const CFace& face, int i, int j) const;
   void DrawVertices(bool selectionFixed) const;
+  // The face under construction: its points in cyan, its outline and a white fill.
+  void DrawPolygonInProgress() const;
   // Selection-mode drawing under the element names (viewport/Picking.cpp).
   void PickFaces() const;
   void PickEdges() const;

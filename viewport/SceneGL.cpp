@@ -9,8 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include "operations/PolygonTool.h"
 #include "operations/Primitives.h"
 #include "operations/Subdivision.h"
+#include "operations/UvProjection.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/ViewMath.h"
@@ -457,6 +459,8 @@ void CCentigrade::DrawScene() {
     glColor3f(0, 1, 1);
     lines.Draw(GL_LINES);
   }
+  if (IsFaceTool(m_toolMode)) m_polygon.DrawPolygonInProgress();
+  if (IsUVTool(m_toolMode)) DrawUVProjectionPlane(m_position, m_rotation, m_scale);
   glPopMatrix();
 
   const int gizmoList = GizmoListForTool(m_toolMode);
@@ -501,6 +505,58 @@ void XorOverlay(float w, float h, F draw) {
   glPopMatrix();
 }
 }  // namespace
+
+// ---- the polygon tool's face and the UV plane ----
+
+void CModel::DrawPolygonInProgress() const {
+  glPushMatrix();
+  glColor3f(0, 1, 1);
+  glBegin(GL_POINTS);
+  for (const CVector& v : m_vertices) Vertex(v);
+  glEnd();
+  if (!m_faces.empty()) {
+    const CFace& face = m_faces[0];
+    const int c = face.CornerCount();
+    const GLenum mode = c == 2 ? GL_LINES : (c == 3 ? GL_TRIANGLES : (c == 4 ? GL_QUADS : 0));
+    bool valid = mode != 0;
+    for (int k = 0; k < c; ++k) valid = valid && face.m_vertices[k] >= 0 && face.m_vertices[k] < static_cast<int>(m_vertices.size());
+    if (valid) {
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      glBegin(mode);
+      for (int k = 0; k < c; ++k) Vertex(m_vertices[face.m_vertices[k]]);
+      glEnd();
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      glColor3f(1, 1, 1);
+      glDisable(GL_CULL_FACE);
+      if (c >= 3) {
+        glBegin(mode);
+        for (int k = 0; k < c; ++k) Vertex(m_vertices[face.m_vertices[k]]);
+        glEnd();
+      }
+    }
+  }
+  glPopMatrix();
+}
+
+void DrawUVProjectionPlane(const CVector& p, const CVector& r, const CVector& s) {
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glColor3f(0, 1, 1);
+  glDisable(GL_CULL_FACE);
+  glTranslatef(p.m_x, p.m_y, p.m_z);
+  glRotatef(r.m_z, 0, 0, 1);
+  glRotatef(r.m_y, 0, 1, 0);
+  glRotatef(r.m_x, 1, 0, 0);
+  glTranslatef(-p.m_x, -p.m_y, -p.m_z);
+  const float hx = s.m_x * 0.5f, hz = s.m_z * 0.5f;
+  glBegin(GL_QUADS);
+  glVertex3f(p.m_x - hx, p.m_y, p.m_z - hz);
+  glVertex3f(p.m_x + hx, p.m_y, p.m_z - hz);
+  glVertex3f(p.m_x + hx, p.m_y, p.m_z + hz);
+  glVertex3f(p.m_x - hx, p.m_y, p.m_z + hz);
+  glEnd();
+  glEnable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
 
 void CCentigrade::DrawRubberBand(int left, int top, int right, int bottom) {
   XorOverlay(m_viewWidth, m_viewHeight, [&](int h) {

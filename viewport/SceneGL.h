@@ -16,5 +16,8 @@ int GizmoListForTool(int toolMode);
 // Applies the camera rotation (about X, then Y, then Z) to the current GL matrix.
 void ApplyGLRotation(const CVector& degrees);
 
+// The UV projection plane as a cyan outline; the caller pushes and pops the matrix.
+void DrawUVProjectionPlane(const CVector& position, const CVector& rotation, const CVector& size);
+
 // Draws the subdivided surface of `model` with 1..3 refinement steps.
 void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials);

@@ -6,6 +6,7 @@
 #include "app/panels/PrimitivePanels.h"
 #include "app/panels/SelectPanel.h"
 #include "app/panels/TransformPanels.h"
+#include "app/panels/UVPanel.h"
 
 CPropertyView* CreatePropertyPanel(int panelIndex, QWidget* parent) {
   if (IsFaceToolPanel(panelIndex)) return new CFaceToolPropertyView(panelIndex, parent);
@@ -22,6 +23,7 @@ CPropertyView* CreatePropertyPanel(int panelIndex, QWidget* parent) {
     case 11: return new CDiskPropertyView(parent);
     case 12: return new CConePropertyView(parent);
     case 13: return new CRingPropertyView(parent);
+    case 24: return new CUVPropertyView(parent);
     default: return nullptr;
   }
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The UV mapping panel (panel 24): three push-like radios choose whether a drag moves, turns
+// or sizes the projection plane; eight fields show and set its position, rotation and size.
+#include <memory>
+
+#include "app/PropertyView.h"
+#include "operations/UvProjection.h"
+
+class QLineEdit;
+
+namespace panelkit {
+class RadioGroup;
+}
+
+class CUVPropertyView final : public CPropertyView {
+  Q_OBJECT
+
+ public:
+  explicit CUVPropertyView(QWidget* parent = nullptr);
+  ~CUVPropertyView() override;
+
+  // Chooses "平行移動" and fills every field from the scene; the tool mode stays.
+  void OnInitialUpdate() override;
+  void UpdatePositionEdits() override;
+  void UpdateRotationEdits() override;
+  void UpdateScaleEdits() override;
+
+  // The field of a group (position, rotation, size) and axis; null where the panel has none.
+  QLineEdit* Field(panels::UVPanelActions::Group group, int axis) const;
+  panelkit::RadioGroup* Radios() const { return m_radios; }
+  panels::UVPanelActions& Actions() { return *m_actions; }
+
+ private:
+  void Fill(panels::UVPanelActions::Group group);
+
+  std::unique_ptr<panels::UVPanelActions> m_actions;
+  panelkit::RadioGroup* m_radios = nullptr;
+  QLineEdit* m_fields[3][3] = {};
+};
