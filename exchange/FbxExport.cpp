@@ -11,7 +11,20 @@
 
 namespace {
 
-aiString Utf8Name(const CString& cp932) { return aiString(kestrin::Cp932ToUtf8(cp932)); }
+// A name in the file's encoding. The ASCII writer puts names between double quotes as they are:
+// a quote or a control character would break the file (the writer then fails), so they become
+// a single quote and a space, as the MQO writer does; neither byte is ever part of a two-byte
+// character.
+std::string Utf8Text(const CString& cp932) {
+  std::string safe = cp932;
+  for (char& c : safe) {
+    if (c == '"') c = '\'';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return kestrin::Cp932ToUtf8(safe);
+}
+
+aiString Utf8Name(const CString& cp932) { return aiString(Utf8Text(cp932)); }
 
 // One triangle's corners in the order written, as indices into the face's corner list.
 constexpr int kTriangleCorners[2][3] = {{2, 1, 0}, {0, 3, 2}};
@@ -109,7 +122,7 @@ aiMaterial* CreateFbxPhongMaterial(const CMaterial& material) {
 }
 
 aiNode* CreateFbxMeshNode(aiScene& out, const CString& name, const CModel& model) {
-  auto node = std::make_unique<aiNode>(kestrin::Cp932ToUtf8(name));
+  auto node = std::make_unique<aiNode>(Utf8Text(name));
   // One mesh per material, in order of first use, so every triangle keeps its material.
   std::vector<MeshBuilder> meshes;
   for (const CFace& face : model.m_faces) {

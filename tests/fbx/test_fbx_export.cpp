@@ -210,6 +210,25 @@ TEST(FbxExport, FacesWithoutUVsOrNormalsAndStrayMaterialsAreWritten) {
   EXPECT_EQ(back.m_models[1].m_faces.size(), 2u);
 }
 
+TEST(FbxExport, NamesThatWouldBreakTheTextAreMadeSafe) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  CCentigrade scene = MakeScene();
+  scene.m_models[0].m_name = kestrin::Cp932("箱\"1\"\n");
+  scene.m_materials[0].m_name = "say \"wood\"";
+  scene.m_materials[0].m_textureName = "a\"b.bmp";
+  TempFolder folder("names");
+  std::string message;
+  ASSERT_TRUE(ExportFbx(scene, folder / "names.fbx", &message)) << message;
+  CCentigrade back;
+  ASSERT_EQ(ImportFbxFile(back, folder / "names.fbx"), FBX_OK);
+  EXPECT_NE(FindModel(back, kestrin::Cp932("箱'1' ")), nullptr);
+  bool found = false;
+  for (const CMaterial& m : back.m_materials)
+    if (m.m_name == "say 'wood'") found = m.m_textureName == "a'b.bmp";
+  EXPECT_TRUE(found);
+}
+
 TEST(FbxExport, AWriteThatFailsSaysSoAndLeavesNoFile) {
   TempFolder folder("fail");
   const CCentigrade scene = MakeScene();
