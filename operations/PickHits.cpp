@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "operations/Extrude.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 
@@ -189,6 +190,7 @@ class HitApplier {
   bool FaceFromEdge();
   bool Triangulate();
   bool Diagonal(int tool);
+  bool CutAlongEdge(int tool);
 
  private:
   CCentigrade& m_scene;
@@ -375,6 +377,32 @@ bool HitApplier::Diagonal(int tool) {
   return true;
 }
 
+bool HitApplier::CutAlongEdge(int tool) {
+  if (m_hit.block != PICK_EDGE) return false;
+  int face, edge;
+  if (!FindEdge(EdgeOwners::Quads, face, edge)) return false;
+  // The undo data go into the step before the tool's own; a click that cannot have both
+  // steps changes nothing.
+  StepLog* log = StepLogFor(m_scene);
+  COperation* step = log ? StepForPreviousStepData(m_scene, *log, tool) : nullptr;
+  if (!step) return false;
+  const size_t models = m_scene.m_models.size();
+  step->m_undoIndices.resize(models);
+  step->m_undoIndexLists.resize(models);
+  m_scene.m_currentModel = ModelIndex();
+  step->m_param1 = static_cast<float>(ModelIndex());
+  ClearAll();
+  CModel& model = *Model();
+  std::vector<std::vector<int>>& lists = step->m_undoIndexLists[m_hit.model];
+  std::vector<int>& flags = step->m_undoIndices[m_hit.model];
+  if (tool == 527)
+    model.BeltCut(face, edge, lists, flags);
+  else
+    model.DeleteBoundaryLine(face, edge, lists, flags);
+  model.UpdateNormals();
+  return true;
+}
+
 }  // namespace
 
 bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t words) {
@@ -442,9 +470,8 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
       return applier.Diagonal(m_toolMode);
 
     // ---- tools whose operations are not built yet: the click does nothing ----
-    case 527:  // belt cut (needs CModel::BeltCut)
-    case 529:  // boundary delete (needs CModel::DeleteBoundaryLine)
-      return false;
+    case 527: case 529:
+      return applier.CutAlongEdge(m_toolMode);
 
     default:  // among them the extrude and bevel tools, which act at the pass and the drag
       return false;

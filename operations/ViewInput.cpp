@@ -5,6 +5,7 @@
 
 #include "operations/Knife.h"
 #include "operations/PolygonTool.h"
+#include "operations/Extrude.h"
 #include "operations/Transforms.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
@@ -210,9 +211,20 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
         Add(m_dragTotal, d);
       }
       return;
-    case 460: case 462: case 464:
-      // Extrude and bevel drags: not built yet (faces along their normals, the bevel inset).
-      return;
+    case 460: case 462:
+      // Only a press that built the extrusion drags it (a selection of lines alone moves nothing).
+      if (!m_pickHit) return;
+      s.MoveSelectedFacesAlongNormals(c);
+      m_dragTotal.m_x += c;
+      m_extrudeDeltas.push_back(c);
+      break;
+    case 464:
+      if (!m_pickHit) return;
+      for (CModel& model : s.m_models) model.BevelSelectedFaces(c);
+      s.Render();
+      m_dragTotal.m_x += c;
+      m_extrudeDeltas.push_back(c);
+      break;
     case 525:
       s.m_knifeLine[2] = x;
       s.m_knifeLine[3] = y;
@@ -376,6 +388,21 @@ void ViewInput::RecordToolPanel(int x, int y) {
       m_shell.UpdateAllViews();
       break;
     }
+    case 460: case 462: case 464:
+      if (m_pickHit && s.HasSelectedPolygon()) {
+        Record(tool, m_dragTotal, FormatExtrudeDeltas(m_extrudeDeltas));
+        s.ClearSelection();
+        s.ClearMarks();
+      }
+      break;
+    case 527: case 529:
+      if (m_pickHit) {
+        Record(tool, 0, 0, 0);
+        s.ClearSelection();
+        s.ClearMarks();
+        m_shell.UpdateAllViews();
+      }
+      break;
     case 543:
       Record(543, s.m_position, m_startPosition);
       break;
@@ -387,8 +414,6 @@ void ViewInput::RecordToolPanel(int x, int y) {
       break;
 
     // ---- tools whose operations are not built yet: nothing is recorded ----
-    case 460: case 462: case 464:  // extrude and bevel (with the drag's deltas)
-    case 527: case 529:            // belt cut, boundary delete
       break;
     default:
       break;

@@ -199,6 +199,23 @@ class CModel {
   // faces appended, 0 when nothing was done.
   int AddVertexOnDiagonal(int face, int edge);
 
+  // ---- extrude and bevel (operations/Extrude.cpp) ----
+  // Each does nothing for a removed model or one in a state other than 0. The extrusions
+  // append the new vertices and faces, flag the faces they replace removed, and fill the
+  // undo lists: region: one empty list per old vertex, one flag per old face; each face: the
+  // old corner list of every face, one entry per old vertex.
+  void ExtrudeSelectedRegion(int material, std::vector<std::vector<int>>& lists, std::vector<int>& flags);
+  void ExtrudeEachFace(int material, std::vector<std::vector<int>>& lists, std::vector<int>& flags);
+  void MoveSelectedFacesAlongNormals(float amount);
+  void BevelSelectedFaces(float amount);
+  void RestoreExtrudeRegion(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
+  void RestoreExtrudeEach(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
+  // ---- belt cut and boundary delete (operations/BeltCut.cpp) ----
+  // `lists` becomes one list [the vertex count before], `flags` one flag per old face, set
+  // for each face the tool removed.
+  void BeltCut(int face, int edge, std::vector<std::vector<int>>& lists, std::vector<int>& flags);
+  void DeleteBoundaryLine(int face, int edge, std::vector<std::vector<int>>& lists, std::vector<int>& flags);
+
   // Primitive generators (operations/Primitives.cpp): each replaces the whole content of the
   // model; division counts are truncated and clamped to the panel bounds.
   void GeneratePlane(CVector position, CVector size, CVector divisions, int orientation, int material);

@@ -153,6 +153,18 @@ class CCentigrade {
   // recorded; it receives the undo data (none: the cut happens without them).
   void KnifeCut(const CVector& a, const CVector& b, const CVector& e, const CVector& f, COperation* step);
 
+  // ---- extrude and bevel (operations/Extrude.cpp) ----
+  // Build the new geometry of every model that takes part and write the undo data into
+  // `step`, the step before the tool's own. None: nothing is built.
+  void ExtrudeSelectedRegions(COperation* step);
+  void ExtrudeEachFace(COperation* step);
+  void MoveSelectedFacesAlongNormals(float amount);
+  // Some model, whatever its state, has a selected live visible face of at least three corners.
+  bool HasSelectedPolygon() const;
+  // Both read the step before the last.
+  void RestoreExtrudeRegions();
+  void RestoreExtrudeEach();
+
   // ---- view (operations/Render.cpp; the GL side in viewport/SceneGL.cpp) ----
   // Brings the view state up to date (the camera's modelview, the tool preview, the pointer
   // plane) and asks the view to draw. Works without a view or GL context.

@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "operations/Extrude.h"
 #include "scene/ViewMath.h"
 #include "viewport/GizmoTables.h"
 #include "viewport/SceneGL.h"
@@ -224,7 +225,8 @@ bool CCentigrade::Pick(int x, int y) {
   }
 
   // The extrude tools build their new faces before the pass so that the click can hit them.
-  // (Not built yet: ExtrudeSelectedRegions for 460, ExtrudeEachFace for 462 and 464.)
+  StepLog* log = StepLogFor(*this);
+  const bool extruded = log && BuildExtrudeForPick(*this, *log);
 
   std::vector<GLuint> buffer(kSelectionBufferWords);
   int hits = SelectionPass(*this, region, buffer);
@@ -242,7 +244,8 @@ bool CCentigrade::Pick(int x, int y) {
   if (hits > 0) {
     const bool result = ProcessHits(hits, buffer.data(), buffer.size());
     UpdateGizmoCenter();
-    return result;
+    // A built extrusion counts as handled, so that the drag moves it and the release records it.
+    return result || extruded;
   }
-  return DragsWithoutHit(m_toolMode);
+  return DragsWithoutHit(m_toolMode) || extruded;
 }
