@@ -1,6 +1,8 @@
 #include "exchange/FbxImport.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -349,6 +353,9 @@ class RecordReader {
 
 constexpr uint32_t kRecordsTag = 0x46425852;  // "RXBF"
 
+// How long the reading process may take; far beyond what the largest files need.
+constexpr std::chrono::minutes kReaderTimeLimit{5};
+
 std::string WriteRecords(int code, const std::string& error, const std::vector<CFbxLoader::MeshRecord>& meshes,
                          const std::vector<CFbxLoader::MaterialRecord>& materials) {
   RecordWriter w;
@@ -474,7 +481,20 @@ int CFbxLoader::Load(const std::string& path) {
     ::close(fds[1]);
     std::string bytes;
     char buffer[1 << 16];
+    // A reader that has not finished after this long is caught in a loop on damaged data.
+    const auto deadline = std::chrono::steady_clock::now() + kReaderTimeLimit;
+    bool late = false;
     for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd waiting{fds[0], POLLIN, 0};
+      const int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), 60000))) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        if (std::chrono::steady_clock::now() < deadline) continue;
+        late = true;
+        ::kill(child, SIGKILL);
+        break;
+      }
       const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
@@ -489,7 +509,7 @@ int CFbxLoader::Load(const std::string& path) {
       meshes.clear();
       materials.clear();
       code = FBX_ERR_READ;
-      m_error = "the FBX reader stopped on damaged data";
+      m_error = late ? "the FBX reader did not finish" : "the FBX reader stopped on damaged data";
     }
   }
   if (code != FBX_OK) return code == FBX_ERR_OPEN ? FBX_ERR_OPEN : FBX_ERR_READ;
