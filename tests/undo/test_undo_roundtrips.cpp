@@ -333,3 +333,118 @@ TEST_F(UndoRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// A whole lesson taken back step by step: after every undo the scene is what it was when the
+// undone step's predecessor had just been done.
+
+#include "operations/Clipboard.h"
+#include "operations/FaceToolActions.h"
+#include "operations/ListActions.h"
+
+namespace {
+
+class NoFrame : public lists::ListShell {
+ public:
+  bool IsPanelShown(int) const override { return false; }
+  void SwitchPropertyView(int panel) override { theStepLog.m_currentPanel = panel; }
+  void UpdateAllViews() override {}
+};
+
+TEST_F(UndoRoundTrip, ALessonUndoneToItsFirstStep) {
+  NoFrame shell;
+  std::vector<CCentigrade> after;  // the scene after each step
+  auto done = [&] {
+    after.push_back(theScene);
+    ASSERT_EQ(theScene.m_steps.size(), after.size()) << "the action before step " << after.size() - 1 << " recorded nothing";
+  };
+  done();
+
+  // A tool command: its tool mode, its panel and its step with the numbers it keeps.
+  auto tool = [&](int type, int panel, int mode, float p1 = 0) {
+    theStepLog.m_currentPanel = panel;
+    theScene.m_toolMode = mode;
+    Record(type, p1);
+    done();
+  };
+  // A primitive command keeps the divisions and the size it replaces.
+  auto primitive = [&](int type, int panel, int mode, CVector divisions) {
+    const CVector oldDivisions = theScene.m_divisions, oldSize = theScene.m_scale;
+    theScene.m_divisions = divisions;
+    theScene.m_scale = CVector(200, 200, 200);
+    theStepLog.m_currentPanel = panel;
+    theScene.m_toolMode = mode;
+    Record(type, oldDivisions.m_x, oldDivisions.m_y, oldDivisions.m_z, FormatPivot(oldSize));
+    done();
+  };
+  panels::PrimitivePanelActions box(Spec(9));
+  primitive(222, 9, 225, CVector(1, 1, 1));
+  box.OnFieldEdit(panels::PrimitiveGroup::Size, 1, "80");
+  done();
+  box.OnCreate();
+  done();
+  panels::PrimitivePanelActions sphere(Spec(10));
+  primitive(251, 10, 254, CVector(8, 8, 1));
+  sphere.OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
+  done();
+  sphere.OnCreate();
+  done();
+  lists::ModelListActions(shell).OnLButtonDown(1, 100, false);  // the box is current again
+  done();
+  panels::SelectPanelActions().OnCommand(panels::SelectCommand::CurrentModel);
+  done();
+  tool(141, 5, 142);
+  panels::TransformPanelActions().OnRelativeMove(2, "25");
+  done();
+  tool(159, 6, 160);
+  panels::TransformPanelActions().OnRotate(0, "45");
+  done();
+  tool(475, 20, 475);
+  panels::RadioPanelActions().OnRadio(20, 1);  // mirror copy YZ
+  done();
+  tool(503, 22, 505);
+  panels::RadioPanelActions().OnRadio(22, 4);  // triangulate the selection
+  done();
+  tool(105, 3, 105);
+  panels::SelectPanelActions().OnCommand(panels::SelectCommand::SelectAll);
+  done();
+  tool(432, 18, 432);
+  panels::RadioPanelActions().OnRadio(18, 1);  // near weld
+  done();
+  tool(418, 17, 418);
+  panels::RadioPanelActions().OnRadio(17, 0);  // double-sided
+  done();
+  EditCut();
+  done();
+  EditPaste();
+  done();
+  lists::MaterialListActions(shell).OnMaterialCommand(lists::kMaterialAdd);
+  done();
+  tool(376, 15, 378, static_cast<float>(theScene.m_currentMaterial));
+  panels::RadioPanelActions().OnRadio(15, 2);  // paint the current model
+  done();
+  lists::ModelListActions(shell).OnLButtonDown(0, 10, false);  // hide model 0
+  done();
+  lists::RenameCurrentModel("Lesson", shell);
+  done();
+  ASSERT_EQ(theScene.m_steps.size(), after.size());
+
+  while (theScene.m_steps.size() > 1) {
+    const size_t n = theScene.m_steps.size();
+    SCOPED_TRACE("undo of step " + std::to_string(n - 1) + ", type " + std::to_string(theScene.m_steps.back().m_type));
+    theScene.UndoStep();
+    ASSERT_EQ(theScene.m_steps.size(), n - 1);
+    // The tools, the selection and the gizmo follow the step that is now current, not what
+    // the edits left after it: compare the scene's content.
+    CCentigrade expected = after[n - 2];
+    expected.m_toolMode = theScene.m_toolMode;
+    expected.m_selectMode = theScene.m_selectMode;
+    expected.m_position = theScene.m_position;
+    ExpectSameScene(theScene, expected, false);
+    EXPECT_TRUE(CornersInside(theScene));
+  }
+  EXPECT_EQ(theScene.m_models.size(), 1u);
+  EXPECT_EQ(theScene.m_materials.size(), 1u);
+}
+
+}  // namespace
