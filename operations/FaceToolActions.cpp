@@ -130,8 +130,14 @@ COperation* RadioPanelActions::Record(const RadioControl& control, int cornersBe
 void RadioPanelActions::CommitPendingCorners(const RadioControl& control) {
   const int clicks = static_cast<int>(m_scene.m_clicks.size());
   if (clicks < control.m_commitMin || clicks > control.m_commitMax) return;
-  // The partial face is committed by the polygon tool (not built yet): until it exists the
-  // pending corners stay pending and no corner count is kept for undo.
+  const int committed = m_scene.CommitPartialPolygon();
+  // The count goes with the last corner's click step, whose undo then takes the whole face
+  // back; a step of another kind (none while corners are pending) is left alone.
+  if (committed <= 0 || m_scene.m_steps.empty()) return;
+  COperation& last = m_scene.m_steps.back();
+  if (last.m_type != 360 && last.m_type != 362 && last.m_type != 364) return;
+  last.m_undoIndices.resize(1);
+  last.m_undoIndices[0].push_back(committed);
 }
 
 COperation* RadioPanelActions::OnRadio(int panel, int index) {

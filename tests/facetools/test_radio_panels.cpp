@@ -110,12 +110,13 @@ TEST_F(RadioPanelTest, PaintingKeepsTheOldMaterialsInItsStep) {
 
 TEST_F(RadioPanelTest, MirrorAndTriangulateWriteIntoTheirOwnSteps) {
   scene.m_models[0].m_faces[0].m_isSelected = true;
-  const COperation* first = Click(20, 0);
-  const COperation* second = Click(20, 0);  // each click makes one more copy
+  const int steps = StepCount();
+  Click(20, 0);
+  const COperation* second = Click(20, 0);  // each click makes one more copy and one more step
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(scene.m_models[0].m_faces.size(), 5u);  // the first copy is selected too
   EXPECT_EQ(second->m_undoIndexLists, (std::vector<std::vector<std::vector<int>>>{{{3}}}));
-  EXPECT_NE(first, second);
+  EXPECT_EQ(StepCount(), steps + 2);
 
   const COperation* triangulated = Click(22, 4);
   ASSERT_NE(triangulated, nullptr);
@@ -164,5 +165,53 @@ TEST_F(RadioPanelTest, InitialRadioFollowsEachPanelsRule) {
     scene.m_toolMode = c.toolMode;
     scene.m_verticesPerFace = c.verticesPerFace;
     EXPECT_EQ(actions.InitialRadio(c.panel, c.previous), c.expected) << "panel " << c.panel;
+  }
+}
+
+TEST_F(RadioPanelTest, SwitchingTheFaceKindCommitsPendingCornersIntoTheLastClickStep) {
+  struct Case {
+    int radio;
+    int clicks;
+    bool commits;
+  };
+  // Lines take 2 or 3 pending corners, triangles 3; quads never commit.
+  const Case cases[] = {{0, 2, true}, {0, 3, true}, {1, 3, true}, {1, 2, false}, {2, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "radio " << c.radio << ", " << c.clicks << " clicks");
+    SetModels({CModel()});
+    scene.m_currentModel = 0;
+    scene.m_polygon = CModel();
+    scene.m_clicks.clear();
+    scene.m_camera.m_translate = CVector(0, 0, -1000);
+    scene.m_camera.m_rotate = CVector(0, 0, 0);
+    scene.m_viewWidth = 800;
+    scene.m_viewHeight = 600;
+    scene.m_toolMode = 364;
+    scene.m_verticesPerFace = 4;
+    log.m_currentPanel = 14;
+    scene.Render();
+    const int points[3][2] = {{300, 300}, {500, 300}, {400, 150}};
+    for (int k = 0; k < c.clicks; ++k) {
+      int model = -1, vertex = 0;
+      CVector p;
+      ASSERT_NE(scene.ClickFaceTool(static_cast<float>(points[k][0]), static_cast<float>(points[k][1]), model, vertex, p),
+                "-1");
+      log.AddWorkStep(364, p.m_x, p.m_y, p.m_z, CString());
+      scene.Render();
+    }
+    const size_t clickIndex = scene.m_steps.size() - 1;
+    const COperation* step = Click(14, c.radio);
+    ASSERT_NE(step, nullptr);
+    EXPECT_FLOAT_EQ(step->m_param2, 4);
+    const COperation* clickStep = &scene.m_steps[clickIndex];
+    if (c.commits) {
+      ASSERT_EQ(scene.m_models[0].m_faces.size(), 1u);
+      EXPECT_EQ(scene.m_models[0].m_faces[0].CornerCount(), c.clicks);
+      EXPECT_EQ(clickStep->m_undoIndices, (std::vector<std::vector<int>>{{c.clicks}}));
+      EXPECT_TRUE(scene.m_clicks.empty());
+    } else {
+      EXPECT_TRUE(scene.m_models[0].m_faces.empty());
+      EXPECT_TRUE(clickStep->m_undoIndices.empty());
+    }
   }
 }
