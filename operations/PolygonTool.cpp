@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "operations/PickHits.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "scene/Geometry.h"
 
-const char* const kSameCornerMessage = "同一頂点は無効です！";
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The view's viewport: its size in whole pixels, as the renderer sets it.
+float ViewportSize(float size) {
+  return size > 0 && size < 1e9f ? static_cast<float>(static_cast<int>(size)) : 0.0f;
+}
 
 bool Near(const CVector& a, const CVector& b) {
   return std::fabs(a.m_x - b.m_x) < kSameCornerDistance && std::fabs(a.m_y - b.m_y) < kSameCornerDistance &&
@@ -157,8 +161,8 @@ CVector CCentigrade::UnprojectToPointerPlane(const CVector& offset, int x, int y
   double projection[16];
   PointerProjection(m_viewAngle, m_viewWidth, m_viewHeight, projection);
   CVector point(offset.m_x, offset.m_y, offset.m_z);
-  if (!m_pointerPlane.UnprojectToPlane(static_cast<float>(x), static_cast<float>(y), m_viewWidth, m_viewHeight,
-                                       m_modelview, projection, point))
+  if (!m_pointerPlane.UnprojectToPlane(static_cast<float>(x), static_cast<float>(y), ViewportSize(m_viewWidth),
+                                       ViewportSize(m_viewHeight), m_modelview, projection, point))
     return CVector(offset.m_x, offset.m_y, offset.m_z);
   return point;
 }
@@ -210,10 +214,12 @@ CString CCentigrade::ClickFaceTool(float x, float y, int& model, int& vertex, CV
   double projection[16];
   PointerProjection(m_viewAngle, m_viewWidth, m_viewHeight, projection);
   CVector p;
-  if (!m_pointerPlane.UnprojectToPlane(x, y, m_viewWidth, m_viewHeight, m_modelview, projection, p)) return "-1";
+  if (!m_pointerPlane.UnprojectToPlane(x, y, ViewportSize(m_viewWidth), ViewportSize(m_viewHeight), m_modelview,
+                                       projection, p))
+    return "-1";
   for (const FaceToolClick& click : m_clicks) {
     if (Near(click.m_position, p)) {
-      kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kSameCornerMessage));
+      kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kSameVertexMessage));
       return "-1";
     }
   }

@@ -8,9 +8,6 @@
 // A corner closer than this to an earlier corner of the face on all three axes repeats it.
 constexpr float kSameCornerDistance = 10.0f;
 
-// The refusal of a repeated corner (UTF-8), the same text picking shows.
-extern const char* const kSameCornerMessage;
-
 // The perspective the unprojection uses, built as gluPerspective builds it (near 100, far
 // 10000) for the view angle and the view's aspect; a view of no height counts as square.
 void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]);
