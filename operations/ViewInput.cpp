@@ -6,8 +6,6 @@
 #include "operations/Knife.h"
 #include "operations/PolygonTool.h"
 #include "operations/Extrude.h"
-#include "operations/Knife.h"
-#include "operations/PolygonTool.h"
 #include "operations/Transforms.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
@@ -405,31 +403,6 @@ void ViewInput::RecordToolPanel(int x, int y) {
         m_shell.UpdateAllViews();
       }
       break;
-    case 360: case 362: case 364: {
-      int clickModel = -1, clickVertex = 0;
-      CVector corner;
-      const CString number =
-          s.ClickFaceTool(static_cast<float>(x), static_cast<float>(y), clickModel, clickVertex, corner);
-      if (number != "-1") {
-        const CString text = kestrin::FormatD(clickModel) + "," + kestrin::FormatD(clickVertex) + "," +
-                             kestrin::FormatD(s.m_verticesPerFace) + "," + kestrin::FormatD(s.m_currentModel);
-        Record(tool, corner.m_x, corner.m_y, corner.m_z, text, number);
-      }
-      break;
-    }
-    case 525: {
-      const CVector b = s.UnprojectToPointerPlane(CVector(), s.m_knifeLine[2], s.m_knifeLine[3]);
-      const CVector eye = s.GetEyePosition();
-      const CVector e = s.UnprojectToPointerPlane(eye, s.m_knifeLine[0], s.m_knifeLine[1]);
-      const CVector f = s.UnprojectToPointerPlane(eye, s.m_knifeLine[2], s.m_knifeLine[3]);
-      // No geometry changes without the step that takes them back.
-      if (COperation* step = Record(525, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(e, f), "end"))
-        s.KnifeCut(m_dragTotal, b, e, f, step);
-      s.m_knifeLine[0] = s.m_knifeLine[2];
-      s.m_knifeLine[1] = s.m_knifeLine[3];
-      m_shell.UpdateAllViews();
-      break;
-    }
     case 543:
       Record(543, s.m_position, m_startPosition);
       break;

@@ -165,28 +165,6 @@ class CCentigrade {
   void RestoreExtrudeRegions();
   void RestoreExtrudeEach();
 
-  // ---- polygon tool and knife (operations/PolygonTool.cpp, operations/Knife.cpp) ----
-  // The window point (view pixels) on the pointer plane shifted by `offset`; the offset itself
-  // when the eye ray is parallel to the plane.
-  CVector UnprojectToPointerPlane(const CVector& offset, int x, int y) const;
-  // One button-up click of the line, triangle or quad tool: "-1" when refused (nothing
-  // changes), else the number "1".."4" of the corner placed. Out: the corner's model (-1 for
-  // a free point), its vertex (for a free point the index it gets in the current model) and
-  // its position, what the click's step records.
-  CString ClickFaceTool(float x, float y, int& model, int& vertex, CVector& position);
-  // Adds the last corner to the face under construction and copies the face into `target`.
-  void CommitPolygon(const CVector& p, CModel& target, int corner);
-  // Copies the face under construction with the corners placed so far into the current model
-  // and empties it. Returns the corner count committed (0: nothing was committed); the caller
-  // keeps that count in the last click's step for its undo.
-  int CommitPartialPolygon();
-  // The camera position in model coordinates.
-  CVector GetEyePosition() const;
-  // The knife's cut along the surface through A, B (on the pointer plane) and E, F (the same
-  // window points on the plane through the eye). `step` is the knife's "end" step just
-  // recorded; it receives the undo data (none: the cut happens without them).
-  void KnifeCut(const CVector& a, const CVector& b, const CVector& e, const CVector& f, COperation* step);
-
   // ---- view (operations/Render.cpp; the GL side in viewport/SceneGL.cpp) ----
   // Brings the view state up to date (the camera's modelview, the tool preview, the pointer
   // plane) and asks the view to draw. Works without a view or GL context.
