@@ -257,12 +257,12 @@ void CFbxLoader::Clear() {
 
 namespace {
 
-// Reads the file into records in this process: version 6 text with our own reader, everything
+// Reads the file into records in this process: version 6 files with our own reader, everything
 // else with the library.
 int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
   try {
-    // The library refuses version 6 texts.
+    // The library refuses version 6 files.
     std::string text(1 << 16, '\0');
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
       text.resize(std::fread(text.data(), 1, text.size(), file));
@@ -270,7 +270,7 @@ int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& me
     } else {
       text.clear();
     }
-    const int version = AsciiFbxVersion(text);
+    const int version = FbxFileVersion(text);
     if (version > 0 && version < 7000) {
       std::vector<uint8_t> bytes;
       if (!kestrin::ReadWholeFile(path, bytes, &error)) return FBX_ERR_OPEN;

@@ -1,6 +1,11 @@
 #include "exchange/FbxLegacy.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -100,6 +105,155 @@ bool Parse(const std::string& text, Node& root) {
         open.pop_back();
         current = nullptr;
         break;
+    }
+  }
+}
+
+// ---- the binary form ----
+
+constexpr char kBinaryMagic[] = "Kaydara FBX Binary  ";
+constexpr size_t kBinaryHeader = 27;  // the magic, 0x00 0x1A 0x00, and the version
+
+bool IsBinary(const std::string& data) { return data.size() >= kBinaryHeader && data.rfind(kBinaryMagic, 0) == 0; }
+
+template <typename T>
+bool Get(const std::string& data, size_t& at, size_t end, T& out) {
+  if (end > data.size() || at > end || end - at < sizeof(T)) return false;
+  std::memcpy(&out, data.data() + at, sizeof(T));
+  at += sizeof(T);
+  return true;
+}
+
+template <typename T>
+std::string NumberText(T value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// "Cube\0\1Model" -> "Model::Cube", the way the text form names objects.
+std::string ObjectText(std::string s) {
+  const size_t split = s.find(std::string("\0\1", 2));
+  if (split == std::string::npos) return s;
+  return s.substr(split + 2) + "::" + s.substr(0, split);
+}
+
+// One array property: its elements as values. Compressed arrays are inflated, their size
+// bounded by what deflate can give from the stored bytes.
+template <typename T>
+bool ArrayValues(const std::string& data, size_t& at, size_t end, Node& node) {
+  uint32_t count, encoding, stored;
+  if (!Get(data, at, end, count) || !Get(data, at, end, encoding) || !Get(data, at, end, stored)) return false;
+  if (stored > end - at) return false;
+  const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
+  std::string raw;
+  if (encoding == 0) {
+    if (bytes > stored) return false;
+    raw.assign(data, at, static_cast<size_t>(bytes));
+  } else if (encoding == 1) {
+    if (bytes > static_cast<uint64_t>(stored) * 1032 + 64) return false;
+    raw.resize(static_cast<size_t>(bytes));
+    uLongf size = static_cast<uLongf>(bytes);
+    if (::uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                     reinterpret_cast<const Bytef*>(data.data() + at), stored) != Z_OK ||
+        size != bytes)
+      return false;
+  } else {
+    return false;
+  }
+  at += stored;
+  node.values.reserve(node.values.size() + count);
+  for (uint32_t i = 0; i < count; ++i) {
+    T value;
+    std::memcpy(&value, raw.data() + i * sizeof(T), sizeof(T));
+    node.values.push_back(NumberText(value));
+  }
+  return true;
+}
+
+bool Properties(const std::string& data, size_t at, size_t end, uint64_t count, Node& node) {
+  for (uint64_t p = 0; p < count; ++p) {
+    char type;
+    if (!Get(data, at, end, type)) return false;
+    bool ok = true;
+    auto scalar = [&](auto zero) {
+      ok = Get(data, at, end, zero);
+      if (ok) node.values.push_back(NumberText(zero));
+    };
+    switch (type) {
+      case 'Y': scalar(int16_t{0}); break;
+      case 'C': scalar(uint8_t{0}); break;
+      case 'I': scalar(int32_t{0}); break;
+      case 'F': scalar(0.0f); break;
+      case 'D': scalar(0.0); break;
+      case 'L': scalar(int64_t{0}); break;
+      case 'f': ok = ArrayValues<float>(data, at, end, node); break;
+      case 'd': ok = ArrayValues<double>(data, at, end, node); break;
+      case 'l': ok = ArrayValues<int64_t>(data, at, end, node); break;
+      case 'i': ok = ArrayValues<int32_t>(data, at, end, node); break;
+      case 'b': ok = ArrayValues<uint8_t>(data, at, end, node); break;
+      case 'S':
+      case 'R': {
+        uint32_t length;
+        ok = Get(data, at, end, length) && length <= end - at;
+        if (ok) {
+          node.values.push_back(type == 'S' ? ObjectText(data.substr(at, length)) : std::string());
+          at += length;
+        }
+        break;
+      }
+      default: return false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Reads the records of a binary file into a tree; false when a record does not fit. Nesting is
+// followed on an explicit stack.
+bool ParseBinary(const std::string& data, Node& root) {
+  if (!IsBinary(data)) return false;
+  size_t at = kBinaryHeader - 4;
+  uint32_t version;
+  if (!Get(data, at, data.size(), version)) return false;
+  const bool wide = version >= 7500;  // 64-bit offsets and counts
+  struct Open {
+    Node* node;
+    size_t end;
+  };
+  std::vector<Open> open{{&root, data.size()}};
+  for (;;) {
+    Open& frame = open.back();
+    uint64_t end = 0, count = 0, length = 0;
+    uint8_t nameLength = 0;
+    bool ok;
+    if (wide) {
+      ok = Get(data, at, frame.end, end) && Get(data, at, frame.end, count) && Get(data, at, frame.end, length);
+    } else {
+      uint32_t e, c, l;
+      ok = Get(data, at, frame.end, e) && Get(data, at, frame.end, c) && Get(data, at, frame.end, l);
+      end = e, count = c, length = l;
+    }
+    ok = ok && Get(data, at, frame.end, nameLength);
+    // The end of the list: a record of zeros, or (at the top) the end of the records.
+    if (!ok || end == 0) {
+      if (open.size() == 1) return true;
+      at = frame.end;
+      open.pop_back();
+      continue;
+    }
+    if (end <= at || end > frame.end || nameLength > end - at) return false;
+    auto node = std::make_unique<Node>();
+    node->name.assign(data, at, nameLength);
+    at += nameLength;
+    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node)) return false;
+    at += static_cast<size_t>(length);
+    Node* added = node.get();
+    frame.node->children.push_back(std::move(node));
+    if (at < end) {
+      open.push_back({added, static_cast<size_t>(end)});
+    } else {
+      at = static_cast<size_t>(end);
     }
   }
 }
@@ -270,11 +424,18 @@ int AsciiFbxVersion(const std::string& text) {
   return version ? kestrin::ParseLeadingInt(version->Value(0)) : 0;
 }
 
+int FbxFileVersion(const std::string& head) {
+  if (!IsBinary(head)) return AsciiFbxVersion(head);
+  uint32_t version;
+  size_t at = kBinaryHeader - 4;
+  return Get(head, at, head.size(), version) && version <= 100000 ? static_cast<int>(version) : 0;
+}
+
 int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& meshes,
                   std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
   Node root;
-  if (!Parse(text, root)) {
-    error = "the FBX text ends inside an element or closes one it never opened";
+  if (IsBinary(text) ? !ParseBinary(text, root) : !Parse(text, root)) {
+    error = "the FBX file ends inside an element or closes one it never opened";
     return FBX_ERR_READ;
   }
   const Node* objects = root.Child("Objects");

@@ -1,7 +1,11 @@
-// ASCII FBX of version 6, read by our own reader: the same records as a newer file would give.
+// FBX of version 6, ASCII and binary, read by our own reader: the same records as a newer file
+// would give.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "FbxFixtures.h"
 #include "exchange/FbxImport.h"
@@ -13,14 +17,8 @@ namespace {
 
 using fbx_fixtures::TempFolder;
 
-TEST(FbxLegacy, ABoardOfVersion6ComesInLikeANewerFile) {
-  kestrin::RecordingHost host;
-  kestrin::ScopedHost scoped(&host);
-  TempFolder folder("legacy");
-  const std::string path = folder / "board.fbx";
-  fbx_fixtures::WriteBytes(path, fbx_fixtures::kLegacyBoard);
-  CCentigrade scene;
-  ASSERT_EQ(ImportFbxFile(scene, path), FBX_OK);
+// The scene after the board was imported into a fresh scene.
+void ExpectTheBoard(const CCentigrade& scene) {
 
   // Materials in the file's order after the scene's one.
   ASSERT_EQ(scene.m_materials.size(), 3u);
@@ -62,6 +60,169 @@ TEST(FbxLegacy, ABoardOfVersion6ComesInLikeANewerFile) {
   EXPECT_EQ(board.m_vertices[triangle.m_vertices[1]].m_x, 2.0f);
   EXPECT_FLOAT_EQ(triangle.m_uvs[1].m_u, 0.25f);
   EXPECT_FLOAT_EQ(triangle.m_uvs[1].m_v, 0.9f);
+}
+
+TEST(FbxLegacy, ABoardOfVersion6ComesInLikeANewerFile) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("legacy");
+  const std::string path = folder / "board.fbx";
+  fbx_fixtures::WriteBytes(path, fbx_fixtures::kLegacyBoard);
+  CCentigrade scene;
+  ASSERT_EQ(ImportFbxFile(scene, path), FBX_OK);
+  ExpectTheBoard(scene);
+}
+
+// ---- the binary form, written here record by record ----
+
+struct Record {
+  std::string name;
+  std::string properties;  // encoded
+  uint32_t count = 0;
+  std::vector<Record> children;
+
+  template <typename T>
+  Record& Raw(char type, T value) {
+    properties += type;
+    properties.append(reinterpret_cast<const char*>(&value), sizeof value);
+    ++count;
+    return *this;
+  }
+  Record& I(int32_t v) { return Raw('I', v); }
+  Record& D(double v) { return Raw('D', v); }
+  Record& S(const std::string& v) {
+    Raw('S', static_cast<uint32_t>(v.size()));
+    properties += v;
+    return *this;
+  }
+  template <typename T>
+  Record& Array(char type, const std::vector<T>& values, bool compress) {
+    std::string bytes(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    if (compress) {
+      uLongf size = compressBound(bytes.size());
+      std::string packed(size, '\0');
+      compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                bytes.size(), 9);
+      packed.resize(size);
+      bytes = packed;
+    }
+    properties += type;
+    for (uint32_t v : {static_cast<uint32_t>(values.size()), uint32_t{compress}, static_cast<uint32_t>(bytes.size())})
+      properties.append(reinterpret_cast<const char*>(&v), 4);
+    properties += bytes;
+    ++count;
+    return *this;
+  }
+  Record& Add(Record child) {
+    children.push_back(std::move(child));
+    return *this;
+  }
+};
+
+Record R(const std::string& name) { return Record{name, "", 0, {}}; }
+
+void Put32(std::string& out, size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); }
+
+void Encode(const Record& r, std::string& out) {
+  const size_t start = out.size();
+  out.append(12, '\0');
+  out += static_cast<char>(r.name.size());
+  out += r.name;
+  out += r.properties;
+  for (const Record& c : r.children) Encode(c, out);
+  if (!r.children.empty()) out.append(13, '\0');
+  Put32(out, start, static_cast<uint32_t>(out.size()));
+  Put32(out, start + 4, r.count);
+  Put32(out, start + 8, static_cast<uint32_t>(r.properties.size()));
+}
+
+std::string Name(const std::string& name, const std::string& kind) { return name + std::string("\0\1", 2) + kind; }
+
+// The board of kLegacyBoard in binary form, version 6100, its vertices compressed.
+std::string BinaryBoard() {
+  const std::string board = Name(kestrin::Cp932ToUtf8(kestrin::Cp932("板")), "Model");
+  const std::string wood = Name("Wood", "Material"), plain = Name("Plain", "Material");
+  const std::string texture = Name("wood", "Texture");
+  Record header = R("FBXHeaderExtension");
+  header.Add(R("FBXHeaderVersion").I(1003)).Add(R("FBXVersion").I(6100));
+  Record model = R("Model").S(board).S("Mesh");
+  model.Add(R("Vertices").Array<double>('d', {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0}, true));
+  model.Add(R("PolygonVertexIndex").Array<int32_t>('i', {0, 1, 2, -4, 1, 4, -3}, false));
+  Record uv = R("LayerElementUV").I(0);
+  uv.Add(R("MappingInformationType").S("ByPolygonVertex")).Add(R("ReferenceInformationType").S("IndexToDirect"));
+  uv.Add(R("UV").Array<double>('d', {0.25, 0.1, 0.5, 0.1, 0.5, 0.6, 0.25, 0.6}, false));
+  uv.Add(R("UVIndex").Array<int32_t>('i', {0, 1, 2, 3, 1, 0, 2}, false));
+  model.Add(uv);
+  Record slots = R("LayerElementMaterial").I(0);
+  slots.Add(R("MappingInformationType").S("ByPolygon")).Add(R("Materials").Array<int32_t>('i', {1, 0}, false));
+  model.Add(slots);
+  auto property = [](const char* name, std::initializer_list<double> values) {
+    Record p = R("Property").S(name).S(values.size() == 3 ? "ColorRGB" : "double").S("");
+    for (double v : values) p.D(v);
+    return p;
+  };
+  Record woodMaterial = R("Material").S(wood).S("");
+  Record woodTable = R("Properties60");
+  woodTable.Add(property("DiffuseColor", {1, 0.8, 0.6})).Add(property("DiffuseFactor", {0.5}));
+  woodTable.Add(property("SpecularColor", {0.5, 0.5, 0.5})).Add(property("SpecularFactor", {0.5}));
+  woodTable.Add(property("ShininessExponent", {12}));
+  woodMaterial.Add(woodTable);
+  Record plainMaterial = R("Material").S(plain).S("");
+  plainMaterial.Add(R("Properties60").Add(property("DiffuseColor", {0, 0, 1})));
+  Record file = R("Texture").S(texture).S("TextureVideoClip");
+  file.Add(R("FileName").S("C:\\maps\\wood.jpg"));
+  Record objects = R("Objects");
+  objects.Add(model).Add(woodMaterial).Add(plainMaterial).Add(file);
+  Record connections = R("Connections");
+  connections.Add(R("Connect").S("OO").S(board).S(Name("Scene", "Model")));
+  connections.Add(R("Connect").S("OO").S(wood).S(board));
+  connections.Add(R("Connect").S("OO").S(plain).S(board));
+  connections.Add(R("Connect").S("OP").S(texture).S(wood).S("DiffuseColor"));
+
+  std::string out("Kaydara FBX Binary  \0\x1a\0", 23);
+  const uint32_t version = 6100;
+  out.append(reinterpret_cast<const char*>(&version), 4);
+  for (const Record* r : {&header, &objects, &connections}) Encode(*r, out);
+  out.append(13, '\0');
+  return out;
+}
+
+TEST(FbxLegacy, ABinaryBoardOfVersion6ComesInAsTheTextOneDoes) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("legacy-binary");
+  const std::string path = folder / "board.fbx";
+  const std::string binary = BinaryBoard();
+  EXPECT_EQ(FbxFileVersion(binary), 6100);
+  fbx_fixtures::WriteBytes(path, binary);
+  CCentigrade scene;
+  ASSERT_EQ(ImportFbxFile(scene, path), FBX_OK);
+  ExpectTheBoard(scene);
+}
+
+// Every byte of the binary board damaged in turn, and the file cut at every length: the reader
+// fails or reads what it can, and never reaches outside a list.
+TEST(FbxLegacy, DamagedBinaryFilesAreReadSafely) {
+  const std::string binary = BinaryBoard();
+  auto check = [](const std::string& data) {
+    std::vector<CFbxLoader::MeshRecord> meshes;
+    std::vector<CFbxLoader::MaterialRecord> materials;
+    std::string error;
+    if (ReadLegacyFbx(data, meshes, materials, error) != FBX_OK) return;
+    for (const CFbxLoader::MeshRecord& m : meshes) {
+      ASSERT_EQ(m.m_indices.size(), 3 * m.m_triangleMaterials.size());
+      for (uint32_t k : m.m_indices) ASSERT_LT(k, m.m_keys.size());
+      for (int t : m.m_triangleMaterials) ASSERT_LT(t, static_cast<int>(materials.size()));
+    }
+  };
+  for (size_t at = 23; at < binary.size(); ++at) {
+    for (unsigned char value : {0x00, 0x7F, 0xFF}) {
+      std::string damaged = binary;
+      damaged[at] = static_cast<char>(value);
+      check(damaged);
+    }
+    check(binary.substr(0, at));
+  }
 }
 
 TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
