@@ -200,9 +200,9 @@ TEST(FbxLegacy, ABinaryBoardOfVersion6ComesInAsTheTextOneDoes) {
   ExpectTheBoard(scene);
 }
 
-// Every byte of the binary board damaged in turn, and the file cut at every length: the reader
-// fails or reads what it can, and never reaches outside a list.
-TEST(FbxLegacy, DamagedBinaryFilesAreReadSafely) {
+// Every byte of the binary board damaged in turn, and both boards cut at every length: the
+// reader fails or reads what it can, and never reaches outside a list.
+TEST(FbxLegacy, DamagedFilesAreReadSafely) {
   const std::string binary = BinaryBoard();
   auto check = [](const std::string& data) {
     std::vector<CFbxLoader::MeshRecord> meshes;
@@ -223,6 +223,8 @@ TEST(FbxLegacy, DamagedBinaryFilesAreReadSafely) {
     }
     check(binary.substr(0, at));
   }
+  const std::string text = fbx_fixtures::kLegacyBoard;
+  for (size_t at = 0; at < text.size(); ++at) check(text.substr(0, at));
 }
 
 TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
