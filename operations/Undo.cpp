@@ -982,9 +982,10 @@ void CCentigrade::UndoFaceToolClick(const CString& text, const CString& text2, i
     CutVertices(*model, model->m_vertices.size() - 1);
 
   // The earlier clicks of the same face go too, each by its own step; the chain follows only
-  // the click before this one and never reaches the first step.
+  // the click before this one, never reaches the first step, and is never longer than a face
+  // has corners, whatever numbers a document holds.
   bool chained = false;
-  if (c > 1 && m_currentStep >= 1 && IsIndex(m_steps, m_currentStep)) {
+  if (c > 1 && c <= 4 && m_currentStep >= 1 && IsIndex(m_steps, m_currentStep)) {
     const COperation& previous = m_steps[m_currentStep];
     int previousCorner;
     chained = IsFaceToolClick(previous.m_type) && ParseIntText(previous.m_text2, previousCorner) &&

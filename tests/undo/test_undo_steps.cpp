@@ -430,6 +430,14 @@ TEST_F(FaceToolUndo, TheChainStopsAtForeignStepsAndAtTheFirstStep) {
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 4u);
 
+  // Clicks numbered beyond a face's corners chain no further, however many there are.
+  SetUp();
+  theScene.m_models = {TwoQuads()};
+  for (int c = 1; c <= 20000; ++c) theScene.m_steps.emplace_back(364, 0, 0, 0, "0,0,4,0", 14, std::to_string(c));
+  theScene.m_currentStep = static_cast<int>(theScene.m_steps.size()) - 1;
+  theScene.UndoStep();
+  EXPECT_EQ(theScene.m_steps.size(), 20000u);
+
   // The first step is never undone, even when it looks like a click.
   SetUp();
   theScene.m_models = {TwoQuads()};
