@@ -147,10 +147,11 @@ void CModel::ExtrudeSelectedRegion(int material, IndexLists& lists, std::vector<
     }
   }
 
-  const size_t firstCopy = m_faces.size();
   m_faces.insert(m_faces.end(), faceCopies.begin(), faceCopies.end());
+  // The side quads are appended while the copies' corners are read: read them from the
+  // local copies, which the appends cannot move.
   for (size_t c = 0; c < faceCopies.size(); ++c) {
-    const CornerList& corners = m_faces[firstCopy + c].m_vertices;
+    const CornerList& corners = faceCopies[c].m_vertices;
     const CornerList& old = oldCorners[c];
     const int n = static_cast<int>(corners.size());
     for (int k = 0; k < n; ++k) {
