@@ -412,9 +412,6 @@ void ViewInput::RecordToolPanel(int x, int y) {
     case 547:
       Record(547, s.m_scale, m_startScale);
       break;
-
-    // ---- tools whose operations are not built yet: nothing is recorded ----
-      break;
     default:
       break;
   }
