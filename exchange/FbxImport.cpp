@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "exchange/FbxLegacy.h"
+#include "exchange/ImportStep.h"
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
@@ -606,19 +607,7 @@ int ImportFbxFile(CCentigrade& scene, const std::string& path) {
 }
 
 int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
-  int models = 0, materials = 0;
-  scene.GetModelAndMaterialCounts(models, materials);
-  const int code = ImportFbxFile(scene, path);
-  scene.MakeModelNamesUnique();
-  scene.MakeMaterialNamesUnique();
-  scene.UpdateAllNormals();
-  if (initialized) {
-    std::string name;
-    ExtractFileName(name, path, PathText::Utf8);
-    std::string text;
-    if (!kestrin::Utf8ToCp932(name, text)) text = name;
-    log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text);
-    kestrin::CurrentHost().SetModified(true);
-  }
+  int code = FBX_OK;
+  OpenImportedFile(scene, log, path, initialized, [&] { code = ImportFbxFile(scene, path); });
   return code;
 }

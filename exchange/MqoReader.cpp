@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "exchange/ImportStep.h"
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
@@ -516,19 +517,7 @@ void CCentigrade::GetModelAndMaterialCounts(int& models, int& materials) const {
 }
 
 MqoImportResult OpenMqoFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
-  int models = 0, materials = 0;
-  scene.GetModelAndMaterialCounts(models, materials);
-  const MqoImportResult result = ImportMqoFile(scene, path);
-  scene.MakeModelNamesUnique();
-  scene.MakeMaterialNamesUnique();
-  scene.UpdateAllNormals();
-  if (initialized) {
-    std::string name;
-    ExtractFileName(name, path, PathText::Utf8);
-    std::string text;
-    if (!kestrin::Utf8ToCp932(name, text)) text = name;
-    log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text);
-    kestrin::CurrentHost().SetModified(true);
-  }
+  MqoImportResult result;
+  OpenImportedFile(scene, log, path, initialized, [&] { result = ImportMqoFile(scene, path); });
   return result;
 }

@@ -1,0 +1,14 @@
+#pragma once
+// What opening an MQO or FBX file into the scene does around the reader itself.
+#include <functional>
+#include <string>
+
+#include "scene/Scene.h"
+#include "scene/StepLog.h"
+
+// Runs `import` (which reads `path` into the scene), then makes names unique and rebuilds the
+// normals; for an initialised document it records the import step (type 2: the model and
+// material counts before, the bare file name) and marks the document modified. A failed
+// import is recorded too: what it read before failing stays in the scene.
+void OpenImportedFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
+                      const std::function<void()>& import);
