@@ -137,14 +137,8 @@ void CCentigrade::SaveFaceMaterialsInStep(COperation* step) {
 COperation* EditCut(CCentigrade& scene, StepLog& log) {
   scene.Cut();
   COperation* step = log.AddWorkStep(14, 0, 0, 0, CString());
-  for (CModel& model : scene.m_models) {
-    model.SetAllVerticesSelected(false);
-    model.ClearFaceSelection();
-  }
-  for (CModel& model : scene.m_models) {
-    model.ClearVertexMarks();
-    model.ClearFaceMarks();
-  }
+  scene.ClearSelection();
+  scene.ClearMarks();
   MarkModified();
   return step;
 }

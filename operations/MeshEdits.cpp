@@ -553,12 +553,6 @@ void CCentigrade::EndFaceFromEdgeDrag() {
     model->ComputeFaceNormals();
     model->UpdateNormals();
   }
-  for (CModel& model : m_models) {
-    model.SetAllVerticesSelected(false);
-    model.ClearFaceSelection();
-  }
-  for (CModel& model : m_models) {
-    model.ClearVertexMarks();
-    model.ClearFaceMarks();
-  }
+  ClearSelection();
+  ClearMarks();
 }

@@ -209,12 +209,8 @@ void CCentigrade::TriangulateSelected(COperation* step) {
     model.TriangulateSelected(step ? step->m_undoIndexLists[i] : scratch);
     model.UpdateNormals();
   }
-  for (CModel& model : m_models) {
-    model.SetAllVerticesSelected(false);
-    model.ClearFaceSelection();
-    model.ClearVertexMarks();
-    model.ClearFaceMarks();
-  }
+  ClearSelection();
+  ClearMarks();
   Render();
 }
 

@@ -929,14 +929,8 @@ int CCentigrade::UndoStep() {
 }
 
 void CCentigrade::RestoreSelectionFromStep() {
-  for (CModel& model : m_models) {
-    model.SetAllVerticesSelected(false);
-    model.ClearFaceSelection();
-  }
-  for (CModel& model : m_models) {
-    model.ClearVertexMarks();
-    model.ClearFaceMarks();
-  }
+  ClearSelection();
+  ClearMarks();
   if (!IsIndex(m_steps, m_currentStep)) return;
   const COperation& step = m_steps[m_currentStep];
   for (size_t i = 0; i < m_models.size(); ++i) {
