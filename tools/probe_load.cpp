@@ -24,6 +24,8 @@ class AcceptingStepList : public StepListWindow {
   int m_lines = 0;
 };
 
+}  // namespace
+
 std::string LowerExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');
@@ -32,7 +34,6 @@ std::string LowerExtension(const std::string& path) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   return ext;
 }
-}  // namespace
 
 int LoadIntoFreshScene(const std::string& path, CCentigrade& scene, std::string* error) {
   const std::string ext = LowerExtension(path);

@@ -1,6 +1,4 @@
 // Probe subcommand for converting between the formats the core reads and writes: convert.
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "exchange/FbxExport.h"
@@ -12,19 +10,10 @@
 
 namespace {
 
-std::string LowerExtension(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
-}
-
 // Loads IN by its extension into a fresh scene and saves it by the extension of OUT.
 int Convert(const std::vector<std::string>& args) {
   if (args.size() != 2) return probe::Fail("usage: convert IN OUT");
-  const std::string out = LowerExtension(args[1]);
+  const std::string out = probe::LowerExtension(args[1]);
   if (out != "velmar" && out != "mqo" && out != "fbx") return probe::Fail("cannot write this file type: " + args[1]);
   CCentigrade scene;
   std::string error;

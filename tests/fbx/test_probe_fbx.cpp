@@ -4,20 +4,14 @@
 
 #include <cstdio>
 
+#include "tests/support/Shell.h"
+
 #include "FbxFixtures.h"
 #include "scene/Document.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    if (pclose(pipe) != 0) out = "failed: " + out;
-  }
-  return out;
-}
+using fixtures::Shell;
 
 TEST(ProbeFbx, InfoAndConvert) {
   const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";

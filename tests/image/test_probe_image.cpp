@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/support/Shell.h"
+
 #include "tests/support/ImageFixtures.h"
 #include "viewport/image/DibStream.h"
 
@@ -12,15 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    if (pclose(pipe) != 0) out = "failed: " + out;
-  }
-  return out;
-}
+using fixtures::Shell;
 
 }  // namespace
 

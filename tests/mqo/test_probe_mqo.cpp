@@ -5,21 +5,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/support/Shell.h"
+
 #include "MqoFixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    if (pclose(pipe) != 0) out = "failed: " + out;
-  }
-  return out;
-}
+using fixtures::Shell;
 
 TEST(ProbeMqo, InfoAndConvert) {
   const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
