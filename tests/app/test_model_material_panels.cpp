@@ -16,6 +16,7 @@
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
+#include "tests/app/WidgetFocus.h"
 #include "support/Fixtures.h"
 #include "viewport/image/DibStream.h"
 
@@ -23,19 +24,8 @@ using panels::MaterialValue;
 
 namespace {
 
-void ShowActive(QWidget* window) {
-  window->setAttribute(Qt::WA_ShowWithoutActivating);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(window->isActiveWindow());
-}
-
-void Focus(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(widget->hasFocus());
-}
+using fixtures::Focus;
+using fixtures::ShowActive;
 
 // Types `text` into `field` and lets it act, as leaving it would.
 void Enter(QLineEdit* field, const QString& text) {

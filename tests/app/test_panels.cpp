@@ -20,26 +20,14 @@
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
+#include "tests/app/WidgetFocus.h"
 
 using panels::PrimitiveGroup;
 
 namespace {
 
-// Shows the window and makes it Qt's active window without asking the X server for the input
-// focus, so that tests running side by side on one display never take it from each other.
-void ShowActive(QWidget* window) {
-  window->setAttribute(Qt::WA_ShowWithoutActivating);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(window->isActiveWindow());
-}
-
-void Focus(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(widget->hasFocus());
-}
+using fixtures::Focus;
+using fixtures::ShowActive;
 
 // The program's scene and log as a fresh document has them, with a fake step list.
 class PanelWidgetTest : public ::testing::Test {

@@ -12,24 +12,14 @@
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
+#include "tests/app/WidgetFocus.h"
 
 using Group = panels::UVPanelActions::Group;
 
 namespace {
 
-void ShowActive(QWidget* window) {
-  window->setAttribute(Qt::WA_ShowWithoutActivating);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(window->isActiveWindow());
-}
-
-void Focus(QWidget* widget) {
-  widget->setFocus(Qt::TabFocusReason);
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(widget->hasFocus());
-}
+using fixtures::Focus;
+using fixtures::ShowActive;
 
 class UVPanelWidgetTest : public ::testing::Test {
  protected:
