@@ -9,21 +9,8 @@
 namespace edits {
 
 using fixtures::Face;
-
-inline CModel Make(std::vector<CVector> vertices, std::vector<std::vector<int>> faces) {
-  CModel m;
-  m.m_vertices = std::move(vertices);
-  for (auto& f : faces) m.m_faces.push_back(Face(f));
-  return m;
-}
-
-// Two unit quads side by side sharing the edge (1, 4):  0-1-2 on top of 3-4-5.
-//   quad 0: 0 1 4 3, quad 1: 1 2 5 4
-inline CModel TwoQuads() {
-  return Make({CVector(0, 1, 0), CVector(1, 1, 0), CVector(2, 1, 0), CVector(0, 0, 0), CVector(1, 0, 0),
-               CVector(2, 0, 0)},
-              {{0, 1, 4, 3}, {1, 2, 5, 4}});
-}
+using fixtures::Make;
+using fixtures::TwoQuads;
 
 inline CModel Triangle() { return Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 0, 0)}, {{0, 1, 2}}); }
 

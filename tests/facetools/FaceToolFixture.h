@@ -13,20 +13,8 @@
 namespace facetools {
 
 using fixtures::Face;
-
-inline CModel Make(std::vector<CVector> vertices, std::vector<std::vector<int>> faces) {
-  CModel m;
-  m.m_vertices = std::move(vertices);
-  for (auto& f : faces) m.m_faces.push_back(Face(f));
-  return m;
-}
-
-// Two unit quads side by side sharing the edge (1, 4): quad 0 is 0 1 4 3, quad 1 is 1 2 5 4.
-inline CModel TwoQuads() {
-  return Make({CVector(0, 1, 0), CVector(1, 1, 0), CVector(2, 1, 0), CVector(0, 0, 0), CVector(1, 0, 0),
-               CVector(2, 0, 0)},
-              {{0, 1, 4, 3}, {1, 2, 5, 4}});
-}
+using fixtures::Make;
+using fixtures::TwoQuads;
 
 // Two triangles (0, 1, 2) and (2, 1, 3) sharing the edge 1-2.
 inline CModel TwoTriangles() {

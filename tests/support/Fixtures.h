@@ -14,6 +14,22 @@ inline CFace Face(std::vector<int> corners, int material = 0) {
   return face;
 }
 
+// A model of the given vertices and faces (corner lists).
+inline CModel Make(std::vector<CVector> vertices, std::vector<std::vector<int>> faces) {
+  CModel m;
+  m.m_vertices = std::move(vertices);
+  for (auto& f : faces) m.m_faces.push_back(Face(f));
+  return m;
+}
+
+// Two unit quads side by side sharing the edge (1, 4):  0-1-2 on top of 3-4-5.
+//   quad 0: 0 1 4 3, quad 1: 1 2 5 4
+inline CModel TwoQuads() {
+  return Make({CVector(0, 1, 0), CVector(1, 1, 0), CVector(2, 1, 0), CVector(0, 0, 0), CVector(1, 0, 0),
+               CVector(2, 0, 0)},
+              {{0, 1, 4, 3}, {1, 2, 5, 4}});
+}
+
 // An axis-aligned cube of side 2 around the origin: 8 vertices, 6 quads wound clockwise
 // from outside (the system's visible side), so face normals point inward.
 inline CModel Cube() {
