@@ -1,4 +1,10 @@
 #include <QAction>
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QTest>
 #include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
@@ -171,4 +177,35 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
   EXPECT_TRUE(frame.ListDialog()->isVisible());
   EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
   EXPECT_EQ(frame.CurrentPanel(), 9);
+}
+
+TEST_F(ShellTest, MainWindowPictureShowsTheColumnsAndTheGrid) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  QCoreApplication::processEvents();
+  QImage picture = frame.grab().toImage();
+  QWidget* view = frame.View();
+  ASSERT_NE(view, nullptr);
+  // The view clears with alpha 0, which a composed grab would show as see-through: take its
+  // framebuffer as the screen shows it (alpha ignored) and lay it over the window's picture.
+  QImage viewPicture =
+      static_cast<QOpenGLWidget*>(view)->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+  viewPicture.reinterpretAsFormat(QImage::Format_RGB32);  // the same bytes, alpha ignored
+  const QPoint topLeft = view->mapTo(&frame, QPoint(0, 0));
+  {
+    QPainter painter(&picture);
+    painter.drawImage(QRect(topLeft, view->size()), viewPicture);
+  }
+  // Kept beside the build as a test artefact, for a person to look at.
+  QDir().mkpath(QString(KESTRIN_BINARY_DIR) + "/artifacts");
+  picture.save(QString(KESTRIN_BINARY_DIR) + "/artifacts/main-window.png");
+  // The view's corner shows the background colour and the grid crosses its middle.
+  EXPECT_EQ(QColor(viewPicture.pixel(2, 2)), QColor(30, 65, 90));
+  int gridPixels = 0;
+  for (int y = viewPicture.height() / 2; y < viewPicture.height(); ++y)
+    for (int x = 0; x < viewPicture.width(); ++x) {
+      const QColor c(viewPicture.pixel(x, y));
+      if (c.green() > c.blue() && c.red() > 60) ++gridPixels;
+    }
+  EXPECT_GT(gridPixels, 200);
 }
