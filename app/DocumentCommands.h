@@ -2,6 +2,7 @@
 // The document's life cycle and file commands: new, open (by extension), save, save as,
 // the save prompt before a modified document is replaced or closed, and the title.
 // `scene/Document.h` is the file layer underneath; the scene itself is theScene.
+#include <QColor>
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -20,6 +21,9 @@ struct ShellPrompts {
   // A file dialog over `filter` (entries separated by ";;"). Returns the chosen path, empty when
   // cancelled, and the chosen filter's number from 1 in `filterIndex`.
   std::function<QString(QWidget* parent, bool save, const QString& filter, int* filterIndex)> fileName;
+  // The colour dialog opened on `initial`: the chosen colour, or an invalid one when cancelled.
+  // Unset: the frame's QColorDialog.
+  std::function<QColor(QWidget* parent, const QColor& initial)> color;
 };
 ShellPrompts DefaultShellPrompts();
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,6 +30,7 @@
 #include "app/UndoCommand.h"
 #include "app/panels/PanelKit.h"
 #include "operations/Clipboard.h"
+#include "operations/ViewCommands.h"
 #include "platform/Cp932.h"
 #include "scene/StepLog.h"
 
@@ -82,6 +84,10 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   if (options.prompts.message) m_prompts.message = options.prompts.message;
   if (options.prompts.askToSave) m_prompts.askToSave = options.prompts.askToSave;
   if (options.prompts.fileName) m_prompts.fileName = options.prompts.fileName;
+  m_prompts.color = options.prompts.color ? options.prompts.color : [](QWidget* parent, const QColor& initial) {
+    // Qt's dialog always shows the full form, custom colours included.
+    return QColorDialog::getColor(initial, parent, QString::fromUtf8("色の設定"));
+  };
   m_document = std::make_unique<CDocumentCommands>(*this);
   m_host = std::make_unique<QtHost>(*this);
   m_hostScope = std::make_unique<kestrin::ScopedHost>(m_host.get());
@@ -337,7 +343,7 @@ void CMainFrame::CreateActions() {
   command(57604, "名前を付けて保存(&A)...", "名前を付けて保存\n名前を付けて保存", [doc] { doc->OnFileSaveAs(); });
   command(57665, "アプリケーションの終了(&X)", "アプリケーションを終了\n終了", [this] { close(); });
 
-  // Edit commands arrive with undo; until then they are shown disabled.
+  // Edit commands: undo is enabled by its own update; cut, copy and paste always.
   struct EditCommand {
     int id;
     const char* text;
@@ -353,7 +359,6 @@ void CMainFrame::CreateActions() {
        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
       {57637, "貼り付け(&P)", "クリップボードの内容を貼り付け\n貼り付け",
        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
-      {32839, "背景色(&B)", "背景色を変更する\n背景色", {}},
   };
   for (const EditCommand& edit : edits) {
     QAction* action = AddAction(edit.id, QString::fromUtf8(edit.text), edit.prompt);
@@ -385,41 +390,33 @@ void CMainFrame::CreateActions() {
   command(59393, "ステータス バー(&S)", "ステータス バーの表示/非表示\nステータス バー", [this] {
     statusBar()->setVisible(statusBar()->isHidden());
   })->setCheckable(true);
-  // Selectability switches: a viewing setting, no step and no modified flag.
-  command(32788, "点表示(&P)", "頂点を選択可能に\n頂点選択可", [] {
-    theScene.m_verticesSelectable = !theScene.m_verticesSelectable;
-  })->setCheckable(true);
-  command(32782, "辺表示(&H)", "辺を選択可能に\n辺選択可", [] {
-    theScene.m_edgesSelectable = !theScene.m_edgesSelectable;
-  })->setCheckable(true);
-  command(32785, "面表示(&F)", "面を選択可能に\n面選択可", [] {
-    theScene.m_facesSelectable = !theScene.m_facesSelectable;
-  })->setCheckable(true);
+  // Selectability switches: a viewing setting, no step, no render and no modified flag.
+  const std::pair<int, const char*> switches[] = {{32788, "点表示(&P)"}, {32782, "辺表示(&H)"}, {32785, "面表示(&F)"}};
+  const char* const switchPrompts[] = {"頂点を選択可能に\n頂点選択可", "辺を選択可能に\n辺選択可",
+                                       "面を選択可能に\n面選択可"};
+  for (size_t i = 0; i < std::size(switches); ++i) {
+    const int id = switches[i].first;
+    command(id, switches[i].second, switchPrompts[i], [id] { ToggleSelectable(id); })->setCheckable(true);
+  }
   // Camera presets on the function keys: viewing only, no step and no modified flag.
-  struct CameraPreset {
-    int id;
-    QKeySequence key;
-    bool centreHeight;  // the view's height goes to 0 as well
-    CVector rotation;
+  const std::pair<int, QKeySequence> presets[] = {
+      {32791, QKeySequence(Qt::Key_F1)},           {32790, QKeySequence(Qt::Key_F2)},
+      {32789, QKeySequence(Qt::Key_F3)},           {32794, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+      {32792, QKeySequence(Qt::SHIFT | Qt::Key_F2)}, {32797, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
   };
-  const CameraPreset presets[] = {
-      {32791, QKeySequence(Qt::Key_F1), false, CVector(0, -90, 0)},
-      {32790, QKeySequence(Qt::Key_F2), true, CVector(90, 0, 0)},
-      {32789, QKeySequence(Qt::Key_F3), false, CVector(0, 0, 0)},
-      {32794, QKeySequence(Qt::SHIFT | Qt::Key_F1), false, CVector(0, 90, 0)},
-      {32792, QKeySequence(Qt::SHIFT | Qt::Key_F2), true, CVector(-90, 0, 0)},
-      {32797, QKeySequence(Qt::SHIFT | Qt::Key_F3), false, CVector(0, 180, 0)},
-  };
-  for (const CameraPreset& preset : presets) {
-    QAction* action = command(preset.id, "", nullptr, [preset] {
-      CAnimation& camera = theScene.m_camera;
-      const CVector& t = camera.m_translate;
-      camera.m_translate = CVector(0, preset.centreHeight ? 0 : t.m_y, t.m_z);
-      camera.m_rotate = preset.rotation;
-      theScene.Render();
-    });
-    action->setShortcut(preset.key);
+  for (const auto& [id, key] : presets) {
+    QAction* action = command(id, "", nullptr, [id = id] { ApplyCameraPreset(id); });
+    action->setShortcut(key);
     addAction(action);  // keys only, in no menu
+  }
+  command(32839, "背景色(&B)", "背景色を変更する\n背景色", [this] { OnBackgroundColor(); });
+  // F6 and Shift+F6 move the keyboard focus to the next or the previous pane.
+  for (const auto& [id, key] : {std::pair{57680, QKeySequence(Qt::Key_F6)},
+                                std::pair{57681, QKeySequence(Qt::SHIFT | Qt::Key_F6)}}) {
+    const bool previous = id == 57681;
+    QAction* action = command(id, "", nullptr, [this, previous] { ActivateNextPane(previous); });
+    action->setShortcut(key);
+    addAction(action);
   }
 
   command(32805, "目次(&C)", "ヘルプの目次を表示\n目次", [] { OpenHelpContents(); });
@@ -571,6 +568,44 @@ void CMainFrame::UpdateCommandUI() {
   if (QAction* action = Action(32788)) action->setChecked(theScene.m_verticesSelectable);
   if (QAction* action = Action(32782)) action->setChecked(theScene.m_edgesSelectable);
   if (QAction* action = Action(32785)) action->setChecked(theScene.m_facesSelectable);
+}
+
+void CMainFrame::OnBackgroundColor() {
+  const ColorRef& current = theScene.m_backgroundColor;
+  const QColor chosen = m_prompts.color ? m_prompts.color(this, QColor(current.red, current.green, current.blue))
+                                        : QColor();
+  // Cancel changes nothing.
+  if (!chosen.isValid()) return;
+  SetBackgroundColor(ColorRef{static_cast<unsigned char>(chosen.red()), static_cast<unsigned char>(chosen.green()),
+                              static_cast<unsigned char>(chosen.blue())});
+}
+
+void CMainFrame::ActivateNextPane(bool previous) {
+  // The panes in screen order: the tool panel shown, the display bar, the 3D view, the two lists.
+  const QList<QWidget*> panes = {m_panels ? m_panels->currentWidget() : nullptr, m_pDisplayView, m_pView,
+                                 m_pModelView, m_pMaterialView};
+  const int count = static_cast<int>(panes.size());
+  QWidget* focus = QApplication::focusWidget();
+  int current = -1;
+  for (int i = 0; i < count; ++i)
+    if (panes[i] && focus && (panes[i] == focus || panes[i]->isAncestorOf(focus))) current = i;
+  // Outside every pane, the first step lands on the first pane (on the last going back).
+  const int start = current >= 0 ? current : previous ? 0 : count - 1;
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((start + (previous ? -step : step)) % count + count) % count;
+    QWidget* pane = panes[i];
+    if (!pane || !pane->isVisible()) continue;
+    // The pane's first control that takes the keyboard, else the pane itself.
+    QWidget* target = pane;
+    if (!(pane->focusPolicy() & Qt::TabFocus))
+      for (QWidget* child : pane->findChildren<QWidget*>())
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled()) {
+          target = child;
+          break;
+        }
+    target->setFocus(Qt::OtherFocusReason);
+    return;
+  }
 }
 
 void CMainFrame::UpdateAllViews() {

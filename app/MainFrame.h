@@ -84,6 +84,12 @@ class CMainFrame : public QMainWindow {
   void UpdateCommandUI();
   // Tells every view that the document changed (the 3D view repaints; lists refill).
   void UpdateAllViews();
+  // Command 32839: the colour dialog on the background colour; OK stores it and renders. A
+  // viewing setting: no step, no modified flag, not kept in documents.
+  void OnBackgroundColor();
+  // Commands 57680 (F6) and 57681 (Shift+F6): the keyboard focus goes to the next or the
+  // previous pane, around the panes in screen order.
+  void ActivateNextPane(bool previous);
   // Lets the panel field being edited act (it loses focus) before a command runs.
   void CommitFocusedField();
   // The view dragged a primitive's or the UV plane's parameters: their panel's fields follow.

@@ -1,0 +1,167 @@
+// The edit, settings and view menus, the accelerator keys, the background colour and the
+// pane keys, through the main window.
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QOpenGLWidget>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "app/Splitters.h"
+
+using fixtures::ShellTest;
+
+namespace {
+
+// A menu as command ids, -1 for a separator and 0 for an entry without a command.
+QList<int> MenuCommands(QMenu* menu) {
+  QList<int> ids;
+  for (QAction* action : menu->actions()) ids << (action->isSeparator() ? -1 : action->data().toInt());
+  return ids;
+}
+
+// The colour the 3D view shows at its corner, alpha ignored.
+QColor ViewCorner(CMainFrame& frame) {
+  QImage picture = static_cast<QOpenGLWidget*>(frame.View())->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+  picture.reinterpretAsFormat(QImage::Format_RGB32);
+  return QColor(picture.pixel(2, 2));
+}
+
+}  // namespace
+
+TEST_F(ShellTest, MenusHoldTheCommandsInOrder) {
+  CMainFrame& frame = Start();
+  struct Popup {
+    const char* title;
+    QList<int> commands;
+  };
+  const Popup expected[] = {
+      {"ファイル(&F)", {57600, 57601, 57603, 57604, -1, 0, -1, 57665}},
+      {"編集(&E)", {57643, -1, 57635, 57634, 57637}},
+      {"設定(&S)", {32839}},
+      {"表示(&V)", {32772, 59393, 32788, 32782, 32785}},
+      {"ヘルプ(&H)", {32805, -1, 57664}},
+  };
+  const QList<QAction*> popups = frame.menuBar()->actions();
+  ASSERT_EQ(popups.size(), static_cast<qsizetype>(std::size(expected)));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].title);
+    EXPECT_EQ(popups[i]->text(), QString::fromUtf8(expected[i].title));
+    ASSERT_NE(popups[i]->menu(), nullptr);
+    EXPECT_EQ(MenuCommands(popups[i]->menu()), expected[i].commands);
+  }
+  EXPECT_EQ(frame.Action(32839)->text(), QString::fromUtf8("背景色(&B)"));
+  EXPECT_TRUE(frame.Action(32839)->isEnabled());
+  EXPECT_EQ(frame.Action(32839)->statusTip(), QString::fromUtf8("背景色を変更する"));
+  EXPECT_EQ(frame.Action(32839)->toolTip(), QString::fromUtf8("背景色"));
+}
+
+TEST_F(ShellTest, EveryAcceleratorBelongsToOneCommand) {
+  CMainFrame& frame = Start();
+  const std::pair<QKeySequence, int> table[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_C), 57634},          {QKeySequence(Qt::CTRL | Qt::Key_Insert), 57634},
+      {QKeySequence(Qt::SHIFT | Qt::Key_Delete), 57635},    {QKeySequence(Qt::CTRL | Qt::Key_X), 57635},
+      {QKeySequence(Qt::CTRL | Qt::Key_V), 57637},          {QKeySequence(Qt::SHIFT | Qt::Key_Insert), 57637},
+      {QKeySequence(Qt::ALT | Qt::Key_Backspace), 57643},   {QKeySequence(Qt::CTRL | Qt::Key_Z), 57643},
+      {QKeySequence(Qt::CTRL | Qt::Key_N), 57600},          {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},          {QKeySequence(Qt::Key_F6), 57680},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F6), 57681},        {QKeySequence(Qt::SHIFT | Qt::Key_F3), 32797},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F2), 32792},        {QKeySequence(Qt::Key_F3), 32789},
+      {QKeySequence(Qt::Key_F1), 32791},                    {QKeySequence(Qt::SHIFT | Qt::Key_F1), 32794},
+      {QKeySequence(Qt::Key_F2), 32790},
+  };
+  // A key held by two actions is ambiguous and triggers neither.
+  const QList<QAction*> actions = frame.findChildren<QAction*>();
+  for (const auto& [key, command] : table) {
+    SCOPED_TRACE(key.toString().toStdString());
+    QList<int> owners;
+    for (QAction* action : actions)
+      if (action->shortcuts().contains(key)) owners << action->data().toInt();
+    EXPECT_EQ(owners, QList<int>{command});
+  }
+}
+
+TEST_F(ShellTest, FunctionKeysTurnTheCameraWhereverTheFocusIs) {
+  CMainFrame& frame = Start();
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  theScene.m_camera.m_translate = CVector(5, 6, -700);
+  frame.ModelView()->setFocus();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key_F2);
+  EXPECT_EQ(theScene.m_camera.m_rotate.m_x, 90);
+  EXPECT_EQ(theScene.m_camera.m_translate.m_y, 0);
+  EXPECT_EQ(theScene.m_camera.m_translate.m_z, -700);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(theScene.m_camera.m_rotate.m_x, 0);
+  EXPECT_EQ(theScene.m_camera.m_rotate.m_y, 90);
+  EXPECT_EQ(theScene.m_steps.size(), 1u);
+  EXPECT_FALSE(frame.Document().IsModified());
+}
+
+TEST_F(ShellTest, F6WalksTheFocusAroundThePanes) {
+  CMainFrame& frame = Start();
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  auto within = [](QWidget* pane) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == pane || pane->isAncestorOf(focus));
+  };
+  frame.View()->setFocus();
+  frame.Action(57680)->trigger();
+  EXPECT_TRUE(within(frame.ModelView()));
+  frame.Action(57680)->trigger();
+  EXPECT_TRUE(within(frame.MaterialView()));
+  frame.Action(57680)->trigger();  // round to the tool panel
+  EXPECT_TRUE(within(frame.PanelStack()->currentWidget()));
+  frame.Action(57681)->trigger();
+  EXPECT_TRUE(within(frame.MaterialView()));
+  frame.Action(57681)->trigger();
+  frame.Action(57681)->trigger();
+  EXPECT_TRUE(within(frame.View()));
+  EXPECT_EQ(theScene.m_steps.size(), 1u);
+}
+
+TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
+  const ColorRef original = theScene.m_backgroundColor;
+  QList<QColor> offered;
+  QColor answerColour;
+  FrameOptions options = Options();
+  options.prompts.color = [&](QWidget*, const QColor& initial) {
+    offered << initial;
+    return answerColour;
+  };
+  m_frame = ProcessShellCommand(ParseCommandLine({}), options);
+  ASSERT_TRUE(m_frame);
+  CMainFrame& frame = *m_frame;
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+  // Cancel changes nothing.
+  frame.Action(32839)->trigger();
+  ASSERT_EQ(offered.size(), 1);
+  EXPECT_EQ(offered[0], QColor(original.red, original.green, original.blue));
+  EXPECT_EQ(theScene.m_backgroundColor, original);
+
+  answerColour = QColor(200, 120, 10);
+  frame.Action(32839)->trigger();
+  EXPECT_EQ(theScene.m_backgroundColor, (ColorRef{200, 120, 10}));
+  EXPECT_EQ(theScene.m_steps.size(), 1u);
+  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_EQ(ViewCorner(frame), QColor(200, 120, 10));
+  // The dialog opens on the colour in use.
+  answerColour = QColor();
+  frame.Action(32839)->trigger();
+  EXPECT_EQ(offered.last(), QColor(200, 120, 10));
+
+  frame.Action(57600)->trigger();  // File New
+  EXPECT_EQ(theScene.m_backgroundColor, (ColorRef{200, 120, 10}));
+  frame.Document().OpenDocumentFile(WriteDocument("colour.velmar"));
+  EXPECT_EQ(theScene.m_steps.size(), 3u);
+  EXPECT_EQ(theScene.m_backgroundColor, (ColorRef{200, 120, 10}));
+  EXPECT_EQ(ViewCorner(frame), QColor(200, 120, 10));
+  EXPECT_TRUE(messages.isEmpty());
+
+  theScene.m_backgroundColor = original;
+}
