@@ -1,6 +1,7 @@
 // The edit, settings and view menus, the accelerator keys, the background colour and the
 // pane keys, through the main window.
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QMenuBar>
 #include <QOpenGLWidget>
@@ -8,6 +9,9 @@
 
 #include "ShellFixture.h"
 #include "app/Splitters.h"
+#include "app/ToolCommands.h"
+#include "app/UndoCommand.h"
+#include "support/DocumentBytes.h"
 
 using fixtures::ShellTest;
 
@@ -164,4 +168,56 @@ TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
   EXPECT_TRUE(messages.isEmpty());
 
   theScene.m_backgroundColor = original;
+}
+
+TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
+  CMainFrame& frame = Start();
+  QAction* undo = frame.Action(57643);
+  // A three-step document written at version 0.8.
+  CCentigrade old;
+  old.m_steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(251, 8, 8, 0, "", 10, ""),
+                 COperation(222, 1, 1, 1, "", 9, "")};
+  old.m_currentStep = 2;
+  const std::vector<uint8_t> bytes = fixtures::DocumentBytes(old, 0.8f);
+  const QString path = Path("old.velmar");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+  ASSERT_TRUE(frame.Document().OpenDocumentFile(path));
+  ASSERT_EQ(theScene.m_steps.size(), 3u);
+  frame.UpdateCommandUI();
+  EXPECT_FALSE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(theScene.m_steps.size(), 3u);
+
+  // Saving writes the current version: from then on the steps can be taken back.
+  ASSERT_TRUE(frame.Document().OnFileSave());
+  frame.UpdateCommandUI();
+  EXPECT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(theScene.m_steps.size(), 2u);
+  EXPECT_EQ(frame.CurrentPanel(), 10);
+
+  // Loaded again it waits again; a new document with one tool step offers undo.
+  answer = QMessageBox::Discard;
+  ASSERT_TRUE(frame.Document().OpenDocumentFile(path));
+  frame.UpdateCommandUI();
+  EXPECT_TRUE(undo->isEnabled()) << "the saved file is of the current version";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  }
+  ASSERT_TRUE(frame.Document().OpenDocumentFile(path));
+  frame.UpdateCommandUI();
+  EXPECT_FALSE(undo->isEnabled());
+  frame.Action(57600)->trigger();
+  frame.UpdateCommandUI();
+  EXPECT_FALSE(undo->isEnabled()) << "one step only";
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.stepType == 251) frame.Action(tool.command)->trigger();
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_TRUE(CanUndo());
 }
