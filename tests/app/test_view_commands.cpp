@@ -129,6 +129,11 @@ TEST_F(ShellTest, F6WalksTheFocusAroundThePanes) {
 
 TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
   const ColorRef original = theScene.m_backgroundColor;
+  // The colour outlives documents, so it is put back even when a check fails midway.
+  struct Restore {
+    ColorRef colour;
+    ~Restore() { theScene.m_backgroundColor = colour; }
+  } restore{original};
   QList<QColor> offered;
   QColor answerColour;
   FrameOptions options = Options();
@@ -166,8 +171,6 @@ TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
   EXPECT_EQ(theScene.m_backgroundColor, (ColorRef{200, 120, 10}));
   EXPECT_EQ(ViewCorner(frame), QColor(200, 120, 10));
   EXPECT_TRUE(messages.isEmpty());
-
-  theScene.m_backgroundColor = original;
 }
 
 TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
