@@ -200,15 +200,7 @@ MaterialValueResult MaterialPanelActions::OnValueEdit(MaterialValue value, const
   result.moveTrackbar = true;
   result.position = MaterialTrackbarPosition(value, v);
 
-  material->*spec.m_field = v;
-  material->UpdateGLColors();
-  m_scene.Render();
-  if (spec.m_colour) {
-    result.colourChanged = true;
-    if (m_colourChanged) m_colourChanged();
-  }
-  MarkModified();
-  result.step = m_log.AddWorkStep(spec.m_editStep, v, AsParam(m_scene.m_currentMaterial), old, CString());
+  ApplyValue(*material, spec, v, old, spec.m_editStep, result);
   return result;
 }
 
@@ -228,16 +220,21 @@ MaterialValueResult MaterialPanelActions::OnTrackbarReleased(MaterialValue value
   result.text = kestrin::FormatF(static_cast<float>(clamped) / spec.m_scale);
   const float v = kestrin::ParseFieldFloat(result.text);
 
-  material->*spec.m_field = v;
-  material->UpdateGLColors();
+  ApplyValue(*material, spec, v, old, spec.m_trackStep, result);
+  return result;
+}
+
+void MaterialPanelActions::ApplyValue(CMaterial& material, const MaterialValueSpec& spec, float v, float old,
+                                      int stepType, MaterialValueResult& result) {
+  material.*spec.m_field = v;
+  material.UpdateGLColors();
   m_scene.Render();
   if (spec.m_colour) {
     result.colourChanged = true;
     if (m_colourChanged) m_colourChanged();
   }
   MarkModified();
-  result.step = m_log.AddWorkStep(spec.m_trackStep, v, AsParam(m_scene.m_currentMaterial), old, CString());
-  return result;
+  result.step = m_log.AddWorkStep(stepType, v, AsParam(m_scene.m_currentMaterial), old, CString());
 }
 
 FieldResult MaterialPanelActions::OnKillFocusName(const std::string& utf8Text) {

@@ -129,6 +129,10 @@ class MaterialPanelActions {
 
  private:
   CMaterial* Current() const;
+  // Stores v in the material, re-derives its GL colours, renders and records `stepType` with
+  // the value, the current material and the old value.
+  void ApplyValue(CMaterial& material, const MaterialValueSpec& spec, float v, float old, int stepType,
+                  MaterialValueResult& result);
   FieldResult ApplyTexture(int stepType, const std::string& utf8Name);
 
   std::function<void()> m_updateAllViews;
