@@ -25,9 +25,6 @@ void Add(CVector& to, const CVector& d) {
 
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
 
-bool IsPrimitivePositionTool(int tool) {
-  return tool == 198 || tool == 225 || tool == 254 || tool == 280 || tool == 307 || tool == 334;
-}
 bool IsPrimitiveSizeTool(int tool) {
   return tool == 203 || tool == 231 || tool == 260 || tool == 286 || tool == 313 || tool == 340;
 }
