@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "platform/Files.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
+#include "viewport/image/ProgramFolder.h"
 
 namespace {
 
@@ -436,6 +438,14 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+int WriteFbxRecordsTo(const std::string& path, int fd) {
+  std::vector<CFbxLoader::MeshRecord> meshes;
+  std::vector<CFbxLoader::MaterialRecord> materials;
+  std::string error;
+  const int result = ReadRecords(path, meshes, materials, error);
+  return WriteAll(fd, WriteRecords(result, error, meshes, materials)) ? 0 : 1;
+}
+
 int CFbxLoader::Load(const std::string& path) {
   Clear();
   m_error.clear();
@@ -458,10 +468,24 @@ int CFbxLoader::Load(const std::string& path) {
   // The reader library can corrupt its heap and abort on damaged files (embedded data that is
   // not base64, among others). It runs in a process of its own, which hands back the records;
   // when that process dies, the import fails and the program goes on.
+  // The reader is started as the program kestrin-fbxread beside the executable: a fresh process
+  // holds none of this program's threads or locks. Without it, a copy of this process reads.
   int fds[2];
   pid_t child = -1;
   if (::pipe2(fds, O_CLOEXEC) == 0) {
-    child = ::fork();
+    const std::string reader = kestrin::PluginDirectory() + "kestrin-fbxread";
+    if (::access(reader.c_str(), X_OK) == 0) {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+      char* const argv[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(path.c_str()), nullptr};
+      if (::posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, environ) != 0) child = -1;
+      posix_spawn_file_actions_destroy(&actions);
+      if (child < 0) child = ::fork();
+    } else {
+      child = ::fork();
+    }
     if (child < 0) {
       ::close(fds[0]);
       ::close(fds[1]);
@@ -474,10 +498,7 @@ int CFbxLoader::Load(const std::string& path) {
     // What the library says about a damaged file is of no use to the user.
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-    std::string error;
-    const int result = ReadRecords(path, meshes, materials, error);
-    const bool written = WriteAll(fds[1], WriteRecords(result, error, meshes, materials));
-    ::_exit(written ? 0 : 1);
+    ::_exit(WriteFbxRecordsTo(path, fds[1]));
   } else {
     ::close(fds[1]);
     std::string bytes;

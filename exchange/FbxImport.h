@@ -66,6 +66,10 @@ class CFbxLoader {
   std::string m_error;                           // the reader's reason for a failure
 };
 
+// The reader's side of an import (the kestrin-fbxread program beside the executable): reads
+// `path` and writes its records to `fd`; returns the exit status (0 when they were written).
+int WriteFbxRecordsTo(const std::string& path, int fd);
+
 // Fills a mesh record triangle by triangle: corners equal in position and UV, bit for bit,
 // become one key, numbered in order of first use.
 class FbxMeshBuilder {
