@@ -2,6 +2,7 @@
 // A main window started as the program starts it, with every question answered by the test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -67,6 +68,16 @@ class ShellTest : public ::testing::Test {
   CMainFrame& Start(const QStringList& arguments = {}) {
     m_frame = ProcessShellCommand(ParseCommandLine(arguments), Options());
     EXPECT_TRUE(m_frame);
+    return *m_frame;
+  }
+
+  // The frame with the panels the program builds (the counting panels left out).
+  CMainFrame& StartWithPanels() {
+    FrameOptions options = Options();
+    options.makePanel = nullptr;
+    m_frame = ProcessShellCommand(ParseCommandLine({}), options);
+    EXPECT_TRUE(m_frame);
+    QApplication::setActiveWindow(m_frame.get());
     return *m_frame;
   }
 

@@ -231,17 +231,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
 
 namespace {
 
-class ModelMaterialShellTest : public fixtures::ShellTest {
- protected:
-  CMainFrame& StartWithPanels() {
-    FrameOptions options = Options();
-    options.makePanel = nullptr;
-    m_frame = ProcessShellCommand(ParseCommandLine({}), options);
-    EXPECT_TRUE(m_frame);
-    QApplication::setActiveWindow(m_frame.get());
-    return *m_frame;
-  }
-};
+using ModelMaterialShellTest = fixtures::ShellTest;
 
 }  // namespace
 

@@ -441,16 +441,6 @@ namespace {
 
 class PanelShellTest : public fixtures::ShellTest {
  protected:
-  // The frame with the panels the program builds (the fixture's counting panels left out).
-  CMainFrame& StartWithPanels() {
-    FrameOptions options = Options();
-    options.makePanel = nullptr;
-    m_frame = ProcessShellCommand(ParseCommandLine({}), options);
-    EXPECT_TRUE(m_frame);
-    QApplication::setActiveWindow(m_frame.get());
-    return *m_frame;
-  }
-
   // The index of the last step of `type` (-1 for none).
   static int LastStepOf(int type) {
     for (int i = static_cast<int>(theScene.m_steps.size()) - 1; i >= 0; --i)

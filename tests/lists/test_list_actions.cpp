@@ -59,13 +59,7 @@ class ListTest : public ::testing::Test {
   const COperation& Last() const { return scene.m_steps.back(); }
   void ExpectLast(int type, float p1, float p2, float p3, const CString& text, const CString& text2) const {
     ASSERT_GT(StepCount(), 1u);
-    const COperation& s = Last();
-    EXPECT_EQ(s.m_type, type);
-    EXPECT_FLOAT_EQ(s.m_param1, p1);
-    EXPECT_FLOAT_EQ(s.m_param2, p2);
-    EXPECT_FLOAT_EQ(s.m_param3, p3);
-    EXPECT_EQ(s.m_text, text);
-    EXPECT_EQ(s.m_text2, text2);
+    fixtures::ExpectStep(Last(), type, p1, p2, p3, text, text2);
   }
 
   CCentigrade scene;

@@ -32,13 +32,7 @@ class MPanelTest : public ::testing::Test {
   size_t StepCount() const { return scene.m_steps.size(); }
   void ExpectLast(int type, float p1, float p2, float p3, const CString& text = "", const CString& text2 = "") {
     ASSERT_FALSE(scene.m_steps.empty());
-    const COperation& s = scene.m_steps.back();
-    EXPECT_EQ(s.m_type, type);
-    EXPECT_FLOAT_EQ(s.m_param1, p1);
-    EXPECT_FLOAT_EQ(s.m_param2, p2);
-    EXPECT_FLOAT_EQ(s.m_param3, p3);
-    EXPECT_EQ(s.m_text, text);
-    EXPECT_EQ(s.m_text2, text2);
+    fixtures::ExpectStep(scene.m_steps.back(), type, p1, p2, p3, text, text2);
   }
 
   CCentigrade scene;

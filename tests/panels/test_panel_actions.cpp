@@ -24,13 +24,7 @@ class PanelTest : public ::testing::Test {
   const COperation& Last() const { return scene.m_steps.back(); }
   void ExpectStep(int type, float p1, float p2, float p3, const std::string& text) const {
     ASSERT_FALSE(scene.m_steps.empty());
-    const COperation& s = Last();
-    EXPECT_EQ(s.m_type, type);
-    EXPECT_FLOAT_EQ(s.m_param1, p1);
-    EXPECT_FLOAT_EQ(s.m_param2, p2);
-    EXPECT_FLOAT_EQ(s.m_param3, p3);
-    EXPECT_EQ(s.m_text, text);
-    EXPECT_EQ(s.m_text2, "");
+    fixtures::ExpectStep(Last(), type, p1, p2, p3, text, "");
   }
   panels::PrimitivePanelActions Primitive(int panel) {
     return panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(panel), scene, log);

@@ -51,6 +51,17 @@ inline CModel Quad() {
   return m;
 }
 
+// A recorded step's type, numbers and texts.
+inline void ExpectStep(const COperation& s, int type, float p1, float p2, float p3, const CString& text,
+                       const CString& text2) {
+  EXPECT_EQ(s.m_type, type);
+  EXPECT_FLOAT_EQ(s.m_param1, p1);
+  EXPECT_FLOAT_EQ(s.m_param2, p2);
+  EXPECT_FLOAT_EQ(s.m_param3, p3);
+  EXPECT_EQ(s.m_text, text);
+  EXPECT_EQ(s.m_text2, text2);
+}
+
 // Component-wise comparison of a vector with (x, y, z).
 inline void ExpectVector(const CVector& v, float x, float y, float z, const char* what, float tolerance = 1e-5f) {
   EXPECT_NEAR(v.m_x, x, tolerance) << what;
