@@ -1,9 +1,11 @@
 #include "exchange/FbxExport.h"
 
-#include <assimp/Exporter.hpp>
-#include <assimp/material.h>
-
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <ctime>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "platform/Cp932.h"
@@ -11,76 +13,626 @@
 
 namespace {
 
-// A name in the file's encoding. The ASCII writer puts names between double quotes as they are:
-// a quote or a control character would break the file (the writer then fails), so they become
-// a single quote and a space, as the MQO writer does; neither byte is ever part of a two-byte
-// character.
-std::string Utf8Text(const CString& cp932) {
-  std::string safe = cp932;
-  for (char& c : safe) {
-    if (c == '"') c = '\'';
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+// ---- the text form ----
+
+// Streams FBX text through a buffer into the file. Once a write fails, every later write is
+// dropped and the export fails at its end.
+class FbxTextWriter {
+ public:
+  explicit FbxTextWriter(kestrin::AtomicFileWriter& file) : m_file(file) { m_buffer.reserve(kFlushAt + 4096); }
+
+  bool Flush() {
+    if (!m_buffer.empty() && !m_file.Write(m_buffer.data(), m_buffer.size())) m_failed = true;
+    m_buffer.clear();
+    return !m_failed;
   }
-  return kestrin::Cp932ToUtf8(safe);
-}
+  bool Failed() const { return m_failed; }
 
-aiString Utf8Name(const CString& cp932) { return aiString(Utf8Text(cp932)); }
+  void Raw(std::string_view text) {
+    m_buffer.append(text);
+    if (m_buffer.size() >= kFlushAt) Flush();
+  }
+  void Indent() { m_buffer.append(static_cast<size_t>(m_depth), '\t'); }
 
-// One triangle's corners in the order written, as indices into the face's corner list.
-constexpr int kTriangleCorners[2][3] = {{2, 1, 0}, {0, 3, 2}};
+  // "Key: values {" and one level deeper.
+  void Begin(std::string_view head) {
+    Indent();
+    Raw(head);
+    Raw(" {\n");
+    ++m_depth;
+  }
+  void End() {
+    --m_depth;
+    Indent();
+    Raw("}\n");
+  }
+  // "Kind: id, "Kind::name", "subclass" {" for an object of the Objects section.
+  void BeginObject(std::string_view kind, int64_t id, std::string_view fullName, std::string_view subclass) {
+    Indent();
+    Raw(kind);
+    Raw(": ");
+    Number(id);
+    Raw(", ");
+    Quoted(fullName);
+    Raw(", ");
+    Quoted(subclass);
+    Raw(" {\n");
+    ++m_depth;
+  }
+  void Line(std::string_view text) {
+    Indent();
+    Raw(text);
+    Raw("\n");
+  }
 
-// Per-corner data of one mesh under construction.
-struct MeshBuilder {
-  unsigned material = 0;
-  std::vector<aiVector3D> positions, normals, uvs;
+  // An array node: "Key: *count {", then "a: " and the values separated by commas.
+  void BeginArray(std::string_view key, uint64_t count) {
+    Indent();
+    Raw(key);
+    Raw(": *");
+    Number(count);
+    Raw(" {\n");
+    ++m_depth;
+    Indent();
+    Raw("a: ");
+    m_first = true;
+  }
+  template <typename T>
+  void Item(T value) {
+    if (!m_first) m_buffer.push_back(',');
+    m_first = false;
+    Number(value);
+  }
+  void EndArray() {
+    Raw("\n");
+    --m_depth;
+    Indent();
+    Raw("} \n");
+  }
+
+  // The shortest text that reads back as the same float, integers as integers.
+  void Number(float value) { Chars(value); }
+  void Number(double value) { Chars(value); }
+  void Number(int value) { Chars(value); }
+  void Number(int64_t value) { Chars(value); }
+  void Number(uint64_t value) { Chars(value); }
+
+  // A text between double quotes. The text form has no escapes: a quote or a control
+  // character would end or break it, so they become a single quote and a space, as the MQO
+  // writer does; neither byte is ever part of a two-byte character.
+  void Quoted(std::string_view utf8) {
+    m_buffer.push_back('"');
+    for (char c : utf8) {
+      if (c == '"') c = '\'';
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+      m_buffer.push_back(c);
+    }
+    m_buffer.push_back('"');
+  }
+
+  // A property line of a Properties70 block: P: "name", "type", "label", "flags", values.
+  template <typename... Values>
+  void P(std::string_view name, std::string_view type, std::string_view label, std::string_view flags,
+         Values... values) {
+    Indent();
+    Raw("P: ");
+    Quoted(name);
+    Raw(", ");
+    Quoted(type);
+    Raw(", ");
+    Quoted(label);
+    Raw(", ");
+    Quoted(flags);
+    ((Raw(","), Number(values)), ...);
+    Raw("\n");
+  }
+  void PText(std::string_view name, std::string_view type, std::string_view label, std::string_view value) {
+    Indent();
+    Raw("P: ");
+    Quoted(name);
+    Raw(", ");
+    Quoted(type);
+    Raw(", ");
+    Quoted(label);
+    Raw(", \"\", ");
+    Quoted(value);
+    Raw("\n");
+  }
+
+ private:
+  static constexpr size_t kFlushAt = 1 << 20;
+
+  template <typename T>
+  void Chars(T value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    m_buffer.append(text, result.ptr);
+    if (m_buffer.size() >= kFlushAt) Flush();
+  }
+
+  kestrin::AtomicFileWriter& m_file;
+  std::string m_buffer;
+  int m_depth = 0;
+  bool m_first = true;
+  bool m_failed = false;
 };
 
-void AddCorner(MeshBuilder& mesh, const CModel& model, const CFace& face, int corner) {
-  const int v = face.m_vertices[corner];
-  const CVector p = v >= 0 && v < static_cast<int>(model.m_vertices.size()) ? model.m_vertices[v] : CVector();
-  mesh.positions.emplace_back(p.m_x, p.m_y, p.m_z);
-  // The stored normal points to the hidden side; FBX wants the visible one. Without smoothed
-  // normals (never rebuilt) the face normal serves.
-  const CVector n = corner < static_cast<int>(face.m_cornerNormals.size()) ? face.GetCornerNormal(corner)
-                                                                          : face.m_normal;
-  mesh.normals.emplace_back(-n.m_x, -n.m_y, -n.m_z);
-  // A corner without a UV (a face whose UV list is empty) is written as UV (0, 0) would be.
-  const CUV uv = corner < static_cast<int>(face.m_uvs.size()) ? face.m_uvs[corner] : CUV();
-  mesh.uvs.emplace_back(uv.m_u, 1.0f - uv.m_v, 0.0f);
+// A scene text (CP932) as the file holds it.
+std::string Utf8(const CString& cp932) { return kestrin::Cp932ToUtf8(cp932); }
+
+std::string Id(int64_t id) {
+  char text[24];
+  return std::string(text, std::to_chars(text, text + sizeof text, id).ptr);
 }
 
-aiMesh* FinishMesh(MeshBuilder& built, const CString& name) {
-  auto mesh = std::make_unique<aiMesh>();
-  mesh->mName = Utf8Name(name);
-  mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-  mesh->mMaterialIndex = built.material;
-  const unsigned count = static_cast<unsigned>(built.positions.size());
-  mesh->mNumVertices = count;
-  mesh->mVertices = new aiVector3D[count];
-  mesh->mNormals = new aiVector3D[count];
-  mesh->mTextureCoords[0] = new aiVector3D[count];
-  mesh->mNumUVComponents[0] = 2;
-  std::copy(built.positions.begin(), built.positions.end(), mesh->mVertices);
-  std::copy(built.normals.begin(), built.normals.end(), mesh->mNormals);
-  std::copy(built.uvs.begin(), built.uvs.end(), mesh->mTextureCoords[0]);
-  mesh->mNumFaces = count / 3;
-  mesh->mFaces = new aiFace[mesh->mNumFaces];
-  for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-    mesh->mFaces[f].mNumIndices = 3;
-    mesh->mFaces[f].mIndices = new unsigned[3]{3 * f, 3 * f + 1, 3 * f + 2};
+// ---- what one export writes ----
+
+// The document info of the scene and of both documents.
+constexpr const char* kTitle = "Velmar Modeler";
+constexpr const char* kSubject = "Kestrin scene";
+constexpr const char* kAuthor = "Kestrin";
+constexpr const char* kKeywords = "Fbx SDK document";
+constexpr const char* kRevision = "rev. 1.0";
+constexpr const char* kComment = "Japan";
+
+// One triangle's corners in the order written, as indices into the face's corner list: a
+// triangle (a, b, c) is written (c, b, a), a quad (a, b, c, d) as (c, b, a) and (a, d, c).
+constexpr int kTriangleCorners[2][3] = {{2, 1, 0}, {0, 3, 2}};
+
+// The faces a model's mesh is made of: live triangles and quads whose corners all name a
+// vertex of the model (a face naming a missing vertex would give the readers a polygon they
+// cannot place).
+bool IsWritten(const CModel& model, const CFace& face) {
+  const int corners = face.CornerCount();
+  if (face.m_isRemoved || (corners != 3 && corners != 4)) return false;
+  const int vertices = static_cast<int>(model.m_vertices.size());
+  for (int c = 0; c < corners; ++c)
+    if (face.m_vertices[c] < 0 || face.m_vertices[c] >= vertices) return false;
+  return true;
+}
+
+// Calls `each(face, corner)` for every polygon vertex in the order written.
+template <typename Each>
+void ForEachPolygonVertex(const CModel& model, Each each) {
+  for (const CFace& face : model.m_faces) {
+    if (!IsWritten(model, face)) continue;
+    for (int t = 0; t < face.CornerCount() - 2; ++t)
+      for (int c : kTriangleCorners[t]) each(face, c);
   }
-  return mesh.release();
 }
 
-// Appends to a list that the scene owns as a plain array.
-template <typename T>
-void Append(T**& array, unsigned& count, T* item) {
-  T** grown = new T*[count + 1];
-  std::copy(array, array + count, grown);
-  grown[count] = item;
-  delete[] array;
-  array = grown;
-  ++count;
+uint64_t TriangleCount(const CModel& model) {
+  uint64_t triangles = 0;
+  for (const CFace& face : model.m_faces)
+    if (IsWritten(model, face)) triangles += face.CornerCount() - 2;
+  return triangles;
+}
+
+struct Connection {
+  int64_t child, parent;
+  const char* property;  // null for an object-object connection
+};
+
+// Ids of the objects of one export, handed out in the order they are made, and the
+// connections between them.
+struct ExportState {
+  int64_t next = 1000000;
+  int64_t sceneDocument = 0, materialDocument = 0, lightDocument = 0;
+  std::vector<int64_t> materialIds;
+  std::vector<Connection> connections;
+  int64_t Take() { return next++; }
+};
+
+void WriteDocumentInfo(FbxTextWriter& out, std::string_view name) {
+  out.Begin(std::string("SceneInfo: \"SceneInfo::") + std::string(name) + "\", \"UserData\"");
+  out.Line("Type: \"UserData\"");
+  out.Line("Version: 100");
+  out.Begin("MetaData: ");
+  out.Line("Version: 100");
+  for (const auto& [key, value] : {std::pair{"Title", kTitle}, {"Subject", kSubject}, {"Author", kAuthor},
+                                   {"Keywords", kKeywords}, {"Revision", kRevision}, {"Comment", kComment}}) {
+    out.Indent();
+    out.Raw(key);
+    out.Raw(": ");
+    out.Quoted(value);
+    out.Raw("\n");
+  }
+  out.End();
+  out.End();
+}
+
+void WriteHeader(FbxTextWriter& out) {
+  out.Raw("; FBX 7.4.0 project file\n; ----------------------------------------------------\n\n");
+  out.Begin("FBXHeaderExtension: ");
+  out.Line("FBXHeaderVersion: 1003");
+  out.Line("FBXVersion: 7400");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  out.Begin("CreationTimeStamp: ");
+  out.Line("Version: 1000");
+  const std::pair<const char*, int> stamp[] = {{"Year", local.tm_year + 1900}, {"Month", local.tm_mon + 1},
+                                               {"Day", local.tm_mday},         {"Hour", local.tm_hour},
+                                               {"Minute", local.tm_min},       {"Second", local.tm_sec},
+                                               {"Millisecond", 0}};
+  for (const auto& [key, value] : stamp) {
+    out.Indent();
+    out.Raw(key);
+    out.Raw(": ");
+    out.Number(value);
+    out.Raw("\n");
+  }
+  out.End();
+  out.Line("Creator: \"Kestrin 1.0\"");
+  // The scene's document info.
+  WriteDocumentInfo(out, "DocInfo");
+  out.End();
+
+  // Y up, Z to the front, X across, in centimetres, as most programs expect.
+  out.Begin("GlobalSettings: ");
+  out.Line("Version: 1000");
+  out.Begin("Properties70: ");
+  for (const auto& [name, value] : {std::pair{"UpAxis", 1}, {"UpAxisSign", 1}, {"FrontAxis", 2}, {"FrontAxisSign", 1},
+                                    {"CoordAxis", 0}, {"CoordAxisSign", 1}, {"OriginalUpAxis", 1},
+                                    {"OriginalUpAxisSign", 1}})
+    out.P(name, "int", "Integer", "", value);
+  out.P("UnitScaleFactor", "double", "Number", "", 1);
+  out.P("OriginalUnitScaleFactor", "double", "Number", "", 1);
+  out.End();
+  out.End();
+}
+
+void WriteDocuments(FbxTextWriter& out, const ExportState& ids) {
+  out.Begin("Documents: ");
+  out.Line("Count: 3");
+  out.Begin("Document: " + Id(ids.sceneDocument) + ", \"My Scene\", \"Scene\"");
+  out.Begin("Properties70: ");
+  out.Line("P: \"SourceObject\", \"object\", \"\", \"\"");
+  out.PText("ActiveAnimStackName", "KString", "", "PlanAnim");
+  out.End();
+  out.Line("RootNode: 0");
+  out.End();
+  // The two documents, each with its own document info; the lights are members of "Light".
+  for (const auto& [id, name] : {std::pair{ids.materialDocument, "Material"}, {ids.lightDocument, "Light"}}) {
+    out.Begin("Document: " + Id(id) + ", \"" + name + "\", \"Document\"");
+    out.Begin("Properties70: ");
+    out.Line("P: \"SourceObject\", \"object\", \"\", \"\"");
+    out.End();
+    WriteDocumentInfo(out, "DocInfo");
+    out.End();
+  }
+  out.End();
+  out.Begin("References: ");
+  out.End();
+}
+
+void WriteDefinitions(FbxTextWriter& out, size_t models, size_t materials, size_t textures) {
+  const std::pair<const char*, size_t> types[] = {
+      {"GlobalSettings", 1}, {"Model", models + 2},     {"Geometry", models},      {"Material", materials},
+      {"Texture", textures}, {"Video", textures},       {"NodeAttribute", 2},      {"AnimationStack", 1},
+      {"AnimationLayer", 1}};
+  size_t total = 0;
+  for (const auto& type : types) total += type.second;
+  out.Begin("Definitions: ");
+  out.Line("Version: 100");
+  out.Line("Count: " + std::to_string(total));
+  for (const auto& [type, count] : types) {
+    if (count == 0) continue;
+    out.Begin(std::string("ObjectType: \"") + type + "\"");
+    out.Line("Count: " + std::to_string(count));
+    out.End();
+  }
+  out.End();
+}
+
+// The Phong material of one of our materials: the property names that current readers look
+// for (colours with their factors), and the older names beside them.
+void CreateFbxPhongMaterial(FbxTextWriter& out, const CMaterial& material, int64_t id) {
+  out.BeginObject("Material", id, "Material::" + Utf8(material.m_name), "");
+  out.Line("Version: 102");
+  out.Line("ShadingModel: \"phong\"");
+  out.Line("MultiLayer: 0");
+  out.Begin("Properties70: ");
+  const float e = material.m_emission, s = material.m_specular;
+  // The ambient colour as GL is given it: the colour times the ambient factor.
+  const float ambient[3] = {material.m_red * material.m_ambient, material.m_green * material.m_ambient,
+                            material.m_blue * material.m_ambient};
+  out.PText("ShadingModel", "KString", "", "Phong");
+  out.P("EmissiveColor", "Color", "", "A", e, e, e);
+  out.P("EmissiveFactor", "Number", "", "A", 1.0);
+  out.P("AmbientColor", "Color", "", "A", ambient[0], ambient[1], ambient[2]);
+  out.P("AmbientFactor", "Number", "", "A", 1.0);
+  out.P("DiffuseColor", "Color", "", "A", material.m_red, material.m_green, material.m_blue);
+  out.P("DiffuseFactor", "Number", "", "A", 1.0);
+  out.P("TransparencyFactor", "Number", "", "A", 1.0);
+  out.P("SpecularColor", "Color", "", "A", s, s, s);
+  out.P("SpecularFactor", "Number", "", "A", 1.0);
+  out.P("ShininessExponent", "Number", "", "A", material.m_power);
+  out.P("Emissive", "Vector3D", "Vector", "", e, e, e);
+  out.P("Ambient", "Vector3D", "Vector", "", ambient[0], ambient[1], ambient[2]);
+  out.P("Diffuse", "Vector3D", "Vector", "", material.m_red, material.m_green, material.m_blue);
+  out.P("Specular", "Vector3D", "Vector", "", s, s, s);
+  out.P("Shininess", "double", "Number", "", material.m_power);
+  // No transparent colour is written, so the material is opaque whatever the factor says.
+  out.P("Opacity", "double", "Number", "", 1.0);
+  out.End();
+  out.End();
+}
+
+// The diffuse file texture of a material with a texture file name, named after the material,
+// and the video clip that readers take the file from.
+void CreateFbxDiffuseTexture(FbxTextWriter& out, const CMaterial& material, int64_t textureId, int64_t videoId) {
+  const std::string name = Utf8(material.m_name) + " Diffuse Texture";
+  const std::string file = Utf8(material.m_textureName);
+  out.BeginObject("Video", videoId, "Video::" + name, "Clip");
+  out.Line("Type: \"Clip\"");
+  out.Begin("Properties70: ");
+  out.PText("Path", "KString", "XRefUrl", file);
+  out.End();
+  out.Line("UseMipMap: 0");
+  for (const char* key : {"Filename", "RelativeFilename"}) {
+    out.Indent();
+    out.Raw(key);
+    out.Raw(": ");
+    out.Quoted(file);
+    out.Raw("\n");
+  }
+  out.End();
+
+  out.BeginObject("Texture", textureId, "Texture::" + name, "");
+  out.Line("Type: \"TextureVideoClip\"");
+  out.Line("Version: 202");
+  out.Indent();
+  out.Raw("TextureName: ");
+  out.Quoted("Texture::" + name);
+  out.Raw("\n");
+  out.Begin("Properties70: ");
+  out.P("TextureTypeUse", "enum", "", "", 0);     // standard
+  out.P("CurrentMappingType", "enum", "", "", 6);  // UV
+  out.P("UseMaterial", "bool", "", "", 1);
+  out.P("SwapUV", "bool", "", "", 0);
+  out.P("Translation", "Vector", "", "A", 0, 0, 0);
+  out.P("Rotation", "Vector", "", "A", 0, 0, 0);
+  out.P("Scaling", "Vector", "", "A", 1, 1, 1);
+  out.End();
+  out.Indent();
+  out.Raw("Media: ");
+  out.Quoted("Video::" + name);
+  out.Raw("\n");
+  for (const char* key : {"FileName", "RelativeFilename"}) {
+    out.Indent();
+    out.Raw(key);
+    out.Raw(": ");
+    out.Quoted(file);
+    out.Raw("\n");
+  }
+  out.Line("ModelUVTranslation: 0,0");
+  out.Line("ModelUVScaling: 1,1");
+  out.Line("Texture_Alpha_Source: \"None\"");
+  out.Line("Cropping: 0,0,0,0");
+  out.End();
+}
+
+// The geometry and the node of one model. Control points are the model's vertices, removed
+// ones included, so that polygons index them as faces do; each polygon vertex has its normal
+// (towards the visible side) and UV (u, 1 - v) at its own place in the direct arrays.
+void CreateFbxMeshNode(FbxTextWriter& out, const CString& name, const CModel& model, int64_t geometryId,
+                       int64_t nodeId, int materialCount) {
+  const std::string utf8 = Utf8(name);
+  const uint64_t corners = 3 * TriangleCount(model);
+
+  out.BeginObject("Geometry", geometryId, "Geometry::" + utf8, "Mesh");
+  out.BeginArray("Vertices", 3 * static_cast<uint64_t>(model.m_vertices.size()));
+  for (const CVector& v : model.m_vertices) {
+    out.Item(v.m_x);
+    out.Item(v.m_y);
+    out.Item(v.m_z);
+  }
+  out.EndArray();
+  // The last corner of a polygon is written as -(index + 1).
+  out.BeginArray("PolygonVertexIndex", corners);
+  int place = 0;
+  ForEachPolygonVertex(model, [&](const CFace& face, int c) {
+    const int v = face.m_vertices[c];
+    out.Item(++place % 3 == 0 ? -v - 1 : v);
+  });
+  out.EndArray();
+  out.Line("GeometryVersion: 124");
+
+  out.Begin("LayerElementNormal: 0");
+  out.Line("Version: 101");
+  out.Line("Name: \"\"");
+  out.Line("MappingInformationType: \"ByPolygonVertex\"");
+  out.Line("ReferenceInformationType: \"IndexToDirect\"");
+  out.BeginArray("Normals", 3 * corners);
+  ForEachPolygonVertex(model, [&](const CFace& face, int c) {
+    // The stored normal points to the hidden side. Without smoothed normals (never rebuilt)
+    // the face normal serves.
+    const CVector n = c < static_cast<int>(face.m_cornerNormals.size()) ? face.GetCornerNormal(c) : face.m_normal;
+    out.Item(-n.m_x);
+    out.Item(-n.m_y);
+    out.Item(-n.m_z);
+  });
+  out.EndArray();
+  out.BeginArray("NormalsW", corners);
+  for (uint64_t k = 0; k < corners; ++k) out.Item(1);
+  out.EndArray();
+  out.BeginArray("NormalsIndex", corners);
+  for (uint64_t k = 0; k < corners; ++k) out.Item(k);
+  out.EndArray();
+  out.End();
+
+  out.Begin("LayerElementUV: 0");
+  out.Line("Version: 101");
+  out.Indent();
+  out.Raw("Name: ");
+  out.Quoted("DiffuseUV" + utf8);
+  out.Raw("\n");
+  out.Line("MappingInformationType: \"ByPolygonVertex\"");
+  out.Line("ReferenceInformationType: \"IndexToDirect\"");
+  out.BeginArray("UV", 2 * corners);
+  ForEachPolygonVertex(model, [&](const CFace& face, int c) {
+    // A corner of a face without UVs is written as UV (0, 0) would be.
+    const CUV uv = c < static_cast<int>(face.m_uvs.size()) ? face.m_uvs[c] : CUV();
+    out.Item(uv.m_u);
+    out.Item(1.0f - uv.m_v);
+  });
+  out.EndArray();
+  out.BeginArray("UVIndex", corners);
+  for (uint64_t k = 0; k < corners; ++k) out.Item(k);
+  out.EndArray();
+  out.End();
+
+  out.Begin("LayerElementMaterial: 0");
+  out.Line("Version: 101");
+  out.Line("Name: \"\"");
+  out.Line("MappingInformationType: \"ByPolygon\"");
+  out.Line("ReferenceInformationType: \"IndexToDirect\"");
+  out.BeginArray("Materials", corners / 3);
+  for (const CFace& face : model.m_faces) {
+    if (!IsWritten(model, face)) continue;
+    // A material index outside the list (never made by the system) falls back to the first.
+    const int material = face.m_material >= 0 && face.m_material < materialCount ? face.m_material : 0;
+    for (int t = 0; t < face.CornerCount() - 2; ++t) out.Item(material);
+  }
+  out.EndArray();
+  out.End();
+
+  out.Begin("Layer: 0");
+  out.Line("Version: 100");
+  for (const char* element : {"LayerElementNormal", "LayerElementMaterial", "LayerElementUV"}) {
+    out.Begin("LayerElement: ");
+    out.Line(std::string("Type: \"") + element + "\"");
+    out.Line("TypedIndex: 0");
+    out.End();
+  }
+  out.End();
+  out.End();
+
+  out.BeginObject("Model", nodeId, "Model::" + utf8, "Mesh");
+  out.Line("Version: 232");
+  out.Begin("Properties70: ");
+  out.P("DefaultAttributeIndex", "int", "Integer", "", 0);
+  out.End();
+  out.Line("Shading: T");  // texture shading
+  out.Line("Culling: \"CullingOff\"");
+  out.End();
+}
+
+// The lights of the "Light" document: a spot light and a point light, each on a node of its
+// own named after the light, above and in front of the origin.
+void CreateFbxLightDocument(FbxTextWriter& out, ExportState& ids) {
+  const struct {
+    const char* name;
+    int type;
+  } lights[] = {{"SpotLight", 2}, {"PointLight", 0}};
+  for (const auto& light : lights) {
+    const int64_t attribute = ids.Take(), node = ids.Take();
+    out.BeginObject("NodeAttribute", attribute, std::string("NodeAttribute::") + light.name, "Light");
+    out.Begin("Properties70: ");
+    out.P("LightType", "enum", "", "", light.type);
+    out.P("Color", "Color", "", "A", 0.0, 1.0, 0.5);
+    out.P("Intensity", "Number", "", "A", 100.0);
+    if (light.type == 2) {
+      out.P("InnerAngle", "Number", "", "A", 40.0);
+      out.P("OuterAngle", "Number", "", "A", 40.0);
+    }
+    out.End();
+    out.Line("TypeFlags: \"Light\"");
+    out.Line("GeometryVersion: 124");
+    out.End();
+    out.BeginObject("Model", node, std::string("Model::") + light.name + "Node", "Light");
+    out.Line("Version: 232");
+    out.Begin("Properties70: ");
+    out.P("Lcl Translation", "Lcl Translation", "", "A", 20.0, 30.0, 100.0);
+    out.End();
+    out.End();
+    ids.connections.push_back({attribute, node, nullptr});
+    ids.connections.push_back({node, ids.lightDocument, nullptr});
+  }
+}
+
+// The animation stack "PlanAnim", without curves, with the one layer readers expect.
+void CreateFbxAnimStack(FbxTextWriter& out, ExportState& ids) {
+  const int64_t stack = ids.Take(), layer = ids.Take();
+  out.BeginObject("AnimationStack", stack, "AnimStack::PlanAnim", "");
+  out.End();
+  out.BeginObject("AnimationLayer", layer, "AnimLayer::BaseLayer", "");
+  out.End();
+  ids.connections.push_back({layer, stack, nullptr});
+}
+
+// Everything of the file after the header, the documents and the definitions.
+bool BuildFbxScene(const CCentigrade& scene, FbxTextWriter& out, ExportState& ids) {
+  // Meshes need a material to name; a scene without any gets a default one.
+  std::vector<CMaterial> fallback;
+  if (scene.m_materials.empty()) fallback.emplace_back();
+  const std::vector<CMaterial>& materials = scene.m_materials.empty() ? fallback : scene.m_materials;
+
+  out.Begin("Objects: ");
+  for (const CMaterial& material : materials) {
+    const int64_t id = ids.Take();
+    ids.materialIds.push_back(id);
+    CreateFbxPhongMaterial(out, material, id);
+    if (!material.m_textureName.empty()) {
+      const int64_t texture = ids.Take(), video = ids.Take();
+      CreateFbxDiffuseTexture(out, material, texture, video);
+      ids.connections.push_back({video, texture, nullptr});
+      ids.connections.push_back({texture, id, "DiffuseColor"});
+    }
+  }
+  // Hidden and locked models are written like the others.
+  for (const CModel& model : scene.m_models) {
+    if (model.m_isRemoved) continue;
+    const int64_t geometry = ids.Take(), node = ids.Take();
+    CreateFbxMeshNode(out, model.m_name, model, geometry, node, static_cast<int>(materials.size()));
+    ids.connections.push_back({node, 0, nullptr});
+    ids.connections.push_back({geometry, node, nullptr});
+    // Every material, in list order, so that a polygon's material index is the scene's.
+    for (int64_t material : ids.materialIds) ids.connections.push_back({material, node, nullptr});
+  }
+  CreateFbxLightDocument(out, ids);
+  CreateFbxAnimStack(out, ids);
+  out.End();
+
+  out.Begin("Connections: ");
+  for (const Connection& c : ids.connections) {
+    out.Indent();
+    out.Raw(c.property ? "C: \"OP\"," : "C: \"OO\",");
+    out.Number(c.child);
+    out.Raw(",");
+    out.Number(c.parent);
+    if (c.property) {
+      out.Raw(", ");
+      out.Quoted(c.property);
+    }
+    out.Raw("\n");
+  }
+  out.End();
+  out.Begin("Takes: ");
+  out.Line("Current: \"PlanAnim\"");
+  out.End();
+  return out.Flush();
+}
+
+bool SaveFbxScene(const CCentigrade& scene, const std::string& path, std::string& error) {
+  kestrin::AtomicFileWriter file;
+  if (!file.Open(path, &error)) return false;
+  FbxTextWriter out(file);
+  ExportState ids;
+  ids.sceneDocument = ids.Take();
+  ids.materialDocument = ids.Take();
+  ids.lightDocument = ids.Take();
+
+  size_t models = 0, textures = 0;
+  for (const CModel& model : scene.m_models) models += !model.m_isRemoved;
+  for (const CMaterial& material : scene.m_materials) textures += !material.m_textureName.empty();
+  WriteHeader(out);
+  WriteDocuments(out, ids);
+  WriteDefinitions(out, models, std::max<size_t>(scene.m_materials.size(), 1), textures);
+  // A write that failed fails the commit too, with the system's reason, and the target stays.
+  const bool written = BuildFbxScene(scene, out, ids);
+  return file.Commit(&error) && written;
 }
 
 std::string PathForMessage(const std::string& utf8) {
@@ -90,131 +642,14 @@ std::string PathForMessage(const std::string& utf8) {
 
 }  // namespace
 
-std::unique_ptr<aiScene> CreateFbxScene() {
-  auto scene = std::make_unique<aiScene>();
-  scene->mRootNode = new aiNode("RootNode");
-  return scene;
-}
-
-aiMaterial* CreateFbxPhongMaterial(const CMaterial& material) {
-  auto out = std::make_unique<aiMaterial>();
-  const aiString name = Utf8Name(material.m_name);
-  out->AddProperty(&name, AI_MATKEY_NAME);
-  const int shading = aiShadingMode_Phong;
-  out->AddProperty(&shading, 1, AI_MATKEY_SHADING_MODEL);
-  const aiColor3D emissive(material.m_emission, material.m_emission, material.m_emission);
-  out->AddProperty(&emissive, 1, AI_MATKEY_COLOR_EMISSIVE);
-  // The ambient colour as GL is given it: the colour times the ambient factor.
-  const aiColor3D ambient(material.m_red * material.m_ambient, material.m_green * material.m_ambient,
-                          material.m_blue * material.m_ambient);
-  out->AddProperty(&ambient, 1, AI_MATKEY_COLOR_AMBIENT);
-  const aiColor3D diffuse(material.m_red, material.m_green, material.m_blue);
-  out->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
-  const aiColor3D specular(material.m_specular, material.m_specular, material.m_specular);
-  out->AddProperty(&specular, 1, AI_MATKEY_COLOR_SPECULAR);
-  const float shininess = material.m_power;
-  out->AddProperty(&shininess, 1, AI_MATKEY_SHININESS);
-  if (!material.m_textureName.empty()) {
-    const aiString texture = Utf8Name(material.m_textureName);
-    out->AddProperty(&texture, AI_MATKEY_TEXTURE_DIFFUSE(0));
-  }
-  return out.release();
-}
-
-aiNode* CreateFbxMeshNode(aiScene& out, const CString& name, const CModel& model) {
-  auto node = std::make_unique<aiNode>(Utf8Text(name));
-  // One mesh per material, in order of first use, so every triangle keeps its material.
-  std::vector<MeshBuilder> meshes;
-  for (const CFace& face : model.m_faces) {
-    const int corners = face.CornerCount();
-    if (face.m_isRemoved || (corners != 3 && corners != 4)) continue;
-    // A material index outside the list (never made by the system) falls back to the first.
-    const unsigned material =
-        face.m_material >= 0 && static_cast<unsigned>(face.m_material) < out.mNumMaterials ? face.m_material : 0;
-    MeshBuilder* mesh = nullptr;
-    for (MeshBuilder& m : meshes)
-      if (m.material == material) mesh = &m;
-    if (!mesh) {
-      mesh = &meshes.emplace_back();
-      mesh->material = material;
-    }
-    for (int t = 0; t < corners - 2; ++t)
-      for (int c : kTriangleCorners[t]) AddCorner(*mesh, model, face, c);
-  }
-  node->mNumMeshes = static_cast<unsigned>(meshes.size());
-  node->mMeshes = meshes.empty() ? nullptr : new unsigned[meshes.size()];
-  for (size_t i = 0; i < meshes.size(); ++i) {
-    node->mMeshes[i] = out.mNumMeshes;
-    Append(out.mMeshes, out.mNumMeshes, FinishMesh(meshes[i], name));
-  }
-  return node.release();
-}
-
-void CreateFbxLights(aiScene& out) {
-  // A spot light and a point light, green-cyan, above and in front of the origin; each on a
-  // node named after it, which is how the writer pairs a light with its node.
-  const struct {
-    const char* name;
-    aiLightSourceType type;
-  } lights[] = {{"SpotLightNode", aiLightSource_SPOT}, {"PointLightNode", aiLightSource_POINT}};
-  std::vector<aiNode*> nodes;
-  for (const auto& l : lights) {
-    auto light = std::make_unique<aiLight>();
-    light->mName = aiString(l.name);
-    light->mType = l.type;
-    light->mColorDiffuse = light->mColorSpecular = aiColor3D(0.0f, 1.0f, 0.5f);
-    if (l.type == aiLightSource_SPOT) light->mAngleInnerCone = light->mAngleOuterCone = AI_DEG_TO_RAD(40.0f);
-    Append(out.mLights, out.mNumLights, light.release());
-    aiNode* node = new aiNode(l.name);
-    node->mTransformation.a4 = 20.0f;
-    node->mTransformation.b4 = 30.0f;
-    node->mTransformation.c4 = 100.0f;
-    nodes.push_back(node);
-  }
-  out.mRootNode->addChildren(static_cast<unsigned>(nodes.size()), nodes.data());
-}
-
-bool BuildFbxScene(const CCentigrade& scene, aiScene& out) {
-  for (const CMaterial& material : scene.m_materials)
-    Append(out.mMaterials, out.mNumMaterials, CreateFbxPhongMaterial(material));
-  // Meshes need a material to name; a scene without any gets a default one.
-  if (out.mNumMaterials == 0) Append(out.mMaterials, out.mNumMaterials, CreateFbxPhongMaterial(CMaterial()));
-  std::vector<aiNode*> nodes;
-  for (const CModel& model : scene.m_models) {
-    if (model.m_isRemoved) continue;  // hidden and locked models are written like the others
-    nodes.push_back(CreateFbxMeshNode(out, model.m_name, model));
-  }
-  if (!nodes.empty()) out.mRootNode->addChildren(static_cast<unsigned>(nodes.size()), nodes.data());
-  CreateFbxLights(out);
-  return true;
-}
-
-bool BuildFbxText(const aiScene& scene, std::string& text, std::string* error) {
-  Assimp::Exporter exporter;
-  const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, "fbxa");
-  if (!blob || !blob->data) {
-    if (error) *error = exporter.GetErrorString();
-    if (error && error->empty()) *error = "the FBX writer failed";
-    return false;
-  }
-  text.assign(static_cast<const char*>(blob->data), blob->size);
-  return true;
-}
-
 bool ExportFbx(const CCentigrade& scene, const std::string& path, std::string* message) {
   std::string error;
   bool ok = false;
   try {
-    std::unique_ptr<aiScene> out = CreateFbxScene();
-    std::string text;
-    if (BuildFbxScene(scene, *out) && BuildFbxText(*out, text, &error)) {
-      ok = kestrin::WriteFileAtomically(path, text.data(), text.size(), &error);
-      if (!ok && error.empty()) error = path + ": write failed";
-    } else {
-      error = path + ": " + error;
-    }
+    ok = SaveFbxScene(scene, path, error);
+    if (!ok && error.empty()) error = path + ": write failed";
   } catch (const std::exception& e) {
-    // Building the scene or the text ran out of memory: a failed export, never the end.
+    // Out of memory while building the text: a failed export, never the end of the program.
     error = path + ": " + e.what();
     ok = false;
   }

@@ -4,15 +4,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <assimp/Importer.hpp>
-#include <assimp/config.h>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,129 +79,6 @@ struct KeyBitsHash {
   }
 };
 
-// The reader's own stand-in for a file without materials; it is not one of the file's.
-bool IsReaderDefaultMaterial(const aiMaterial& material) {
-  aiString name;
-  if (material.Get(AI_MATKEY_NAME, name) != AI_SUCCESS || std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0)
-    return false;
-  // A material that came from the file carries its raw properties as well.
-  for (unsigned i = 0; i < material.mNumProperties; ++i)
-    if (std::strncmp(material.mProperties[i]->mKey.C_Str(), "$raw.", 5) == 0) return false;
-  return true;
-}
-
-float Red(const aiMaterial& material, const char* key, unsigned type, unsigned index) {
-  aiColor3D colour(0, 0, 0);
-  if (material.Get(key, type, index, colour) != AI_SUCCESS) return 0;
-  return colour.r;
-}
-
-CFbxLoader::MaterialRecord ReadMaterial(const aiScene& scene, const aiMaterial& material) {
-  CFbxLoader::MaterialRecord record;
-  aiString name;
-  if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) record.m_name = FbxNameToCp932(name.C_Str());
-  // The reader gives the diffuse, emissive and ambient colours multiplied by their factors.
-  aiColor3D diffuse(0, 0, 0);
-  material.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
-  record.m_diffuse[0] = diffuse.r;
-  record.m_diffuse[1] = diffuse.g;
-  record.m_diffuse[2] = diffuse.b;
-  record.m_emissive = Red(material, AI_MATKEY_COLOR_EMISSIVE);
-  // Some writers (the one our own export goes through among them) keep the emissive colour only
-  // under the older property name.
-  if (record.m_emissive == 0) record.m_emissive = Red(material, "$raw.Emissive", 0, 0);
-  record.m_ambient = Red(material, AI_MATKEY_COLOR_AMBIENT);
-  // The specular colour comes without its factor, which the reader keeps apart.
-  float specularFactor = 1;
-  if (material.Get(AI_MATKEY_SHININESS_STRENGTH, specularFactor) != AI_SUCCESS) specularFactor = 1;
-  record.m_specular = Red(material, AI_MATKEY_COLOR_SPECULAR) * specularFactor;
-  float shininess = 1;
-  if (material.Get(AI_MATKEY_SHININESS, shininess) != AI_SUCCESS) shininess = 1;
-  record.m_shininess = shininess;
-
-  aiString texture;
-  if (material.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS) {
-    std::string file = texture.C_Str();
-    // An embedded texture is named "*index"; the name it had on disk is kept with it.
-    if (!file.empty() && file[0] == '*') {
-      const aiTexture* embedded = scene.GetEmbeddedTexture(file.c_str());
-      file = embedded ? embedded->mFilename.C_Str() : "";
-    }
-    record.m_diffuseTexture = file;
-  }
-  return record;
-}
-
-// The meshes that make one model: those of one node. A node that holds no mesh itself but
-// whose children are all childless nodes of its own name holding meshes is the form a writer
-// gives to one mesh of several materials, and becomes one model as well.
-struct MeshGroup {
-  std::string name;
-  std::vector<unsigned> meshes;
-};
-
-bool IsSplitMesh(const aiNode& node) {
-  if (node.mNumMeshes != 0 || node.mNumChildren == 0) return false;
-  for (unsigned i = 0; i < node.mNumChildren; ++i) {
-    const aiNode* child = node.mChildren[i];
-    if (!child || child->mNumChildren != 0 || child->mNumMeshes == 0 || !(child->mName == node.mName)) return false;
-  }
-  return true;
-}
-
-void CollectMeshGroups(const aiNode& root, std::vector<MeshGroup>& groups) {
-  // Depth first in the file's order, on an explicit stack so that deep hierarchies are safe.
-  std::vector<const aiNode*> stack{&root};
-  while (!stack.empty()) {
-    const aiNode* node = stack.back();
-    stack.pop_back();
-    if (IsSplitMesh(*node)) {
-      MeshGroup group{node->mName.C_Str(), {}};
-      for (unsigned i = 0; i < node->mNumChildren; ++i)
-        for (unsigned k = 0; k < node->mChildren[i]->mNumMeshes; ++k)
-          group.meshes.push_back(node->mChildren[i]->mMeshes[k]);
-      groups.push_back(std::move(group));
-      continue;
-    }
-    if (node->mNumMeshes > 0) {
-      MeshGroup group{node->mName.C_Str(), {}};
-      group.meshes.assign(node->mMeshes, node->mMeshes + node->mNumMeshes);
-      groups.push_back(std::move(group));
-    }
-    for (unsigned i = node->mNumChildren; i-- > 0;)
-      if (node->mChildren[i]) stack.push_back(node->mChildren[i]);
-  }
-}
-
-CFbxLoader::MeshRecord ReadMesh(const aiScene& scene, const MeshGroup& group, const std::vector<int>& materialOf) {
-  CFbxLoader::MeshRecord record;
-  record.m_name = FbxNameToCp932(group.name);
-  FbxMeshBuilder builder(record);
-  for (unsigned m : group.meshes) {
-    if (m >= scene.mNumMeshes || !scene.mMeshes[m]) continue;
-    const aiMesh& mesh = *scene.mMeshes[m];
-    if (!mesh.mVertices) continue;
-    const aiVector3D* uvs = mesh.mTextureCoords[0];
-    const int material = mesh.mMaterialIndex < materialOf.size() ? materialOf[mesh.mMaterialIndex] : -1;
-    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-      const aiFace& face = mesh.mFaces[f];
-      // Points and lines are no triangles; a corner outside the vertex list cannot be placed.
-      if (face.mNumIndices != 3 || !face.mIndices) continue;
-      if (face.mIndices[0] >= mesh.mNumVertices || face.mIndices[1] >= mesh.mNumVertices ||
-          face.mIndices[2] >= mesh.mNumVertices)
-        continue;
-      CFbxLoader::VertexKey keys[3];
-      for (int c = 0; c < 3; ++c) {
-        const unsigned i = face.mIndices[c];
-        keys[c].m_position = CVector(mesh.mVertices[i].x, mesh.mVertices[i].y, mesh.mVertices[i].z);
-        if (uvs) keys[c].m_uv = CUV(uvs[i].x, uvs[i].y);
-      }
-      builder.AddTriangle(keys, material);
-    }
-  }
-  return record;
-}
-
 }  // namespace
 
 struct FbxMeshBuilder::Known {
@@ -260,57 +133,34 @@ void CFbxLoader::Clear() {
 
 namespace {
 
-// Reads the file into records in this process: version 6 files with our own reader, everything
-// else with the library.
+// Reads the file into records in this process, with our own reader of the file's node tree.
 int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
   try {
-    // The library refuses version 6 files.
-    std::string text(1 << 16, '\0');
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-      text.resize(std::fread(text.data(), 1, text.size(), file));
-      std::fclose(file);
-    } else {
-      text.clear();
+    kestrin::FileView file;
+    if (!file.Open(path, &error)) return FBX_ERR_OPEN;
+    const std::string_view data(reinterpret_cast<const char*>(file.data()), file.size());
+    const int version = FbxFileVersion(std::string(data.substr(0, std::min<size_t>(data.size(), 1 << 16))));
+    if (version == 0) {
+      error = "not an FBX file";
+      return FBX_ERR_NOT_FBX;
     }
-    const int version = FbxFileVersion(text);
-    if (version > 0 && version < 7000) {
-      std::vector<uint8_t> bytes;
-      if (!kestrin::ReadWholeFile(path, bytes, &error)) return FBX_ERR_OPEN;
-      return ReadLegacyFbx(std::string(bytes.begin(), bytes.end()), meshes, materials, error);
+    if (!IsKnownFbxVersion(version)) {
+      error = "FBX version " + std::to_string(version) + " is not one the reader knows";
+      return FBX_ERR_VERSION;
     }
-    Assimp::Importer importer;
-    // No animation, cameras, lights or skins; pivots folded into the node transforms so that no
-    // helper nodes appear. Reading the materials no mesh uses is left off: the reader then
-    // fails on every file.
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_CAMERAS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_LIGHTS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_WEIGHTS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
-    if (!scene || !scene->mRootNode) {
-      error = importer.GetErrorString();
-      if (error.empty()) error = "not a readable FBX file";
-      return FBX_ERR_READ;
-    }
-    std::vector<int> materialOf(scene->mNumMaterials, -1);
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
-      const aiMaterial* material = scene->mMaterials[i];
-      if (!material || IsReaderDefaultMaterial(*material)) continue;
-      materialOf[i] = static_cast<int>(materials.size());
-      materials.push_back(ReadMaterial(*scene, *material));
-    }
-    std::vector<MeshGroup> groups;
-    CollectMeshGroups(*scene->mRootNode, groups);
-    for (const MeshGroup& group : groups) meshes.push_back(ReadMesh(*scene, group, materialOf));
+    return ReadFbxTree(data, meshes, materials, error);
+  } catch (const std::bad_alloc&) {
+    meshes.clear();
+    materials.clear();
+    error = "out of memory";
+    return FBX_ERR_MEMORY;
   } catch (const std::exception& e) {
     meshes.clear();
     materials.clear();
     error = e.what();
     return FBX_ERR_READ;
   }
-  return FBX_OK;
 }
 
 // ---- the records as bytes, to cross from the reading process ----
@@ -446,30 +296,61 @@ int WriteFbxRecordsTo(const std::string& path, int fd) {
   return WriteAll(fd, WriteRecords(result, error, meshes, materials)) ? 0 : 1;
 }
 
-int CFbxLoader::Load(const std::string& path) {
+namespace {
+
+// The reading process may take address space for the file's tree and records; beyond this it
+// fails as out of memory instead of taking the machine's memory.
+uint64_t ReaderMemoryLimit(uint64_t fileSize) { return (uint64_t{2} << 30) + 16 * fileSize; }
+
+// At most this much of the reading process's output is read: records are never larger.
+uint64_t RecordBytesLimit(uint64_t fileSize) { return (uint64_t{256} << 20) + 32 * fileSize; }
+
+// Address-space limits cannot be used with the address sanitizer, which reserves its shadow
+// memory up front.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitReaderMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLimitReaderMemory = false;
+#else
+constexpr bool kLimitReaderMemory = true;
+#endif
+#else
+constexpr bool kLimitReaderMemory = true;
+#endif
+
+}  // namespace
+
+void LimitFbxReaderMemory(uint64_t bytes) {
+  if (!kLimitReaderMemory || bytes == 0) return;
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(bytes);
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+int CFbxLoader::Load(const std::string& path, const std::atomic<bool>* cancel) {
   Clear();
   m_error.clear();
-  // Only a file: a device or a pipe could block the reader or feed it without end.
+  // Only a file: a device or a pipe could block the reader or feed it without end. Opened
+  // without waiting, so a pipe never blocks the opening itself.
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const int probe = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0 || ::fstat(probe, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (probe >= 0) ::close(probe);
     m_error = "cannot open " + path;
     return FBX_ERR_OPEN;
   }
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    m_error = "cannot open " + path;
-    return FBX_ERR_OPEN;
-  }
+  ::close(probe);
+  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
 
   std::vector<MeshRecord> meshes;
   std::vector<MaterialRecord> materials;
-  int code = FBX_ERR_READ;
-  // The reader library can corrupt its heap and abort on damaged files (embedded data that is
-  // not base64, among others). It runs in a process of its own, which hands back the records;
-  // when that process dies, the import fails and the program goes on.
-  // The reader is started as the program kestrin-fbxread beside the executable: a fresh process
-  // holds none of this program's threads or locks. Without it, a copy of this process reads.
+  int code = FBX_ERR_READER;
+  // The file is read in a process of its own, which hands back the records: damaged data can
+  // never end the program, and the process runs under a memory limit. It is started as the
+  // program kestrin-fbxread beside the executable (a fresh process holds none of this
+  // program's threads or locks); without it, a copy of this process reads.
+  const std::string limitText = std::to_string(ReaderMemoryLimit(fileSize));
   int fds[2];
   pid_t child = -1;
   if (::pipe2(fds, O_CLOEXEC) == 0) {
@@ -479,7 +360,8 @@ int CFbxLoader::Load(const std::string& path) {
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-      char* const argv[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(path.c_str()), nullptr};
+      char* const argv[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(path.c_str()),
+                            const_cast<char*>(limitText.c_str()), nullptr};
       if (::posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, environ) != 0) child = -1;
       posix_spawn_file_actions_destroy(&actions);
       if (child < 0) child = ::fork();
@@ -495,46 +377,64 @@ int CFbxLoader::Load(const std::string& path) {
     code = ReadRecords(path, meshes, materials, m_error);
   } else if (child == 0) {
     ::close(fds[0]);
-    // What the library says about a damaged file is of no use to the user.
+    // What a damaged file makes the reader say is of no use to the user.
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+    LimitFbxReaderMemory(ReaderMemoryLimit(fileSize));
     ::_exit(WriteFbxRecordsTo(path, fds[1]));
   } else {
     ::close(fds[1]);
     std::string bytes;
-    char buffer[1 << 16];
+    std::vector<char> buffer(1 << 16);
+    const uint64_t limit = RecordBytesLimit(fileSize);
     // A reader that has not finished after this long is caught in a loop on damaged data.
     const auto deadline = std::chrono::steady_clock::now() + kReaderTimeLimit;
-    bool late = false;
+    enum { Done, Late, TooLarge, Cancelled } ending = Done;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd waiting{fds[0], POLLIN, 0};
-      const int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), 60000))) : 0;
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) {
-        if (std::chrono::steady_clock::now() < deadline) continue;
-        late = true;
-        ::kill(child, SIGKILL);
+      if (cancel && cancel->load()) {
+        ending = Cancelled;
         break;
       }
-      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        ending = Late;
+        break;
+      }
+      pollfd waiting{fds[0], POLLIN, 0};
+      // Short waits, so that a cancel is seen at once.
+      const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) continue;
+      const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      bytes.append(buffer, static_cast<size_t>(n));
+      if (bytes.size() + static_cast<size_t>(n) > limit) {
+        ending = TooLarge;
+        break;
+      }
+      bytes.append(buffer.data(), static_cast<size_t>(n));
     }
+    if (ending != Done) ::kill(child, SIGKILL);
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!exited || !ReadRecordBytes(bytes, code, m_error, meshes, materials)) {
+    if (ending == Cancelled) {
+      code = FBX_ERR_CANCELLED;
+      m_error = "the reading was cancelled";
+    } else if (ending != Done || !exited || !ReadRecordBytes(bytes, code, m_error, meshes, materials)) {
       meshes.clear();
       materials.clear();
-      code = FBX_ERR_READ;
-      m_error = late ? "the FBX reader did not finish" : "the FBX reader stopped on damaged data";
+      code = FBX_ERR_READER;
+      m_error = ending == Late ? "the FBX reader did not finish" : "the FBX reader stopped on damaged data";
     }
   }
-  if (code != FBX_OK) return code == FBX_ERR_OPEN ? FBX_ERR_OPEN : FBX_ERR_READ;
+  if (code != FBX_OK) {
+    // A code the reading process cannot have meant is a reader failure.
+    if (code < FBX_ERR_CANCELLED || code > FBX_OK) code = FBX_ERR_READER;
+    return code;
+  }
 
   m_materials = std::move(materials);
   m_meshes = std::move(meshes);
@@ -600,7 +500,7 @@ void AddFbxRecords(CCentigrade& scene, const CFbxLoader& loader, bool withMateri
       }
       model.m_faces.push_back(std::move(face));
     }
-    model.UpdateNormals();
+    // Normals are rebuilt once for the whole scene by the open command.
   }
 }
 
@@ -614,11 +514,8 @@ bool CCentigrade::ImportFbx(const std::string& path, bool withMaterials) {
   return true;
 }
 
-int ImportFbxFile(CCentigrade& scene, const std::string& path) {
+int AddLoadedFbx(CCentigrade& scene, const CFbxLoader& loader) {
   const size_t modelsBefore = scene.m_models.size();
-  CFbxLoader loader;
-  const int code = loader.Load(path);
-  if (code != FBX_OK) return code;
   AddFbxRecords(scene, loader, true);
   scene.MakeModelNamesUnique();
   scene.MakeMaterialNamesUnique();
@@ -627,8 +524,45 @@ int ImportFbxFile(CCentigrade& scene, const std::string& path) {
   return FBX_OK;
 }
 
+int ImportFbxFile(CCentigrade& scene, const std::string& path) {
+  CFbxLoader loader;
+  const int code = loader.Load(path);
+  if (code != FBX_OK) return code;
+  return AddLoadedFbx(scene, loader);
+}
+
+std::string FbxResultText(int code) {
+  switch (code) {
+    case FBX_OK: return std::string();
+    case FBX_ERR_OPEN: return kestrin::Cp932("ファイルを開けませんでした。");
+    case FBX_ERR_NOT_FBX: return kestrin::Cp932("FBXファイルではありません。");
+    case FBX_ERR_VERSION: return kestrin::Cp932("このバージョンのFBXファイルは読み込めません。");
+    case FBX_ERR_MEMORY: return kestrin::Cp932("ファイルを読み込むためのメモリが足りません。");
+    case FBX_ERR_CANCELLED: return kestrin::Cp932("読み込みを中止しました。");
+    case FBX_ERR_READER: return kestrin::Cp932("ファイルの読み込みが途中で止まりました。ファイルが壊れている可能性があります。");
+    default: return kestrin::Cp932("ファイルが壊れているか、途中で切れています。");
+  }
+}
+
+std::string FbxFailureMessage(const std::string& path, int code) {
+  std::string name;
+  if (!kestrin::Utf8ToCp932(path, name)) name = path;
+  return kestrin::Cp932("FBXファイルを読み込めませんでした。") + "\n" + name + "\n" + FbxResultText(code);
+}
+
+int OpenLoadedFbx(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
+                  const CFbxLoader& loader, int code) {
+  if (code != FBX_OK) {
+    // Nothing was read: nothing is added and no step is recorded. A cancel needs no message.
+    if (code != FBX_ERR_CANCELLED) kestrin::CurrentHost().ShowMessage(FbxFailureMessage(path, code));
+    return code;
+  }
+  OpenImportedFile(scene, log, path, initialized, [&] { AddLoadedFbx(scene, loader); });
+  return FBX_OK;
+}
+
 int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
-  int code = FBX_OK;
-  OpenImportedFile(scene, log, path, initialized, [&] { code = ImportFbxFile(scene, path); });
-  return code;
+  CFbxLoader loader;
+  const int code = loader.Load(path);
+  return OpenLoadedFbx(scene, log, path, initialized, loader, code);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Reading an Autodesk FBX file (ASCII or binary of the versions the reader library takes, and
-// ASCII of version 6 through a reader of our own) into a scene: its materials are appended to
-// the material list and each mesh becomes a new model of triangles at the end of the model
-// list. The file is read whole into plain records first and the scene is touched only when
-// that succeeded, so a failed import adds nothing.
+// Reading an Autodesk FBX file (ASCII or binary, versions 6 and 7) into a scene: its materials
+// are appended to the material list and each mesh becomes a new model of triangles at the end
+// of the model list. The file is read whole into plain records first, in a process of its own,
+// and the scene is touched only when that succeeded, so a failed import adds nothing.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,12 +17,20 @@ class StepLog;
 // Result codes of an FBX import.
 enum FbxResult {
   FBX_OK = 0,
-  FBX_ERR_OPEN = -1,  // not a regular file that can be opened
-  FBX_ERR_READ = -2,  // the reader rejected the file (not FBX, damaged, or a version it cannot read)
+  FBX_ERR_OPEN = -1,     // not a regular file that can be opened
+  FBX_ERR_READ = -2,     // damaged or cut short
+  FBX_ERR_NOT_FBX = -3,  // no FBX header
+  FBX_ERR_VERSION = -4,  // a version the reader does not know
+  FBX_ERR_MEMORY = -5,   // the file needs more memory than the reader may take
+  FBX_ERR_READER = -6,   // the reading process stopped without a result, or took too long
+  FBX_ERR_CANCELLED = -7,  // the user stopped the reading
 };
 
-// One import's reading stage: lets the reader library read and triangulate the file and
-// reduces it to records that hold nothing of the library.
+// The reason for a result code, for the user (CP932).
+std::string FbxResultText(int code);
+
+// One import's reading stage: reads the file's node tree, triangulates its polygons and
+// reduces it to plain records.
 class CFbxLoader {
  public:
   struct MaterialRecord {
@@ -56,8 +64,10 @@ class CFbxLoader {
   CFbxLoader(const CFbxLoader&) = delete;
   CFbxLoader& operator=(const CFbxLoader&) = delete;
 
-  // Reads `path` (UTF-8). FBX_OK, or the code of the failure with no records made.
-  int Load(const std::string& path);
+  // Reads `path` (UTF-8). FBX_OK, or the code of the failure with no records made. When
+  // `cancel` becomes true, the reading process is ended at once and the result is
+  // FBX_ERR_CANCELLED.
+  int Load(const std::string& path, const std::atomic<bool>* cancel = nullptr);
   void Clear();
 
   std::vector<MeshRecord> m_meshes;
@@ -69,6 +79,8 @@ class CFbxLoader {
 // The reader's side of an import (the kestrin-fbxread program beside the executable): reads
 // `path` and writes its records to `fd`; returns the exit status (0 when they were written).
 int WriteFbxRecordsTo(const std::string& path, int fd);
+// Limits the address space of the reading process (nothing under the address sanitizer).
+void LimitFbxReaderMemory(uint64_t bytes);
 
 // Fills a mesh record triangle by triangle: corners equal in position and UV, bit for bit,
 // become one key, numbered in order of first use.
@@ -96,8 +108,18 @@ CString FbxNameToCp932(const std::string& utf8);
 // Returns the result code; a failure leaves the scene as it was.
 int ImportFbxFile(CCentigrade& scene, const std::string& path);
 
+// Adds the records of a loader that read a file successfully, with the wrap-up of
+// ImportFbxFile. Returns FBX_OK.
+int AddLoadedFbx(CCentigrade& scene, const CFbxLoader& loader);
+
+// The message for a failed import of `path` (UTF-8): the file and the reason, in CP932.
+std::string FbxFailureMessage(const std::string& path, int code);
+
 // The open command's FBX branch, whole: notes the model and material counts, imports, makes
 // names unique, rebuilds the normals of every model and, for an initialised document, records
 // the type-2 step (the counts before the import and the bare file name) and marks the document
-// modified. A failed import shows nothing and adds nothing; the step is recorded all the same.
+// modified. A failed import adds nothing, records no step and says why through the host.
 int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized);
+// The same with a loader that has read the file already (successfully or not).
+int OpenLoadedFbx(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
+                  const CFbxLoader& loader, int code);

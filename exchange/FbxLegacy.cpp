@@ -1,315 +1,92 @@
 #include "exchange/FbxLegacy.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
-#include <cstring>
+#include <cctype>
 #include <map>
-#include <memory>
-#include <string_view>
+#include <set>
 
+#include "exchange/FbxNodeTree.h"
 #include "platform/Numbers.h"
+
+using fbxtree::Node;
+using fbxtree::ObjectName;
 
 namespace {
 
-// One element of the text: "Key: value, value, ... { children }".
-struct Node {
-  std::string name;
-  std::vector<std::string> values;
-  std::vector<std::unique_ptr<Node>> children;
-
-  const Node* Child(std::string_view key) const {
-    for (const auto& c : children)
-      if (c->name == key) return c.get();
-    return nullptr;
-  }
-  std::string Value(size_t i) const { return i < values.size() ? values[i] : std::string(); }
-};
-
-// Cuts the text into keys, values and braces. Values are quoted texts (without their quotes)
-// or bare words; commas only separate.
-class Tokenizer {
- public:
-  enum Kind { End, Key, Value, Open, Close };
-  explicit Tokenizer(const std::string& text) : m_text(text) {}
-
-  Kind Next(std::string& token) {
-    for (;;) {
-      while (m_at < m_text.size() && (IsSpace(m_text[m_at]) || m_text[m_at] == ',')) ++m_at;
-      if (m_at >= m_text.size()) return End;
-      if (m_text[m_at] != ';') break;
-      while (m_at < m_text.size() && m_text[m_at] != '\n') ++m_at;
-    }
-    const char c = m_text[m_at];
-    if (c == '{') return ++m_at, Open;
-    if (c == '}') return ++m_at, Close;
-    if (c == '"') {
-      const size_t end = m_text.find('"', m_at + 1);
-      const size_t stop = end == std::string::npos ? m_text.size() : end;
-      token.assign(m_text, m_at + 1, stop - m_at - 1);
-      m_at = end == std::string::npos ? m_text.size() : end + 1;
-      return Value;
-    }
-    const size_t start = m_at;
-    while (m_at < m_text.size() && !IsSpace(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != '{' &&
-           m_text[m_at] != '}' && m_text[m_at] != '"' && m_text[m_at] != ';' && m_text[m_at] != ':')
-      ++m_at;
-    token.assign(m_text, start, m_at - start);
-    if (m_at < m_text.size() && m_text[m_at] == ':') {
-      ++m_at;
-      return Key;
-    }
-    if (token.empty()) {  // a stray character that starts nothing
-      ++m_at;
-      token.assign(1, c);
-    }
-    return Value;
-  }
-
- private:
-  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-  const std::string& m_text;
-  size_t m_at = 0;
-};
-
-// Reads the whole text into a tree; false on braces that do not match. Nesting is followed on
-// an explicit stack, so deep nesting cannot exhaust the program's stack.
-bool Parse(const std::string& text, Node& root) {
-  Tokenizer tokens(text);
-  std::vector<Node*> open{&root};
-  Node* current = nullptr;  // the element whose values are being read
-  std::string token;
-  for (;;) {
-    switch (tokens.Next(token)) {
-      case Tokenizer::End: return open.size() == 1;
-      case Tokenizer::Key: {
-        auto node = std::make_unique<Node>();
-        node->name = token;
-        current = node.get();
-        open.back()->children.push_back(std::move(node));
-        break;
-      }
-      case Tokenizer::Value:
-        if (!current) return false;
-        current->values.push_back(token);
-        break;
-      case Tokenizer::Open:
-        if (!current) return false;
-        open.push_back(current);
-        current = nullptr;
-        break;
-      case Tokenizer::Close:
-        if (open.size() < 2) return false;
-        open.pop_back();
-        current = nullptr;
-        break;
-    }
-  }
-}
-
-// ---- the binary form ----
-
-constexpr char kBinaryMagic[] = "Kaydara FBX Binary  ";
-constexpr size_t kBinaryHeader = 27;  // the magic, 0x00 0x1A 0x00, and the version
-
-bool IsBinary(const std::string& data) { return data.size() >= kBinaryHeader && data.rfind(kBinaryMagic, 0) == 0; }
-
-template <typename T>
-bool Get(const std::string& data, size_t& at, size_t end, T& out) {
-  if (end > data.size() || at > end || end - at < sizeof(T)) return false;
-  std::memcpy(&out, data.data() + at, sizeof(T));
-  at += sizeof(T);
-  return true;
-}
-
-template <typename T>
-std::string NumberText(T value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-// "Cube\0\1Model" -> "Model::Cube", the way the text form names objects.
-std::string ObjectText(std::string s) {
-  const size_t split = s.find(std::string("\0\1", 2));
-  if (split == std::string::npos) return s;
-  return s.substr(split + 2) + "::" + s.substr(0, split);
-}
-
-// One array property: its elements as values. Compressed arrays are inflated, their size
-// bounded by what deflate can give from the stored bytes.
-template <typename T>
-bool ArrayValues(const std::string& data, size_t& at, size_t end, Node& node) {
-  uint32_t count, encoding, stored;
-  if (!Get(data, at, end, count) || !Get(data, at, end, encoding) || !Get(data, at, end, stored)) return false;
-  if (stored > end - at) return false;
-  const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
-  std::string raw;
-  if (encoding == 0) {
-    if (bytes > stored) return false;
-    raw.assign(data, at, static_cast<size_t>(bytes));
-  } else if (encoding == 1) {
-    if (bytes > static_cast<uint64_t>(stored) * 1032 + 64) return false;
-    raw.resize(static_cast<size_t>(bytes));
-    uLongf size = static_cast<uLongf>(bytes);
-    if (::uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
-                     reinterpret_cast<const Bytef*>(data.data() + at), stored) != Z_OK ||
-        size != bytes)
-      return false;
-  } else {
-    return false;
-  }
-  at += stored;
-  node.values.reserve(node.values.size() + count);
-  for (uint32_t i = 0; i < count; ++i) {
-    T value;
-    std::memcpy(&value, raw.data() + i * sizeof(T), sizeof(T));
-    node.values.push_back(NumberText(value));
-  }
-  return true;
-}
-
-bool Properties(const std::string& data, size_t at, size_t end, uint64_t count, Node& node) {
-  for (uint64_t p = 0; p < count; ++p) {
-    char type;
-    if (!Get(data, at, end, type)) return false;
-    bool ok = true;
-    auto scalar = [&](auto zero) {
-      ok = Get(data, at, end, zero);
-      if (ok) node.values.push_back(NumberText(zero));
-    };
-    switch (type) {
-      case 'Y': scalar(int16_t{0}); break;
-      case 'C': scalar(uint8_t{0}); break;
-      case 'I': scalar(int32_t{0}); break;
-      case 'F': scalar(0.0f); break;
-      case 'D': scalar(0.0); break;
-      case 'L': scalar(int64_t{0}); break;
-      case 'f': ok = ArrayValues<float>(data, at, end, node); break;
-      case 'd': ok = ArrayValues<double>(data, at, end, node); break;
-      case 'l': ok = ArrayValues<int64_t>(data, at, end, node); break;
-      case 'i': ok = ArrayValues<int32_t>(data, at, end, node); break;
-      case 'b': ok = ArrayValues<uint8_t>(data, at, end, node); break;
-      case 'S':
-      case 'R': {
-        uint32_t length;
-        ok = Get(data, at, end, length) && length <= end - at;
-        if (ok) {
-          node.values.push_back(type == 'S' ? ObjectText(data.substr(at, length)) : std::string());
-          at += length;
-        }
-        break;
-      }
-      default: return false;
-    }
-    if (!ok) return false;
-  }
-  return true;
-}
-
-// Reads the records of a binary file into a tree; false when a record does not fit. Nesting is
-// followed on an explicit stack.
-bool ParseBinary(const std::string& data, Node& root) {
-  if (!IsBinary(data)) return false;
-  size_t at = kBinaryHeader - 4;
-  uint32_t version;
-  if (!Get(data, at, data.size(), version)) return false;
-  const bool wide = version >= 7500;  // 64-bit offsets and counts
-  struct Open {
-    Node* node;
-    size_t end;
-  };
-  std::vector<Open> open{{&root, data.size()}};
-  for (;;) {
-    Open& frame = open.back();
-    uint64_t end = 0, count = 0, length = 0;
-    uint8_t nameLength = 0;
-    bool ok;
-    if (wide) {
-      ok = Get(data, at, frame.end, end) && Get(data, at, frame.end, count) && Get(data, at, frame.end, length);
-    } else {
-      uint32_t e, c, l;
-      ok = Get(data, at, frame.end, e) && Get(data, at, frame.end, c) && Get(data, at, frame.end, l);
-      end = e, count = c, length = l;
-    }
-    ok = ok && Get(data, at, frame.end, nameLength);
-    // The end of the list: a record of zeros, or (at the top) the end of the records.
-    if (!ok || end == 0) {
-      if (open.size() == 1) return true;
-      at = frame.end;
-      open.pop_back();
-      continue;
-    }
-    if (end <= at || end > frame.end || nameLength > end - at) return false;
-    auto node = std::make_unique<Node>();
-    node->name.assign(data, at, nameLength);
-    at += nameLength;
-    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node)) return false;
-    at += static_cast<size_t>(length);
-    Node* added = node.get();
-    frame.node->children.push_back(std::move(node));
-    if (at < end) {
-      open.push_back({added, static_cast<size_t>(end)});
-    } else {
-      at = static_cast<size_t>(end);
-    }
-  }
-}
-
 double Number(const std::string& text) { return kestrin::ParseLeadingNumber(text); }
 
-std::vector<double> Numbers(const Node* node) {
-  std::vector<double> out;
-  if (!node) return out;
-  out.reserve(node->values.size());
-  for (const std::string& v : node->values) out.push_back(Number(v));
-  return out;
-}
+// ---- properties of a material ----
 
-std::vector<int> Ints(const Node* node) {
-  std::vector<int> out;
-  if (!node) return out;
-  out.reserve(node->values.size());
-  for (const std::string& v : node->values) out.push_back(kestrin::ParseLeadingInt(v));
-  return out;
-}
+// Property name -> the numbers after its type, label and flags. Version 7 keeps them in
+// "Properties70" as "P" entries, version 6 in "Properties60" as "Property" entries (type and
+// flags only).
+using PropertyTable = std::map<std::string, std::vector<double>>;
 
-// "Model::Cube" -> "Cube".
-std::string ObjectName(const std::string& full) {
-  const size_t colons = full.find("::");
-  return colons == std::string::npos ? full : full.substr(colons + 2);
-}
-
-// The properties of a material: name -> the numbers after the type and flags.
-std::map<std::string, std::vector<double>> Properties(const Node& material) {
-  std::map<std::string, std::vector<double>> out;
-  const Node* table = material.Child("Properties60");
-  if (!table) return out;
+void AddProperties(const Node* table, PropertyTable& out) {
+  if (!table) return;
   for (const auto& p : table->children) {
-    if (p->name != "Property" || p->values.size() < 3) continue;
-    std::vector<double>& numbers = out[p->values[0]];
-    for (size_t i = 3; i < p->values.size(); ++i) numbers.push_back(Number(p->values[i]));
+    const bool modern = p->name == "P";
+    if (!modern && p->name != "Property") continue;
+    const size_t first = modern ? 4 : 3;
+    if (p->values.size() < first) continue;
+    std::vector<double> numbers;
+    for (size_t i = first; i < p->values.size(); ++i) numbers.push_back(Number(p->values[i]));
+    out[p->values[0]] = std::move(numbers);
   }
-  return out;
 }
 
-// colour x factor when both exist (colour alone without a factor), else zero.
-void Channel(const std::map<std::string, std::vector<double>>& props, const char* colour, const char* factor,
-             float out[3]) {
+// The text value of a property (the shading model), empty without it.
+std::string TextProperty(const Node* table, const char* name) {
+  if (!table) return std::string();
+  for (const auto& p : table->children)
+    if ((p->name == "P" || p->name == "Property") && p->Value(0) == name) return p->values.back();
+  return std::string();
+}
+
+// What a property reads as when neither the material nor the file's template for materials
+// names it: the values a Phong material starts with, or a Lambert one (every other shading
+// model is read as Lambert, the colours all materials have).
+const PropertyTable& ClassDefaults(const std::string& shading) {
+  static const PropertyTable lambert = {{"EmissiveColor", {0, 0, 0}}, {"EmissiveFactor", {1}},
+                                        {"AmbientColor", {0.2, 0.2, 0.2}}, {"AmbientFactor", {1}},
+                                        {"DiffuseColor", {0.8, 0.8, 0.8}}, {"DiffuseFactor", {1}}};
+  static const PropertyTable phong = [] {
+    PropertyTable table = lambert;
+    table["SpecularColor"] = {0.2, 0.2, 0.2};
+    table["SpecularFactor"] = {1};
+    table["ShininessExponent"] = {20};
+    return table;
+  }();
+  std::string lower = shading;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "phong" ? phong : lambert;
+}
+
+// colour x factor when both exist (the colour alone when the factor is exactly 1), else zero.
+void Channel(const PropertyTable& props, const char* colour, const char* factor, float out[3]) {
   out[0] = out[1] = out[2] = 0;
   const auto c = props.find(colour);
-  if (c == props.end() || c->second.size() < 3) return;
   const auto f = props.find(factor);
-  const double k = f != props.end() && !f->second.empty() ? f->second[0] : 1.0;
-  for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(c->second[i] * k);
+  if (c == props.end() || c->second.size() < 3 || f == props.end() || f->second.empty()) return;
+  const double k = f->second[0];
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(k == 1.0 ? c->second[i] : c->second[i] * k);
 }
 
-CFbxLoader::MaterialRecord ReadMaterial(const Node& material) {
+CFbxLoader::MaterialRecord ReadMaterial(const Node& material, const PropertyTable& templateProps) {
   CFbxLoader::MaterialRecord record;
-  record.m_name = FbxNameToCp932(ObjectName(material.Value(0)));
-  const auto props = Properties(material);
+  record.m_name = FbxNameToCp932(ObjectName(material.Value(material.values.size() >= 3 ? 1 : 0)));
+  PropertyTable props;
+  std::string shading;
+  if (const Node* model = material.Child("ShadingModel")) shading = model->Value(0);
+  if (shading.empty()) shading = TextProperty(material.Child("Properties70"), "ShadingModel");
+  if (shading.empty()) shading = TextProperty(material.Child("Properties60"), "ShadingModel");
+  PropertyTable own;
+  AddProperties(material.Child("Properties70"), own);
+  AddProperties(material.Child("Properties60"), own);
+  // The file's own values first, then its template, then what the class starts with.
+  props = ClassDefaults(shading);
+  for (const auto& [name, value] : templateProps) props[name] = value;
+  for (const auto& [name, value] : own) props[name] = value;
   float colour[3];
   Channel(props, "DiffuseColor", "DiffuseFactor", record.m_diffuse);
   Channel(props, "EmissiveColor", "EmissiveFactor", colour);
@@ -324,18 +101,22 @@ CFbxLoader::MaterialRecord ReadMaterial(const Node& material) {
   return record;
 }
 
+// The file name of a texture object: its own, else the relative one.
+std::string TextureFile(const Node& texture) {
+  for (const char* key : {"FileName", "Filename", "RelativeFilename"})
+    if (const Node* file = texture.Child(key); file && !file->Value(0).empty()) return file->Value(0);
+  return std::string();
+}
+
+// ---- meshes ----
+
 // The first UV layer of a mesh: one UV per polygon corner, or none.
 std::vector<CUV> CornerUVs(const Node& mesh, const std::vector<int>& controlPoints) {
   std::vector<CUV> out;
-  const Node* layer = nullptr;
-  for (const auto& c : mesh.children)
-    if (c->name == "LayerElementUV") {
-      layer = c.get();
-      break;
-    }
+  const Node* layer = mesh.Child("LayerElementUV");
   if (!layer) return out;
-  const std::vector<double> uv = Numbers(layer->Child("UV"));
-  const std::vector<int> index = Ints(layer->Child("UVIndex"));
+  const std::vector<double> uv = fbxtree::Numbers(layer->Child("UV"));
+  const std::vector<int> index = fbxtree::Ints(layer->Child("UVIndex"));
   const Node* mapping = layer->Child("MappingInformationType");
   const Node* reference = layer->Child("ReferenceInformationType");
   const bool direct = !reference || reference->Value(0) == "Direct";
@@ -355,11 +136,34 @@ std::vector<CUV> CornerUVs(const Node& mesh, const std::vector<int>& controlPoin
   return out;
 }
 
-CFbxLoader::MeshRecord ReadMesh(const Node& model, const std::vector<int>& slots) {
+// The entries of a per-polygon layer (materials, textures): one per polygon, or one for all.
+struct PolygonLayer {
+  std::vector<int> entries;
+  bool allSame = true;
+  int At(size_t polygon) const {
+    const size_t entry = allSame ? 0 : polygon;
+    // An entry beyond the end reads as slot 0.
+    return entry < entries.size() ? entries[entry] : 0;
+  }
+};
+
+PolygonLayer ReadPolygonLayer(const Node& mesh, const char* layerName, const char* arrayName) {
+  PolygonLayer layer;
+  if (const Node* element = mesh.Child(layerName)) {
+    layer.entries = fbxtree::Ints(element->Child(arrayName));
+    const Node* mapping = element->Child("MappingInformationType");
+    layer.allSame = !mapping || mapping->Value(0) == "AllSame";
+  }
+  return layer;
+}
+
+// `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7); `slots` are
+// the loader's indices of the materials on the mesh's node, in slot order.
+CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const std::vector<int>& slots) {
   CFbxLoader::MeshRecord record;
-  record.m_name = FbxNameToCp932(ObjectName(model.Value(0)));
-  const std::vector<double> positions = Numbers(model.Child("Vertices"));
-  const std::vector<int> polygonCorners = Ints(model.Child("PolygonVertexIndex"));
+  record.m_name = FbxNameToCp932(name);
+  const std::vector<double> positions = fbxtree::Numbers(mesh.Child("Vertices"));
+  const std::vector<int> polygonCorners = fbxtree::Ints(mesh.Child("PolygonVertexIndex"));
   const size_t points = positions.size() / 3;
 
   // A negative index ends its polygon and stands for the control point -index - 1.
@@ -370,30 +174,19 @@ CFbxLoader::MeshRecord ReadMesh(const Node& model, const std::vector<int>& slots
     controlPoints.push_back(v < 0 ? -(v + 1) : v);
     if (v < 0) polygonStarts.push_back(controlPoints.size());
   }
-  const std::vector<CUV> uvs = CornerUVs(model, controlPoints);
-
-  std::vector<int> polygonMaterials;
-  bool allSame = true;
-  for (const auto& c : model.children)
-    if (c->name == "LayerElementMaterial") {
-      polygonMaterials = Ints(c->Child("Materials"));
-      const Node* mapping = c->Child("MappingInformationType");
-      allSame = !mapping || mapping->Value(0) == "AllSame";
-      break;
-    }
+  const std::vector<CUV> uvs = CornerUVs(mesh, controlPoints);
+  const PolygonLayer materials = ReadPolygonLayer(mesh, "LayerElementMaterial", "Materials");
 
   FbxMeshBuilder builder(record);
   for (size_t p = 0; p + 1 < polygonStarts.size(); ++p) {
     const size_t first = polygonStarts[p], count = polygonStarts[p + 1] - first;
-    const size_t entry = allSame ? 0 : p;
-    const int slot = entry < polygonMaterials.size() ? polygonMaterials[entry] : 0;
+    const int slot = materials.At(p);
     const int material = slot >= 0 && static_cast<size_t>(slot) < slots.size() ? slots[slot] : -1;
     auto key = [&](size_t corner) {
       CFbxLoader::VertexKey k;
       const int v = controlPoints[corner];
-      if (v >= 0 && static_cast<size_t>(v) < points)
-        k.m_position = CVector(static_cast<float>(positions[3 * v]), static_cast<float>(positions[3 * v + 1]),
-                               static_cast<float>(positions[3 * v + 2]));
+      k.m_position = CVector(static_cast<float>(positions[3 * v]), static_cast<float>(positions[3 * v + 1]),
+                             static_cast<float>(positions[3 * v + 2]));
       if (corner < uvs.size()) k.m_uv = uvs[corner];
       return k;
     };
@@ -410,49 +203,47 @@ CFbxLoader::MeshRecord ReadMesh(const Node& model, const std::vector<int>& slots
   return record;
 }
 
-}  // namespace
-
-int AsciiFbxVersion(const std::string& text) {
-  if (text.rfind("Kaydara FBX Binary", 0) == 0) return 0;
-  // The header comes first; the version is read from the head of the text only.
-  Node root;
-  const size_t objects = text.find("\nObjects:");
-  const std::string head = text.substr(0, objects == std::string::npos ? std::min<size_t>(text.size(), 1 << 16) : objects);
-  if (!Parse(head, root)) return 0;
-  const Node* header = root.Child("FBXHeaderExtension");
-  const Node* version = header ? header->Child("FBXVersion") : nullptr;
-  return version ? kestrin::ParseLeadingInt(version->Value(0)) : 0;
-}
-
-int FbxFileVersion(const std::string& head) {
-  if (!IsBinary(head)) return AsciiFbxVersion(head);
-  uint32_t version;
-  size_t at = kBinaryHeader - 4;
-  return Get(head, at, head.size(), version) && version <= 100000 ? static_cast<int>(version) : 0;
-}
-
-int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& meshes,
-                  std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
-  Node root;
-  if (IsBinary(text) ? !ParseBinary(text, root) : !Parse(text, root)) {
-    error = "the FBX file ends inside an element or closes one it never opened";
-    return FBX_ERR_READ;
+// Textures connected to a mesh's node rather than to a material (the form many version 6
+// writers use): each polygon's texture, chosen by the node's texture layer, becomes the diffuse
+// texture of the polygon's material when that material has none of its own.
+void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots,
+                                 const std::vector<std::string>& textureFiles,
+                                 std::vector<CFbxLoader::MaterialRecord>& materials) {
+  if (textureFiles.empty()) return;
+  const PolygonLayer materialLayer = ReadPolygonLayer(mesh, "LayerElementMaterial", "Materials");
+  const PolygonLayer textureLayer = ReadPolygonLayer(mesh, "LayerElementTexture", "TextureId");
+  const std::vector<int> corners = fbxtree::Ints(mesh.Child("PolygonVertexIndex"));
+  size_t polygons = 0;
+  for (int v : corners) polygons += v < 0;
+  std::set<int> given;
+  for (size_t p = 0; p < std::max<size_t>(polygons, 1); ++p) {
+    const int slot = materialLayer.At(p), texture = textureLayer.At(p);
+    if (slot < 0 || static_cast<size_t>(slot) >= slots.size() || texture < 0 ||
+        static_cast<size_t>(texture) >= textureFiles.size())
+      continue;
+    const int material = slots[slot];
+    if (material < 0 || given.count(material) || !materials[material].m_diffuseTexture.empty()) continue;
+    materials[material].m_diffuseTexture = textureFiles[texture];
+    given.insert(material);
   }
+}
+
+// ---- version 6: objects named by their full names ----
+
+int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
+                 std::vector<CFbxLoader::MaterialRecord>& materials) {
   const Node* objects = root.Child("Objects");
-  if (!objects) {
-    error = "no Objects in the FBX text";
-    return FBX_ERR_READ;
-  }
-  // Objects by their full names; materials in the file's order.
   std::map<std::string, int> materialIndex;
   std::map<std::string, const Node*> textures;
   for (const auto& o : objects->children) {
     if (o->name == "Material" && materialIndex.try_emplace(o->Value(0), static_cast<int>(materials.size())).second)
-      materials.push_back(ReadMaterial(*o));
+      materials.push_back(ReadMaterial(*o, {}));
     if (o->name == "Texture") textures.emplace(o->Value(0), o.get());
   }
-  // Connections: the materials of each model in order, and the textures of each material.
+  // Connections: the materials and textures of each model in order, and the textures of each
+  // material.
   std::map<std::string, std::vector<int>> slotsOf;
+  std::map<std::string, std::vector<std::string>> texturesOf;
   if (const Node* connections = root.Child("Connections")) {
     for (const auto& c : connections->children) {
       if (c->name != "Connect" || c->values.size() < 3) continue;
@@ -461,17 +252,141 @@ int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& 
       const auto material = materialIndex.find(from);
       if (material != materialIndex.end() && to.rfind("Model::", 0) == 0) slotsOf[to].push_back(material->second);
       const auto texture = textures.find(from);
+      if (texture == textures.end()) continue;
+      if (to.rfind("Model::", 0) == 0) texturesOf[to].push_back(TextureFile(*texture->second));
       const auto target = materialIndex.find(to);
       const bool diffuse = c->values.size() < 4 || c->values[3] == "DiffuseColor";
-      if (texture != textures.end() && target != materialIndex.end() && diffuse &&
-          materials[target->second].m_diffuseTexture.empty()) {
-        const Node* file = texture->second->Child("FileName");
-        if (!file) file = texture->second->Child("RelativeFilename");
-        if (file) materials[target->second].m_diffuseTexture = file->Value(0);
+      if (target != materialIndex.end() && diffuse && materials[target->second].m_diffuseTexture.empty())
+        materials[target->second].m_diffuseTexture = TextureFile(*texture->second);
+    }
+  }
+  for (const auto& o : objects->children) {
+    if (o->name != "Model" || o->Value(1) != "Mesh") continue;
+    const std::vector<int>& slots = slotsOf[o->Value(0)];
+    GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials);
+    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots));
+  }
+  return FBX_OK;
+}
+
+// ---- version 7: objects named by ids, linked by connections ----
+
+int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
+                 std::vector<CFbxLoader::MaterialRecord>& materials) {
+  const Node* objects = root.Child("Objects");
+  // The file's template for materials: what a material reads when it does not name a property.
+  PropertyTable materialTemplate;
+  if (const Node* definitions = root.Child("Definitions"))
+    for (const auto& type : definitions->children)
+      if (type->name == "ObjectType" && type->Value(0) == "Material")
+        for (const auto& t : type->children)
+          if (t->name == "PropertyTemplate") AddProperties(t->Child("Properties70"), materialTemplate);
+
+  std::map<std::string, int> materialIndex;           // id -> loader index
+  std::map<std::string, const Node*> models, textures, layered, videos;
+  std::vector<const Node*> geometries;
+  for (const auto& o : objects->children) {
+    const std::string& id = o->Value(0);
+    if (o->name == "Material" && materialIndex.try_emplace(id, static_cast<int>(materials.size())).second) {
+      materials.push_back(ReadMaterial(*o, materialTemplate));
+    } else if (o->name == "Model") {
+      models.emplace(id, o.get());
+    } else if (o->name == "Geometry" && o->Value(2) == "Mesh") {
+      geometries.push_back(o.get());
+    } else if (o->name == "Texture") {
+      textures.emplace(id, o.get());
+    } else if (o->name == "LayeredTexture") {
+      layered.emplace(id, o.get());
+    } else if (o->name == "Video") {
+      videos.emplace(id, o.get());
+    }
+  }
+
+  std::map<std::string, std::string> modelOfGeometry;       // the first node each geometry is on
+  std::map<std::string, std::vector<int>> slotsOf;          // model id -> its materials in order
+  std::map<std::string, std::vector<std::string>> diffuseOf;  // material id -> textures on its diffuse colour
+  std::map<std::string, std::vector<std::string>> layersOf;   // layered texture id -> its textures
+  std::map<std::string, std::vector<std::string>> layeredDiffuseOf;
+  std::map<std::string, std::string> videoOf;                // texture id -> its video
+  if (const Node* connections = root.Child("Connections")) {
+    for (const auto& c : connections->children) {
+      if (c->name != "C" || c->values.size() < 3) continue;
+      const std::string& child = c->values[1];
+      const std::string& parent = c->values[2];
+      const std::string property = c->Value(3);
+      if (models.count(parent)) {
+        if (const auto m = materialIndex.find(child); m != materialIndex.end()) slotsOf[parent].push_back(m->second);
+        modelOfGeometry.try_emplace(child, parent);
+      }
+      if (materialIndex.count(parent) && property == "DiffuseColor") {
+        if (textures.count(child)) diffuseOf[parent].push_back(child);
+        if (layered.count(child)) layeredDiffuseOf[parent].push_back(child);
+      }
+      if (layered.count(parent) && textures.count(child)) layersOf[parent].push_back(child);
+      if (textures.count(parent) && videos.count(child)) videoOf.try_emplace(parent, child);
+    }
+  }
+  auto fileOf = [&](const std::string& texture) {
+    std::string file = TextureFile(*textures.at(texture));
+    if (file.empty())
+      if (const auto video = videoOf.find(texture); video != videoOf.end()) file = TextureFile(*videos.at(video->second));
+    return file;
+  };
+  // The diffuse texture: the first connected to the diffuse colour directly, else the first of
+  // a layered texture there.
+  for (const auto& [id, index] : materialIndex) {
+    std::vector<std::string> collected = diffuseOf[id];
+    for (const std::string& l : layeredDiffuseOf[id])
+      for (const std::string& t : layersOf[l]) collected.push_back(t);
+    for (const std::string& t : collected) {
+      const std::string file = fileOf(t);
+      if (!file.empty()) {
+        materials[index].m_diffuseTexture = file;
+        break;
       }
     }
   }
-  for (const auto& o : objects->children)
-    if (o->name == "Model" && o->Value(1) == "Mesh") meshes.push_back(ReadMesh(*o, slotsOf[o->Value(0)]));
+
+  for (const Node* geometry : geometries) {
+    const auto model = modelOfGeometry.find(geometry->Value(0));
+    // A mesh on no node is named after itself.
+    const std::string name = model != modelOfGeometry.end() ? ObjectName(models.at(model->second)->Value(1))
+                                                            : ObjectName(geometry->Value(1));
+    static const std::vector<int> none;
+    const std::vector<int>& slots = model != modelOfGeometry.end() ? slotsOf[model->second] : none;
+    meshes.push_back(ReadMesh(*geometry, name, slots));
+  }
   return FBX_OK;
+}
+
+}  // namespace
+
+int AsciiFbxVersion(const std::string& text) { return fbxtree::AsciiVersion(text); }
+
+int FbxFileVersion(const std::string& head) { return fbxtree::FileVersion(head); }
+
+bool IsKnownFbxVersion(int version) { return version >= 6000 && version <= 7700; }
+
+int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
+                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
+  const int version = fbxtree::FileVersion(data.substr(0, std::min<size_t>(data.size(), 1 << 16)));
+  if (!IsKnownFbxVersion(version)) {
+    error = version == 0 ? "not an FBX file" : "an FBX version the reader does not know";
+    return FBX_ERR_READ;
+  }
+  Node root;
+  if (!fbxtree::Parse(data, root)) {
+    error = "the FBX file is damaged or cut short";
+    return FBX_ERR_READ;
+  }
+  if (!root.Child("Objects")) {
+    error = "the FBX file holds no objects";
+    return FBX_ERR_READ;
+  }
+  const int result = version < 7000 ? ReadVersion6(root, meshes, materials) : ReadVersion7(root, meshes, materials);
+  if (result != FBX_OK) {
+    meshes.clear();
+    materials.clear();
+  }
+  return result;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// FBX files of version 6 (FBX 2010 and before), ASCII or binary, which the reader library
-// refuses: their meshes (control points, polygons, the first UV layer, the material of each
-// polygon) and materials (colours with their factors, the diffuse file texture) read into the
-// loader's records, triangulated as fans on each polygon's first corner.
+// Our own reader of FBX files, ASCII or binary, of versions 6 (FBX 2010 and before) and 7: it
+// takes the file's node tree apart into the loader's records: every material of the file in
+// its order (colours with their factors, the diffuse file texture), and every mesh in its order
+// (control points, polygons, the first UV layer, the material of each polygon), triangulated as
+// fans on each polygon's first corner. A mesh without polygons gives a record without corners.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/FbxImport.h"
@@ -14,6 +16,16 @@ int AsciiFbxVersion(const std::string& text);
 // The FBXVersion of a file's head, binary or ASCII; 0 when it has none.
 int FbxFileVersion(const std::string& head);
 
-// Reads a version 6 file, ASCII or binary. FBX_OK with the records, or FBX_ERR_READ with `error`.
-int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& meshes,
-                  std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error);
+// The versions the reader knows.
+bool IsKnownFbxVersion(int version);
+
+// Reads a whole file of a known version, ASCII or binary. FBX_OK with the records, or
+// FBX_ERR_READ with `error` (a reason in English, for the log and the message).
+int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
+                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error);
+
+// The same, under the name the version 6 reader had.
+inline int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& meshes,
+                         std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
+  return ReadFbxTree(text, meshes, materials, error);
+}

@@ -1,14 +1,16 @@
-// kestrin-fbxread FILE: reads an FBX file and writes its records to standard output for the
-// program's FBX import, which runs it as a process of its own: the reader library can abort on
-// damaged files, and then only this process ends.
+// kestrin-fbxread FILE [LIMIT]: reads an FBX file and writes its records to standard output for
+// the program's FBX import, which runs it as a process of its own: whatever damaged data does
+// to the reader, only this process ends. LIMIT is the address space it may take, in bytes.
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "exchange/FbxImport.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   std::setlocale(LC_ALL, "C");
+  if (argc == 3) LimitFbxReaderMemory(std::strtoull(argv[2], nullptr, 10));
   return WriteFbxRecordsTo(argv[1], STDOUT_FILENO);
 }

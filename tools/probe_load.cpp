@@ -68,13 +68,10 @@ int LoadIntoFreshScene(const std::string& path, CCentigrade& scene, std::string*
     log.StartNewDocument(false);
     AcceptingStepList list;
     log.m_list = &list;
+    // The file is read once; a failure keeps the reader's own reason.
     CFbxLoader loader;
-    const int code = OpenFbxFile(scene, log, path, true);
-    if (code != FBX_OK && error) {
-      // The reason, read once more: the import itself shows nothing.
-      loader.Load(path);
-      *error = "FBX reader result " + std::to_string(code) + ": " + loader.m_error;
-    }
+    const int code = OpenLoadedFbx(scene, log, path, true, loader, loader.Load(path));
+    if (code != FBX_OK && error) *error = "FBX reader result " + std::to_string(code) + ": " + loader.m_error;
     return code;
   }
   if (error) *error = "unsupported file type: " + path;

@@ -161,16 +161,14 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   EXPECT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(messages.size(), 1);
 
-  // An FBX file that cannot be read shows nothing and adds nothing; the import is still
-  // recorded as its step.
+  // An FBX file that cannot be read says so, adds nothing and records no step.
   const size_t models = theScene.m_models.size();
   chosenPath = Path("model.fbx");
   frame.Action(57601)->trigger();
-  EXPECT_EQ(messages.size(), 1);
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages.back().contains("model.fbx")) << messages.back().toStdString();
   EXPECT_EQ(theScene.m_models.size(), models);
-  ASSERT_EQ(theScene.m_steps.size(), 4u);
-  EXPECT_EQ(theScene.m_steps[3].m_type, 2);
-  EXPECT_EQ(theScene.m_steps[3].m_text, "model.fbx");
+  EXPECT_EQ(theScene.m_steps.size(), 3u);
 }
 
 TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {

@@ -5,9 +5,17 @@
 #include <cmath>
 #include <map>
 
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+
 #include "FbxFixtures.h"
+#include "FbxTextTree.h"
 #include "exchange/FbxExport.h"
 #include "exchange/FbxImport.h"
+#include "exchange/MqoReader.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 
@@ -89,6 +97,14 @@ float TurnZ(const CModel& model, const CFace& face) {
   return u.m_x * v.m_y - u.m_y * v.m_x;
 }
 
+// Triangles a model's live faces make (a quad two).
+size_t Triangles(const CModel& model) {
+  size_t triangles = 0;
+  for (const CFace& face : model.m_faces)
+    if (!face.m_isRemoved && face.CornerCount() >= 3) triangles += face.CornerCount() - 2;
+  return triangles;
+}
+
 const CModel* FindModel(const CCentigrade& scene, const CString& name) {
   for (const CModel& model : scene.m_models)
     if (model.m_name == name) return &model;
@@ -115,8 +131,8 @@ TEST(FbxExport, AWrittenSceneReadsBackWithItsTrianglesNamesAndMaterials) {
   back.m_materials.clear();
   ASSERT_EQ(ImportFbxFile(back, path), FBX_OK);
 
-  // The line-only model has no triangles to carry it; the removed model is not there.
-  ASSERT_EQ(back.m_models.size(), 2u);
+  // The line-only model comes back empty; the removed model is not there.
+  ASSERT_EQ(back.m_models.size(), 3u);
   EXPECT_EQ(FindModel(back, kestrin::Cp932("消えた")), nullptr);
   const CModel* box = FindModel(back, kestrin::Cp932("箱"));
   const CModel* triangle = FindModel(back, kestrin::Cp932("三角"));
@@ -168,30 +184,280 @@ TEST(FbxExport, AWrittenSceneReadsBackWithItsTrianglesNamesAndMaterials) {
   EXPECT_EQ(first.m_z, 5.0f);
 }
 
-TEST(FbxExport, NormalsAreWrittenTowardsTheVisibleSide) {
+// The written text read by a reader that is not the program's: the objects, their values and
+// their connections.
+TEST(FbxExport, TheFileHoldsOneSharedMeshPerModelWithEveryMaterial) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("structure");
   CCentigrade scene = MakeScene();
-  auto out = CreateFbxScene();
-  ASSERT_TRUE(BuildFbxScene(scene, *out));
-  // Every material, the removed one included, in list order.
-  ASSERT_EQ(out->mNumMaterials, 3u);
-  aiString name;
-  out->mMaterials[1]->Get(AI_MATKEY_NAME, name);
-  EXPECT_STREQ(name.C_Str(), "Gone");
-  // Nodes: 箱, 三角, 線 (without meshes), then the two lights.
-  ASSERT_EQ(out->mRootNode->mNumChildren, 5u);
-  EXPECT_EQ(out->mNumLights, 2u);
-  EXPECT_EQ(out->mRootNode->mChildren[2]->mNumMeshes, 0u);
-  const aiNode& box = *out->mRootNode->mChildren[0];
-  ASSERT_EQ(box.mNumMeshes, 2u);
-  const aiMesh& left = *out->mMeshes[box.mMeshes[0]];
-  EXPECT_EQ(left.mMaterialIndex, 0u);
-  ASSERT_EQ(left.mNumVertices, 6u);  // one quad: corners 2, 1, 0 and 0, 3, 2
-  const CVector stored = scene.m_models[0].m_faces[0].GetCornerNormal(2);
-  EXPECT_FLOAT_EQ(left.mNormals[0].z, -stored.m_z);
-  // The scene's corner (c) comes first, with its UV upside down.
-  const CUV uv = scene.m_models[0].m_faces[0].m_uvs[2];
-  EXPECT_FLOAT_EQ(left.mTextureCoords[0][0].x, uv.m_u);
-  EXPECT_FLOAT_EQ(left.mTextureCoords[0][0].y, 1.0f - uv.m_v);
+  // A model with vertices and no faces keeps its points.
+  CModel& points = scene.m_models.emplace_back();
+  points.m_name = "Points";
+  points.m_vertices = {CVector(1, 2, 3), CVector(4, 5, 6)};
+  const std::string path = folder / "scene.fbx";
+  std::string message;
+  ASSERT_TRUE(ExportFbx(scene, path, &message)) << message;
+  fbx_text::Element root;
+  ASSERT_TRUE(fbx_text::Read(fbx_fixtures::ReadBytes(path), root));
+
+  // The document info, the two documents and the animation stack.
+  const fbx_text::Element* header = root.Find("FBXHeaderExtension");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->Find("FBXVersion")->At(0), "7400");
+  const fbx_text::Element* info = header->Find("SceneInfo");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->At(0), "SceneInfo::DocInfo");
+  const fbx_text::Element* meta = info->Find("MetaData");
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta->Find("Title")->At(0), "Velmar Modeler");
+  EXPECT_EQ(meta->Find("Revision")->At(0), "rev. 1.0");
+  EXPECT_EQ(meta->Find("Keywords")->At(0), "Fbx SDK document");
+  EXPECT_EQ(meta->Find("Comment")->At(0), "Japan");
+  std::vector<std::string> documents;
+  for (const fbx_text::Element* d : root.Find("Documents")->All("Document")) documents.push_back(d->At(1));
+  EXPECT_EQ(documents, (std::vector<std::string>{"My Scene", "Material", "Light"}));
+
+  const fbx_text::Element* objects = root.Find("Objects");
+  ASSERT_TRUE(objects);
+  std::map<std::string, const fbx_text::Element*> byId;
+  for (const auto& o : objects->children) byId[o->At(0)] = o.get();
+  std::multimap<std::string, std::pair<std::string, std::string>> parentsOf;  // child -> (parent, property)
+  std::vector<std::pair<std::string, std::string>> links;                      // (child, parent) in order
+  for (const fbx_text::Element* c : root.Find("Connections")->All("C")) {
+    parentsOf.emplace(c->At(1), std::make_pair(c->At(2), c->At(3)));
+    links.emplace_back(c->At(1), c->At(2));
+  }
+
+  // Every material, the removed one included, in list order, with the names current readers
+  // look for and the older ones.
+  std::vector<std::string> materialIds, materialNames;
+  for (const fbx_text::Element* m : objects->All("Material")) {
+    materialIds.push_back(m->At(0));
+    materialNames.push_back(m->At(1));
+  }
+  EXPECT_EQ(materialNames, (std::vector<std::string>{"Material::白", "Material::Gone", "Material::Blue"}));
+  const fbx_text::Element& white = *objects->All("Material")[0];
+  EXPECT_EQ(white.Property("DiffuseColor"), (std::vector<double>{1.0, 0.5, 0.25}));
+  EXPECT_EQ(white.Property("Diffuse"), (std::vector<double>{1.0, 0.5, 0.25}));
+  EXPECT_NEAR(white.Property("EmissiveColor").at(0), 0.3, 1e-6);
+  EXPECT_NEAR(white.Property("Emissive").at(1), 0.3, 1e-6);
+  EXPECT_EQ(white.Property("AmbientColor"), (std::vector<double>{0.5, 0.25, 0.125}));
+  EXPECT_NEAR(white.Property("SpecularColor").at(2), 0.6, 1e-6);
+  EXPECT_EQ(white.Property("ShininessExponent"), std::vector<double>{40.0});
+  EXPECT_EQ(white.Property("Shininess"), std::vector<double>{40.0});
+  for (const char* factor : {"DiffuseFactor", "EmissiveFactor", "AmbientFactor", "SpecularFactor", "TransparencyFactor"})
+    EXPECT_EQ(white.Property(factor), std::vector<double>{1.0}) << factor;
+  // The texture of the textured material, on its diffuse colour.
+  const auto textures = objects->All("Texture");
+  ASSERT_EQ(textures.size(), 1u);
+  EXPECT_EQ(textures[0]->At(1), "Texture::白 Diffuse Texture");
+  EXPECT_EQ(textures[0]->Find("FileName")->At(0), "木目.bmp");
+  const auto textureParent = parentsOf.find(textures[0]->At(0));
+  ASSERT_NE(textureParent, parentsOf.end());
+  EXPECT_EQ(textureParent->second, std::make_pair(materialIds[0], std::string("DiffuseColor")));
+
+  // One geometry and one node per live model, named after it.
+  std::map<std::string, const fbx_text::Element*> meshNodes;
+  for (const fbx_text::Element* m : objects->All("Model"))
+    if (m->At(2) == "Mesh") meshNodes[m->At(1)] = m;
+  EXPECT_EQ(meshNodes.size(), 4u);
+  EXPECT_EQ(meshNodes.count("Model::消えた"), 0u);
+  for (const fbx_text::Element* geometry : objects->All("Geometry")) {
+    const std::string name = geometry->At(1).substr(std::string("Geometry::").size());
+    SCOPED_TRACE(name);
+    const CModel* model = FindModel(scene, kestrin::Cp932(name.c_str()));
+    ASSERT_TRUE(model);
+    // The geometry is on the node of the same name, and the node under the root.
+    const auto node = parentsOf.find(geometry->At(0));
+    ASSERT_NE(node, parentsOf.end());
+    ASSERT_TRUE(byId.count(node->second.first));
+    EXPECT_EQ(byId[node->second.first]->At(1), "Model::" + name);
+    EXPECT_EQ(parentsOf.find(node->second.first)->second.first, "0");
+    // Every material on the node, in list order.
+    std::vector<std::string> onNode;
+    for (const auto& [child, parent] : links)
+      if (parent == node->second.first && std::find(materialIds.begin(), materialIds.end(), child) != materialIds.end())
+        onNode.push_back(child);
+    EXPECT_EQ(onNode, materialIds);
+
+    // One control point per vertex; three polygon vertices per triangle.
+    const std::vector<double> points = geometry->Find("Vertices")->Array();
+    ASSERT_EQ(points.size(), 3 * model->m_vertices.size());
+    for (size_t v = 0; v < model->m_vertices.size(); ++v) {
+      EXPECT_EQ(points[3 * v], model->m_vertices[v].m_x);
+      EXPECT_EQ(points[3 * v + 2], model->m_vertices[v].m_z);
+    }
+    const std::vector<double> polygon = geometry->Find("PolygonVertexIndex")->Array();
+    const size_t triangles = Triangles(*model);
+    ASSERT_EQ(polygon.size(), 3 * triangles);
+    // The corners of the scene's triangles, the other way round.
+    size_t k = 0;
+    for (const CFace& face : model->m_faces) {
+      if (face.m_isRemoved || face.CornerCount() < 3) continue;
+      const int order[2][3] = {{2, 1, 0}, {0, 3, 2}};
+      for (int t = 0; t < face.CornerCount() - 2; ++t)
+        for (int i = 0; i < 3; ++i, ++k) {
+          const int v = face.m_vertices[order[t][i]];
+          EXPECT_EQ(polygon[k], i == 2 ? -v - 1 : v);
+        }
+    }
+    const fbx_text::Element* normals = geometry->Find("LayerElementNormal");
+    ASSERT_TRUE(normals);
+    EXPECT_EQ(normals->Find("MappingInformationType")->At(0), "ByPolygonVertex");
+    EXPECT_EQ(normals->Find("Normals")->Array().size(), 9 * triangles);
+    const fbx_text::Element* uvs = geometry->Find("LayerElementUV");
+    ASSERT_TRUE(uvs);
+    EXPECT_EQ(uvs->Find("Name")->At(0), "DiffuseUV" + name);
+    EXPECT_EQ(uvs->Find("UV")->Array().size(), 6 * triangles);
+    const fbx_text::Element* materials = geometry->Find("LayerElementMaterial");
+    ASSERT_TRUE(materials);
+    EXPECT_EQ(materials->Find("MappingInformationType")->At(0), "ByPolygon");
+    EXPECT_EQ(materials->Find("Materials")->Array().size(), triangles);
+  }
+  // The box: its first quad on material 0, its second on 2; normals towards the visible side
+  // and UVs upside down, corner c of the first quad first.
+  const fbx_text::Element* box = nullptr;
+  for (const fbx_text::Element* g : objects->All("Geometry"))
+    if (g->At(1) == "Geometry::箱") box = g;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Find("LayerElementMaterial")->Find("Materials")->Array(), (std::vector<double>{0, 0, 2, 2}));
+  const CFace& first = scene.m_models[0].m_faces[0];
+  const std::vector<double> n = box->Find("LayerElementNormal")->Find("Normals")->Array();
+  EXPECT_FLOAT_EQ(static_cast<float>(n[2]), -first.GetCornerNormal(2).m_z);
+  const std::vector<double> uv = box->Find("LayerElementUV")->Find("UV")->Array();
+  EXPECT_FLOAT_EQ(static_cast<float>(uv[0]), first.m_uvs[2].m_u);
+  EXPECT_FLOAT_EQ(static_cast<float>(uv[1]), 1.0f - first.m_uvs[2].m_v);
+
+  // The two lights, on nodes of their own in the "Light" document.
+  std::map<std::string, const fbx_text::Element*> lights;
+  for (const fbx_text::Element* a : objects->All("NodeAttribute")) lights[a->At(1)] = a;
+  ASSERT_TRUE(lights.count("NodeAttribute::SpotLight") && lights.count("NodeAttribute::PointLight"));
+  EXPECT_EQ(lights["NodeAttribute::SpotLight"]->Property("Intensity"), std::vector<double>{100.0});
+  EXPECT_EQ(lights["NodeAttribute::SpotLight"]->Property("OuterAngle"), std::vector<double>{40.0});
+  EXPECT_EQ(lights["NodeAttribute::PointLight"]->Property("Color"), (std::vector<double>{0.0, 1.0, 0.5}));
+  const auto stacks = objects->All("AnimationStack");
+  ASSERT_EQ(stacks.size(), 1u);
+  EXPECT_EQ(stacks[0]->At(1), "AnimStack::PlanAnim");
+}
+
+// Another reader, Assimp, takes every export of the test data: the same triangles and every
+// material.
+TEST(FbxExport, AssimpReadsEveryExportOfTheTestData) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("assimp");
+  const fs::path data = fbx_fixtures::TestDataFolder();
+  if (!fs::is_directory(data)) GTEST_SKIP() << "no test data";
+  int seen = 0;
+  for (const char* sub : {"mqo", "fbx"}) {
+    for (const auto& entry : fs::directory_iterator(data / sub)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".mqo" && ext != ".fbx") continue;
+      SCOPED_TRACE(entry.path().filename().string());
+      CCentigrade scene;
+      const bool read = ext == ".mqo" ? ImportMqoFile(scene, entry.path().string()).Succeeded()
+                                      : ImportFbxFile(scene, entry.path().string()) == FBX_OK;
+      if (!read) continue;
+      scene.UpdateAllNormals();
+      ++seen;
+      const std::string out = folder / "out.fbx";
+      std::string message;
+      ASSERT_TRUE(ExportFbx(scene, out, &message)) << message;
+
+      Assimp::Importer importer;
+      const aiScene* back = importer.ReadFile(out, 0);
+      ASSERT_TRUE(back) << importer.GetErrorString();
+      size_t triangles = 0;
+      for (const CModel& model : scene.m_models)
+        if (!model.m_isRemoved) triangles += Triangles(model);
+      size_t read_triangles = 0;
+      for (unsigned m = 0; m < back->mNumMeshes; ++m) read_triangles += back->mMeshes[m]->mNumFaces;
+      EXPECT_EQ(read_triangles, triangles);
+      // Assimp reads the materials that meshes use; each is one of ours, by name.
+      for (unsigned m = 0; m < back->mNumMaterials; ++m) {
+        aiString name;
+        back->mMaterials[m]->Get(AI_MATKEY_NAME, name);
+        bool ours = false;
+        for (const CMaterial& material : scene.m_materials)
+          ours = ours || kestrin::Cp932ToUtf8(material.m_name) == name.C_Str();
+        EXPECT_TRUE(ours) << name.C_Str();
+      }
+    }
+  }
+  EXPECT_GT(seen, 10);
+}
+
+// MQO -> FBX -> import: the triangles, UVs and materials, unused materials and empty models
+// included.
+TEST(FbxExport, EveryTestFileComesBackWhole) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("whole");
+  const fs::path data = fbx_fixtures::TestDataFolder();
+  if (!fs::is_directory(data)) GTEST_SKIP() << "no test data";
+  for (const char* sub : {"mqo", "fbx"}) {
+    for (const auto& entry : fs::directory_iterator(data / sub)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".mqo" && ext != ".fbx") continue;
+      SCOPED_TRACE(entry.path().filename().string());
+      CCentigrade scene;
+      const bool read = ext == ".mqo" ? ImportMqoFile(scene, entry.path().string()).Succeeded()
+                                      : ImportFbxFile(scene, entry.path().string()) == FBX_OK;
+      if (!read) continue;
+      // An unused material and an empty model come back too.
+      scene.m_materials.emplace_back().m_name = "Unused";
+      scene.m_models.emplace_back().m_name = "Empty";
+      scene.UpdateAllNormals();
+      const std::string out = folder / "out.fbx";
+      std::string message;
+      ASSERT_TRUE(ExportFbx(scene, out, &message)) << message;
+
+      CCentigrade back;
+      back.m_models.clear();
+      back.m_materials.clear();
+      ASSERT_EQ(ImportFbxFile(back, out), FBX_OK);
+      ASSERT_EQ(back.m_materials.size(), scene.m_materials.size());
+      for (size_t m = 0; m < scene.m_materials.size(); ++m)
+        EXPECT_EQ(back.m_materials[m].m_name, scene.m_materials[m].m_name);
+      std::vector<const CModel*> live;
+      for (const CModel& model : scene.m_models)
+        if (!model.m_isRemoved) live.push_back(&model);
+      ASSERT_EQ(back.m_models.size(), live.size());
+      for (size_t i = 0; i < live.size(); ++i) {
+        const CModel& a = *live[i];
+        const CModel& b = back.m_models[i];
+        EXPECT_EQ(b.m_name, a.m_name);
+        ASSERT_EQ(Triangles(b), Triangles(a)) << a.m_name;
+        // Triangle by triangle: the same corners, UVs and material.
+        size_t t = 0;
+        for (const CFace& face : a.m_faces) {
+          if (face.m_isRemoved || face.CornerCount() < 3) continue;
+          // A quad (a, b, c, d) is written (c, b, a), (a, d, c) and read back the other way round.
+          const int order[2][3] = {{0, 1, 2}, {2, 3, 0}};
+          for (int k = 0; k < face.CornerCount() - 2; ++k, ++t) {
+            const CFace& other = b.m_faces[t];
+            EXPECT_EQ(other.m_material, face.m_material >= 0 &&
+                                                face.m_material < static_cast<int>(scene.m_materials.size())
+                                            ? face.m_material
+                                            : 0);
+            for (int c = 0; c < 3; ++c) {
+              const int corner = order[k][c];
+              const CVector p = a.m_vertices[face.m_vertices[corner]];
+              const CVector q = b.m_vertices[other.m_vertices[c]];
+              EXPECT_EQ(p.m_x, q.m_x);
+              EXPECT_EQ(p.m_y, q.m_y);
+              EXPECT_EQ(p.m_z, q.m_z);
+              if (!face.m_uvs.empty()) {
+                EXPECT_NEAR(other.m_uvs[c].m_u, face.m_uvs[corner].m_u, 1e-6);
+                EXPECT_NEAR(other.m_uvs[c].m_v, face.m_uvs[corner].m_v, 1e-6);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(FbxExport, FacesWithoutUVsOrNormalsAndStrayMaterialsAreWritten) {

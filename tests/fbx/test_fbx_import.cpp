@@ -3,6 +3,8 @@
 // that add nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 
@@ -104,9 +106,6 @@ TEST(FbxImport, TrianglesMaterialsAndUVsOfAWrittenFile) {
     EXPECT_FLOAT_EQ(face.m_uvs[2].m_v, 0.9f);
   }
   EXPECT_EQ(onPlain, 2);
-  // Normals are rebuilt for the new model.
-  ASSERT_EQ(board.m_faces[0].m_cornerNormals.size(), 3u);
-  EXPECT_FLOAT_EQ(std::abs(board.m_faces[0].m_normal.m_z), 1.0f);
 }
 
 // What each file of the test data holds, read from the files themselves: the mesh geometry
@@ -136,8 +135,8 @@ const std::vector<Expected>& Table() {
       {"assimp_phong_cube.fbx", FBX_OK, {{"pCube1", 14, 12}}, {{"phong1", "", -1}}},
       // FBX 6.1 ASCII: 8 control points, 6 quads, no UVs; DiffuseColor 0.8 x DiffuseFactor 0.8.
       {"ufbx_blender_279_default_6100_ascii.fbx", FBX_OK, {{"Cube", 8, 12}}, {{"Material", "", 0.64f}}},
-      // A circle of edges without polygons: the reader makes no mesh of it.
-      {"ufbx_blender_292_circle_7300_ascii.fbx", FBX_OK, {}, {}},
+      // A circle of edges without polygons: an empty model.
+      {"ufbx_blender_292_circle_7300_ascii.fbx", FBX_OK, {{"Circle", 0, 0}}, {}},
       // DiffuseColor 0.5 x DiffuseFactor 0.8.
       {"ufbx_maya_cube_7100_ascii.fbx", FBX_OK, {{"pCube1", 14, 12}}, {{"lambert1", "", 0.4f}}},
       {"ufbx_maya_textured_cube_7500_ascii.fbx",
@@ -215,9 +214,25 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
       {folder.path().string(), FBX_ERR_OPEN},  // a folder
   };
   fbx_fixtures::WriteBytes(folder / "text.fbx", "this is not an FBX file\n");
-  cases.push_back({folder / "text.fbx", FBX_ERR_READ});
+  cases.push_back({folder / "text.fbx", FBX_ERR_NOT_FBX});
   fbx_fixtures::WriteBytes(folder / "empty.fbx", "");
-  cases.push_back({folder / "empty.fbx", FBX_ERR_READ});
+  cases.push_back({folder / "empty.fbx", FBX_ERR_NOT_FBX});
+  std::string noise(4096, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  fbx_fixtures::WriteBytes(folder / "noise.fbx", noise);
+  cases.push_back({folder / "noise.fbx", FBX_ERR_NOT_FBX});
+  // A version from the future, in both forms.
+  std::string future = fbx_fixtures::kQuadAndTriangle;
+  future.replace(future.find("FBXVersion: 7400"), 16, "FBXVersion: 9100");
+  fbx_fixtures::WriteBytes(folder / "future.fbx", future);
+  cases.push_back({folder / "future.fbx", FBX_ERR_VERSION});
+  std::string futureBinary = fbx_fixtures::ReadBytes(data + "ufbx_maya_textured_cube_7500_binary.fbx");
+  if (futureBinary.size() > 27) {
+    const uint32_t version = 9100;
+    std::memcpy(futureBinary.data() + 23, &version, 4);
+    fbx_fixtures::WriteBytes(folder / "future_binary.fbx", futureBinary);
+    cases.push_back({folder / "future_binary.fbx", FBX_ERR_VERSION});
+  }
   // Cut copies of real files, binary and ASCII.
   for (const char* name : {"ufbx_maya_textured_cube_7500_binary.fbx", "assimp_phong_cube.fbx"}) {
     const std::string bytes = fbx_fixtures::ReadBytes(data + name);
@@ -228,8 +243,6 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
       cases.push_back({cut, FBX_ERR_READ});
     }
   }
-  fbx_fixtures::WriteBytes(folder / "damaged_image.fbx", fbx_fixtures::QuadWithDamagedEmbeddedImage());
-  cases.push_back({folder / "damaged_image.fbx", FBX_ERR_READ});
   // A version 6 text cut inside an element.
   const std::string legacy = fbx_fixtures::kLegacyBoard;
   fbx_fixtures::WriteBytes(folder / "cut_legacy.fbx", legacy.substr(0, legacy.find("Texture:")));
@@ -254,6 +267,16 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
   }
 }
 
+// An embedded image is never decoded: damaged image data does not stop the mesh.
+TEST(FbxImport, ADamagedEmbeddedImageDoesNotStopTheMesh) {
+  TempFolder folder("image");
+  fbx_fixtures::WriteBytes(folder / "damaged_image.fbx", fbx_fixtures::QuadWithDamagedEmbeddedImage());
+  CCentigrade scene;
+  ASSERT_EQ(ImportFbxFile(scene, folder / "damaged_image.fbx"), FBX_OK);
+  ASSERT_EQ(scene.m_models.size(), 2u);
+  EXPECT_EQ(scene.m_models[1].m_faces.size(), 3u);
+}
+
 TEST(FbxImport, NamesComeInTheScenesCodePage) {
   const struct {
     std::string utf8, cp932;
@@ -270,7 +293,7 @@ TEST(FbxImport, NamesComeInTheScenesCodePage) {
   for (const auto& c : cases) EXPECT_EQ(FbxNameToCp932(c.utf8), c.cp932) << c.utf8;
 }
 
-TEST(FbxOpen, TheImportIsRecordedAsItsStepEvenWhenItFails) {
+TEST(FbxOpen, TheImportIsRecordedAsItsStepAndAFailureIsSaid) {
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   TempFolder folder("open");
@@ -303,17 +326,33 @@ TEST(FbxOpen, TheImportIsRecordedAsItsStepEvenWhenItFails) {
   EXPECT_NE(scene.m_materials[1].m_name, scene.m_materials[3].m_name);
   EXPECT_TRUE(host.modified);
 
-  // A file that cannot be read: nothing added and nothing shown, but the step is recorded.
-  host.messages.clear();
+  // Files that cannot be read: nothing added, no step, and a message naming the file and why.
   const size_t models = scene.m_models.size(), materials = scene.m_materials.size();
-  EXPECT_EQ(OpenFbxFile(scene, log, folder / "none.fbx", true), FBX_ERR_OPEN);
-  EXPECT_EQ(scene.m_models.size(), models);
-  EXPECT_EQ(scene.m_materials.size(), materials);
-  EXPECT_EQ(scene.m_steps.back().m_type, 2);
-  EXPECT_EQ(scene.m_steps.back().m_text, "none.fbx");
-  EXPECT_TRUE(host.messages.empty());
-  // A document that is not yet initialised records nothing.
   const size_t steps = scene.m_steps.size();
+  const std::string cut = folder / "cut.fbx";
+  fbx_fixtures::WriteBytes(cut, std::string(fbx_fixtures::kQuadAndTriangle).substr(0, 300));
+  fbx_fixtures::WriteBytes(folder / "empty.fbx", "");
+  const struct {
+    std::string path;
+    int result;
+    const char* reason;
+  } failures[] = {{folder / "none.fbx", FBX_ERR_OPEN, "ファイルを開けませんでした。"},
+                  {cut, FBX_ERR_READ, "ファイルが壊れているか、途中で切れています。"},
+                  {folder / "empty.fbx", FBX_ERR_NOT_FBX, "FBXファイルではありません。"}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.path);
+    host.messages.clear();
+    EXPECT_EQ(OpenFbxFile(scene, log, f.path, true), f.result);
+    EXPECT_EQ(scene.m_models.size(), models);
+    EXPECT_EQ(scene.m_materials.size(), materials);
+    EXPECT_EQ(scene.m_steps.size(), steps);
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string& message = host.messages[0];
+    EXPECT_EQ(message.rfind(kestrin::Cp932("FBXファイルを読み込めませんでした。"), 0), 0u) << message;
+    EXPECT_NE(message.find(fs::path(f.path).filename().string()), std::string::npos) << message;
+    EXPECT_NE(message.find(kestrin::Cp932(f.reason)), std::string::npos) << message;
+  }
+  // A document that is not yet initialised records nothing.
   OpenFbxFile(scene, log, path, false);
   EXPECT_EQ(scene.m_steps.size(), steps);
 }

@@ -272,3 +272,38 @@ TEST(FbxLegacy, TheVersionIsReadFromTheHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many version 6 writers connect a texture to the model and choose it per polygon with a
+// texture layer: the polygons' materials get it as their diffuse texture.
+TEST(FbxLegacy, ATextureOnTheModelGoesToThePolygonsMaterials) {
+  std::string text = fbx_fixtures::kLegacyBoard;
+  const std::string onMaterial = "\tConnect: \"OP\", \"Texture::wood\", \"Material::Wood\", \"DiffuseColor\"\n";
+  ASSERT_NE(text.find(onMaterial), std::string::npos);
+  const struct {
+    const char* layer;  // the model's texture layer, or none
+    const char* wood;
+    const char* plain;
+  } cases[] = {
+      {"", "wood.jpg", "wood.jpg"},
+      {"\t\tLayerElementTexture: 0 {\n\t\t\tMappingInformationType: \"ByPolygon\"\n\t\t\tTextureId: 0,-1\n\t\t}\n",
+       "", "wood.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    std::string file = text;
+    file.replace(file.find(onMaterial), onMaterial.size(), "\tConnect: \"OO\", \"Texture::wood\", \"Model::板\"\n");
+    file.insert(file.find("\t\tLayerElementMaterial:"), c.layer);
+    std::vector<CFbxLoader::MeshRecord> meshes;
+    std::vector<CFbxLoader::MaterialRecord> materials;
+    std::string error;
+    ASSERT_EQ(ReadLegacyFbx(file, meshes, materials, error), FBX_OK) << error;
+    ASSERT_EQ(materials.size(), 2u);
+    // Wood is slot 0 (the triangle, polygon 1), Plain slot 1 (the quad, polygon 0).
+    EXPECT_EQ(materials[0].m_diffuseTexture, std::string(c.wood).empty() ? "" : "C:\\maps\\wood.jpg");
+    EXPECT_EQ(materials[1].m_diffuseTexture, std::string(c.plain).empty() ? "" : "C:\\maps\\wood.jpg");
+  }
+}
+
+}  // namespace

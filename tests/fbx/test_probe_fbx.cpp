@@ -48,7 +48,7 @@ TEST(ProbeFbx, InfoAndConvert) {
   // A file the reader refuses: the reason, and no output file from it.
   const std::string bad = folder / "bad.fbx";
   fbx_fixtures::WriteBytes(bad, std::string("Kaydara FBX Binary  \0\x1a\0", 23));
-  EXPECT_EQ(Shell(probe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -2, \"error\": ", 0), 0u);
+  EXPECT_EQ(Shell(probe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -3, \"error\": ", 0), 0u);
   EXPECT_EQ(Shell(probe + " convert '" + bad + "' '" + (folder / "x.fbx") + "' 2>/dev/null").rfind("failed", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(folder / "x.fbx"));
   // A write into a missing folder fails with a message.

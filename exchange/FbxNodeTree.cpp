@@ -1,0 +1,372 @@
+#include "exchange/FbxNodeTree.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "platform/Numbers.h"
+
+namespace fbxtree {
+
+namespace {
+
+// Arrays whose elements the import never reads: skipped while reading, so that a large file
+// holds memory only for positions, polygons, UVs and materials.
+bool IsSkippedArray(std::string_view name) {
+  static constexpr std::string_view kSkipped[] = {
+      "Normals",    "NormalsW",   "NormalsIndex",   "Binormals",      "BinormalsW",       "BinormalsIndex",
+      "Tangents",   "TangentsW",  "TangentsIndex",  "Colors",         "ColorIndex",       "Edges",
+      "Smoothing",  "Visibility", "VisibilityIndex", "KeyTime",       "KeyValueFloat",    "KeyAttrFlags",
+      "KeyAttrDataFloat", "KeyAttrRefCount", "Weights", "Indexes",    "Transform",        "TransformLink",
+      "Holes",      "Creases",    "EdgeCrease",     "VertexCrease",   "PolygonGroup",     "Normal",
+      "ImageData"};
+  return std::find(std::begin(kSkipped), std::end(kSkipped), name) != std::end(kSkipped);
+}
+
+// ---- the text form ----
+
+// Cuts the text into keys, values and braces. Values are quoted texts (without their quotes)
+// or bare words; commas only separate.
+class Tokenizer {
+ public:
+  enum Kind { End, Key, Value, Open, Close };
+  explicit Tokenizer(std::string_view text) : m_text(text) {}
+
+  Kind Next(std::string& token) {
+    SkipBlanks();
+    if (m_at >= m_text.size()) return End;
+    const char c = m_text[m_at];
+    if (c == '{') return ++m_at, Open;
+    if (c == '}') return ++m_at, Close;
+    if (c == '"') {
+      const size_t end = m_text.find('"', m_at + 1);
+      const size_t stop = end == std::string_view::npos ? m_text.size() : end;
+      token.assign(m_text.substr(m_at + 1, stop - m_at - 1));
+      m_at = end == std::string_view::npos ? m_text.size() : end + 1;
+      return Value;
+    }
+    const size_t start = m_at;
+    while (m_at < m_text.size() && !IsSpace(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != '{' &&
+           m_text[m_at] != '}' && m_text[m_at] != '"' && m_text[m_at] != ';' && m_text[m_at] != ':')
+      ++m_at;
+    token.assign(m_text.substr(start, m_at - start));
+    if (m_at < m_text.size() && m_text[m_at] == ':') {
+      ++m_at;
+      return Key;
+    }
+    if (token.empty()) {  // a stray character that starts nothing
+      ++m_at;
+      token.assign(1, c);
+    }
+    return Value;
+  }
+
+  // The elements of an array up to its closing brace (which is left for Next), read straight
+  // into `out`, or passed over when `out` is null. False on an element that is no number.
+  bool Numbers(std::vector<double>* out) {
+    for (;;) {
+      SkipBlanks();
+      if (m_at >= m_text.size() || m_text[m_at] == '}') return true;
+      const char* first = m_text.data() + m_at;
+      const char* last = m_text.data() + m_text.size();
+      if (!out) {
+        while (first < last && *first != ',' && *first != '}' && !IsSpace(*first)) ++first;
+        m_at = static_cast<size_t>(first - m_text.data());
+        continue;
+      }
+      double value = 0;
+      auto [end, error] = std::from_chars(first, last, value);
+      if (error == std::errc::result_out_of_range) {
+        value = 0;  // a number too large or too small for a double: no geometry uses it
+      } else if (error != std::errc()) {
+        return false;
+      }
+      out->push_back(value);
+      m_at = static_cast<size_t>(end - m_text.data());
+    }
+  }
+
+  size_t Left() const { return m_text.size() - m_at; }
+
+ private:
+  void SkipBlanks() {
+    for (;;) {
+      while (m_at < m_text.size() && (IsSpace(m_text[m_at]) || m_text[m_at] == ',')) ++m_at;
+      if (m_at >= m_text.size() || m_text[m_at] != ';') return;
+      while (m_at < m_text.size() && m_text[m_at] != '\n') ++m_at;  // a comment
+    }
+  }
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  std::string_view m_text;
+  size_t m_at = 0;
+};
+
+// Reads the whole text into a tree; false on braces that do not match. Nesting is followed on
+// an explicit stack, so deep nesting cannot exhaust the program's stack.
+bool ParseText(std::string_view text, Node& root) {
+  Tokenizer tokens(text);
+  std::vector<Node*> open{&root};
+  Node* current = nullptr;  // the element whose values are being read
+  std::string token;
+  for (;;) {
+    switch (tokens.Next(token)) {
+      case Tokenizer::End: return open.size() == 1;
+      case Tokenizer::Key: {
+        Node* parent = open.back();
+        // "a:" inside "Key: *count {" holds the array's elements.
+        if (token == "a" && parent != &root && parent->values.size() == 1 && !parent->values[0].empty() &&
+            parent->values[0][0] == '*' && parent->children.empty() && parent->numbers.empty()) {
+          parent->isArray = true;
+          const bool kept = !IsSkippedArray(parent->name);
+          if (kept) {
+            // Never more than the text left can hold (two characters an element at least).
+            const long long declared = kestrin::ParseLeadingInt(std::string_view(parent->values[0]).substr(1));
+            parent->numbers.reserve(static_cast<size_t>(std::clamp<long long>(declared, 0, tokens.Left() / 2 + 1)));
+          }
+          if (!tokens.Numbers(kept ? &parent->numbers : nullptr)) return false;
+          current = nullptr;
+          break;
+        }
+        auto node = std::make_unique<Node>();
+        node->name = token;
+        current = node.get();
+        parent->children.push_back(std::move(node));
+        break;
+      }
+      case Tokenizer::Value:
+        if (!current) return false;
+        current->values.push_back(token);
+        break;
+      case Tokenizer::Open:
+        if (!current) return false;
+        open.push_back(current);
+        current = nullptr;
+        break;
+      case Tokenizer::Close:
+        if (open.size() < 2) return false;
+        open.pop_back();
+        current = nullptr;
+        break;
+    }
+  }
+}
+
+// ---- the binary form ----
+
+constexpr char kBinaryMagic[] = "Kaydara FBX Binary  ";
+constexpr size_t kBinaryHeader = 27;  // the magic, 0x00 0x1A 0x00, and the version
+
+template <typename T>
+bool Get(std::string_view data, size_t& at, size_t end, T& out) {
+  if (end > data.size() || at > end || end - at < sizeof(T)) return false;
+  std::memcpy(&out, data.data() + at, sizeof(T));
+  at += sizeof(T);
+  return true;
+}
+
+template <typename T>
+std::string NumberText(T value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// "Cube\0\1Model" -> "Model::Cube", the way the text form names objects.
+std::string ObjectText(std::string_view s) {
+  const size_t split = s.find(std::string_view("\0\1", 2));
+  if (split == std::string_view::npos) return std::string(s);
+  return std::string(s.substr(split + 2)) + "::" + std::string(s.substr(0, split));
+}
+
+// One array property: its elements as numbers (or passed over for a skipped array). Compressed
+// arrays are inflated, their size bounded by what deflate can give from the stored bytes.
+template <typename T>
+bool ArrayValues(std::string_view data, size_t& at, size_t end, Node& node) {
+  uint32_t count = 0, encoding = 0, stored = 0;
+  if (!Get(data, at, end, count) || !Get(data, at, end, encoding) || !Get(data, at, end, stored)) return false;
+  if (stored > end - at) return false;
+  node.isArray = true;
+  const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
+  if (IsSkippedArray(node.name)) {
+    at += stored;
+    return encoding <= 1 && (encoding == 1 || bytes <= stored);
+  }
+  const uint8_t* raw = nullptr;
+  std::vector<uint8_t> inflated;
+  if (encoding == 0) {
+    if (bytes > stored) return false;
+    raw = reinterpret_cast<const uint8_t*>(data.data() + at);
+  } else if (encoding == 1) {
+    if (bytes > static_cast<uint64_t>(stored) * 1032 + 64) return false;
+    inflated.resize(static_cast<size_t>(bytes));
+    uLongf size = static_cast<uLongf>(bytes);
+    if (::uncompress(inflated.data(), &size, reinterpret_cast<const Bytef*>(data.data() + at), stored) != Z_OK ||
+        size != bytes)
+      return false;
+    raw = inflated.data();
+  } else {
+    return false;
+  }
+  at += stored;
+  node.numbers.reserve(node.numbers.size() + count);
+  for (uint32_t i = 0; i < count; ++i) {
+    T value;
+    std::memcpy(&value, raw + static_cast<size_t>(i) * sizeof(T), sizeof(T));
+    node.numbers.push_back(static_cast<double>(value));
+  }
+  return true;
+}
+
+bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, Node& node) {
+  for (uint64_t p = 0; p < count; ++p) {
+    char type = 0;
+    if (!Get(data, at, end, type)) return false;
+    bool ok = true;
+    auto scalar = [&](auto zero) {
+      ok = Get(data, at, end, zero);
+      if (ok) node.values.push_back(NumberText(zero));
+    };
+    switch (type) {
+      case 'Y': scalar(int16_t{0}); break;
+      case 'C': scalar(uint8_t{0}); break;
+      case 'I': scalar(int32_t{0}); break;
+      case 'F': scalar(0.0f); break;
+      case 'D': scalar(0.0); break;
+      case 'L': scalar(int64_t{0}); break;
+      case 'f': ok = ArrayValues<float>(data, at, end, node); break;
+      case 'd': ok = ArrayValues<double>(data, at, end, node); break;
+      case 'l': ok = ArrayValues<int64_t>(data, at, end, node); break;
+      case 'i': ok = ArrayValues<int32_t>(data, at, end, node); break;
+      case 'b':
+      case 'c': ok = ArrayValues<uint8_t>(data, at, end, node); break;
+      case 'S':
+      case 'R': {
+        uint32_t length = 0;
+        ok = Get(data, at, end, length) && length <= end - at;
+        if (ok) {
+          node.values.push_back(type == 'S' ? ObjectText(data.substr(at, length)) : std::string());
+          at += length;
+        }
+        break;
+      }
+      default: return false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Reads the records of a binary file into a tree; false when a record does not fit. Nesting is
+// followed on an explicit stack.
+bool ParseBinary(std::string_view data, Node& root) {
+  if (!IsBinary(data)) return false;
+  size_t at = kBinaryHeader - 4;
+  uint32_t version = 0;
+  if (!Get(data, at, data.size(), version)) return false;
+  const bool wide = version >= 7500;  // 64-bit offsets and counts
+  struct Open {
+    Node* node;
+    size_t end;
+  };
+  std::vector<Open> open{{&root, data.size()}};
+  for (;;) {
+    Open& frame = open.back();
+    uint64_t end = 0, count = 0, length = 0;
+    uint8_t nameLength = 0;
+    bool ok;
+    if (wide) {
+      ok = Get(data, at, frame.end, end) && Get(data, at, frame.end, count) && Get(data, at, frame.end, length);
+    } else {
+      uint32_t e = 0, c = 0, l = 0;
+      ok = Get(data, at, frame.end, e) && Get(data, at, frame.end, c) && Get(data, at, frame.end, l);
+      end = e, count = c, length = l;
+    }
+    ok = ok && Get(data, at, frame.end, nameLength);
+    // The end of the list: a record of zeros, or (at the top) the end of the records.
+    if (!ok || end == 0) {
+      if (open.size() == 1) return true;
+      // A nested list that stops short of its end is damaged.
+      if (!ok) return false;
+      at = frame.end;
+      open.pop_back();
+      continue;
+    }
+    if (end <= at || end > frame.end || nameLength > end - at) return false;
+    auto node = std::make_unique<Node>();
+    node->name.assign(data.substr(at, nameLength));
+    at += nameLength;
+    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node)) return false;
+    at += static_cast<size_t>(length);
+    Node* added = node.get();
+    frame.node->children.push_back(std::move(node));
+    if (at < end) {
+      open.push_back({added, static_cast<size_t>(end)});
+    } else {
+      at = static_cast<size_t>(end);
+    }
+  }
+}
+
+}  // namespace
+
+const Node* Node::Child(std::string_view key) const {
+  for (const auto& c : children)
+    if (c->name == key) return c.get();
+  return nullptr;
+}
+
+bool IsBinary(std::string_view data) { return data.size() >= kBinaryHeader && data.substr(0, 20) == kBinaryMagic; }
+
+bool Parse(std::string_view data, Node& root) { return IsBinary(data) ? ParseBinary(data, root) : ParseText(data, root); }
+
+int AsciiVersion(std::string_view text) {
+  if (text.substr(0, 18) == "Kaydara FBX Binary") return 0;
+  // The header comes first; the version is read from the head of the text only.
+  Node root;
+  const size_t objects = text.find("\nObjects:");
+  const std::string_view head =
+      text.substr(0, objects == std::string_view::npos ? std::min<size_t>(text.size(), 1 << 16) : objects);
+  if (!ParseText(head, root)) return 0;
+  const Node* header = root.Child("FBXHeaderExtension");
+  const Node* version = header ? header->Child("FBXVersion") : nullptr;
+  return version ? kestrin::ParseLeadingInt(version->Value(0)) : 0;
+}
+
+int FileVersion(std::string_view head) {
+  if (!IsBinary(head)) return AsciiVersion(head);
+  uint32_t version = 0;
+  size_t at = kBinaryHeader - 4;
+  return Get(head, at, head.size(), version) && version <= 100000 ? static_cast<int>(version) : 0;
+}
+
+std::vector<double> Numbers(const Node* node) {
+  if (!node) return {};
+  if (node->isArray) return node->numbers;
+  std::vector<double> out;
+  out.reserve(node->values.size());
+  for (const std::string& v : node->values) out.push_back(kestrin::ParseLeadingNumber(v));
+  return out;
+}
+
+std::vector<int> Ints(const Node* node) {
+  std::vector<int> out;
+  if (!node) return out;
+  if (node->isArray) {
+    out.reserve(node->numbers.size());
+    for (double d : node->numbers)
+      out.push_back(d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int>(d) : -1);
+    return out;
+  }
+  out.reserve(node->values.size());
+  for (const std::string& v : node->values) out.push_back(kestrin::ParseLeadingInt(v));
+  return out;
+}
+
+std::string ObjectName(const std::string& full) {
+  const size_t colons = full.find("::");
+  return colons == std::string::npos ? full : full.substr(colons + 2);
+}
+
+}  // namespace fbxtree

@@ -1,0 +1,45 @@
+#pragma once
+// The node tree of an FBX file, ASCII or binary, of any version: every element is a name with
+// values and children ("Key: value, value { children }"). Arrays ("Key: *count { a: ... }" in
+// the text, array properties in the binary form) keep their elements as numbers; the elements
+// of arrays the import never reads (normals, tangents, animation keys, ...) are skipped, so a
+// large file takes memory for what is used only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fbxtree {
+
+struct Node {
+  std::string name;
+  std::vector<std::string> values;  // scalars and texts, as text
+  std::vector<double> numbers;      // the elements of an array node
+  bool isArray = false;
+  std::vector<std::unique_ptr<Node>> children;
+
+  const Node* Child(std::string_view key) const;
+  std::string Value(size_t i) const { return i < values.size() ? values[i] : std::string(); }
+};
+
+// True for a binary file's head.
+bool IsBinary(std::string_view data);
+
+// Reads a whole file's tree. False on a tree that does not hold together (braces that do not
+// match, records that do not fit, arrays that cannot be inflated).
+bool Parse(std::string_view data, Node& root);
+
+// The FBXVersion of a text's head (6100 for 6.1), or 0 when the text is binary or has none.
+int AsciiVersion(std::string_view text);
+// The version of a file from its head, binary or ASCII; 0 when it has none.
+int FileVersion(std::string_view head);
+
+// The numbers of a node: its array elements, or its values read as numbers.
+std::vector<double> Numbers(const Node* node);
+std::vector<int> Ints(const Node* node);
+
+// "Model::Cube" -> "Cube".
+std::string ObjectName(const std::string& full);
+
+}  // namespace fbxtree
