@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGrid.h"
 #include "BenchUtil.h"
 #include "exchange/MqoReader.h"
 #include "exchange/MqoWriter.h"
@@ -14,26 +15,6 @@
 namespace {
 
 constexpr int kSide = 1000;  // kSide x kSide quads
-
-// A grid of quads with UVs from the grid, in one model.
-CModel BuildGrid(int side) {
-  CModel model;
-  model.m_name = "grid";
-  model.m_vertices.reserve(static_cast<size_t>(side + 1) * (side + 1));
-  for (int y = 0; y <= side; ++y)
-    for (int x = 0; x <= side; ++x) model.m_vertices.emplace_back(x * 0.5f, 0.25f * ((x + y) % 7), y * 0.5f);
-  model.m_faces.reserve(static_cast<size_t>(side) * side);
-  auto uv = [side](int v) { return CUV(float(v % (side + 1)) / side, float(v / (side + 1)) / side); };
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const int a = y * (side + 1) + x;
-      CFace face;
-      face.SetVertices({a, a + side + 1, a + side + 2, a + 1});
-      for (int v : face.m_vertices) face.m_uvs.push_back(uv(v));
-      model.m_faces.push_back(std::move(face));
-    }
-  return model;
-}
 
 // The same mesh as OBJ: one texture coordinate per vertex, faces as v/vt pairs.
 bool WriteObj(const CModel& model, const std::string& path) {
@@ -58,7 +39,7 @@ int main(int argc, char** argv) {
   const std::string obj = path + ".obj";
 
   CCentigrade scene;
-  scene.m_models[0] = BuildGrid(kSide);
+  scene.m_models[0] = bench::BuildGrid(kSide);
   std::string message;
   const double write = bench::BestOf(1, [&] {
     if (!ExportMqo(scene, path, &message)) std::fprintf(stderr, "export failed\n");

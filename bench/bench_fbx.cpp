@@ -1,0 +1,106 @@
+// Writing and opening an FBX file of 1,000,000 quads: the export beside the MQO export of the
+// same scene, the import (read, records, normals) beside Assimp reading the same file, and the
+// import's peak memory beside the file's size, in one run. Each side runs in a process of its
+// own, so that one side's memory never counts for the other.
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "BenchGrid.h"
+#include "BenchUtil.h"
+#include "exchange/FbxExport.h"
+#include "exchange/FbxImport.h"
+#include "exchange/MqoWriter.h"
+
+namespace {
+
+constexpr int kSide = 1000;  // kSide x kSide quads
+
+struct Measure {
+  double seconds = 0;
+  double peakBytes = 0;  // the larger of the process's and its reading process's peak
+  bool ok = false;
+};
+
+// Runs `work` in a child process and returns its time and peak resident memory.
+Measure InChild(const std::function<bool()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    Measure m;
+    m.ok = work();
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    struct rusage self, children;
+    ::getrusage(RUSAGE_SELF, &self);
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    m.peakBytes = 1024.0 * static_cast<double>(std::max(self.ru_maxrss, children.ru_maxrss));
+    if (::write(fds[1], &m, sizeof m) != sizeof m) _exit(2);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  Measure m;
+  if (::read(fds[0], &m, sizeof m) != sizeof m) m.ok = false;
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string path = argc > 1 ? argv[1] : "/tmp/kestrin-bench.fbx";
+  const std::string mqo = path + ".mqo";
+
+  CCentigrade scene;
+  scene.m_models[0] = bench::BuildGrid(kSide);
+  scene.UpdateAllNormals();
+  std::string message;
+  const double mqoWrite = bench::BestOf(3, [&] {
+    if (!ExportMqo(scene, mqo, &message)) std::fprintf(stderr, "MQO export failed\n");
+  });
+  const double fbxWrite = bench::BestOf(3, [&] {
+    if (!ExportFbx(scene, path, &message)) std::fprintf(stderr, "FBX export failed\n");
+  });
+  struct stat info;
+  const double fileSize = ::stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
+
+  size_t faces = 0;
+  const Measure ours = InChild([&] {
+    CCentigrade loaded;
+    if (ImportFbxFile(loaded, path) != FBX_OK) return false;
+    loaded.UpdateAllNormals();
+    faces = loaded.m_models.back().m_faces.size();
+    return faces > 0;
+  });
+  const Measure assimp = InChild([&] {
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(path, 0);
+    return read && read->mNumMeshes > 0;
+  });
+  if (!ours.ok || !assimp.ok) std::fprintf(stderr, "an import failed (ours %d, Assimp %d)\n", ours.ok, assimp.ok);
+
+  std::printf("FBX of %d quads: %.0f bytes\n", kSide * kSide, fileSize);
+  bench::Report("write FBX", fbxWrite, "write MQO of the scene", mqoWrite, 3.0);
+  bench::Report("open FBX (with normals)", ours.seconds, "Assimp ReadFile", assimp.seconds, 2.0);
+  const double ratio = ours.peakBytes / fileSize;
+  std::printf("%-28s peak %8.0f MiB   file %8.0f MiB   ratio %5.2f (goal <= 4.0) %s   (Assimp's peak %.0f MiB)\n",
+              "open FBX memory", ours.peakBytes / 1048576.0, fileSize / 1048576.0, ratio,
+              ratio <= 4.0 ? "ok" : "over", assimp.peakBytes / 1048576.0);
+  if (!getenv("KEEP")) {
+    std::remove(path.c_str());
+    std::remove(mqo.c_str());
+  }
+  return 0;
+}
