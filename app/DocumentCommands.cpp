@@ -3,8 +3,15 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 #include "app/KestrinApp.h"
 #include "app/MainFrame.h"
@@ -32,6 +39,42 @@ QString SaveSuffix(int filterIndex) {
     case 3: return QStringLiteral("mqo");
     default: return QStringLiteral("velmar");
   }
+}
+
+// Reads an FBX file off the interface thread, so the window never freezes. A read that takes
+// longer than a moment shows a progress window whose button ends the reading process at once.
+int ReadFbxWithProgress(QWidget* parent, const std::string& path, CFbxLoader& loader) {
+  std::atomic<bool> cancel{false}, done{false};
+  int code = FBX_ERR_READER;
+  std::thread worker([&] {
+    code = loader.Load(path, &cancel);
+    done = true;
+  });
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done) loop.quit();
+  });
+  poll.start();
+  // A moment without user input: a short read shows no window and takes no clicks meant for
+  // what comes after it.
+  QTimer::singleShot(400, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!done) {
+    QProgressDialog progress(QString::fromUtf8("FBXファイルを読み込んでいます…"), QString::fromUtf8("中止"), 0, 0, parent);
+    progress.setObjectName(QStringLiteral("fbxProgress"));
+    progress.setWindowTitle(QStringLiteral("Kestrin"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
+    progress.show();
+    if (!done) loop.exec();
+  }
+  worker.join();
+  return code;
 }
 
 QString Reason(const std::string& error) { return error.empty() ? QString() : QStringLiteral("\n(%1)").arg(QString::fromStdString(error)); }
@@ -151,7 +194,9 @@ bool CDocumentCommands::OnOpenDocument(const QString& path) {
   } else if (kind == FileKind::Mqo) {
     OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized);
   } else if (kind == FileKind::Fbx) {
-    OpenFbxFile(theScene, theStepLog, path.toStdString(), initialized);
+    CFbxLoader loader;
+    const int code = ReadFbxWithProgress(&m_frame, path.toStdString(), loader);
+    OpenLoadedFbx(theScene, theStepLog, path.toStdString(), initialized, loader, code);
   }
   m_frame.UpdateAllViews();
   m_doc.m_isInitialized = true;

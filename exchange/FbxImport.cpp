@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -299,8 +300,13 @@ int WriteFbxRecordsTo(const std::string& path, int fd) {
 namespace {
 
 // The reading process may take address space for the file's tree and records; beyond this it
-// fails as out of memory instead of taking the machine's memory.
-uint64_t ReaderMemoryLimit(uint64_t fileSize) { return (uint64_t{2} << 30) + 16 * fileSize; }
+// fails as out of memory instead of taking the machine's memory. KESTRIN_FBX_READER_MEMORY
+// (bytes) sets another limit.
+uint64_t ReaderMemoryLimit(uint64_t fileSize) {
+  if (const char* setting = std::getenv("KESTRIN_FBX_READER_MEMORY"); setting && *setting)
+    return std::strtoull(setting, nullptr, 10);
+  return (uint64_t{2} << 30) + 16 * fileSize;
+}
 
 // At most this much of the reading process's output is read: records are never larger.
 uint64_t RecordBytesLimit(uint64_t fileSize) { return (uint64_t{256} << 20) + 32 * fileSize; }

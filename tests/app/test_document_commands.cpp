@@ -1,6 +1,11 @@
 #include <QAction>
 #include <QFile>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include "ShellFixture.h"
 #include "app/ListDialog.h"
@@ -228,4 +233,45 @@ TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
   EXPECT_EQ(theScene.m_currentStep, 0);
   EXPECT_EQ(frame.CurrentPanel(), 0);
+}
+
+// A slow FBX read runs off the interface thread behind a progress window; its button ends the
+// reading at once, adds nothing and says nothing more.
+TEST_F(ShellTest, ASlowFbxReadCanBeCancelledFromItsProgressWindow) {
+  CMainFrame& frame = Start();
+  // The reading process is a stand-in that never finishes.
+  const QString reader = Path("kestrin-fbxread");
+  QFile script(reader);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexec sleep 60\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray plugins = qgetenv("KESTRIN_PLUGIN_DIR");
+  qputenv("KESTRIN_PLUGIN_DIR", Path(QString()).toUtf8());
+  const QString fbx = Path("slow.fbx");
+  QFile file(fbx);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("; FBX 7.4.0 project file\nFBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n}\n");
+  file.close();
+
+  const size_t models = theScene.m_models.size(), steps = theScene.m_steps.size();
+  bool sawWindow = false;
+  QTimer::singleShot(1000, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+        sawWindow = true;
+        // As the user does: the window's button.
+        if (auto* button = progress->findChild<QPushButton*>()) button->click();
+      }
+  });
+  QElapsedTimer clock;
+  clock.start();
+  chosenPath = fbx;
+  frame.Action(57601)->trigger();
+  qputenv("KESTRIN_PLUGIN_DIR", plugins);
+  EXPECT_TRUE(sawWindow);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_EQ(theScene.m_models.size(), models);
+  EXPECT_EQ(theScene.m_steps.size(), steps);
+  EXPECT_TRUE(messages.isEmpty());
 }

@@ -2,7 +2,16 @@
 // would give.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +21,7 @@
 #include "exchange/FbxLegacy.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
+#include "scene/StepLog.h"
 
 namespace {
 
@@ -304,6 +314,150 @@ TEST(FbxLegacy, ATextureOnTheModelGoesToThePolygonsMaterials) {
     EXPECT_EQ(materials[0].m_diffuseTexture, std::string(c.wood).empty() ? "" : "C:\\maps\\wood.jpg");
     EXPECT_EQ(materials[1].m_diffuseTexture, std::string(c.plain).empty() ? "" : "C:\\maps\\wood.jpg");
   }
+}
+
+}  // namespace
+
+// ---- the reading process: memory, output and cancelling ----
+
+namespace {
+
+// Address-space limits cannot be used under the address sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanLimitMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCanLimitMemory = false;
+#else
+constexpr bool kCanLimitMemory = true;
+#endif
+#else
+constexpr bool kCanLimitMemory = true;
+#endif
+
+// A version 6 binary file whose one mesh has `count` doubles of zeros as its vertices,
+// compressed, and claims `claim` elements for them.
+std::string BoardWithVertices(uint32_t count, uint32_t claim) {
+  std::string raw(static_cast<size_t>(count) * sizeof(double), '\0');
+  uLongf size = compressBound(raw.size());
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 1);
+  packed.resize(size);
+  Record vertices = R("Vertices");
+  vertices.properties += 'd';
+  for (uint32_t v : {claim, uint32_t{1}, static_cast<uint32_t>(packed.size())})
+    vertices.properties.append(reinterpret_cast<const char*>(&v), 4);
+  vertices.properties += packed;
+  vertices.count = 1;
+  Record model = R("Model").S(Name("Big", "Model")).S("Mesh");
+  model.Add(vertices).Add(R("PolygonVertexIndex").Array<int32_t>('i', {0, 1, -3}, false));
+  Record header = R("FBXHeaderExtension");
+  header.Add(R("FBXVersion").I(6100));
+  Record objects = R("Objects");
+  objects.Add(model);
+  std::string out("Kaydara FBX Binary  \0\x1a\0", 23);
+  const uint32_t version = 6100;
+  out.append(reinterpret_cast<const char*>(&version), 4);
+  for (const Record* r : {&header, &objects}) Encode(*r, out);
+  out.append(13, '\0');
+  return out;
+}
+
+// Runs `work` in a child process under a 1.5 GB address-space limit; its exit status.
+int UnderMemoryLimit(const std::function<int()>& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t{1536} << 20;
+    setrlimit(RLIMIT_AS, &limit);
+    alarm(60);  // a hang fails the test instead of stopping the run
+    _exit(work());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = getenv(name)) m_old = old, m_had = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
+
+ private:
+  const char* m_name;
+  std::string m_old;
+  bool m_had = false;
+};
+
+TEST(FbxReaderProcess, AnArrayClaimingBillionsOfElementsTakesNoMemory) {
+  if (!kCanLimitMemory) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  TempFolder folder("claim");
+  const std::string path = folder / "claim.fbx";
+  fbx_fixtures::WriteBytes(path, BoardWithVertices(6000, 0xFFFFFFFFu));  // a few kilobytes
+  const int status = UnderMemoryLimit([&] {
+    CCentigrade scene;
+    const int code = ImportFbxFile(scene, path);
+    return code == FBX_ERR_READ && scene.m_models.size() == 1 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(FbxReaderProcess, AReaderOverItsMemoryLimitFailsWithItsMessage) {
+  if (!kCanLimitMemory) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  TempFolder folder("limit");
+  const std::string path = folder / "big.fbx";
+  // 20 million doubles: 160 MB unpacked, twice that while read, from a file of a few hundred KB.
+  fbx_fixtures::WriteBytes(path, BoardWithVertices(20'000'000, 20'000'000));
+  ScopedEnv limit("KESTRIN_FBX_READER_MEMORY", std::to_string(96 << 20));
+  CCentigrade scene;
+  StepLog log(scene);
+  const int code = OpenFbxFile(scene, log, path, false);
+  EXPECT_TRUE(code == FBX_ERR_MEMORY || code == FBX_ERR_READER) << code;
+  EXPECT_EQ(scene.m_models.size(), 1u);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].find("big.fbx"), std::string::npos);
+}
+
+// A stand-in for the reading process, beside a plug-in folder of the test's own.
+std::string FakeReader(const TempFolder& folder, const std::string& script) {
+  const std::string reader = folder / "kestrin-fbxread";
+  fbx_fixtures::WriteBytes(reader, "#!/bin/sh\n" + script + "\n");
+  chmod(reader.c_str(), 0755);
+  return folder.path().string();
+}
+
+TEST(FbxReaderProcess, ACancelEndsTheReaderAtOnce) {
+  TempFolder folder("cancel");
+  const std::string path = folder / "board.fbx";
+  fbx_fixtures::WriteBytes(path, fbx_fixtures::kLegacyBoard);
+  ScopedEnv plugins("KESTRIN_PLUGIN_DIR", FakeReader(folder, "exec sleep 60"));
+  std::atomic<bool> cancel{false};
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  CFbxLoader loader;
+  EXPECT_EQ(loader.Load(path, &cancel), FBX_ERR_CANCELLED);
+  user.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(loader.m_meshes.empty());
+}
+
+TEST(FbxReaderProcess, OutputWithoutEndIsCutOff) {
+  TempFolder folder("endless");
+  const std::string path = folder / "board.fbx";
+  fbx_fixtures::WriteBytes(path, fbx_fixtures::kLegacyBoard);
+  ScopedEnv plugins("KESTRIN_PLUGIN_DIR", FakeReader(folder, "exec yes"));
+  CFbxLoader loader;
+  EXPECT_EQ(loader.Load(path), FBX_ERR_READER);
+  EXPECT_TRUE(loader.m_meshes.empty());
 }
 
 }  // namespace
