@@ -341,9 +341,9 @@ TEST(FbxExport, TheFileHoldsOneSharedMeshPerModelWithEveryMaterial) {
   EXPECT_EQ(stacks[0]->At(1), "AnimStack::PlanAnim");
 }
 
-// Another reader, Assimp, takes every export of the test data: the same triangles and every
-// material.
-TEST(FbxExport, AssimpReadsEveryExportOfTheTestData) {
+// Readers that are not the program's take every export of the test data: the text reader of
+// the tests and Assimp find the same meshes, triangles and materials.
+TEST(FbxExport, OtherReadersTakeEveryExportOfTheTestData) {
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   TempFolder folder("assimp");
@@ -364,6 +364,23 @@ TEST(FbxExport, AssimpReadsEveryExportOfTheTestData) {
       const std::string out = folder / "out.fbx";
       std::string message;
       ASSERT_TRUE(ExportFbx(scene, out, &message)) << message;
+
+      // Our own text reader: one geometry per live model, with its vertices as control points,
+      // three polygon vertices per triangle and one material entry per polygon.
+      fbx_text::Element root;
+      ASSERT_TRUE(fbx_text::Read(fbx_fixtures::ReadBytes(out), root));
+      const auto geometries = root.Find("Objects")->All("Geometry");
+      size_t g = 0;
+      for (const CModel& model : scene.m_models) {
+        if (model.m_isRemoved) continue;
+        ASSERT_LT(g, geometries.size());
+        const fbx_text::Element& geometry = *geometries[g++];
+        EXPECT_EQ(geometry.Find("Vertices")->DeclaredCount(), 3 * model.m_vertices.size());
+        EXPECT_EQ(geometry.Find("PolygonVertexIndex")->DeclaredCount(), 3 * Triangles(model));
+        EXPECT_EQ(geometry.Find("LayerElementMaterial")->Find("Materials")->DeclaredCount(), Triangles(model));
+      }
+      EXPECT_EQ(g, geometries.size());
+      EXPECT_EQ(root.Find("Objects")->All("Material").size(), scene.m_materials.size());
 
       Assimp::Importer importer;
       const aiScene* back = importer.ReadFile(out, 0);
