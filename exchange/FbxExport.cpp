@@ -90,6 +90,29 @@ class FbxTextWriter {
     Raw("} \n");
   }
 
+  // An index array that maps place k to k.
+  void IdentityArray(std::string_view key, uint64_t count) {
+    BeginArray(key, count);
+    for (uint64_t k = 0; k < count; ++k) Item(k);
+    EndArray();
+  }
+  // "Key: "text"" on a line of its own.
+  void TextLine(std::string_view key, std::string_view text) {
+    Indent();
+    Raw(key);
+    Raw(": ");
+    Quoted(text);
+    Raw("\n");
+  }
+  // The head of a layer element: its version, name and mapping.
+  void BeginLayerElement(std::string_view element, std::string_view name, std::string_view mapping) {
+    Begin(std::string(element) + ": 0");
+    Line("Version: 101");
+    TextLine("Name", name);
+    TextLine("MappingInformationType", mapping);
+    TextLine("ReferenceInformationType", "IndexToDirect");
+  }
+
   // The shortest text that reads back as the same float, integers as integers.
   void Number(float value) { Chars(value); }
   void Number(double value) { Chars(value); }
@@ -230,13 +253,8 @@ void WriteDocumentInfo(FbxTextWriter& out, std::string_view name) {
   out.Begin("MetaData: ");
   out.Line("Version: 100");
   for (const auto& [key, value] : {std::pair{"Title", kTitle}, {"Subject", kSubject}, {"Author", kAuthor},
-                                   {"Keywords", kKeywords}, {"Revision", kRevision}, {"Comment", kComment}}) {
-    out.Indent();
-    out.Raw(key);
-    out.Raw(": ");
-    out.Quoted(value);
-    out.Raw("\n");
-  }
+                                   {"Keywords", kKeywords}, {"Revision", kRevision}, {"Comment", kComment}})
+    out.TextLine(key, value);
   out.End();
   out.End();
 }
@@ -370,22 +388,13 @@ void CreateFbxDiffuseTexture(FbxTextWriter& out, const CMaterial& material, int6
   out.PText("Path", "KString", "XRefUrl", file);
   out.End();
   out.Line("UseMipMap: 0");
-  for (const char* key : {"Filename", "RelativeFilename"}) {
-    out.Indent();
-    out.Raw(key);
-    out.Raw(": ");
-    out.Quoted(file);
-    out.Raw("\n");
-  }
+  for (const char* key : {"Filename", "RelativeFilename"}) out.TextLine(key, file);
   out.End();
 
   out.BeginObject("Texture", textureId, "Texture::" + name, "");
   out.Line("Type: \"TextureVideoClip\"");
   out.Line("Version: 202");
-  out.Indent();
-  out.Raw("TextureName: ");
-  out.Quoted("Texture::" + name);
-  out.Raw("\n");
+  out.TextLine("TextureName", "Texture::" + name);
   out.Begin("Properties70: ");
   out.P("TextureTypeUse", "enum", "", "", 0);     // standard
   out.P("CurrentMappingType", "enum", "", "", 6);  // UV
@@ -395,17 +404,8 @@ void CreateFbxDiffuseTexture(FbxTextWriter& out, const CMaterial& material, int6
   out.P("Rotation", "Vector", "", "A", 0, 0, 0);
   out.P("Scaling", "Vector", "", "A", 1, 1, 1);
   out.End();
-  out.Indent();
-  out.Raw("Media: ");
-  out.Quoted("Video::" + name);
-  out.Raw("\n");
-  for (const char* key : {"FileName", "RelativeFilename"}) {
-    out.Indent();
-    out.Raw(key);
-    out.Raw(": ");
-    out.Quoted(file);
-    out.Raw("\n");
-  }
+  out.TextLine("Media", "Video::" + name);
+  for (const char* key : {"FileName", "RelativeFilename"}) out.TextLine(key, file);
   out.Line("ModelUVTranslation: 0,0");
   out.Line("ModelUVScaling: 1,1");
   out.Line("Texture_Alpha_Source: \"None\"");
@@ -439,11 +439,7 @@ void CreateFbxMeshNode(FbxTextWriter& out, const CString& name, const CModel& mo
   out.EndArray();
   out.Line("GeometryVersion: 124");
 
-  out.Begin("LayerElementNormal: 0");
-  out.Line("Version: 101");
-  out.Line("Name: \"\"");
-  out.Line("MappingInformationType: \"ByPolygonVertex\"");
-  out.Line("ReferenceInformationType: \"IndexToDirect\"");
+  out.BeginLayerElement("LayerElementNormal", "", "ByPolygonVertex");
   out.BeginArray("Normals", 3 * corners);
   ForEachPolygonVertex(model, [&](const CFace& face, int c) {
     // The stored normal points to the hidden side. Without smoothed normals (never rebuilt)
@@ -457,19 +453,10 @@ void CreateFbxMeshNode(FbxTextWriter& out, const CString& name, const CModel& mo
   out.BeginArray("NormalsW", corners);
   for (uint64_t k = 0; k < corners; ++k) out.Item(1);
   out.EndArray();
-  out.BeginArray("NormalsIndex", corners);
-  for (uint64_t k = 0; k < corners; ++k) out.Item(k);
-  out.EndArray();
+  out.IdentityArray("NormalsIndex", corners);
   out.End();
 
-  out.Begin("LayerElementUV: 0");
-  out.Line("Version: 101");
-  out.Indent();
-  out.Raw("Name: ");
-  out.Quoted("DiffuseUV" + utf8);
-  out.Raw("\n");
-  out.Line("MappingInformationType: \"ByPolygonVertex\"");
-  out.Line("ReferenceInformationType: \"IndexToDirect\"");
+  out.BeginLayerElement("LayerElementUV", "DiffuseUV" + utf8, "ByPolygonVertex");
   out.BeginArray("UV", 2 * corners);
   ForEachPolygonVertex(model, [&](const CFace& face, int c) {
     // A corner of a face without UVs is written as UV (0, 0) would be.
@@ -478,16 +465,10 @@ void CreateFbxMeshNode(FbxTextWriter& out, const CString& name, const CModel& mo
     out.Item(1.0f - uv.m_v);
   });
   out.EndArray();
-  out.BeginArray("UVIndex", corners);
-  for (uint64_t k = 0; k < corners; ++k) out.Item(k);
-  out.EndArray();
+  out.IdentityArray("UVIndex", corners);
   out.End();
 
-  out.Begin("LayerElementMaterial: 0");
-  out.Line("Version: 101");
-  out.Line("Name: \"\"");
-  out.Line("MappingInformationType: \"ByPolygon\"");
-  out.Line("ReferenceInformationType: \"IndexToDirect\"");
+  out.BeginLayerElement("LayerElementMaterial", "", "ByPolygon");
   out.BeginArray("Materials", corners / 3);
   for (const CFace& face : model.m_faces) {
     if (!IsWritten(model, face)) continue;

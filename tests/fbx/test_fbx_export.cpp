@@ -10,6 +10,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "FbxFixtures.h"
 #include "FbxTextTree.h"
@@ -184,6 +185,27 @@ TEST(FbxExport, AWrittenSceneReadsBackWithItsTrianglesNamesAndMaterials) {
   EXPECT_EQ(first.m_z, 5.0f);
 }
 
+// Calls `each(path, scene)` for every MQO and FBX file of the test data that reads, with the
+// scene it read (normals built). False when there is no test data.
+bool ForEachReadableTestFile(const std::function<void(const fs::path&, CCentigrade&)>& each) {
+  const fs::path data = fbx_fixtures::TestDataFolder();
+  if (!fs::is_directory(data)) return false;
+  for (const char* sub : {"mqo", "fbx"}) {
+    for (const auto& entry : fs::directory_iterator(data / sub)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".mqo" && ext != ".fbx") continue;
+      SCOPED_TRACE(entry.path().filename().string());
+      CCentigrade scene;
+      const bool read = ext == ".mqo" ? ImportMqoFile(scene, entry.path().string()).Succeeded()
+                                      : ImportFbxFile(scene, entry.path().string()) == FBX_OK;
+      if (!read) continue;
+      scene.UpdateAllNormals();
+      each(entry.path(), scene);
+    }
+  }
+  return true;
+}
+
 // The written text read by a reader that is not the program's: the objects, their values and
 // their connections.
 TEST(FbxExport, TheFileHoldsOneSharedMeshPerModelWithEveryMaterial) {
@@ -347,19 +369,8 @@ TEST(FbxExport, OtherReadersTakeEveryExportOfTheTestData) {
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   TempFolder folder("assimp");
-  const fs::path data = fbx_fixtures::TestDataFolder();
-  if (!fs::is_directory(data)) GTEST_SKIP() << "no test data";
   int seen = 0;
-  for (const char* sub : {"mqo", "fbx"}) {
-    for (const auto& entry : fs::directory_iterator(data / sub)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext != ".mqo" && ext != ".fbx") continue;
-      SCOPED_TRACE(entry.path().filename().string());
-      CCentigrade scene;
-      const bool read = ext == ".mqo" ? ImportMqoFile(scene, entry.path().string()).Succeeded()
-                                      : ImportFbxFile(scene, entry.path().string()) == FBX_OK;
-      if (!read) continue;
-      scene.UpdateAllNormals();
+  const bool found = ForEachReadableTestFile([&](const fs::path&, CCentigrade& scene) {
       ++seen;
       const std::string out = folder / "out.fbx";
       std::string message;
@@ -400,8 +411,8 @@ TEST(FbxExport, OtherReadersTakeEveryExportOfTheTestData) {
           ours = ours || kestrin::Cp932ToUtf8(material.m_name) == name.C_Str();
         EXPECT_TRUE(ours) << name.C_Str();
       }
-    }
-  }
+  });
+  if (!found) GTEST_SKIP() << "no test data";
   EXPECT_GT(seen, 10);
 }
 
@@ -411,21 +422,10 @@ TEST(FbxExport, EveryTestFileComesBackWhole) {
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   TempFolder folder("whole");
-  const fs::path data = fbx_fixtures::TestDataFolder();
-  if (!fs::is_directory(data)) GTEST_SKIP() << "no test data";
-  for (const char* sub : {"mqo", "fbx"}) {
-    for (const auto& entry : fs::directory_iterator(data / sub)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext != ".mqo" && ext != ".fbx") continue;
-      SCOPED_TRACE(entry.path().filename().string());
-      CCentigrade scene;
-      const bool read = ext == ".mqo" ? ImportMqoFile(scene, entry.path().string()).Succeeded()
-                                      : ImportFbxFile(scene, entry.path().string()) == FBX_OK;
-      if (!read) continue;
+  const bool found = ForEachReadableTestFile([&](const fs::path&, CCentigrade& scene) {
       // An unused material and an empty model come back too.
       scene.m_materials.emplace_back().m_name = "Unused";
       scene.m_models.emplace_back().m_name = "Empty";
-      scene.UpdateAllNormals();
       const std::string out = folder / "out.fbx";
       std::string message;
       ASSERT_TRUE(ExportFbx(scene, out, &message)) << message;
@@ -473,8 +473,8 @@ TEST(FbxExport, EveryTestFileComesBackWhole) {
           }
         }
       }
-    }
-  }
+  });
+  if (!found) GTEST_SKIP() << "no test data";
 }
 
 TEST(FbxExport, FacesWithoutUVsOrNormalsAndStrayMaterialsAreWritten) {
