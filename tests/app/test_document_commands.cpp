@@ -153,20 +153,20 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   frame.Action(57601)->trigger();
   EXPECT_EQ(frame.Document().PathName(), Path("UPPER.VELMAR"));
 
-  // Another extension loads nothing but still shows panel 0.
+  // Another extension loads nothing, says so, and still shows panel 0.
   frame.SwitchPropertyView(9);
   chosenPath = Path("notes.txt");
   frame.Action(57601)->trigger();
   EXPECT_EQ(frame.CurrentPanel(), 0);
   EXPECT_EQ(theScene.m_steps.size(), 3u);
-  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages.size(), 2);
 
   // An FBX file that cannot be read shows nothing and adds nothing; the import is still
   // recorded as its step.
   const size_t models = theScene.m_models.size();
   chosenPath = Path("model.fbx");
   frame.Action(57601)->trigger();
-  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages.size(), 2);
   EXPECT_EQ(theScene.m_models.size(), models);
   ASSERT_EQ(theScene.m_steps.size(), 4u);
   EXPECT_EQ(theScene.m_steps[3].m_type, 2);
