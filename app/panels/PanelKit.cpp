@@ -7,10 +7,10 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QGroupBox>
 #include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
