@@ -20,6 +20,7 @@
 #include "exchange/MqoReader.h"
 #include "exchange/MqoWriter.h"
 #include "platform/Cp932.h"
+#include "platform/Host.h"
 #include "scene/StepLog.h"
 
 const char* const kOpenFilter =
@@ -76,6 +77,15 @@ int ReadFbxWithProgress(QWidget* parent, const std::string& path, CFbxLoader& lo
   worker.join();
   return code;
 }
+
+}  // namespace
+
+std::string MessagePath(const QString& path) {
+  // Characters the code page cannot hold show as '?'; the rest of the name still shows.
+  return kestrin::Utf8ToCp932Lossy(path.toStdString());
+}
+
+namespace {
 
 QString Reason(const std::string& error) { return error.empty() ? QString() : QStringLiteral("\n(%1)").arg(QString::fromStdString(error)); }
 
@@ -156,10 +166,10 @@ bool CDocumentCommands::OnNewDocument() {
   // Textures of the old materials go with them: each material gives its GL name back.
   theScene.Reset();
   theStepLog.StartNewDocument(m_doc.m_isInitialized);
-  if (m_doc.m_isInitialized) {
-    m_frame.SwitchPropertyView(0);
-    m_frame.UpdateAllViews();
-  }
+  if (m_doc.m_isInitialized) m_frame.SwitchPropertyView(0);
+  // Also the first document: the views were made before the scene was reset, and the display
+  // bar and the lists must show the new one's switches, view angle and entries.
+  m_frame.UpdateAllViews();
   m_pathName.clear();
   m_title = QString::fromUtf8(kUntitled);
   m_modified = false;
@@ -172,6 +182,13 @@ bool CDocumentCommands::OnNewDocument() {
 
 bool CDocumentCommands::OnOpenDocument(const QString& path) {
   const FileKind kind = FileKindOf(path);
+  if (kind == FileKind::Other) {
+    // A kind of file the program does not read: said, and nothing changes (not even the
+    // current folder).
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("このファイルの形式は開けません。") + "\n" +
+                                       MessagePath(QDir::toNativeSeparators(path)));
+    return false;
+  }
   SetCurrentDirectoryToFile(path);
   const bool initialized = m_doc.m_isInitialized;
   if (kind == FileKind::Own) {

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "scene/Document.h"
 
@@ -38,6 +39,8 @@ void SetCurrentDirectoryToFile(const QString& path);
 // The kind of file a path names, by its extension ignoring case.
 enum class FileKind { Own, Fbx, Mqo, Other };
 FileKind FileKindOf(const QString& path);
+// A path for a message through the host, in the scene's code page.
+std::string MessagePath(const QString& path);
 
 class CDocumentCommands {
  public:

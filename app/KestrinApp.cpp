@@ -17,6 +17,8 @@
 #include <clocale>
 
 #include "app/ToolIcons.h"
+#include "platform/Cp932.h"
+#include "platform/Host.h"
 
 const char* const kAppId = "Ardwyn.Velmar.Kestrin.One";
 const char* const kDocumentMimeType = "application/x-velmar";
@@ -204,8 +206,20 @@ void ShowAboutDialog(QWidget* parent) {
   dialog.exec();
 }
 
-void OpenHelpContents() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(GetModuleDirectory() + QStringLiteral("Kestrin.chm")));
+bool OpenHelpContents(const QString& folder) {
+  const QString file = folder + QStringLiteral("Kestrin.chm");
+  // A missing help file, or one the desktop cannot open, is said rather than passed over.
+  if (!QFileInfo(file).isFile()) {
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("ヘルプファイルが見つかりません。") + "\n" +
+                                       MessagePath(QDir::toNativeSeparators(file)));
+    return false;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("ヘルプファイルを開けませんでした。") + "\n" +
+                                       MessagePath(QDir::toNativeSeparators(file)));
+    return false;
+  }
+  return true;
 }
 
 // ---- the application ----

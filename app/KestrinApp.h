@@ -60,8 +60,9 @@ std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, con
 
 // The About box.
 void ShowAboutDialog(QWidget* parent);
-// Opens "Kestrin.chm" beside the executable with the desktop's handler; the result is not examined.
-void OpenHelpContents();
+// Opens "Kestrin.chm" in `folder` (beside the executable) with the desktop's handler. A file
+// that is missing or that the desktop cannot open is reported through the host; false then.
+bool OpenHelpContents(const QString& folder = GetModuleDirectory());
 
 class CKestrinApp : public QApplication {
   Q_OBJECT

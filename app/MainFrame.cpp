@@ -110,6 +110,14 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   setAcceptDrops(true);
   // The create buttons of the panels add a model: the lists show it.
   panelkit::SetModelListChanged([this] { UpdateAllViews(); });
+  // The accelerators act before the panel fields' own keys, as they do everywhere in the
+  // frame: Ctrl+Z in a field undoes the last step; Ctrl+X, Ctrl+C and Ctrl+V cut, copy and
+  // paste faces, not the field's text (its context menu still edits the text).
+  panelkit::SetFrameKeys([this](const QKeySequence& key) {
+    for (const auto& [id, action] : m_actions)
+      if (action->shortcuts().contains(key)) return true;
+    return false;
+  });
   connect(&RecentFiles(), &CRecentFileList::changed, this, &CMainFrame::RefreshRecentFileMenu);
   RefreshRecentFileMenu();
   UpdateCommandUI();
@@ -117,6 +125,7 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
 
 CMainFrame::~CMainFrame() {
   panelkit::SetModelListChanged(nullptr);
+  panelkit::SetFrameKeys(nullptr);
   if (theStepLog.m_list == m_pListDialog) theStepLog.m_list = nullptr;
   if (g_frame == this) g_frame = nullptr;
 }
@@ -161,8 +170,10 @@ void CMainFrame::OnCreateClient() {
     connect(this, &CMainFrame::documentUpdated, bar, &CDisplayView::OnUpdate);
   if (auto* models = qobject_cast<CModelView*>(m_pModelView)) {
     connect(this, &CMainFrame::documentUpdated, models, &CModelView::OnUpdate);
-    if (auto* view = qobject_cast<CKestrinView*>(m_pView))
+    if (auto* view = qobject_cast<CKestrinView*>(m_pView)) {
       connect(view, &CKestrinView::currentModelRowPicked, models, &CModelView::SelectPickedRow);
+      connect(view, &CKestrinView::currentModelRowPicked, this, &CMainFrame::FollowCurrentEntries);
+    }
   }
   if (auto* materials = qobject_cast<CMaterialView*>(m_pMaterialView))
     connect(this, &CMainFrame::documentUpdated, materials, &CMaterialView::OnUpdate);
@@ -611,6 +622,15 @@ void CMainFrame::ActivateNextPane(bool previous) {
 void CMainFrame::UpdateAllViews() {
   if (m_pView) m_pView->update();
   emit documentUpdated();
+  FollowCurrentEntries();
+}
+
+void CMainFrame::FollowCurrentEntries() {
+  for (int panel : {1, 2}) {
+    if (m_currentPanelViewId == 0 || m_currentPanelViewId != PanelViewId(panel)) continue;
+    CPropertyView* view = PanelView(panel);
+    if (view && !view->ShowsCurrentEntry()) view->OnInitialUpdate();
+  }
 }
 
 void CMainFrame::MessageBox(const QString& text) {

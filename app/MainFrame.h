@@ -84,6 +84,10 @@ class CMainFrame : public QMainWindow {
   void UpdateCommandUI();
   // Tells every view that the document changed (the 3D view repaints; lists refill).
   void UpdateAllViews();
+  // A shown model or material panel that no longer shows the current model or material is
+  // filled again, so that its fields never act on an entry they do not show. The lists call it
+  // after every click and menu; every update of all views does it too.
+  void FollowCurrentEntries();
   // Command 32839: the colour dialog on the background colour; OK stores it and renders. A
   // viewing setting: no step, no modified flag, not kept in documents.
   void OnBackgroundColor();

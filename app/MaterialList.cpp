@@ -128,12 +128,16 @@ void CMaterialView::mousePressEvent(QMouseEvent* event) {
     m_actions.SelectFromPoint(hit);
     ShowContextMenu(event->globalPosition().toPoint());
   }
+  // Also a menu closed without a choice may have made another material current.
+  FollowCurrentEntry();
   event->accept();
 }
 
 void CMaterialView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
     m_actions.SelectFromPoint(SelectFromPoint(event->position().toPoint()));
+    FollowCurrentEntry();
+  }
   event->accept();
 }
 

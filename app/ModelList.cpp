@@ -91,6 +91,10 @@ void CListFrameShell::UpdateAllViews() {
     m_refreshSelf();
 }
 
+void FollowCurrentEntry() {
+  if (CMainFrame* frame = CMainFrame::Instance()) frame->FollowCurrentEntries();
+}
+
 void SetUpReportList(QTableWidget* list) {
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -183,6 +187,8 @@ void CModelView::mousePressEvent(QMouseEvent* event) {
     SelectRowOf(hit);
     ShowContextMenu(event->globalPosition().toPoint());
   }
+  // Also a toggle, or a menu closed without a choice, may have made another model current.
+  FollowCurrentEntry();
   event->accept();
 }
 
@@ -193,6 +199,7 @@ void CModelView::mouseDoubleClickEvent(QMouseEvent* event) {
     m_actions.OnLButtonDblClk(hit, point.x());
     SelectRowOf(hit);
     RefreshStates();
+    FollowCurrentEntry();
   }
   event->accept();
 }

@@ -24,6 +24,9 @@ class CListFrameShell : public lists::ListShell {
   std::function<void()> m_refreshSelf;
 };
 
+// After a click or a menu of a list: a shown model or material panel follows the current entry.
+void FollowCurrentEntry();
+
 // A report-style list as both lists use it: single full-row selection shown also without focus,
 // no editing, rows of the state pictures' height.
 void SetUpReportList(QTableWidget* list);

@@ -40,6 +40,8 @@ FieldResult NameResult(const std::string& utf8Text, const CString& shown, COpera
   return {!accepted, shown, step};
 }
 
+const char* const kTextureFailedMessage = "テクスチャファイルの読み込みに失敗しました";
+
 constexpr int kTrackbarMin = 0;
 constexpr int kTrackbarMax = 100;
 
@@ -90,6 +92,7 @@ ModelPanelFill ModelPanelActions::Fill(int previousRadio) const {
   const CModel* model = Current();
   if (!model) return fill;
   fill.hasModel = true;
+  fill.index = m_scene.m_currentModel;
   fill.name = model->m_name;
   fill.smoothingAngle = kestrin::FormatF(model->m_smoothingAngle);
   // Only counted: showing the panel must not hide vertices or bring removed ones back.
@@ -99,6 +102,11 @@ ModelPanelFill ModelPanelActions::Fill(int previousRadio) const {
   fill.quads = kestrin::FormatD(model->CountQuads());
   fill.radio = RadioOfSubdivisionLevel(model->m_subdivisionLevel, previousRadio);
   return fill;
+}
+
+bool ModelPanelActions::ShowsCurrent(int index, const CString& name) const {
+  const CModel* model = Current();
+  return model ? index == m_scene.m_currentModel && name == model->m_name : index < 0;
 }
 
 FieldResult ModelPanelActions::OnKillFocusName(const std::string& utf8Text) {
@@ -165,6 +173,7 @@ MaterialPanelFill MaterialPanelActions::Fill() const {
   const CMaterial* material = Current();
   if (!material) return fill;
   fill.hasMaterial = true;
+  fill.index = m_scene.m_currentMaterial;
   fill.name = material->m_name;
   for (int i = 0; i < kMaterialValueCount; ++i) {
     const MaterialValueSpec& spec = kValueSpecs[i];
@@ -174,6 +183,11 @@ MaterialPanelFill MaterialPanelActions::Fill() const {
   }
   fill.textureName = material->m_textureName;
   return fill;
+}
+
+bool MaterialPanelActions::ShowsCurrent(int index, const CString& name) const {
+  const CMaterial* material = Current();
+  return material ? index == m_scene.m_currentMaterial && name == material->m_name : index < 0;
 }
 
 ColorRef MaterialPanelActions::SwatchColor() const {
@@ -246,16 +260,27 @@ FieldResult MaterialPanelActions::OnKillFocusName(const std::string& utf8Text) {
 }
 
 CString MaterialPanelActions::SetTextureName(const CString& name) {
+  CString old;
+  ApplyTextureName(name, old);
+  return old;
+}
+
+bool MaterialPanelActions::ApplyTextureName(const CString& name, CString& old) {
   CMaterial* material = Current();
-  if (!material) return CString();
-  const CString old = material->m_textureName;
-  material->m_textureName = name;
-  // A file that does not load is reported there; the name stays so that saving keeps it.
-  material->LoadTexture();
+  if (!material) {
+    old.clear();
+    return true;
+  }
+  old = material->m_textureName;
+  if (!material->ChangeTexture(name)) {
+    // The material keeps the texture it draws with; the message names the file tried.
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kTextureFailedMessage) + "\n" + name);
+    return false;
+  }
   material->UpdateGLColors();
   m_scene.Render();
   MarkModified();
-  return old;
+  return true;
 }
 
 FieldResult MaterialPanelActions::ApplyTexture(int stepType, const std::string& utf8Name) {
@@ -263,14 +288,20 @@ FieldResult MaterialPanelActions::ApplyTexture(int stepType, const std::string& 
   const bool hasMaterial = Current() != nullptr;
   CString name;
   CString old;
+  bool applied;
   if (kestrin::Utf8ToCp932(utf8Name, name)) {
-    old = SetTextureName(name);
+    applied = ApplyTextureName(name, old);
   } else {
-    // A name the scene's code page cannot hold could never be found again: the material keeps
-    // its texture and the edit shows it again.
-    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("テクスチャファイルの読み込みに失敗しました"));
-    old = hasMaterial ? Current()->m_textureName : CString();
-    name = old;
+    // A name the scene's code page cannot hold could never be found again.
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kTextureFailedMessage) + "\n" +
+                                       kestrin::Utf8ToCp932Lossy(utf8Name));
+    applied = false;
+  }
+  if (!applied) {
+    // Nothing changed and nothing is recorded; the edit shows the material's texture again.
+    result.rewrite = hasMaterial;
+    result.text = hasMaterial ? Current()->m_textureName : CString();
+    return result;
   }
   result.rewrite = hasMaterial;
   result.text = name;

@@ -24,6 +24,7 @@ int RadioOfSubdivisionLevel(int level, int previous);
 // What the panel shows of the current model. Texts are CP932 (the name) or ASCII numbers.
 struct ModelPanelFill {
   bool hasModel = false;
+  int index = -1;  // the model shown, -1 for none
   CString name;
   std::string smoothingAngle;  // "%f"
   std::string vertices, lines, triangles, quads;  // "%d"
@@ -39,6 +40,8 @@ class ModelPanelActions {
   // The panel's fields for the current model; `radio` keeps `previousRadio` for a level
   // without a radio. Counting the used vertices changes no vertex flag.
   ModelPanelFill Fill(int previousRadio) const;
+  // Whether a fill showing model `index` named `name` shows the current model still.
+  bool ShowsCurrent(int index, const CString& name) const;
 
   // The name field left with `utf8Text`: a name another live model has (any capitals) or one
   // the scene's code page cannot hold is refused with the duplicate-name message, and the
@@ -81,6 +84,7 @@ int MaterialTrackbarPosition(MaterialValue value, float v);
 
 struct MaterialPanelFill {
   bool hasMaterial = false;
+  int index = -1;  // the material shown, -1 for none
   CString name;
   std::string values[kMaterialValueCount];  // "%f"
   int positions[kMaterialValueCount] = {};
@@ -105,6 +109,8 @@ class MaterialPanelActions {
                                 CCentigrade& scene = theScene, StepLog& log = theStepLog);
 
   MaterialPanelFill Fill() const;
+  // Whether a fill showing material `index` named `name` shows the current material still.
+  bool ShowsCurrent(int index, const CString& name) const;
   // The swatch colour of the current material (black without one).
   ColorRef SwatchColor() const;
 
@@ -119,12 +125,15 @@ class MaterialPanelActions {
   FieldResult OnKillFocusName(const std::string& utf8Text);
 
   // Applies a texture name (CP932) to the current material and loads it; answers the old
-  // name (empty without a current material).
+  // name (empty without a current material). A file that cannot be decoded leaves the
+  // material as it was and is reported with its name; an empty name takes the texture off.
   CString SetTextureName(const CString& name);
   // The file dialog's answer (a UTF-8 path; empty when cancelled): the material takes the
   // file's name without its folders. Records 93. `text` is what the texture edit shows.
   FieldResult OnTextureChosen(const std::string& utf8Path);
   // The texture edit left with `utf8Text`, taken whole (a path stays a path). Records 94.
+  // A texture that does not load, in either way, changes nothing and records nothing: the
+  // edit shows the material's texture name again.
   FieldResult OnKillFocusTextureName(const std::string& utf8Text);
 
  private:
@@ -134,6 +143,8 @@ class MaterialPanelActions {
   void ApplyValue(CMaterial& material, const MaterialValueSpec& spec, float v, float old, int stepType,
                   MaterialValueResult& result);
   FieldResult ApplyTexture(int stepType, const std::string& utf8Name);
+  // True when the current material took the name (or there is none); `old` gets its old name.
+  bool ApplyTextureName(const CString& name, CString& old);
 
   std::function<void()> m_updateAllViews;
   std::function<void()> m_colourChanged;

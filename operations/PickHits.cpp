@@ -469,7 +469,7 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
     case 507: case 509: case 511:
       return applier.Diagonal(m_toolMode);
 
-    // ---- tools whose operations are not built yet: the click does nothing ----
+    // Belt cut and boundary delete keep their undo data in the step before their own.
     case 527: case 529:
       return applier.CutAlongEdge(m_toolMode);
 

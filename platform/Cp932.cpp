@@ -91,6 +91,10 @@ namespace kestrin {
 std::string Utf16LeToCp932(const std::string& utf16le) {
   std::string utf8;
   Convert("UTF-8", "UTF-16LE", utf16le, utf8, true, "?");
+  return Utf8ToCp932Lossy(utf8);
+}
+
+std::string Utf8ToCp932Lossy(const std::string& utf8) {
   std::string out;
   if (Utf8ToCp932(utf8, out)) return out;
   // Convert code point by code point so one foreign character does not lose the rest.

@@ -29,4 +29,7 @@ namespace kestrin {
 // UTF-16LE -> CP932, for the wide texts an archive may hold; characters the code page
 // cannot hold become '?'.
 std::string Utf16LeToCp932(const std::string& utf16le);
+// UTF-8 -> CP932 for a text that is only shown (a file name in a message): characters the code
+// page cannot hold become '?', the rest is kept.
+std::string Utf8ToCp932Lossy(const std::string& utf8);
 }  // namespace kestrin

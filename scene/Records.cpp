@@ -96,32 +96,56 @@ CMaterial::CMaterial(const CMaterial& other) : m_name() { *this = other; }
 
 CMaterial::~CMaterial() = default;
 
+namespace {
+
+// The numbers a copy and a move both carry over: the stored values and the derived GL state.
+// Names, the image and the texture name are the callers' own business.
+void CopyMaterialValues(CMaterial& to, const CMaterial& from) {
+  to.m_isRemoved = from.m_isRemoved;
+  to.m_red = from.m_red;
+  to.m_green = from.m_green;
+  to.m_blue = from.m_blue;
+  to.m_opacity = from.m_opacity;
+  to.m_diffuse = from.m_diffuse;
+  to.m_ambient = from.m_ambient;
+  to.m_emission = from.m_emission;
+  to.m_specular = from.m_specular;
+  to.m_power = from.m_power;
+  std::copy(std::begin(from.m_glDiffuse), std::end(from.m_glDiffuse), to.m_glDiffuse);
+  std::copy(std::begin(from.m_glAmbient), std::end(from.m_glAmbient), to.m_glAmbient);
+  std::copy(std::begin(from.m_glSpecular), std::end(from.m_glSpecular), to.m_glSpecular);
+  std::copy(std::begin(from.m_glEmission), std::end(from.m_glEmission), to.m_glEmission);
+  to.m_glComponents = from.m_glComponents;
+  to.m_glFormat = from.m_glFormat;
+}
+
+}  // namespace
+
 CMaterial& CMaterial::operator=(const CMaterial& other) {
   if (this == &other) return *this;
-  m_isRemoved = other.m_isRemoved;
+  CopyMaterialValues(*this, other);
   m_name = other.m_name;
-  m_red = other.m_red;
-  m_green = other.m_green;
-  m_blue = other.m_blue;
-  m_opacity = other.m_opacity;
-  m_diffuse = other.m_diffuse;
-  m_ambient = other.m_ambient;
-  m_emission = other.m_emission;
-  m_specular = other.m_specular;
-  m_power = other.m_power;
-  std::copy(std::begin(other.m_glDiffuse), std::end(other.m_glDiffuse), m_glDiffuse);
-  std::copy(std::begin(other.m_glAmbient), std::end(other.m_glAmbient), m_glAmbient);
-  std::copy(std::begin(other.m_glSpecular), std::end(other.m_glSpecular), m_glSpecular);
-  std::copy(std::begin(other.m_glEmission), std::end(other.m_glEmission), m_glEmission);
   m_textureName = other.m_textureName;
   m_alphaPlaneName = other.m_alphaPlaneName;
   m_bumpName = other.m_bumpName;
   // The copy uploads its own texture from its own image: a GL name shared by two materials
   // would be deleted under the other one when either is released.
   m_textureId = 0;
-  m_glComponents = other.m_glComponents;
-  m_glFormat = other.m_glFormat;
   m_image = other.m_image ? std::make_unique<DibStream>(*other.m_image) : nullptr;
+  return *this;
+}
+
+CMaterial::CMaterial(CMaterial&& other) noexcept : m_name() { *this = std::move(other); }
+
+CMaterial& CMaterial::operator=(CMaterial&& other) noexcept {
+  if (this == &other) return *this;
+  CopyMaterialValues(*this, other);
+  m_name = std::move(other.m_name);
+  m_textureName = std::move(other.m_textureName);
+  m_alphaPlaneName = std::move(other.m_alphaPlaneName);
+  m_bumpName = std::move(other.m_bumpName);
+  m_textureId = std::move(other.m_textureId);
+  m_image = std::move(other.m_image);
   return *this;
 }
 

@@ -280,15 +280,18 @@ class CModel {
 constexpr unsigned int kGlBgr = 0x80E0;
 constexpr unsigned int kGlBgra = 0x80E1;
 
-// A GL texture name owned by one material. A copy owns nothing (it uploads its own), and a
-// name that is dropped (overwritten, or its material destroyed) is queued so that the view
-// deletes it while its GL context is current (viewport/image/MaterialTexture.cpp).
+// A GL texture name owned by one material. A copy owns nothing (it uploads its own), a move
+// takes the name along and leaves none behind, and a name that is dropped (overwritten, or
+// its material destroyed) is queued so that the view deletes it while its GL context is
+// current (viewport/image/MaterialTexture.cpp).
 class GlTextureName {
  public:
   GlTextureName() = default;
   GlTextureName(unsigned int name) : m_name(name) {}  // NOLINT: assigned like the plain number
   GlTextureName(const GlTextureName&) {}
+  GlTextureName(GlTextureName&& other) noexcept : m_name(other.Release()) {}
   GlTextureName& operator=(const GlTextureName& other);
+  GlTextureName& operator=(GlTextureName&& other) noexcept;
   GlTextureName& operator=(unsigned int name);
   ~GlTextureName();
   operator unsigned int() const { return m_name; }  // NOLINT
@@ -307,6 +310,10 @@ class CMaterial {
   CMaterial();
   CMaterial(const CMaterial& other);
   CMaterial& operator=(const CMaterial& other);
+  // Takes the image and the uploaded texture name along instead of copying the image and
+  // uploading it again; the moved-from material keeps neither.
+  CMaterial(CMaterial&& other) noexcept;
+  CMaterial& operator=(CMaterial&& other) noexcept;
   ~CMaterial();
 
   CString GetName() const { return m_name; }
@@ -320,6 +327,10 @@ class CMaterial {
   // Finds and decodes the texture file (no GL needed; the view uploads it when it draws).
   // On failure shows the texture message and keeps the name.
   bool LoadTexture();
+  // Takes another texture file: on success the material holds its name and image; a file that
+  // cannot be found or decoded leaves the material as it was (its texture and name) and shows
+  // nothing. An empty name takes the texture off.
+  bool ChangeTexture(const CString& name);
   // Decodes one file (a UTF-8 path) by its extension into m_image.
   bool LoadTextureFile(const std::string& path);
   // Sets the GL material and texture state, uploading the texture first if it is pending.

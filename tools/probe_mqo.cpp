@@ -24,7 +24,8 @@ int Convert(const std::vector<std::string>& args) {
   } else if (out == "fbx") {
     if (!ExportFbx(scene, args[1], &error)) return probe::Fail(kestrin::Cp932ToUtf8(error));
   } else if (!ExportMqo(scene, args[1], &error)) {
-    return probe::Fail(error);
+    // The exporter's message is in the scene's code page, as the program shows it.
+    return probe::Fail(kestrin::Cp932ToUtf8(error));
   }
   return 0;
 }

@@ -163,6 +163,15 @@ bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.m_st
 
 bool FaceIsDrawn(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
 
+// A face with a corner outside the vertex list draws nothing, as picking and subdivision
+// leave it out, rather than reading past the list.
+bool CornersInRange(const CModel& model, const CFace& face) {
+  const int count = static_cast<int>(model.m_vertices.size());
+  for (int v : face.m_vertices)
+    if (v < 0 || v >= count) return false;
+  return true;
+}
+
 const float kSelected[3] = {0.5f, 0.9f, 0.7f};
 const float kSelectedFixed[3] = {0.25f, 0.45f, 0.35f};
 const float kPlain[3] = {0.9f, 0.5f, 0.7f};
@@ -268,7 +277,9 @@ void CModel::DrawFaces(bool smooth, std::vector<CMaterial>& materials) const {
   std::vector<std::vector<int>> byMaterial(materials.size());
   for (int f = 0; f < static_cast<int>(m_faces.size()); ++f) {
     const CFace& face = m_faces[f];
-    if (!FaceIsDrawn(face) || face.m_material < 0 || face.m_material >= static_cast<int>(materials.size())) continue;
+    if (!FaceIsDrawn(face) || face.m_material < 0 || face.m_material >= static_cast<int>(materials.size()) ||
+        !CornersInRange(*this, face))
+      continue;
     const int n = face.CornerCount();
     if (n == 3 || n == 4) byMaterial[face.m_material].push_back(f);
   }
@@ -321,6 +332,8 @@ void CModel::DrawFaces(bool smooth, std::vector<CMaterial>& materials) const {
 }
 
 void CModel::DrawEdge(const CFace& face, int i, int j) const {
+  const int n = face.CornerCount();
+  if (i < 0 || i >= n || j < 0 || j >= n || !CornersInRange(*this, face)) return;
   glBegin(GL_LINES);
   Vertex(m_vertices[face.m_vertices[i]]);
   Vertex(m_vertices[face.m_vertices[j]]);
@@ -333,7 +346,7 @@ void CModel::DrawEdges(bool fixed) const {
   Batch& selected = ReusedBatch(kSelectedEdges);
   Batch& plain = ReusedBatch(kPlainEdges);
   for (const CFace& face : m_faces) {
-    if (!FaceIsDrawn(face)) continue;
+    if (!FaceIsDrawn(face) || !CornersInRange(*this, face)) continue;
     const int n = face.CornerCount();
     if (n < 2 || n > 4) continue;
     const int edges = n == 2 ? 1 : n;
@@ -361,7 +374,7 @@ void CModel::DrawVertices(bool fixed) const {
   const float* selectedColour = fixed ? kSelectedFixed : kSelected;
   Batch& points = ReusedBatch(kPointBatch);
   for (const CFace& face : m_faces) {
-    if (!FaceIsDrawn(face)) continue;
+    if (!FaceIsDrawn(face) || !CornersInRange(*this, face)) continue;
     for (int v : face.m_vertices) {
       const CVector& p = m_vertices[v];
       if (p.m_isRemoved || p.m_isHidden) continue;

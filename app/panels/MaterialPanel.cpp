@@ -1,5 +1,6 @@
 #include "app/panels/MaterialPanel.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,7 +157,17 @@ int CMaterialPropertyView::SwatchPaints() const { return static_cast<SwatchFrame
 
 void CMaterialPropertyView::OnInitialUpdate() {
   const panels::MaterialPanelFill fill = m_actions.Fill();
-  if (!fill.hasMaterial) return;
+  m_shownIndex = fill.index;
+  m_shownName = fill.name;
+  if (!fill.hasMaterial) {
+    // No material is current: nothing of another material stays shown.
+    m_name->clear();
+    for (QLineEdit* value : m_values) value->clear();
+    for (CPanelTrackBar* trackBar : m_trackBars) trackBar->setValue(0);
+    m_texture->clear();
+    RefreshSwatch();
+    return;
+  }
   m_name->setText(FromCp932(fill.name));
   for (int i = 0; i < panels::kMaterialValueCount; ++i) {
     m_trackBars[i]->setValue(fill.positions[i]);
@@ -165,6 +176,8 @@ void CMaterialPropertyView::OnInitialUpdate() {
   m_texture->setText(FromCp932(fill.textureName));
   RefreshSwatch();
 }
+
+bool CMaterialPropertyView::ShowsCurrentEntry() const { return m_actions.ShowsCurrent(m_shownIndex, m_shownName); }
 
 void CMaterialPropertyView::OnUpdate() { update(); }
 
@@ -196,9 +209,11 @@ void CMaterialPropertyView::OnButtonTexture() {
   }
   if (path.isEmpty()) return;
   // The material keeps only the file name, which is looked for in the current folder: the
-  // folder chosen in the dialog becomes it.
+  // folder chosen in the dialog becomes it, unless the file is refused.
+  const QString folder = QDir::currentPath();
   SetCurrentDirectoryToFile(path);
   const panels::FieldResult result = m_actions.OnTextureChosen(path.toStdString());
+  if (!result.step) QDir::setCurrent(folder);
   if (result.rewrite) m_texture->setText(FromCp932(result.text));
 }
 

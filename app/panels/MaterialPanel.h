@@ -38,6 +38,7 @@ class CMaterialPropertyView final : public CPropertyView {
 
   // Fills the form from the current material; the frame calls it on every switch to this panel.
   void OnInitialUpdate() override;
+  bool ShowsCurrentEntry() const override;
   // The document changed: the swatch is drawn again.
   void OnUpdate();
   // Paints the swatch with the current material's colour.
@@ -70,4 +71,7 @@ class CMaterialPropertyView final : public CPropertyView {
   CPanelTrackBar* m_trackBars[panels::kMaterialValueCount] = {};
   QPushButton* m_textureButton = nullptr;
   QLineEdit* m_texture = nullptr;
+  // The material the fields were filled from.
+  int m_shownIndex = -1;
+  CString m_shownName;
 };

@@ -55,7 +55,15 @@ CModelPropertyView::~CModelPropertyView() { panelkit::UnwatchFields(this); }
 
 void CModelPropertyView::OnInitialUpdate() {
   const panels::ModelPanelFill fill = m_actions.Fill(m_nRadio);
-  if (!fill.hasModel) return;
+  m_shownIndex = fill.index;
+  m_shownName = fill.name;
+  if (!fill.hasModel) {
+    // No model is current (the last one was deleted): nothing of another model stays shown.
+    m_name->clear();
+    m_angle->clear();
+    for (QLabel* count : m_counts) count->setText(QStringLiteral("0"));
+    return;
+  }
   m_name->setText(FromCp932(fill.name));
   panelkit::SetFieldText(m_angle, fill.smoothingAngle);
   const std::string* counts[4] = {&fill.vertices, &fill.lines, &fill.triangles, &fill.quads};
@@ -63,6 +71,8 @@ void CModelPropertyView::OnInitialUpdate() {
   m_nRadio = fill.radio;
   m_radios->SetChoice(m_nRadio);
 }
+
+bool CModelPropertyView::ShowsCurrentEntry() const { return m_actions.ShowsCurrent(m_shownIndex, m_shownName); }
 
 void CModelPropertyView::OnKillFocusName(QLineEdit* field) {
   const panels::FieldResult result = m_actions.OnKillFocusName(field->text().toStdString());

@@ -20,6 +20,7 @@ class CModelPropertyView final : public CPropertyView {
 
   // Fills the form from the current model; the frame calls it on every switch to this panel.
   void OnInitialUpdate() override;
+  bool ShowsCurrentEntry() const override;
 
   QLineEdit* NameEdit() const { return m_name; }
   QLineEdit* SmoothingAngleEdit() const { return m_angle; }
@@ -38,4 +39,7 @@ class CModelPropertyView final : public CPropertyView {
   panelkit::RadioGroup* m_radios = nullptr;
   QLabel* m_counts[4] = {};
   int m_nRadio = 0;
+  // The model the fields were filled from.
+  int m_shownIndex = -1;
+  CString m_shownName;
 };

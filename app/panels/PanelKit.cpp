@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +27,19 @@ namespace panelkit {
 namespace {
 
 bool g_running = false;
+
+std::function<bool(const QKeySequence&)>& FrameKeys() {
+  static std::function<bool(const QKeySequence&)> isFrameKey;
+  return isFrameKey;
+}
+
+// Whether a key event is one of the frame's keys.
+bool IsFrameKey(const QKeyEvent* key) {
+  const std::function<bool(const QKeySequence&)>& isFrameKey = FrameKeys();
+  if (!isFrameKey) return false;
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  return isFrameKey(QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key->key()))));
+}
 
 // The one focus-out filter every panel field goes through.
 class FocusOutFilter : public QObject {
@@ -76,7 +91,17 @@ class FocusOutFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() != QEvent::FocusOut) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+      // A line edit claims Ctrl+Z, Ctrl+C and the like for itself; the frame's keys go to the
+      // frame's commands instead (those commit the field first). A key press that still
+      // arrives belongs to a disabled command: it must not edit the field either.
+      if (!m_actions.contains(object) || !IsFrameKey(static_cast<QKeyEvent*>(event))) return false;
+      // Not overridden: the shortcut goes ahead. A press: taken here, so it goes nowhere else.
+      event->setAccepted(type == QEvent::KeyPress);
+      return true;
+    }
+    if (type != QEvent::FocusOut) return false;
     auto* field = qobject_cast<QLineEdit*>(object);
     if (!field || !m_actions.contains(object)) return false;
     // A popup menu (the field's own context menu or a menu of the menu bar) and the menu bar's
@@ -118,6 +143,8 @@ bool CommitFocusedField() {
 }
 
 bool IsFieldActionRunning() { return g_running; }
+
+void SetFrameKeys(std::function<bool(const QKeySequence& key)> isFrameKey) { FrameKeys() = std::move(isFrameKey); }
 
 namespace {
 std::function<void()>& ModelListRefresh() {

@@ -13,6 +13,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QFont;
 class QGroupBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +43,12 @@ bool CommitFocusedField();
 
 // Whether a field action is running now (a nested focus change is then ignored).
 bool IsFieldActionRunning();
+
+// The frame's keys (its accelerators) act before a field's own editing keys: a key for which
+// `isFrameKey` answers true never edits the field (Ctrl+Z undoes the last step, Ctrl+C copies
+// the selected faces), and when its command is disabled it does nothing. The frame sets it;
+// unset, the fields keep all their keys.
+void SetFrameKeys(std::function<bool(const QKeySequence& key)> isFrameKey);
 
 // A panel's modal message (CP932, as the scene's texts) through the host; the focus changes
 // the message box causes never make a field act.

@@ -158,19 +158,19 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   frame.Action(57601)->trigger();
   EXPECT_EQ(frame.Document().PathName(), Path("UPPER.VELMAR"));
 
-  // Another extension loads nothing but still shows panel 0.
+  // Another extension loads nothing, says so, and still shows panel 0.
   frame.SwitchPropertyView(9);
   chosenPath = Path("notes.txt");
   frame.Action(57601)->trigger();
   EXPECT_EQ(frame.CurrentPanel(), 0);
   EXPECT_EQ(theScene.m_steps.size(), 3u);
-  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages.size(), 2);
 
   // An FBX file that cannot be read says so, adds nothing and records no step.
   const size_t models = theScene.m_models.size();
   chosenPath = Path("model.fbx");
   frame.Action(57601)->trigger();
-  ASSERT_EQ(messages.size(), 2);
+  ASSERT_EQ(messages.size(), 3);
   EXPECT_TRUE(messages.back().contains("model.fbx")) << messages.back().toStdString();
   EXPECT_EQ(theScene.m_models.size(), models);
   EXPECT_EQ(theScene.m_steps.size(), 3u);

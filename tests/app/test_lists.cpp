@@ -281,3 +281,41 @@ TEST_F(ListWidgetTest, DisplayBarSwitchesAndViewAngleRecordNothing) {
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_FALSE(frame.Document().IsModified());
 }
+
+TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
+  auto expectBarShowsScene = [this](const char* when) {
+    SCOPED_TRACE(when);
+    for (display::Switch which : {display::Switch::Vertices, display::Switch::Edges, display::Switch::Faces,
+                                  display::Switch::Axis, display::Switch::Grid})
+      EXPECT_EQ(Bar()->SwitchButton(which)->isChecked(), display::SwitchFlag(theScene, which));
+    EXPECT_EQ(Bar()->ViewAngleTrackBar()->value(), display::TrackBarPosition(theScene.m_viewAngle));
+  };
+  // Whatever the scene held before, the program starts on a new document's flags.
+  theScene.m_showGrid = theScene.m_showAxis = false;
+  theScene.m_viewAngle = 90;
+  CMainFrame& frame = Start();
+  expectBarShowsScene("start");
+  EXPECT_TRUE(Bar()->SwitchButton(display::Switch::Grid)->isChecked());
+
+  QTest::mouseClick(Bar()->SwitchButton(display::Switch::Faces), Qt::LeftButton);
+  QTest::mouseClick(Bar()->SwitchButton(display::Switch::Grid), Qt::LeftButton);
+  theScene.m_viewAngle = 60;
+  answer = QMessageBox::Discard;
+  frame.Action(57600)->trigger();
+  expectBarShowsScene("new");
+  EXPECT_TRUE(Bar()->SwitchButton(display::Switch::Faces)->isChecked());
+
+  // A document keeps the switches as they are and brings its view angle.
+  QTest::mouseClick(Bar()->SwitchButton(display::Switch::Edges), Qt::LeftButton);
+  CCentigrade saved;
+  saved.m_viewAngle = 45.9f;
+  saved.m_steps = {COperation(1, 0, 0, 0, "", 0, "")};
+  const QString path = Path("angle.velmar");
+  std::string error;
+  ASSERT_TRUE(SaveDocumentFile(path.toStdString(), saved, &error)) << error;
+  chosenPath = path;
+  frame.Action(57601)->trigger();
+  expectBarShowsScene("open");
+  EXPECT_EQ(Bar()->ViewAngleTrackBar()->value(), 45);
+  EXPECT_FALSE(Bar()->SwitchButton(display::Switch::Edges)->isChecked());
+}

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "ShellFixture.h"
+#include "app/MaterialList.h"
+#include "app/ModelList.h"
 #include "app/panels/MaterialPanel.h"
 #include "app/panels/ModelPanel.h"
 #include "app/panels/PanelKit.h"
@@ -218,13 +223,21 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   EXPECT_EQ(Last().m_text, "suite_g_pal8.bmp");
   EXPECT_EQ(Last().m_text2, "");
 
-  // Typed: the whole text; a file that does not load keeps its name and is reported.
+  // A file that does not load, typed or chosen, is reported by its name; the material keeps
+  // the texture it draws with, nothing is recorded, and the folder stays the one it was.
+  const DibStream* image = m.m_image.get();
+  const QString current = QDir::currentPath();
+  const size_t before = StepCount();
   Enter(panel.TextureEdit(), QStringLiteral("C:\\tex\\wood.bmp"));
-  EXPECT_EQ(m.m_textureName, "C:\\tex\\wood.bmp");
-  EXPECT_EQ(panel.TextureEdit()->text(), QStringLiteral("C:\\tex\\wood.bmp"));
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(Last().m_type, 94);
-  EXPECT_EQ(Last().m_text2, "suite_g_pal8.bmp");
+  answer = fixtures::TestDataDir() + QStringLiteral("/bad/bmpsuite_b_badbitcount.bmp");
+  QTest::mouseClick(panel.TextureButton(), Qt::LeftButton);
+  EXPECT_EQ(m.m_textureName, "suite_g_pal8.bmp");
+  EXPECT_EQ(m.m_image.get(), image);
+  EXPECT_EQ(panel.TextureEdit()->text(), QStringLiteral("suite_g_pal8.bmp"));
+  EXPECT_EQ(StepCount(), before);
+  EXPECT_EQ(QDir::currentPath(), current);
+  const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
+  EXPECT_EQ(host.messages, (std::vector<std::string>{failed + "C:\\tex\\wood.bmp", failed + "bmpsuite_b_badbitcount.bmp"}));
 }
 
 // ---- in the program's frame ----
@@ -269,4 +282,190 @@ TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews
   Enter(material->ValueEdit(MaterialValue::Diffuse), QStringLiteral("0.5"));
   EXPECT_EQ(updates.count(), 2);
   EXPECT_EQ(theScene.m_steps.back().m_panel, 2);
+}
+
+namespace {
+
+// A point in a list's viewport on `row`, `x` pixels from the left.
+QPoint RowPoint(QTableWidget* list, int row, int x) {
+  return QPoint(x, list->visualRect(list->model()->index(row, 0)).center().y());
+}
+
+QString CurrentModelName() {
+  return QString::fromStdString(kestrin::Cp932ToUtf8(theScene.m_models[static_cast<size_t>(theScene.m_currentModel)].m_name));
+}
+
+QString CurrentMaterialName() {
+  return QString::fromStdString(
+      kestrin::Cp932ToUtf8(theScene.m_materials[static_cast<size_t>(theScene.m_currentMaterial)].m_name));
+}
+
+}  // namespace
+
+TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
+  CMainFrame& frame = StartWithPanels();
+  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
+  auto* material = dynamic_cast<CMaterialPropertyView*>(frame.PanelView(2));
+  auto* models = qobject_cast<CModelView*>(frame.ModelView());
+  auto* materials = qobject_cast<CMaterialView*>(frame.MaterialView());
+  ASSERT_TRUE(model && material && models && materials);
+  theScene.m_models.clear();
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) {
+    CModel m = fixtures::Quad();
+    m.m_name = name;
+    theScene.m_models.push_back(m);
+  }
+  theScene.m_currentModel = 0;
+  theScene.m_materials.resize(3);
+  theScene.m_materials[0].m_name = "Skin";
+  theScene.m_materials[1].m_name = "Metal";
+  theScene.m_materials[2].m_name = "Glass";
+  theScene.m_currentMaterial = 0;
+  frame.UpdateAllViews();
+  frame.SwitchPropertyView(1);
+  ASSERT_EQ(model->NameEdit()->text(), QStringLiteral("Alpha"));
+  models->m_menuRunner = [](QMenu&) {};  // every context menu is closed without a choice
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case modelCases[] = {
+      {"eye", [&] { QTest::mouseClick(models->viewport(), Qt::LeftButton, {}, RowPoint(models, 1, 10)); }},
+      {"key", [&] { QTest::mouseClick(models->viewport(), Qt::LeftButton, {}, RowPoint(models, 2, 30)); }},
+      {"dismissed menu", [&] { QTest::mouseClick(models->viewport(), Qt::RightButton, {}, RowPoint(models, 0, 100)); }},
+      {"double-click on the eye", [&] {
+         const QPoint eye = RowPoint(models, 3, 10);
+         QTest::mouseDClick(models->viewport(), Qt::LeftButton, {}, eye);
+       }},
+      {"Ctrl+click merge", [&] {
+         QTest::mouseClick(models->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(models, 1, 100));
+       }},
+      {"undo", [&] { frame.Action(57643)->trigger(); }},
+  };
+  for (const Case& c : modelCases) {
+    SCOPED_TRACE(c.what);
+    const int before = theScene.m_currentModel;
+    c.act();
+    EXPECT_NE(theScene.m_currentModel, before);
+    ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(1));
+    EXPECT_EQ(model->NameEdit()->text(), CurrentModelName());
+  }
+
+  // Leaving the name field after a merge acts on the model it shows: Gamma keeps its name and
+  // takes none of the model it absorbed.
+  ASSERT_EQ(CurrentModelName(), QStringLiteral("Delta"));
+  QTest::mouseClick(models->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(models, 2, 100));
+  ASSERT_EQ(theScene.m_currentModel, 2);
+  EXPECT_EQ(model->NameEdit()->text(), QStringLiteral("Gamma"));
+  Focus(model->NameEdit());
+  ASSERT_TRUE(panelkit::CommitFocusedField());
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(theScene.m_models[2].m_name, "Gamma");
+  EXPECT_EQ(theScene.m_steps.back().m_type, 43);
+
+  // The same for the material panel.
+  frame.SwitchPropertyView(2);
+  ASSERT_EQ(material->NameEdit()->text(), CurrentMaterialName());
+  Enter(material->ValueEdit(MaterialValue::Blue), QStringLiteral("0.5"));  // a step on this panel
+  materials->m_menuRunner = [](QMenu&) {};
+  const Case materialCases[] = {
+      {"dismissed menu", [&] { QTest::mouseClick(materials->viewport(), Qt::RightButton, {}, RowPoint(materials, 1, 60)); }},
+      {"double-click", [&] { QTest::mouseDClick(materials->viewport(), Qt::LeftButton, {}, RowPoint(materials, 2, 60)); }},
+      {"Ctrl+click merge", [&] {
+         QTest::mouseClick(materials->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(materials, 0, 60));
+       }},
+      {"undo", [&] { frame.Action(57643)->trigger(); }},
+  };
+  for (const Case& c : materialCases) {
+    SCOPED_TRACE(c.what);
+    const int before = theScene.m_currentMaterial;
+    c.act();
+    EXPECT_NE(theScene.m_currentMaterial, before);
+    ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(2));
+    EXPECT_EQ(material->NameEdit()->text(), CurrentMaterialName());
+  }
+
+  // A new document: the panel that shows afterwards is panel 0; opening one whose current step
+  // is on the material panel shows its current material.
+  CCentigrade saved;
+  saved.m_materials[0].m_name = "Saved";
+  saved.m_steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(59, 0, 0, 0, "Saved", 2, "")};
+  saved.m_currentStep = 1;
+  const QString path = Path("materials.velmar");
+  std::string error;
+  ASSERT_TRUE(SaveDocumentFile(path.toStdString(), saved, &error)) << error;
+  frame.Document().SetModifiedFlag(false);
+  chosenPath = path;
+  frame.Action(57601)->trigger();
+  ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(2));
+  EXPECT_EQ(material->NameEdit()->text(), QStringLiteral("Saved"));
+}
+
+TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
+  CMainFrame& frame = StartWithPanels();
+  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
+  ASSERT_TRUE(model);
+  frame.SwitchPropertyView(1);
+  QLineEdit* name = model->NameEdit();
+  QLineEdit* angle = model->SmoothingAngleEdit();
+  Enter(name, QStringLiteral("Body"));
+  frame.UpdateCommandUI();
+  ASSERT_TRUE(frame.Action(57643)->isEnabled());
+  const size_t steps = theScene.m_steps.size();
+
+  // Ctrl+Z: the typed angle is committed as its step, and that step is undone; the field's own
+  // undo of the typing never runs.
+  Focus(angle);
+  angle->selectAll();
+  QTest::keyClicks(angle, QStringLiteral("45"));
+  QSignalSpy updates(&frame, &CMainFrame::documentUpdated);
+  QTest::keyClick(angle, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_GE(updates.count(), 1);
+  EXPECT_FALSE(angle->hasFocus());  // the visit ended with the commit
+  EXPECT_EQ(theScene.m_steps.size(), steps);
+  EXPECT_FLOAT_EQ(theScene.m_models[0].m_smoothingAngle, 59.5f);
+  EXPECT_EQ(angle->text(), QStringLiteral("59.500000"));
+  EXPECT_EQ(theScene.m_models[0].m_name, "Body");
+
+  // Copy and paste act on faces, after the field's own step.
+  struct Case {
+    const char* what;
+    QKeyCombination key;
+    int stepType;
+  };
+  const Case cases[] = {
+      {"Ctrl+C copies", Qt::CTRL | Qt::Key_C, 15},
+      {"Ctrl+Insert copies", Qt::CTRL | Qt::Key_Insert, 15},
+      {"Ctrl+V pastes", Qt::CTRL | Qt::Key_V, 16},
+      {"Shift+Insert pastes", Qt::SHIFT | Qt::Key_Insert, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Focus(name);
+    const size_t before = theScene.m_steps.size();
+    QTest::keyClick(name, c.key.key(), c.key.keyboardModifiers());
+    ASSERT_EQ(theScene.m_steps.size(), before + 2);
+    EXPECT_EQ(theScene.m_steps[before].m_type, 43);
+    EXPECT_EQ(theScene.m_steps.back().m_type, c.stepType);
+    EXPECT_EQ(name->text(), QStringLiteral("Body"));
+  }
+
+  // Keys the frame does not have still edit the field.
+  Focus(name);
+  QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(name->selectedText(), QStringLiteral("Body"));
+
+  // A command that is disabled does nothing, and its key still does not edit the field.
+  answer = QMessageBox::Discard;
+  frame.Action(57600)->trigger();  // a new document: one step, nothing to undo
+  frame.UpdateCommandUI();
+  ASSERT_FALSE(frame.Action(57643)->isEnabled());
+  frame.SwitchPropertyView(1);
+  Focus(angle);
+  angle->selectAll();
+  QTest::keyClicks(angle, QStringLiteral("7"));
+  QTest::keyClick(angle, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(angle->text(), QStringLiteral("7"));
+  EXPECT_EQ(theScene.m_steps.size(), 1u);
 }

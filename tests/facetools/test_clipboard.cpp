@@ -109,6 +109,28 @@ TEST_F(ClipboardTest, PasteAppendsSelectedCopiesWithUniqueNamesAndKeepsTheCurren
   EXPECT_FALSE(scene.m_models[1].m_faces[0].m_isSelected);  // and so did the first paste
 }
 
+TEST_F(ClipboardTest, HiddenFacesAreCopiedButNotPainted) {
+  // A selected face that is hidden: copy takes it (hidden, as it is), painting passes it by.
+  scene.m_materials.resize(3);
+  scene.m_currentMaterial = 2;
+  SetModels({TwoQuads()});
+  CModel& m = scene.m_models[0];
+  SelectFace(m, 0);
+  SelectFace(m, 1);
+  m.m_faces[1].m_isHidden = true;
+  scene.m_verticesSelectable = scene.m_edgesSelectable = false;
+  scene.m_facesSelectable = true;
+  scene.Copy();
+  ASSERT_EQ(scene.m_clipboard.m_faces.size(), 2u);
+  EXPECT_FALSE(scene.m_clipboard.m_faces[0].m_isHidden);
+  EXPECT_TRUE(scene.m_clipboard.m_faces[1].m_isHidden);
+  EXPECT_EQ(scene.m_clipboard.m_vertices.size(), 6u);
+
+  scene.PaintSelectedFaces();
+  EXPECT_EQ(m.m_faces[0].m_material, 2);
+  EXPECT_EQ(m.m_faces[1].m_material, 0);
+}
+
 TEST_F(ClipboardTest, PaintingReachesVisibleModelsOnlyAndKeepsOldMaterialsInTheStep) {
   scene.m_materials.resize(3);
   scene.m_currentMaterial = 2;

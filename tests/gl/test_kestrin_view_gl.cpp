@@ -100,4 +100,85 @@ TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
+  auto window = std::make_unique<QWidget>();
+  window->resize(320, 240);
+  auto* view = new CKestrinView(window.get());
+  view->setGeometry(0, 0, 320, 240);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  view->grabFramebuffer();
+  ASSERT_TRUE(view->HasGLContext());
+  // Events come in logical pixels; the input works in device pixels.
+  const float r = static_cast<float>(view->devicePixelRatioF());
+
+  CModel square;
+  square.m_vertices = {CVector(-100, -100, 0), CVector(100, -100, 0), CVector(100, 100, 0), CVector(-100, 100, 0)};
+  square.m_faces.push_back(fixtures::Face({0, 1, 2, 3}));
+  for (CVector& v : square.m_vertices) v.m_isSelected = true;
+  theScene.m_models = {square};
+  theScene.m_steps.clear();
+  theScene.m_camera.m_rotate = CVector(0, 0, 0);
+  theScene.m_zoom = 100;
+  theScene.m_toolMode = 0;
+  theScene.Render();
+  const CVector translate = theScene.m_camera.m_translate;
+
+  // The right button orbits: right turns about Y, down about X.
+  QTest::mousePress(view, Qt::RightButton, {}, QPoint(100, 100));
+  QTest::mouseMove(view, QPoint(110, 104));
+  QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(110, 104));
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_y, 10 * r);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_x, 4 * r);
+
+  // The middle button pans, y upwards.
+  QTest::mousePress(view, Qt::MiddleButton, {}, QPoint(50, 50));
+  QTest::mouseMove(view, QPoint(57, 45));
+  QTest::mouseRelease(view, Qt::MiddleButton, {}, QPoint(57, 45));
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_translate.m_x, translate.m_x + 7 * r);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_translate.m_y, translate.m_y + 5 * r);
+
+  // Both buttons zoom by a tenth of the move, and do not turn the camera.
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(200, 150));
+  QTest::mousePress(view, Qt::RightButton, {}, QPoint(200, 150));
+  QTest::mouseMove(view, QPoint(220, 160));
+  EXPECT_FLOAT_EQ(theScene.m_zoom, 100 + 30 * r / 10);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_y, 10 * r);
+  QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(220, 160));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(220, 160));
+  EXPECT_TRUE(theScene.m_steps.empty());
+  EXPECT_FALSE(host.modified);  // viewing is no edit
+
+  // The move tool: a drag on the gizmo's centre box moves the selection in the view's plane
+  // and records the move with the distance.
+  theScene.m_camera = CAnimation();
+  theScene.m_camera.m_translate = CVector(0, 0, -1000);
+  theScene.m_zoom = 100;
+  theScene.m_toolMode = 142;
+  theStepLog.m_currentPanel = 5;
+  theScene.UpdateGizmoCenter();
+  ASSERT_TRUE(theScene.m_gizmoVisible);
+  theScene.Render();
+  const QPoint centre(160, 120);
+  QTest::mousePress(view, Qt::LeftButton, {}, centre);
+  EXPECT_EQ(theScene.m_gizmoAxis, 3);
+  QTest::mouseMove(view, centre + QPoint(10, 0));
+  QTest::mouseMove(view, centre + QPoint(20, 0));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, centre + QPoint(20, 0));
+  const CModel& moved = theScene.m_models[0];
+  const float dx = moved.m_vertices[0].m_x + 100;
+  EXPECT_GT(dx, 0);  // to the right, as dragged
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(moved.m_vertices[i].m_x, square.m_vertices[i].m_x + dx) << i;
+    EXPECT_NEAR(moved.m_vertices[i].m_y, square.m_vertices[i].m_y, 1e-3) << i;
+  }
+  EXPECT_FLOAT_EQ(theScene.m_position.m_x, dx);
+  ASSERT_EQ(theScene.m_steps.size(), 1u);
+  EXPECT_EQ(theScene.m_steps[0].m_type, 142);
+  EXPECT_FLOAT_EQ(theScene.m_steps[0].m_param1, dx);
+  EXPECT_EQ(theScene.m_steps[0].m_panel, 5);
+  EXPECT_TRUE(host.modified);
+  window.reset();
+}
+
 }  // namespace

@@ -124,6 +124,14 @@ TEST(MaterialGL, StateFollowsTheMaterial) {
   EXPECT_FLOAT_EQ(diffuse[1], 0.0f);
   EXPECT_FLOAT_EQ(shininess, 100.0f);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));  // no texture name
+  // GL takes shininess 0..128 only: a value from a file beyond it is sent at the bound.
+  for (const auto& [power, sent] : {std::pair{200.0f, 128.0f}, std::pair{128.5f, 128.0f}, std::pair{-5.0f, 0.0f}}) {
+    m.m_power = power;
+    m.ApplyGL();
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    EXPECT_FLOAT_EQ(shininess, sent) << power;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << power;
+  }
 
   // A name whose file failed to load keeps the name but draws untextured.
   m.m_textureName = "missing.bmp";

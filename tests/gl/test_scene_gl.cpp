@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <array>
+
 #include <QColor>
 #include <QImage>
 #include <QProcess>
@@ -191,4 +193,61 @@ TEST(ProbeRender, ANewDocumentShowsBackgroundAndGrid) {
       if (std::abs(c.red() - c.blue()) < 20 && c.green() > c.red() && c.red() > 60) ++gridPixels;
     }
   EXPECT_GT(gridPixels, 100);
+}
+
+namespace {
+
+// The projection the renderer left, and whether every entry is a number.
+std::array<float, 16> Projection() {
+  std::array<float, 16> m{};
+  glGetFloatv(GL_PROJECTION_MATRIX, m.data());
+  return m;
+}
+
+}  // namespace
+
+TEST_F(SceneGL, FacesWithCornersOutsideTheVertexListDrawNothing) {
+  Bare();
+  scene.m_showEdges = scene.m_showVertices = true;
+  scene.m_models = {Triangle(true)};
+  const QImage good = Draw();
+  // The same model with faces whose corners point past either end of the vertex list: a quad,
+  // a triangle over the middle of the view, and a line.
+  CModel& m = scene.m_models[0];
+  m.m_faces.push_back(fixtures::Face({0, 1, 2, 1 << 28}));
+  m.m_faces.push_back(fixtures::Face({0, -3, 2}));
+  m.m_faces.push_back(fixtures::Face({1, 1 << 28}));
+  for (size_t f = 1; f < m.m_faces.size(); ++f) {
+    m.m_faces[f].m_isSelected = true;
+    m.m_faces[f].SetAllEdgesSelected(true);
+  }
+  EXPECT_EQ(Draw(), good);
+  m.DrawEdge(m.m_faces[1], 0, 3);
+  m.DrawEdge(m.m_faces[0], 0, 5);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SceneGL, ZeroHeightDrawsAndPicksWithASquareAspect) {
+  Bare();
+  scene.m_models = {Triangle(true)};
+  scene.m_toolMode = 105;
+  for (float width : {static_cast<float>(kWidth), 0.0f}) {
+    SCOPED_TRACE(width);
+    scene.m_viewWidth = width;
+    scene.m_viewHeight = 0;
+    Draw();
+    const std::array<float, 16> p = Projection();
+    for (float v : p) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_FLOAT_EQ(p[0], p[5]);  // a collapsed view is drawn as a square one
+    for (float v : scene.m_modelview) EXPECT_TRUE(std::isfinite(v));
+    // A click in a view of no height finds nothing to act on and leaves GL as it was.
+    scene.Pick(static_cast<int>(width / 2), 0);
+    EXPECT_FALSE(scene.m_models[0].m_faces[0].m_isSelected);
+    EXPECT_EQ(Projection(), p);
+    GLint depth = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  EXPECT_TRUE(host.messages.empty());
 }

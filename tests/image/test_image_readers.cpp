@@ -403,6 +403,25 @@ TEST(ReadIff, TwentyFourPlanesAndAMaskPlane) {
   EXPECT_EQ(Rgba(image, 0, 0), (Color{255, 0, 255, 255}));
 }
 
+TEST(ReadIff, NoPlanesMakeAFourBitPictureOfColourZero) {
+  // 3x2 with no bit planes: every pixel has value 0, drawn in the map's first colour. A mask
+  // plane, when there is one, is still read and dropped per line.
+  for (int masking : {0, 1}) {
+    SCOPED_TRACE(masking);
+    Bytes chunks = fixtures::Chunk("BMHD", fixtures::Bmhd(3, 2, 0, 0, masking));
+    fixtures::Append(chunks, fixtures::Chunk("CMAP", {10, 20, 30, 200, 200, 200}));
+    fixtures::Append(chunks, fixtures::Chunk("BODY", masking ? Bytes{0xFF, 0xFF, 0xFF, 0xFF} : Bytes{}));
+    Bytes file = fixtures::Ilbm(chunks);
+    DibStream image;
+    ASSERT_TRUE(ReadIffMemory(file.data(), file.size(), image));
+    EXPECT_EQ(image.GetBitCount(), 4);
+    EXPECT_EQ(image.GetWidth(), 3);
+    EXPECT_EQ(image.GetAbsHeight(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(Rgba(image, x, y), (Color{10, 20, 30, 255})) << x << "," << y;
+  }
+}
+
 TEST(ReadIff, RefusesWhatMakesNoImage) {
   auto form = [](const Bytes& bmhd, const Bytes& body) {
     Bytes chunks = fixtures::Chunk("BMHD", bmhd);
@@ -418,7 +437,6 @@ TEST(ReadIff, RefusesWhatMakesNoImage) {
     Bytes file;
   } cases[] = {
       {"32 planes", form(fixtures::Bmhd(1, 1, 32, 0), Bytes(64, 0))},
-      {"no planes", form(fixtures::Bmhd(16, 16, 0, 0), {})},
       {"a few bytes for a large picture", form(fixtures::Bmhd(8000, 8000, 24, 1), {0x81, 0})},
       {"width 0", form(fixtures::Bmhd(0, 1, 1, 0), {0, 0})},
       {"truncated body", form(fixtures::Bmhd(16, 4, 1, 0), Bytes(6, 0))},

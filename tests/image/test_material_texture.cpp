@@ -100,7 +100,7 @@ TEST(MaterialCopy, DroppedTextureNamesAreQueuedForDeletion) {
   {
     std::vector<CMaterial> materials(1);
     materials[0].m_textureId = 5u;
-    materials.resize(8);  // growing copies the materials; the old ones go with their names
+    materials.resize(8);  // growing moves the materials: the name goes along, not away
     materials[1].m_textureId = 6u;
     materials[1] = materials[2];  // overwritten
   }
@@ -110,6 +110,38 @@ TEST(MaterialCopy, DroppedTextureNamesAreQueuedForDeletion) {
   GlTextureName kept(9);
   EXPECT_EQ(kept.Release(), 9u);
   EXPECT_TRUE(TakeOrphanedTextureNames().empty());
+}
+
+TEST(MaterialCopy, GrowingTheListMovesImagesAndTextureNamesAlong) {
+  TakeOrphanedTextureNames();
+  std::vector<CMaterial> materials(1);
+  materials[0].m_textureName = "wood.bmp";
+  materials[0].m_red = 0.25f;
+  materials[0].m_image = std::make_unique<DibStream>();
+  ASSERT_TRUE(materials[0].m_image->Create(2, 2, 24));
+  materials[0].m_textureId = 5u;
+  const DibStream* image = materials[0].m_image.get();
+  materials.resize(materials.capacity() + 1);
+  // Neither copied nor uploaded again, and nothing to delete.
+  EXPECT_EQ(materials[0].m_image.get(), image);
+  EXPECT_EQ(materials[0].m_textureId, 5u);
+  EXPECT_EQ(materials[0].m_textureName, "wood.bmp");
+  EXPECT_FLOAT_EQ(materials[0].m_red, 0.25f);
+  EXPECT_TRUE(TakeOrphanedTextureNames().empty());
+
+  // A moved-from material owns nothing; the name a target held is dropped for deletion.
+  CMaterial moved = std::move(materials[0]);
+  EXPECT_EQ(moved.m_textureId, 5u);
+  EXPECT_EQ(moved.m_image.get(), image);
+  EXPECT_EQ(materials[0].m_textureId, 0u);
+  EXPECT_FALSE(materials[0].m_image);
+  CMaterial target;
+  target.m_textureId = 6u;
+  target = std::move(moved);
+  EXPECT_EQ(target.m_textureId, 5u);
+  EXPECT_EQ(moved.m_textureId, 0u);
+  EXPECT_EQ(TakeOrphanedTextureNames(), std::vector<unsigned int>{6});
+  target.m_textureId.Release();
 }
 
 TEST_F(MaterialTexture, EmptyNameFailsSilently) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -337,19 +338,28 @@ TEST_F(MaterialPanelTest, RenameRefusesOtherMaterialsNames) {
 }
 
 TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeText) {
-  // Neither file exists: the message is shown, but the material keeps the name tried.
-  panels::FieldResult r = actions.OnTextureChosen("C:\\tex\\wood.bmp");
+  // The dialog's answer: the file name only, looked for in the current folder (the panel makes
+  // the dialog's folder current).
+  const std::string folder = TestData() + "/images/bmp";
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  panels::FieldResult r = actions.OnTextureChosen(folder + "/suite_g_pal8.bmp");
+  std::filesystem::current_path(saved);
   EXPECT_TRUE(r.rewrite);
-  EXPECT_EQ(r.text, "wood.bmp");
-  EXPECT_EQ(Current().m_textureName, "wood.bmp");
-  ExpectLast(93, 1, 0, 0, "wood.bmp", "");
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました"));
+  EXPECT_EQ(r.text, "suite_g_pal8.bmp");
+  EXPECT_EQ(Current().m_textureName, "suite_g_pal8.bmp");
+  ExpectLast(93, 1, 0, 0, "suite_g_pal8.bmp", "");
+  EXPECT_TRUE(host.messages.empty());
 
+  // Typed: the whole text; its image is held.
   host.modified = false;
-  r = actions.OnKillFocusTextureName("C:\\tex\\wood.bmp");
-  EXPECT_EQ(Current().m_textureName, "C:\\tex\\wood.bmp");
-  ExpectLast(94, 1, 0, 0, "C:\\tex\\wood.bmp", "wood.bmp");
+  const std::string path = folder + "/suite_g_rgb24.bmp";
+  r = actions.OnKillFocusTextureName(path);
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_TRUE(Current().m_image);
+  EXPECT_TRUE(Current().m_image->HasPixels());
+  EXPECT_EQ(Current().m_textureName, path);
+  ExpectLast(94, 1, 0, 0, path, "suite_g_pal8.bmp");
   EXPECT_TRUE(host.modified);
 
   // A cancelled dialog does nothing at all.
@@ -357,28 +367,58 @@ TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeT
   EXPECT_EQ(actions.OnTextureChosen("").step, nullptr);
   EXPECT_EQ(StepCount(), steps);
 
-  // A file that loads: its image is held; emptying the field turns the texture off.
-  const std::string path = TestData() + "/images/bmp/suite_g_pal8.bmp";
-  host.messages.clear();
-  r = actions.OnKillFocusTextureName(path);
-  EXPECT_TRUE(host.messages.empty());
-  ASSERT_TRUE(Current().m_image);
-  EXPECT_TRUE(Current().m_image->HasPixels());
-  EXPECT_EQ(Current().m_textureName, path);
+  // Emptying the field turns the texture off.
   actions.OnKillFocusTextureName("");
   EXPECT_EQ(Current().m_textureName, "");
+  EXPECT_FALSE(Current().m_image && Current().m_image->HasPixels());
   EXPECT_TRUE(host.messages.empty());
   ExpectLast(94, 1, 0, 0, "", path);
 }
 
-TEST_F(MaterialPanelTest, TextureTheCodePageCannotHoldKeepsTheOldName) {
-  Current().m_textureName = "old.bmp";
-  const panels::FieldResult r = actions.OnKillFocusTextureName("/tmp/\xF0\x9F\x98\x80.bmp");
-  EXPECT_TRUE(r.rewrite);
-  EXPECT_EQ(r.text, "old.bmp");
-  EXPECT_EQ(Current().m_textureName, "old.bmp");
-  EXPECT_EQ(host.messages.size(), 1u);
-  ExpectLast(94, 1, 0, 0, "old.bmp", "old.bmp");
+TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
+  const std::string working = TestData() + "/images/bmp/suite_g_pal8.bmp";
+  const std::string undecodable = TestData() + "/images/bmp/suite_q_rgb24jpeg.bmp";
+  const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
+  struct Case {
+    const char* what;
+    std::function<panels::FieldResult()> choose;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"chosen, missing", [&] { return actions.OnTextureChosen("C:\\tex\\wood.bmp"); }, failed + "wood.bmp"},
+      {"typed, missing", [&] { return actions.OnKillFocusTextureName("C:\\tex\\wood.bmp"); },
+       failed + "C:\\tex\\wood.bmp"},
+      {"chosen, not a picture it reads", [&] { return actions.OnTextureChosen(undecodable); },
+       failed + "suite_q_rgb24jpeg.bmp"},
+      {"typed, a kind it does not read", [&] { return actions.OnKillFocusTextureName("photo.jpeg"); },
+       failed + "photo.jpeg"},
+      {"typed, beyond the code page", [&] { return actions.OnKillFocusTextureName("/tmp/\xF0\x9F\x98\x80.bmp"); },
+       failed + "/tmp/?.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(actions.OnKillFocusTextureName(working).step, nullptr);
+    const DibStream* image = Current().m_image.get();
+    ASSERT_TRUE(image && image->HasPixels());
+    Current().m_textureId = 7;  // as if the view had uploaded it
+    host.messages.clear();
+    host.modified = false;
+    const size_t steps = StepCount();
+
+    const panels::FieldResult r = c.choose();
+    EXPECT_EQ(r.step, nullptr);
+    EXPECT_EQ(StepCount(), steps);
+    EXPECT_FALSE(host.modified);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], c.message);
+    // The edit shows the texture the material keeps drawing with.
+    EXPECT_TRUE(r.rewrite);
+    EXPECT_EQ(r.text, working);
+    EXPECT_EQ(Current().m_textureName, working);
+    EXPECT_EQ(Current().m_image.get(), image);
+    EXPECT_EQ(Current().m_textureId, 7u);
+    Current().m_textureId.Release();
+  }
 }
 
 TEST_F(MaterialPanelTest, WithoutCurrentMaterialOnlyTheTextureStepsAreRecorded) {
@@ -422,8 +462,13 @@ TEST_F(MaterialPanelTest, UndoGivesBackWhatEachPanelStepChanged) {
       {"power edit", [&] { actions.OnValueEdit(MaterialValue::Power, "250"); }},
       {"opacity trackbar", [&] { actions.OnTrackbarReleased(MaterialValue::Opacity, 37); }},
       {"ambient trackbar", [&] { actions.OnTrackbarReleased(MaterialValue::Ambient, 90); }},
-      {"texture chosen", [&] { actions.OnTextureChosen("/nowhere/wood.bmp"); }},
-      {"texture typed", [&] { actions.OnKillFocusTextureName("stone.bmp"); }},
+      {"texture chosen", [&] {
+         const std::filesystem::path saved = std::filesystem::current_path();
+         std::filesystem::current_path(TestData() + "/images/bmp");
+         actions.OnTextureChosen(TestData() + "/images/bmp/suite_g_pal8.bmp");
+         std::filesystem::current_path(saved);
+       }},
+      {"texture typed", [&] { actions.OnKillFocusTextureName(TestData() + "/images/bmp/suite_g_pal8.bmp"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

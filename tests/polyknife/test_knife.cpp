@@ -130,6 +130,28 @@ TEST_F(KnifeTest, MissingLeavesTheFaceButWritesUndoData) {
   }
 }
 
+TEST_F(KnifeTest, EdgesTouchedOnlyAtAnEndPointAreNotCrossed) {
+  // A cut along the diagonal through two corners of a square: every edge meets the surface at
+  // one of its ends only (t = 0 at the corner it starts from, t = L at the one it ends at).
+  // The numbers are chosen so that both come out exact.
+  const CVector eye(0, 0, 1024);
+  scene.m_models = {QuadModel(-128, 128, -128, 128)};
+  COperation* step = log.AddWorkStep(525, 256, 256, 0, FormatKnifeEyePoints(eye, eye), "end");
+  scene.KnifeCut(CVector(-256, -256, 0), CVector(256, 256, 0), eye, eye, step);
+  const CModel& m = scene.m_models[0];
+  EXPECT_EQ(m.m_faces.size(), 1u);
+  EXPECT_FALSE(m.m_faces[0].m_isRemoved);
+  EXPECT_EQ(m.m_vertices.size(), 4u);
+  EXPECT_EQ(step->m_undoIndices[0], (std::vector<int>{0}));
+
+  // Moved off the corners by a little, the same line crosses two edges and splits the square.
+  scene.m_models = {QuadModel(-128, 128, -127, 129)};
+  step = log.AddWorkStep(525, 256, 256, 0, FormatKnifeEyePoints(eye, eye), "end");
+  scene.KnifeCut(CVector(-256, -256, 0), CVector(256, 256, 0), eye, eye, step);
+  EXPECT_TRUE(scene.m_models[0].m_faces[0].m_isRemoved);
+  EXPECT_EQ(scene.m_models[0].m_vertices.size(), 6u);
+}
+
 TEST_F(KnifeTest, LinesAndModelsThatAreNotEditableAreNotCut) {
   CModel line;
   line.m_vertices = {CVector(0, -100, 0), CVector(0, 100, 0)};

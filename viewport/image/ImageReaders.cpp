@@ -450,9 +450,8 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
         bmhd.planes = b[8];
         bmhd.masking = b[9];
         bmhd.compression = b[10];
-        // No planes or more than 24 make no image.
-        int bits = bmhd.planes == 0    ? 0
-                   : bmhd.planes == 1  ? 1
+        // No planes makes a 4-bit picture of colour 0; more than 24 make no image.
+        int bits = bmhd.planes == 1    ? 1
                    : bmhd.planes <= 4  ? 4
                    : bmhd.planes <= 8  ? 8
                    : bmhd.planes <= 24 ? 24

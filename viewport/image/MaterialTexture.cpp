@@ -25,6 +25,11 @@ GlTextureName& GlTextureName::operator=(const GlTextureName& other) {
   return *this;
 }
 
+GlTextureName& GlTextureName::operator=(GlTextureName&& other) noexcept {
+  if (this != &other) *this = other.Release();  // the name this one held is queued
+  return *this;
+}
+
 GlTextureName& GlTextureName::operator=(unsigned int name) {
   if (name != m_name) {
     if (m_name != 0) OrphanedNames().push_back(m_name);
@@ -152,33 +157,59 @@ bool CMaterial::LoadTextureFile(const std::string& path) {
   return true;
 }
 
-bool CMaterial::LoadTexture() {
-  if (m_textureName.empty()) return false;
-  m_image = std::make_unique<DibStream>();
-  m_textureId = 0u;
-  std::string path = TextureNameToPath(m_textureName);
-  auto tryHereThenTextureFolder = [this](const std::string& name) {
-    if (LoadTextureFile(name)) return true;
+namespace {
+
+// Looks for the material's texture file where names are found (as it stands, beside the
+// document, in the TEXTURE folder) and decodes it into a fresh image. Shows nothing.
+bool FindTexture(CMaterial& material) {
+  material.m_image = std::make_unique<DibStream>();
+  material.m_textureId = 0u;
+  std::string path = TextureNameToPath(material.m_textureName);
+  auto tryHereThenTextureFolder = [&material](const std::string& name) {
+    if (material.LoadTextureFile(name)) return true;
     const std::string folder = kestrin::ProgramDirectory();
-    return !folder.empty() && LoadTextureFile(folder + "TEXTURE/" + name);
+    return !folder.empty() && material.LoadTextureFile(folder + "TEXTURE/" + name);
   };
-  bool ok;
-  if (m_textureName.find(':') != CString::npos) {
+  if (material.m_textureName.find(':') != CString::npos) {
     // A name with a drive is tried as it stands first. A drive of another computer never
     // exists here, so its file name is then looked for where bare names are: beside the
     // document and in the TEXTURE folder.
-    ok = LoadTextureFile(path);
-    if (!ok) {
-      const size_t cut = path.find_last_of("/:");
-      const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-      ok = !name.empty() && tryHereThenTextureFolder(name);
-    }
-  } else {
-    ok = tryHereThenTextureFolder(path);
+    if (material.LoadTextureFile(path)) return true;
+    const size_t cut = path.find_last_of("/:");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    return !name.empty() && tryHereThenTextureFolder(name);
   }
+  return tryHereThenTextureFolder(path);
+}
+
+}  // namespace
+
+bool CMaterial::LoadTexture() {
+  if (m_textureName.empty()) return false;
+  const bool ok = FindTexture(*this);
   if (!ok) {
     // The name stays, so that saving the document does not lose it.
     kestrin::CurrentHost().ShowMessage(kestrin::Cp932("テクスチャファイルの読み込みに失敗しました"));
   }
   return ok;
+}
+
+bool CMaterial::ChangeTexture(const CString& name) {
+  if (name.empty()) {
+    // No name: the material is drawn without a texture.
+    m_textureName.clear();
+    m_image.reset();
+    m_textureId = 0u;
+    return true;
+  }
+  // Tried on a scratch material, so that a file that cannot be decoded costs nothing.
+  CMaterial trial;
+  trial.m_textureName = name;
+  if (!FindTexture(trial)) return false;
+  m_textureName = name;
+  m_image = std::move(trial.m_image);
+  m_glComponents = trial.m_glComponents;
+  m_glFormat = trial.m_glFormat;
+  m_textureId = 0u;  // the next draw uploads the new image; the old name is deleted then
+  return true;
 }
