@@ -367,10 +367,13 @@ size_t LoaderMQO::RoomFor(int headerCount, size_t bytesPerLine, size_t bytesPerE
   if (headerCount <= 0 || m_fileSize < 0) return 0;
   const int64_t here = m_lines->Position();
   if (here < 0 || here > m_fileSize) return 0;
-  // An entry takes more memory than its shortest line: room for as many entries as the lines
-  // left could hold would cost many times the file. Never more memory than the bytes left.
-  return std::min(static_cast<size_t>(headerCount),
-                  static_cast<size_t>(m_fileSize - here) / std::max(bytesPerLine, bytesPerEntry));
+  // A face takes twenty times its shortest line in memory: room for as many entries as the
+  // lines left could hold would let a false count claim many times the file. Room is made for
+  // no more than four bytes of memory a byte left, which still holds every entry of a file
+  // whose lines are of a usual length; past that the list grows as lines are read.
+  constexpr size_t kMemoryPerByteLeft = 4;
+  const size_t left = static_cast<size_t>(m_fileSize - here);
+  return std::min({static_cast<size_t>(headerCount), left / bytesPerLine, left * kMemoryPerByteLeft / bytesPerEntry});
 }
 
 void LoaderMQO::ReadVertexChunk(size_t index) {

@@ -40,6 +40,14 @@ class CArchive {
   }
   size_t Remaining() const { return m_size - m_pos; }
   size_t Position() const { return m_pos; }
+  // Copies n bytes from `offset` bytes ahead of the read position without moving it; false
+  // when the document ends before them. Lets a reader look over what follows before it
+  // allocates for it.
+  bool Peek(size_t offset, void* p, size_t n) const {
+    if (offset > Remaining() || n > Remaining() - offset) return false;
+    std::memcpy(p, m_data + m_pos + offset, n);
+    return true;
+  }
 
   // Both directions through one call, so each record lists its fields once.
   void Io(bool& v) {

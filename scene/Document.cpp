@@ -19,6 +19,27 @@ constexpr size_t kStepBytes = 29;        // the part every version has
 constexpr size_t kStepBytesFrom08 = 17;  // the panel, second text and undo lists of 0.8 on
 constexpr size_t kListBytes = 4;
 
+// Whether `count` face records follow the read position in full, looked over without
+// reading them: a face takes six times its smallest record in memory, so room for a model's
+// faces is made at once only when the document really holds them.
+bool FaceRecordsFollow(const CArchive& ar, size_t count) {
+  // The normal, removed flag, material and the two flags; then four lists: corners (4 bytes
+  // each), two lists of edge bits (1 byte each) and UVs (8 bytes each).
+  constexpr size_t kFixed = kVectorBytes + 1 + 4 + 1 + 1;
+  constexpr size_t kItemBytes[] = {4, 1, 1, kUvBytes};
+  size_t at = 0;
+  for (size_t face = 0; face < count; ++face) {
+    at += kFixed;
+    for (size_t itemBytes : kItemBytes) {
+      int32_t items = 0;
+      if (!ar.Peek(at, &items, 4) || items < 0) return false;
+      at += 4 + static_cast<size_t>(items) * itemBytes;
+      if (at > ar.Remaining()) return false;
+    }
+  }
+  return true;
+}
+
 template <typename T, typename F>
 void IoList2(CArchive& ar, std::vector<std::vector<T>>& lists, size_t minBytes, F io) {
   IoList(ar, lists, kListBytes, [&](std::vector<T>& inner) { IoList(ar, inner, minBytes, io); });
@@ -78,6 +99,7 @@ void CModel::Serialize(CArchive& ar) {
   if (ar.IsLoading()) {
     // Made as they are read: memory follows what the file holds, not what it claims.
     ReadElements(ar, m_vertices, static_cast<size_t>(vertexCount), [&](CVector& v) { v.Serialize(ar); });
+    if (FaceRecordsFollow(ar, static_cast<size_t>(faceCount))) m_faces.reserve(static_cast<size_t>(faceCount));
     ReadElements(ar, m_faces, static_cast<size_t>(faceCount), [&](CFace& f) { f.Serialize(ar); });
     return;
   }

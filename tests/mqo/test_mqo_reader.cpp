@@ -323,8 +323,8 @@ TEST(MqoReader, MissingFileChangesNothing) {
   EXPECT_EQ(failure, "");
 }
 
-// A face chunk that claims two billion faces in a file of 80 MB: room is made for no more
-// than the file could hold in memory, not for as many of the shortest lines as would fit.
+// A face chunk that claims two billion faces in a file of 80 MB: room is made for a few times
+// the bytes left at most, not for as many of the shortest face lines as would fit (1.7 GB).
 TEST(MqoReader, AClaimedCountReservesNoMoreThanTheFile) {
   if (!fixtures::kAddressSpaceLimitWorks) GTEST_SKIP() << "address-space limits do not hold under the sanitizer";
   const std::string path = fs::temp_directory_path() / ("kestrin-mqo-claim-" + std::to_string(getpid()) + ".mqo");
