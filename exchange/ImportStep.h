@@ -12,3 +12,9 @@
 // import is recorded too: what it read before failing stays in the scene.
 void OpenImportedFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
                       const std::function<void()>& import);
+
+// The same for an import that reads all or nothing: when `import` returns false it added
+// nothing, and nothing else happens (no step, the document not marked modified). Returns what
+// `import` returned.
+bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
+                            const std::function<bool()>& import);

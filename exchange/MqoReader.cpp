@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "exchange/ImportStep.h"
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
+#include "viewport/image/DibStream.h"
 
 namespace {
 
@@ -67,6 +67,10 @@ class MqoLineReader : public AsciiFileString {
     return position < 0 ? -1 : position - static_cast<int64_t>(m_end - m_begin);
   }
 
+  // Reading stops at this file offset (the file's size when the reading began): a file that
+  // grows meanwhile is not read past it.
+  void SetEnd(int64_t end) { m_endOffset = end; }
+
   // Moves `length` bytes on; false when the stream cannot.
   bool Skip(int64_t length) {
     const size_t held = m_end - m_begin;
@@ -92,7 +96,16 @@ class MqoLineReader : public AsciiFileString {
       m_end = held;
     }
     if (m_end == m_block.size()) m_block.resize(m_block.size() * 2);  // one line fills the block
-    const size_t got = std::fread(m_block.data() + m_end, 1, m_block.size() - m_end, m_file);
+    size_t room = m_block.size() - m_end;
+    if (m_endOffset >= 0) {
+      const long position = std::ftell(m_file);
+      if (position < 0 || position >= m_endOffset) {
+        m_atEnd = true;
+        return false;
+      }
+      room = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), m_endOffset - position));
+    }
+    const size_t got = std::fread(m_block.data() + m_end, 1, room, m_file);
     m_end += got;
     if (got == 0) m_atEnd = true;
     return got > 0;
@@ -101,6 +114,7 @@ class MqoLineReader : public AsciiFileString {
   std::vector<char> m_block;
   size_t m_begin = 0, m_end = 0;  // the unread bytes
   bool m_atEnd = false;
+  int64_t m_endOffset = -1;  // -1: to the end of the stream
 };
 
 LoaderMQO::LoaderMQO(CCentigrade* scene, std::FILE* file)
@@ -118,6 +132,7 @@ LoaderMQO::LoaderMQO(CCentigrade* scene, std::FILE* file)
       std::fseek(file, here, SEEK_SET);
     }
   }
+  m_lines->SetEnd(m_fileSize);
 }
 
 LoaderMQO::~LoaderMQO() = default;
@@ -348,17 +363,23 @@ const MqoFastLine* LoaderMQO::ReadBulkLine() {
   return nullptr;
 }
 
-size_t LoaderMQO::RoomFor(int headerCount, size_t bytesPerLine) const {
+size_t LoaderMQO::RoomFor(int headerCount, size_t bytesPerLine, size_t bytesPerEntry) const {
   if (headerCount <= 0 || m_fileSize < 0) return 0;
   const int64_t here = m_lines->Position();
   if (here < 0 || here > m_fileSize) return 0;
-  return std::min(static_cast<size_t>(headerCount), static_cast<size_t>(m_fileSize - here) / bytesPerLine);
+  // A face takes twenty times its shortest line in memory: room for as many entries as the
+  // lines left could hold would let a false count claim many times the file. Room is made for
+  // no more than four bytes of memory a byte left, which still holds every entry of a file
+  // whose lines are of a usual length; past that the list grows as lines are read.
+  constexpr size_t kMemoryPerByteLeft = 4;
+  const size_t left = static_cast<size_t>(m_fileSize - here);
+  return std::min({static_cast<size_t>(headerCount), left / bytesPerLine, left * kMemoryPerByteLeft / bytesPerEntry});
 }
 
 void LoaderMQO::ReadVertexChunk(size_t index) {
   std::vector<CVector>& vertices = m_scene->m_models[index].m_vertices;
   // "0 0 0" and its line end: no vertex line is shorter.
-  vertices.reserve(vertices.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 6));
+  vertices.reserve(vertices.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 6, sizeof(CVector)));
   auto take = [&](const auto& t) {
     if (t.TokenEquals(0, "}")) return false;
     if (t.GetCount() >= 3) vertices.emplace_back(t.GetTokenAsFloat(0), t.GetTokenAsFloat(1), t.GetTokenAsFloat(2));
@@ -373,7 +394,7 @@ void LoaderMQO::ReadVertexChunk(size_t index) {
 void LoaderMQO::ReadFaceChunk(size_t index) {
   CModel& model = m_scene->m_models[index];
   // "2 V(0 1)" and its line end: no face line that makes a face is shorter.
-  model.m_faces.reserve(model.m_faces.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 9));
+  model.m_faces.reserve(model.m_faces.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 9, sizeof(CFace)));
   auto take = [&](const auto& t) {
     if (t.GetCount() == 0) return true;
     if (t.TokenEquals(0, "}")) return false;
@@ -472,17 +493,39 @@ void CheckNewModels(CCentigrade& scene, size_t firstModel, int materialBase) {
   }
 }
 
+// Moves what a successful import read into the scene, after everything already there.
+void AppendImported(CCentigrade& scene, CCentigrade& read) {
+  scene.m_models.reserve(scene.m_models.size() + read.m_models.size());
+  scene.m_materials.reserve(scene.m_materials.size() + read.m_materials.size());
+  for (CModel& model : read.m_models) scene.m_models.push_back(std::move(model));
+  for (CMaterial& material : read.m_materials) {
+    // The decoded texture moves with its material rather than being copied.
+    std::unique_ptr<DibStream> image = std::move(material.m_image);
+    CMaterial& added = scene.m_materials.emplace_back();
+    added = material;
+    added.m_shader = material.m_shader;
+    added.m_image = std::move(image);
+  }
+}
+
 }  // namespace
 
 int ImportMqoStream(CCentigrade& scene, std::FILE* file) {
-  const size_t modelsBefore = scene.m_models.size();
+  // Read whole into a scene of its own first: a file that fails anywhere adds nothing.
+  CCentigrade read;
+  read.m_models.clear();
+  read.m_materials.clear();
+  const int materialBase = static_cast<int>(scene.m_materials.size());
   int code;
-  int materialBase;
   {
-    LoaderMQO loader(&scene, file);
-    materialBase = loader.m_materialBase;
+    LoaderMQO loader(&read, file);
+    // Faces name the materials by the places they take in the scene.
+    loader.m_materialBase = materialBase;
     code = loader.Load();
   }
+  if (code != MQO_OK) return code;
+  const size_t modelsBefore = scene.m_models.size();
+  AppendImported(scene, read);
   if (scene.m_materials.empty()) scene.m_materials.emplace_back();
   CheckNewModels(scene, modelsBefore, materialBase);
   scene.UpdateMaterialColors();
@@ -495,16 +538,16 @@ int ImportMqoStream(CCentigrade& scene, std::FILE* file) {
 
 MqoImportResult ImportMqoFile(CCentigrade& scene, const std::string& path) {
   MqoImportResult result;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Only a file: a device or a pipe could block the opening or feed one endless line.
+  uint64_t size = 0;
+  std::FILE* file = kestrin::OpenStreamForReading(path, size, &result.error);
   if (!file) return result;
-  // Only a file: a device or a pipe could feed one endless line.
-  struct stat info;
-  if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    return result;
-  }
   result.opened = true;
-  result.code = ImportMqoStream(scene, file);
+  try {
+    result.code = ImportMqoStream(scene, file);
+  } catch (const std::bad_alloc&) {
+    result.outOfMemory = true;
+  }
   std::fclose(file);
   return result;
 }
@@ -516,8 +559,45 @@ void CCentigrade::GetModelAndMaterialCounts(int& models, int& materials) const {
   materials = static_cast<int>(m_materials.size());
 }
 
+namespace {
+
+struct FailureReason {
+  int code;
+  const char* text;  // UTF-8; shown in CP932
+};
+
+constexpr FailureReason kFailureReasons[] = {
+    {MQO_ERR_SYNTAX, "書式に誤りがあります"},
+    {MQO_ERR_EOF, "チャンクの途中でファイルが終わっています"},
+    {MQO_ERR_NOT_MQO, "Metasequoiaのファイルではありません"},
+    {MQO_ERR_VERSION, "対応していない形式かバージョンです"},
+};
+
+}  // namespace
+
+std::string MqoImportMessage(const std::string& path, const MqoImportResult& result) {
+  std::string reason;
+  if (!result.opened) {
+    reason = result.error.empty() ? kestrin::Cp932("ファイルを開けません") : result.error;
+  } else if (result.outOfMemory) {
+    reason = kestrin::Cp932("メモリが足りません");
+  } else {
+    for (const FailureReason& r : kFailureReasons)
+      if (r.code == result.code) reason = kestrin::Cp932(r.text);
+  }
+  std::string shownPath;
+  if (!kestrin::Utf8ToCp932(path, shownPath)) shownPath = path;
+  std::string message = kestrin::Cp932("MQOファイルを読み込めませんでした。") + "\n" + shownPath;
+  if (!reason.empty()) message += "\n(" + reason + ")";
+  return message;
+}
+
 MqoImportResult OpenMqoFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
   MqoImportResult result;
-  OpenImportedFile(scene, log, path, initialized, [&] { result = ImportMqoFile(scene, path); });
+  const bool read = OpenImportedFileIfRead(scene, log, path, initialized, [&] {
+    result = ImportMqoFile(scene, path);
+    return result.Succeeded();
+  });
+  if (!read) kestrin::CurrentHost().ShowMessage(MqoImportMessage(path, result));
   return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reading a Metasequoia MQO text file into a scene: its materials are appended to the
 // material list and each object becomes a new model at the end of the model list. Nothing
-// already in the scene is changed. A failure keeps what was read before it.
+// already in the scene is changed. An import is all or nothing: a file that fails anywhere
+// adds nothing.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -23,7 +24,8 @@ enum MqoResult {
   MQO_ERR_VERSION = -4,  // the second line is not a text format line of version 1 or later
 };
 
-// One import: reads the file line by line and appends what it reads to the scene as it goes.
+// One import: reads the file line by line and appends what it reads to the scene it is given
+// as it goes (the import gives it a scene of its own, see ImportMqoStream).
 class LoaderMQO {
  public:
   LoaderMQO(CCentigrade* scene, std::FILE* file);
@@ -55,7 +57,7 @@ class LoaderMQO {
   const MqoFastLine* ReadBulkLine();
   // How many more entries to make room for, from a chunk header's count, bounded by the
   // bytes left so that a false count cannot claim memory the file could never fill.
-  size_t RoomFor(int headerCount, size_t bytesPerLine) const;
+  size_t RoomFor(int headerCount, size_t bytesPerLine, size_t bytesPerEntry) const;
   void SkipChunk(int count);
   void SkipBinaryBlock(int count);
   bool EndsWithDataBlock(int count) const;
@@ -65,25 +67,33 @@ class LoaderMQO {
   int64_t m_fileSize = -1;  // -1 when the stream cannot tell
 };
 
-// What an import came to: whether the file could be opened, and the reader's result code.
+// What an import came to: whether the file could be opened (and why not), the reader's result
+// code, and whether memory ran out while reading it.
 struct MqoImportResult {
   bool opened = false;
   int code = MQO_OK;
-  bool Succeeded() const { return opened && code == MQO_OK; }
+  bool outOfMemory = false;
+  std::string error;  // why the file could not be opened
+  bool Succeeded() const { return opened && code == MQO_OK && !outOfMemory; }
 };
 
-// Reads an open stream into `scene` and wraps up whatever the result: a default material when
-// the scene has none, checked corner and material indices of the new faces, colours, unique
-// names, and the last model made current when the import added one. Returns the result code.
+// Reads an open stream (to its size when the reading starts) into a scene of its own, and
+// only when the whole file was read appends that to `scene` and wraps up: a default material
+// when the scene has none, checked corner and material indices of the new faces, colours,
+// unique names, and the last model made current when the import added one. Any other result
+// leaves `scene` as it was. Returns the result code.
 int ImportMqoStream(CCentigrade& scene, std::FILE* file);
 
-// Opens `path` (UTF-8) and imports it; not opened leaves the scene untouched.
+// Opens `path` (UTF-8; only a regular file) and imports it.
 MqoImportResult ImportMqoFile(CCentigrade& scene, const std::string& path);
+
+// The message for a failed import (CP932): the file and what was wrong with it.
+std::string MqoImportMessage(const std::string& path, const MqoImportResult& result);
 
 // The open command's MQO branch, whole: notes the model and material counts, imports, makes
 // names unique, rebuilds the normals of every model and, for an initialised document,
 // records the type-2 step (the counts before the import and the bare file name) and marks the
-// document modified. A failed import shows nothing and keeps what was read; the step is
-// recorded all the same. The caller makes the file's folder the current directory first, so
-// that relative texture names are found beside the file.
+// document modified. A failed import adds nothing, records no step and shows the message
+// naming the file and what was wrong. The caller makes the file's folder the current
+// directory first, so that relative texture names are found beside the file.
 MqoImportResult OpenMqoFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized);

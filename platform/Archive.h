@@ -40,6 +40,14 @@ class CArchive {
   }
   size_t Remaining() const { return m_size - m_pos; }
   size_t Position() const { return m_pos; }
+  // Copies n bytes from `offset` bytes ahead of the read position without moving it; false
+  // when the document ends before them. Lets a reader look over what follows before it
+  // allocates for it.
+  bool Peek(size_t offset, void* p, size_t n) const {
+    if (offset > Remaining() || n > Remaining() - offset) return false;
+    std::memcpy(p, m_data + m_pos + offset, n);
+    return true;
+  }
 
   // Both directions through one call, so each record lists its fields once.
   void Io(bool& v) {
@@ -89,6 +97,25 @@ class CArchive {
   size_t m_pos = 0;
 };
 
+// Makes room for `count` elements about to be read, but for no more than the bytes left in
+// the document would take as elements in memory: an element may be larger in memory than in
+// the file, so a damaged count must not claim memory the file cannot fill. The list grows
+// past that as its elements are actually read.
+template <typename List>
+void ReserveForReading(const CArchive& ar, List& items, size_t count) {
+  items.reserve(items.size() + std::min(count, ar.Remaining() / sizeof(typename List::value_type)));
+}
+
+// Appends `count` default elements, each read by `io` as soon as it is made.
+template <typename List, typename F>
+void ReadElements(CArchive& ar, List& items, size_t count, F io) {
+  ReserveForReading(ar, items, count);
+  for (size_t i = 0; i < count; ++i) {
+    items.emplace_back();
+    io(items.back());
+  }
+}
+
 // List helpers over any vector-like container: list(T), with `io` handling one element.
 template <typename List, typename F>
 void IoList(CArchive& ar, List& items, size_t minBytes, F io) {
@@ -96,7 +123,8 @@ void IoList(CArchive& ar, List& items, size_t minBytes, F io) {
   count = ar.IoCount(count, minBytes);
   if (ar.IsLoading()) {
     items.clear();
-    items.resize(static_cast<size_t>(count));
+    ReadElements(ar, items, static_cast<size_t>(count), io);
+    return;
   }
   for (auto& item : items) io(item);
 }

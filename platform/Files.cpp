@@ -1,13 +1,19 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace kestrin {
 
@@ -16,43 +22,79 @@ void SetError(std::string* error, const std::string& what, int code) {
   if (error) *error = what + ": " + std::strerror(code);
 }
 
-// Opens a regular file for reading; -1 with a reason otherwise.
-int OpenRegularFile(const std::string& path, struct stat& st, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads up to `size` bytes from the descriptor into `bytes` (sized to what was there).
+bool ReadDescriptor(int fd, uint64_t size, std::vector<uint8_t>& bytes, const std::string& path,
+                    std::string* error) {
+  try {
+    bytes.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    if (error) *error = path + ": too large to read";
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 24));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, path, errno);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;  // the file shrank meanwhile: what is there is all there is
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return true;
+}
+
+}  // namespace
+
+int OpenFileForReading(const std::string& path, uint64_t& size, std::string* error) {
+  size = 0;
+  // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     SetError(error, path, errno);
     return -1;
   }
+  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (error) *error = path + ": not a regular file";
     ::close(fd);
     return -1;
   }
+  // A regular file never blocks; reading it goes on as usual.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  size = static_cast<uint64_t>(st.st_size);
   return fd;
 }
 
-}  // namespace
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error) {
-  struct stat st;
-  int fd = OpenRegularFile(path, st, error);
-  if (fd < 0) return false;
-  bytes.clear();
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetError(error, path, errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
+std::FILE* OpenStreamForReading(const std::string& path, uint64_t& size, std::string* error) {
+  const int fd = OpenFileForReading(path, size, error);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    SetError(error, path, errno);
+    ::close(fd);
   }
+  return file;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error, uint64_t maxBytes) {
+  bytes.clear();
+  uint64_t size = 0;
+  const int fd = OpenFileForReading(path, size, error);
+  if (fd < 0) return false;
+  if (size > maxBytes || size > SIZE_MAX / 2) {
+    if (error) *error = path + ": too large to read";
+    ::close(fd);
+    return false;
+  }
+  const bool ok = ReadDescriptor(fd, size, bytes, path, error);
   ::close(fd);
-  return true;
+  return ok;
 }
 
 FileView::~FileView() {
@@ -60,48 +102,162 @@ FileView::~FileView() {
 }
 
 bool FileView::Open(const std::string& path, std::string* error) {
-  struct stat st;
-  int fd = OpenRegularFile(path, st, error);
+  uint64_t size = 0;
+  const int fd = OpenFileForReading(path, size, error);
   if (fd < 0) return false;
-  if (st.st_size > 0) {
-    void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (size > SIZE_MAX / 2) {
+    if (error) *error = path + ": too large to read";
+    ::close(fd);
+    return false;
+  }
+  if (size > 0) {
+    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p != MAP_FAILED) {
       ::close(fd);
       m_data = static_cast<const uint8_t*>(p);
-      m_size = static_cast<size_t>(st.st_size);
+      m_size = static_cast<size_t>(size);
       m_mapped = true;
       return true;
     }
   }
+  // Not mappable (or empty): read it instead, from the file already checked.
+  const bool ok = ReadDescriptor(fd, size, m_copy, path, error);
   ::close(fd);
-  // Not mappable (or empty): read it instead.
-  if (!ReadWholeFile(path, m_copy, error)) return false;
+  if (!ok) return false;
   m_data = m_copy.data();
   m_size = m_copy.size();
   return true;
 }
 
+namespace {
+
+// The file a save finally writes: a symbolic link is followed to where it points (however
+// many links deep), so that saving through a link keeps the link. A name that does not exist
+// yet, or a link to one, is the file to create.
+bool ResolveSaveTarget(const std::string& path, std::string& target, int& failure) {
+  std::string current = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = current;
+      return true;
+    }
+    std::vector<char> link(PATH_MAX + 1);
+    const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<size_t>(n) >= link.size()) {
+      failure = n < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    const std::string to(link.data(), static_cast<size_t>(n));
+    const size_t slash = current.rfind('/');
+    current = to.front() == '/' || slash == std::string::npos ? to : current.substr(0, slash + 1) + to;
+  }
+  failure = ELOOP;
+  return false;
+}
+
+// Where the temporary files of a target go, and the start of their names: the target's own
+// name between a dot and ".kestrin-", then mkostemp's six random letters and digits.
+void TemporaryNaming(const std::string& target, std::string& folder, std::string& prefix) {
+  const size_t slash = target.rfind('/');
+  folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.size() > 200) name.resize(200);  // the whole temporary name stays within NAME_MAX
+  prefix = "." + name + ".kestrin-";
+}
+
+bool IsRandomPart(const char* text) {
+  for (int i = 0; i < 6; ++i) {
+    const char c = text[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return text[6] == '\0';
+}
+
+// Removes the temporary files an earlier save of the same target left behind when it was
+// killed. A save holds a lock on its temporary file until it has renamed it, and the system
+// drops the lock of a process that ends: a file we can lock belongs to no running save.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || !IsRandomPart(name + prefix.size())) continue;
+    const std::string path = folder + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
 AtomicFileWriter::~AtomicFileWriter() { Abort(); }
 
 void AtomicFileWriter::Abort() {
   if (m_fd >= 0) {
-    ::close(m_fd);
     ::unlink(m_temp.c_str());
+    ::close(m_fd);
     m_fd = -1;
   }
 }
 
 bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
   Abort();
-  m_path = path;
-  m_temp = path + ".XXXXXX";
   m_failure = 0;
-  m_fd = ::mkstemp(m_temp.data());
-  if (m_fd < 0) {
-    SetError(error, path, errno);
+  int failure = 0;
+  if (!ResolveSaveTarget(path, m_path, failure)) {
+    SetError(error, path, failure);
     return false;
   }
-  return true;
+  struct stat st;
+  if (::stat(m_path.c_str(), &st) == 0) {
+    // Renaming over a device or a pipe would replace it: only files are saved over.
+    if (!S_ISREG(st.st_mode)) {
+      if (error) *error = m_path + ": not a regular file";
+      return false;
+    }
+    // The rename needs no permission on the file itself, so a read-only file would be
+    // replaced: refuse it as writing to it would be. The mode bits are tested too, because
+    // access() grants the superuser everything.
+    int denied = 0;
+    if (::access(m_path.c_str(), W_OK) != 0)
+      denied = errno;
+    else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+      denied = EACCES;
+    if (denied) {
+      SetError(error, m_path, denied);
+      return false;
+    }
+  }
+  std::string folder, prefix;
+  TemporaryNaming(m_path, folder, prefix);
+  RemoveStaleTemporaries(folder, prefix);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    m_temp = folder + prefix + "XXXXXX";
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+      SetError(error, m_path, errno);
+      return false;
+    }
+    // Locked before anything is written; another save may have taken the fresh file for a
+    // stale one between mkstemp and the lock, and then we start over with a new name.
+    struct stat held, named;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(m_fd, &held) == 0 &&
+        ::lstat(m_temp.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return true;
+    ::close(m_fd);
+    m_fd = -1;
+  }
+  if (error) *error = m_path + ": the temporary file was taken away";
+  return false;
 }
 
 bool AtomicFileWriter::Write(const void* data, size_t size) {
@@ -137,11 +293,13 @@ bool AtomicFileWriter::Commit(std::string* error) {
     ::umask(mask);
     ::fchmod(m_fd, 0666 & ~mask);
   }
-  if (::close(m_fd) != 0 && !failure) failure = errno;
-  m_fd = -1;
+  // Renamed while still open and locked, so that no other save takes it for a stale one.
+  // The data is on disk by then (fsync above), so closing cannot lose it.
   if (!failure && ::rename(m_temp.c_str(), m_path.c_str()) != 0) failure = errno;
+  if (failure) ::unlink(m_temp.c_str());
+  ::close(m_fd);
+  m_fd = -1;
   if (failure) {
-    ::unlink(m_temp.c_str());
     SetError(error, m_path, failure);
     return false;
   }

@@ -15,8 +15,30 @@ constexpr size_t kClickBytes = 23;
 constexpr size_t kModelBytes = 26;
 constexpr size_t kFaceBytes = 38;
 constexpr size_t kMaterialBytes = 41;
-constexpr size_t kStepBytes = 29;
+constexpr size_t kStepBytes = 29;        // the part every version has
+constexpr size_t kStepBytesFrom08 = 17;  // the panel, second text and undo lists of 0.8 on
 constexpr size_t kListBytes = 4;
+
+// Whether `count` face records follow the read position in full, looked over without
+// reading them: a face takes six times its smallest record in memory, so room for a model's
+// faces is made at once only when the document really holds them.
+bool FaceRecordsFollow(const CArchive& ar, size_t count) {
+  // The normal, removed flag, material and the two flags; then four lists: corners (4 bytes
+  // each), two lists of edge bits (1 byte each) and UVs (8 bytes each).
+  constexpr size_t kFixed = kVectorBytes + 1 + 4 + 1 + 1;
+  constexpr size_t kItemBytes[] = {4, 1, 1, kUvBytes};
+  size_t at = 0;
+  for (size_t face = 0; face < count; ++face) {
+    at += kFixed;
+    for (size_t itemBytes : kItemBytes) {
+      int32_t items = 0;
+      if (!ar.Peek(at, &items, 4) || items < 0) return false;
+      at += 4 + static_cast<size_t>(items) * itemBytes;
+      if (at > ar.Remaining()) return false;
+    }
+  }
+  return true;
+}
 
 template <typename T, typename F>
 void IoList2(CArchive& ar, std::vector<std::vector<T>>& lists, size_t minBytes, F io) {
@@ -68,14 +90,19 @@ void CModel::Serialize(CArchive& ar) {
         ar.Remaining())
       throw ArchiveError("a count larger than the document");
     m_vertices.clear();
-    m_vertices.resize(vertexCount);
     m_faces.clear();
-    m_faces.resize(faceCount);
   }
   ar.Io(m_smoothingAngle);
   ar.Io(m_mirrorAxis);
   ar.Io(m_state);
   ar.Io(m_subdivisionLevel);
+  if (ar.IsLoading()) {
+    // Made as they are read: memory follows what the file holds, not what it claims.
+    ReadElements(ar, m_vertices, static_cast<size_t>(vertexCount), [&](CVector& v) { v.Serialize(ar); });
+    if (FaceRecordsFollow(ar, static_cast<size_t>(faceCount))) m_faces.reserve(static_cast<size_t>(faceCount));
+    ReadElements(ar, m_faces, static_cast<size_t>(faceCount), [&](CFace& f) { f.Serialize(ar); });
+    return;
+  }
   for (CVector& v : m_vertices) v.Serialize(ar);
   for (CFace& f : m_faces) f.Serialize(ar);
 }
@@ -128,20 +155,20 @@ void COperation::Serialize(CArchive& ar) {
 }
 
 void CCentigrade::Serialize(CArchive& ar) {
+  const size_t stepBytes = ar.m_version >= 0.8f ? kStepBytes + kStepBytesFrom08 : kStepBytes;
   int32_t models = ar.IoCount(static_cast<int32_t>(m_models.size()), kModelBytes);
   int32_t materials = ar.IoCount(static_cast<int32_t>(m_materials.size()), kMaterialBytes);
-  int32_t steps = ar.IoCount(static_cast<int32_t>(m_steps.size()), kStepBytes);
+  int32_t steps = ar.IoCount(static_cast<int32_t>(m_steps.size()), stepBytes);
   if (ar.IsLoading()) {
     if (static_cast<uint64_t>(models) * kModelBytes + static_cast<uint64_t>(materials) * kMaterialBytes +
-            static_cast<uint64_t>(steps) * kStepBytes >
+            static_cast<uint64_t>(steps) * stepBytes >
         ar.Remaining())
       throw ArchiveError("a count larger than the document");
+    // The three lists are emptied now and filled at the end of the record, one element as
+    // each is read.
     m_models.clear();
-    m_models.resize(models);
     m_materials.clear();
-    m_materials.resize(materials);
     m_steps.clear();
-    m_steps.resize(steps);
   }
   ar.Io(m_smoothShading);
   ar.Io(m_zoom);
@@ -173,6 +200,12 @@ void CCentigrade::Serialize(CArchive& ar) {
   m_camera.Serialize(ar);
   m_clipboard.Serialize(ar);
   m_pointerPlane.Serialize(ar);
+  if (ar.IsLoading()) {
+    ReadElements(ar, m_models, static_cast<size_t>(models), [&](CModel& m) { m.Serialize(ar); });
+    ReadElements(ar, m_materials, static_cast<size_t>(materials), [&](CMaterial& m) { m.Serialize(ar); });
+    ReadElements(ar, m_steps, static_cast<size_t>(steps), [&](COperation& s) { s.Serialize(ar); });
+    return;
+  }
   for (CModel& m : m_models) m.Serialize(ar);
   for (CMaterial& m : m_materials) m.Serialize(ar);
   for (COperation& s : m_steps) s.Serialize(ar);

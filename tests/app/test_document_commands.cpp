@@ -198,6 +198,26 @@ TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
   EXPECT_TRUE(frame.Document().IsModified());
 }
 
+TEST_F(ShellTest, OpeningABrokenMqoFileSaysSoAndChangesNothing) {
+  CMainFrame& frame = Start();
+  const QString path = Path("broken.mqo");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n\tvertex 1 {\n\t\t0 0 0\n");
+  }
+  const size_t models = theScene.m_models.size();
+  const int lines = frame.ListDialog()->LineCount();
+  chosenPath = path;
+  frame.Action(57601)->trigger();
+  EXPECT_EQ(theScene.m_models.size(), models);
+  EXPECT_EQ(theScene.m_steps.size(), 1u);
+  EXPECT_EQ(frame.ListDialog()->LineCount(), lines);
+  EXPECT_FALSE(frame.Document().IsModified());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("MQOファイルを読み込めませんでした。\n") + path)) << messages[0].toStdString();
+}
+
 TEST_F(ShellTest, OpeningAnFbxFileAddsItsMeshesAsAStep) {
   const QString fbx = fixtures::TestDataDir() + "/fbx/ufbx_maya_textured_cube_7500_binary.fbx";
   if (!QFile::exists(fbx)) GTEST_SKIP() << "no test data";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "MqoFixtures.h"
+#include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
@@ -51,38 +52,75 @@ TEST(MqoOpen, EachImportAddsItsModelsAndRecordsItsStep) {
     for (size_t b = a + 1; b < scene.m_models.size(); ++b) EXPECT_NE(scene.m_models[a].m_name, scene.m_models[b].m_name);
 }
 
-TEST(MqoOpen, FailuresKeepWhatWasReadAndStillRecord) {
+TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrin_open_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string vertices = "\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n";
+  struct Case {
+    const char* file;
+    const char* text;  // null: no such file
+    int code;
+    const char* reason;  // what the message says was wrong
+  } cases[] = {
+      {"cut.mqo",
+       "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 1 {\n\"m\"\n}\nObject \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n"
+       "\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n",
+       MQO_ERR_EOF, "チャンクの途中でファイルが終わっています"},
+      {"bad face.mqo", "Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n\tface 1 {\n\t\t3 (0 1 2)\n\t}\n}\n",
+       MQO_ERR_SYNTAX, "書式に誤りがあります"},
+      {"old.mqo", "Metasequoia Document\nFormat Text Ver 0.5\n", MQO_ERR_VERSION, "対応していない形式かバージョンです"},
+      {"other.mqo", "hello\n", MQO_ERR_NOT_MQO, "Metasequoiaのファイルではありません"},
+      {"none.mqo", nullptr, MQO_OK, "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    kestrin::RecordingHost host;
+    kestrin::ScopedHost scoped(&host);
+    CCentigrade scene;
+    StepLog log(scene);
+    fixtures::FakeStepList list;
+    log.m_list = &list;
+    log.StartNewDocument(true);
+    host.modified = false;
+    const std::string path = (folder / c.file).string();
+    if (c.text) {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      std::fputs(c.text, f);
+      std::fclose(f);
+    }
+    const MqoImportResult result = OpenMqoFile(scene, log, path, true);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.opened, c.text != nullptr);
+    if (c.text) EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(scene.m_models.size(), 1u);
+    EXPECT_EQ(scene.m_materials.size(), 1u);
+    EXPECT_EQ(scene.m_currentModel, 0);
+    EXPECT_EQ(scene.m_steps.size(), 1u);
+    EXPECT_EQ(list.lines.size(), 1u);
+    EXPECT_FALSE(host.modified);
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string& message = host.messages[0];
+    EXPECT_EQ(message.rfind(kestrin::Cp932("MQOファイルを読み込めませんでした。") + "\n" + path, 0), 0u) << message;
+    EXPECT_NE(message.find(kestrin::Cp932(c.reason)), std::string::npos) << message;
+  }
+
+  // An import before the first document is set up records nothing either way.
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   CCentigrade scene;
   StepLog log(scene);
-  fixtures::FakeStepList list;
-  log.m_list = &list;
-  log.StartNewDocument(true);
-
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("kestrin_open_" + std::to_string(::getpid()) + ".mqo");
+  const std::string good = (folder / "good.mqo").string();
   {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs("Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n"
-               "\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n",
-               f);
+    std::FILE* f = std::fopen(good.c_str(), "wb");
+    std::fputs(("Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n" + vertices + "}\n").c_str(), f);
     std::fclose(f);
   }
-  const MqoImportResult result = OpenMqoFile(scene, log, path.string(), true);
-  std::filesystem::remove(path);
-  EXPECT_TRUE(result.opened);
-  EXPECT_EQ(result.code, MQO_ERR_EOF);
-  ASSERT_EQ(scene.m_models.size(), 2u);
-  EXPECT_EQ(scene.m_models[1].m_faces.size(), 1u);
-  EXPECT_EQ(scene.m_steps.back().m_type, 2);
-  EXPECT_TRUE(host.messages.empty());  // a failed import shows nothing
-
-  // A document that is not yet initialised records nothing.
-  const MqoImportResult missing = OpenMqoFile(scene, log, "/no/such/file.mqo", false);
-  EXPECT_FALSE(missing.opened);
-  EXPECT_EQ(scene.m_steps.size(), 2u);
+  EXPECT_TRUE(OpenMqoFile(scene, log, good, false).Succeeded());
   EXPECT_EQ(scene.m_models.size(), 2u);
+  EXPECT_TRUE(scene.m_steps.empty());
+  EXPECT_TRUE(host.messages.empty());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The reader's grammar and result codes over small texts: one table of cases, each with what
-// the import must add to a default scene (one model, one material) and what it must hold.
+// the import must add to a default scene (one model, one material) and what it must hold. A
+// failed import adds nothing, whatever it read before the failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,7 +13,9 @@
 #include "MqoFixtures.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
+#include "support/ChildProcess.h"
 
+namespace fs = std::filesystem;
 using mqo_fixtures::ImportText;
 
 namespace {
@@ -98,7 +104,7 @@ std::vector<Case> Cases() {
        }},
       {"material name clash", H + "Material 1 {\n\"Material1\"\n}\n", MQO_OK, 0, 1,
        [](const CCentigrade& s) { EXPECT_EQ(s.m_materials[1].m_name, "Material2"); }},
-      {"end of file in a material chunk", H + "Material 2 {\n\"m\" col(0.1 0.2 0.3 0.4)\n", MQO_ERR_EOF, 0, 1},
+      {"end of file in a material chunk", H + "Material 2 {\n\"m\" col(0.1 0.2 0.3 0.4)\n", MQO_ERR_EOF, 0, 0},
 
       // ---- objects ----
       {"states", H + Object("a", "\tvisible 0\n\tlocking 1\n") + Object("b", "\tvisible 15\n\tlocking 1\n") +
@@ -136,20 +142,16 @@ std::vector<Case> Cases() {
        }},
       {"two-token vertex line is a skipped chunk", H + Object("a", "\tvertex {\n\t\t1 2 3\n\t}\n"), MQO_OK, 1, 0,
        [](const CCentigrade& s) { EXPECT_TRUE(Added(s).m_vertices.empty()); }},
-      {"vertex header without brace", H + Object("a", "\tvertex 4 x\n"), MQO_ERR_SYNTAX, 1, 0},
-      {"face header without brace", H + Object("a", "\tface 1\n"), MQO_ERR_SYNTAX, 1, 0},
+      {"vertex header without brace", H + Object("a", "\tvertex 4 x\n"), MQO_ERR_SYNTAX, 0, 0},
+      {"face header without brace", H + Object("a", "\tface 1\n"), MQO_ERR_SYNTAX, 0, 0},
       {"short vertex lines ignored", H + Object("a", "\tvertex 2 {\n\t\t1 2\n\n\t\t1 2 3 4\n\t}\n"), MQO_OK, 1, 0,
        [](const CCentigrade& s) {
          ASSERT_EQ(Added(s).m_vertices.size(), 1u);
          EXPECT_FLOAT_EQ(Added(s).m_vertices[0].m_z, 3);
        }},
       {"end of file in a face chunk",
-       H + "Object \"a\" {\n\tvisible 0\n" + kQuadVertices + "\tface 2 {\n\t\t3 V(0 1 2)\n", MQO_ERR_EOF, 1, 0,
-       [](const CCentigrade& s) {
-         EXPECT_EQ(Added(s).m_faces.size(), 1u);
-         EXPECT_EQ(Added(s).m_state, 0);  // the state is set only at the closing line
-         EXPECT_EQ(s.m_currentModel, 1);
-       }},
+       H + "Material 1 {\n\"m\"\n}\n" + "Object \"a\" {\n\tvisible 0\n" + kQuadVertices + "\tface 2 {\n\t\t3 V(0 1 2)\n",
+       MQO_ERR_EOF, 0, 0},
 
       // ---- faces ----
       {"material base and UV padding",
@@ -177,9 +179,9 @@ std::vector<Case> Cases() {
        H + Object("a", kQuadVertices + "\tface 4 {\n\t\t3 V[0 1 2)\n\t\t3 V(0 1 2) M[0]\n\t\t3 V(0 1 2) UV(1 1 2 2 3 3]\n"
                                        "\t\t3 V(0 1 2)\n\t}\n"),
        MQO_OK, 1, 0, [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_faces.size(), 1u); }},
-      {"face line without V", H + Object("a", "\tface 1 {\n\t\t3 (0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 1, 0},
-      {"corner count beyond the line", H + Object("a", "\tface 1 {\n\t\t9 V(0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 1, 0},
-      {"huge corner count", H + Object("a", "\tface 1 {\n\t\t99999999999 V(0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 1, 0},
+      {"face line without V", H + Object("a", "\tface 1 {\n\t\t3 (0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 0, 0},
+      {"corner count beyond the line", H + Object("a", "\tface 1 {\n\t\t9 V(0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 0, 0},
+      {"huge corner count", H + Object("a", "\tface 1 {\n\t\t99999999999 V(0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 0, 0},
       {"negative corner count", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t-2 V(0 1)\n\t\t3 V(0 1 2)\n\t}\n"),
        MQO_OK, 1, 0, [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_faces.size(), 1u); }},
       {"faces of no or one corner", H + Object("a", kQuadVertices + "\tface 2 {\n\t\t0 V()\n\t\t1 V(0)\n\t}\n"), MQO_OK, 1, 0,
@@ -221,8 +223,10 @@ TEST(MqoReader, CasesTable) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     CCentigrade scene;  // one default model, one default material
+    const int currentModel = scene.m_currentModel;
     const int code = ImportText(scene, c.text);
     EXPECT_EQ(code, c.code);
+    if (code != MQO_OK) EXPECT_EQ(scene.m_currentModel, currentModel);
     EXPECT_EQ(static_cast<int>(scene.m_models.size()) - 1, c.modelsAdded);
     EXPECT_EQ(static_cast<int>(scene.m_materials.size()) - 1, c.materialsAdded);
     if (c.check && !HasFatalFailure()) c.check(scene);
@@ -303,6 +307,47 @@ TEST(MqoReader, MissingFileChangesNothing) {
   EXPECT_FALSE(ImportMqoFile(scene, "/tmp").opened);
   EXPECT_EQ(scene.m_models.size(), 1u);
   EXPECT_EQ(scene.m_materials.size(), 1u);
+
+  // A pipe named like an MQO file is refused at once, not waited on.
+  const std::string fifo = fs::temp_directory_path() / ("kestrin-mqo-fifo-" + std::to_string(getpid()) + ".mqo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        CCentigrade target;
+        const MqoImportResult result = ImportMqoFile(target, fifo);
+        if (result.opened) return "opened";
+        return result.error.find("not a regular file") == std::string::npos ? result.error : "";
+      },
+      10);
+  fs::remove(fifo);
+  EXPECT_EQ(failure, "");
+}
+
+// A face chunk that claims two billion faces in a file of 80 MB: room is made for a few times
+// the bytes left at most, not for as many of the shortest face lines as would fit (1.7 GB).
+TEST(MqoReader, AClaimedCountReservesNoMoreThanTheFile) {
+  if (!fixtures::kAddressSpaceLimitWorks) GTEST_SKIP() << "address-space limits do not hold under the sanitizer";
+  const std::string path = fs::temp_directory_path() / ("kestrin-mqo-claim-" + std::to_string(getpid()) + ".mqo");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    const std::string text = H + Object("a", kQuadVertices + "\tface 2147483647 {\n\t\t3 V(0 1 2)\n\t}\n") +
+                             "Blob [ 80000000 ]\n";
+    std::fputs(text.c_str(), f);
+    std::fseek(f, 80000000, SEEK_CUR);  // a hole: the block costs no disk
+    std::fputs("\nEof\n", f);
+    std::fclose(f);
+  }
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        CCentigrade scene;
+        const MqoImportResult result = ImportMqoFile(scene, path);
+        if (!result.Succeeded()) return "code " + std::to_string(result.code);
+        return scene.m_models.size() == 2 && scene.m_models[1].m_faces.size() == 1 ? "" : "wrong content";
+      },
+      60, fixtures::kTestAddressSpace);
+  fs::remove(path);
+  EXPECT_EQ(failure, "");
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ TEST(ProbeMqo, InfoAndConvert) {
   EXPECT_EQ(Shell(probe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -4", 0), 0u);
   EXPECT_EQ(Shell(probe + " convert '" + bad + "' '" + (dir / "x.mqo").string() + "' 2>/dev/null").rfind("failed", 0), 0u);
   EXPECT_FALSE(fs::exists(dir / "x.mqo"));
+  // A file that ends inside its object: the code, and the new document as it was.
+  const std::string cut = (dir / "cut.mqo").string();
+  {
+    std::FILE* f = std::fopen(cut.c_str(), "wb");
+    std::fputs("Metasequoia Document\nFormat Text Ver 1.0\nMaterial 1 {\n\"m\"\n}\nObject \"a\" {\n\tvertex 1 {\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(Shell(probe + " info '" + cut + "' 2>/dev/null"),
+            "failed: {\"result\": -2, \"error\": \"MQO reader result -2\", \"models\": [{\"name\": \"Model1\", "
+            "\"removed\": false, \"state\": 0, \"level\": 0, \"vertices\": 0, \"faces\": {\"2\": 0, \"3\": 0, \"4\": 0}}], "
+            "\"materials\": [{\"name\": \"Material1\", \"texture\": \"\", \"removed\": false}], \"steps\": 1}\n");
   fs::remove_all(dir);
 }
 

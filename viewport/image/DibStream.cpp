@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Files.h"
 #include "viewport/image/ByteReader.h"
 
 namespace {
@@ -278,21 +279,13 @@ std::vector<uint8_t> DibStream::ToRgba() const {
 // ---- files ----
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  out.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  bool ok = true;
-  uint8_t buffer[65536];
-  for (;;) {
-    size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    out.insert(out.end(), buffer, buffer + n);
-    if (n < sizeof buffer) {
-      ok = !std::ferror(file);
-      break;
-    }
-  }
-  std::fclose(file);
-  return ok;
+  // The largest picture a reader takes holds 16384 x 16384 pixels of 4 bytes; its largest
+  // encoding (a run-length packet for every pixel) is 5 bytes a pixel, and headers, palettes
+  // and trailing chunks need far less than the 64 MiB on top. A larger file is no texture:
+  // it is refused before anything is allocated for it.
+  constexpr uint64_t kMaxTextureFileBytes =
+      static_cast<uint64_t>(kMaxImageSide) * kMaxImageSide * 5 + (uint64_t{64} << 20);
+  return kestrin::ReadWholeFile(path, out, nullptr, kMaxTextureFileBytes);
 }
 
 bool DibStream::ReadBmp(const std::string& path) {

@@ -115,5 +115,6 @@ bool LoadPngFromMemory(LoadPngMemoryFunction decoder, const uint8_t* data, size_
 // ignoring letter case.
 bool ReadTextureImage(const std::string& path, DibStream& image);
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole texture file; false when it cannot be opened or read, is not a regular file,
+// or is larger than any picture's encoding could be.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);

@@ -1,0 +1,227 @@
+// Reading files by name without blocking or running out of memory, and saves that follow
+// links, refuse read-only files and clear away what a killed save left behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/Files.h"
+#include "scene/Document.h"
+#include "scene/StepLog.h"
+#include "support/ChildProcess.h"
+#include "support/DocumentBytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() / ("kestrin-files-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(m_folder, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return (m_folder / name).string(); }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_folder)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path m_folder;
+};
+
+std::string Content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+CCentigrade NewDocumentScene() {
+  CCentigrade scene;
+  StepLog log(scene);
+  log.StartNewDocument(false);
+  return scene;
+}
+
+}  // namespace
+
+TEST_F(FilesTest, PipesAndDevicesAreRefusedWithoutWaiting) {
+  const std::string fifo = Path("x.velmar");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", Path("zero.velmar").c_str()), 0);
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        for (const std::string& path : {fifo, Path("zero.velmar"), m_folder.string()}) {
+          CCentigrade scene;
+          CKestrinDoc doc;
+          std::string error;
+          if (LoadDocumentFile(path, scene, doc, &error)) return path + " loaded";
+          if (error.find("not a regular file") == std::string::npos) return path + ": " + error;
+          std::vector<uint8_t> bytes;
+          if (kestrin::ReadWholeFile(path, bytes)) return path + " read";
+          uint64_t size = 0;
+          if (kestrin::OpenFileForReading(path, size) >= 0) return path + " opened";
+        }
+        return "";
+      },
+      10);
+  EXPECT_EQ(failure, "");
+}
+
+TEST_F(FilesTest, ReadingIsBoundedByTheSizeAtOpenAndTheCallersLimit) {
+  const std::string path = Path("a.bin");
+  Put(path, "0123456789");
+  uint64_t size = 0;
+  const int fd = kestrin::OpenFileForReading(path, size);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(size, 10u);
+  ::close(fd);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(kestrin::ReadWholeFile(path, bytes, &error, 9));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  ASSERT_TRUE(kestrin::ReadWholeFile(path, bytes, &error, 10));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+}
+
+// A document that claims as many work steps as its size allows, while its bytes are spent on
+// one long name, must fail where it ends: the steps are made only as they are read.
+TEST(DocumentMemory, ACountClaimingTheWholeFileCostsNoMoreThanTheFile) {
+  if (!fixtures::kAddressSpaceLimitWorks) GTEST_SKIP() << "address-space limits do not hold under the sanitizer";
+  // Version 0.7 steps are the shortest (29 bytes) and take 232 in memory: claiming the most
+  // steps in 200 MB would cost 1.6 GB if they were made up front.
+  CCentigrade scene = NewDocumentScene();
+  const std::vector<uint8_t> small = fixtures::DocumentBytes(scene, 0.7f);
+  const std::string name = "\x06Model1";
+  auto at = std::search(small.begin(), small.end(), name.begin(), name.end());
+  ASSERT_NE(at, small.end());
+  const size_t offset = static_cast<size_t>(at - small.begin());
+  const uint32_t length = 200u << 20;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(small.size() + length + 7);
+  bytes.assign(small.begin(), small.begin() + static_cast<long>(offset));
+  const uint8_t prefix[] = {0xFF, 0xFF, 0xFF};
+  bytes.insert(bytes.end(), prefix, prefix + 3);
+  bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&length), reinterpret_cast<const uint8_t*>(&length) + 4);
+  bytes.resize(bytes.size() + length, 'n');
+  bytes.insert(bytes.end(), small.begin() + static_cast<long>(offset + name.size()), small.end());
+  const int32_t steps = static_cast<int32_t>((bytes.size() - 17 - 26 - 41) / 29);
+  std::memcpy(bytes.data() + 13, &steps, 4);
+
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        CCentigrade target;
+        CKestrinDoc doc;
+        std::string error;
+        if (LoadDocumentBytes(bytes.data(), bytes.size(), target, doc, &error)) return "loaded";
+        return error == "the document ends early" ? "" : error;
+      },
+      60, fixtures::kTestAddressSpace);
+  EXPECT_EQ(failure, "");
+}
+
+TEST_F(FilesTest, ASaveWritesThroughSymbolicLinks) {
+  CCentigrade scene = NewDocumentScene();
+  fs::create_directories(m_folder / "real");
+  Put(Path("real/target.velmar"), "old");
+  ASSERT_EQ(::symlink("real/target.velmar", Path("link.velmar").c_str()), 0);
+  ASSERT_EQ(::symlink("link.velmar", Path("link2.velmar").c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(SaveDocumentFile(Path("link2.velmar"), scene, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(Path("link.velmar")));
+  EXPECT_TRUE(fs::is_symlink(Path("link2.velmar")));
+  EXPECT_EQ(Content(Path("real/target.velmar")).size(), 425u);
+  EXPECT_EQ(Names(), (std::set<std::string>{"real", "link.velmar", "link2.velmar"}));
+  EXPECT_EQ(fs::directory_iterator(m_folder / "real")->path().filename(), "target.velmar");
+
+  // A link to a file that does not exist yet creates that file.
+  ASSERT_EQ(::symlink("real/new.velmar", Path("dangling.velmar").c_str()), 0);
+  ASSERT_TRUE(kestrin::WriteFileAtomically(Path("dangling.velmar"), "abc", 3, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.velmar")));
+  EXPECT_EQ(Content(Path("real/new.velmar")), "abc");
+
+  // A loop of links is an error, not a hang.
+  ASSERT_EQ(::symlink("loop-b", Path("loop-a").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-a", Path("loop-b").c_str()), 0);
+  EXPECT_FALSE(kestrin::WriteFileAtomically(Path("loop-a"), "abc", 3, &error));
+  EXPECT_TRUE(fs::is_symlink(Path("loop-a")));
+}
+
+TEST_F(FilesTest, ASaveRefusesWhatItMustNotReplace) {
+  CCentigrade scene = NewDocumentScene();
+  Put(Path("locked.velmar"), "old");
+  // No write permission for anyone: refused, even for the superuser.
+  fs::permissions(Path("locked.velmar"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_EQ(::mkfifo(Path("pipe.velmar").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"locked.velmar", "Permission denied"}, {"pipe.velmar", "not a regular file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(SaveDocumentFile(Path(c.name), scene, &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  EXPECT_EQ(Content(Path("locked.velmar")), "old");
+  EXPECT_EQ(fs::status(Path("pipe.velmar")).type(), fs::file_type::fifo);
+  EXPECT_EQ(Names(), (std::set<std::string>{"locked.velmar", "pipe.velmar"}));
+}
+
+TEST_F(FilesTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind) {
+  const std::string target = Path("model.velmar");
+  Put(target, "old");
+  // A save killed while writing: its temporary file stays beside the target.
+  const std::string killed = fixtures::RunInChild(
+      [&]() -> std::string {
+        kestrin::AtomicFileWriter writer;
+        if (!writer.Open(target)) return "not opened";
+        writer.Write("partial", 7);
+        ::raise(SIGKILL);
+        return "";
+      },
+      10);
+  EXPECT_EQ(killed, "ended by signal Killed");
+  std::set<std::string> leftovers = Names();
+  leftovers.erase("model.velmar");
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_EQ(leftovers.begin()->rfind(".model.velmar.", 0), 0u) << *leftovers.begin();
+
+  // Names that only look alike, and a save of the same file still under way, are left alone.
+  const std::string alike[] = {".model.velmar.kestrin-abc", ".model.velmar.kestrin-abcdefg", "model.velmar.bak",
+                               ".other.velmar.kestrin-abcdef"};
+  for (const std::string& name : alike) Put(Path(name), "keep");
+  kestrin::AtomicFileWriter running;
+  ASSERT_TRUE(running.Open(target));
+  ASSERT_TRUE(running.Write("running", 7));
+
+  std::string error;
+  ASSERT_TRUE(kestrin::WriteFileAtomically(target, "new", 3, &error)) << error;
+  EXPECT_EQ(Content(target), "new");
+  for (const std::string& name : alike) EXPECT_TRUE(fs::exists(Path(name))) << name;
+  EXPECT_EQ(Names().size(), 1u + std::size(alike) + 1u);  // the running save's file is still there
+
+  ASSERT_TRUE(running.Commit(&error)) << error;
+  EXPECT_EQ(Content(target), "running");
+  std::set<std::string> expected(std::begin(alike), std::end(alike));
+  expected.insert("model.velmar");
+  EXPECT_EQ(Names(), expected);
+}
