@@ -208,16 +208,19 @@ bool CDocumentCommands::OnOpenDocument(const QString& path) {
     if (initialized) m_frame.SwitchPropertyView(panel);
     m_modified = false;
     UpdateTitle();
-  } else if (kind == FileKind::Mqo) {
-    OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized);
+  }
+  // An import that fails adds nothing and has said why; it is no file to open again.
+  bool imported = true;
+  if (kind == FileKind::Mqo) {
+    imported = OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized).Succeeded();
   } else if (kind == FileKind::Fbx) {
     CFbxLoader loader;
     const int code = ReadFbxWithProgress(&m_frame, path.toStdString(), loader);
-    OpenLoadedFbx(theScene, theStepLog, path.toStdString(), initialized, loader, code);
+    imported = OpenLoadedFbx(theScene, theStepLog, path.toStdString(), initialized, loader, code) == FBX_OK;
   }
   m_frame.UpdateAllViews();
   m_doc.m_isInitialized = true;
-  return true;
+  return imported;
 }
 
 bool CDocumentCommands::OpenDocumentFile(const QString& path) {

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
@@ -174,6 +175,8 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   EXPECT_TRUE(messages.back().contains("model.fbx")) << messages.back().toStdString();
   EXPECT_EQ(theScene.m_models.size(), models);
   EXPECT_EQ(theScene.m_steps.size(), 3u);
+  // A file that was not read is no file to open again.
+  EXPECT_FALSE(RecentFiles().Files().contains(QFileInfo(Path("model.fbx")).absoluteFilePath()));
 }
 
 TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
