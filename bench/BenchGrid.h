@@ -1,5 +1,8 @@
 #pragma once
 // The large mesh the file benchmarks share: a grid of quads with UVs from the grid.
+#include <cstdio>
+#include <string>
+
 #include "scene/Scene.h"
 
 namespace bench {
@@ -22,6 +25,21 @@ inline CModel BuildGrid(int side) {
       model.m_faces.push_back(std::move(face));
     }
   return model;
+}
+
+// The same mesh as OBJ: one texture coordinate per vertex, faces as v/vt pairs.
+inline bool WriteGridObj(const CModel& model, int side, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  for (const CVector& v : model.m_vertices) std::fprintf(f, "v %f %f %f\n", v.m_x, v.m_y, v.m_z);
+  for (size_t i = 0; i < model.m_vertices.size(); ++i)
+    std::fprintf(f, "vt %f %f\n", float(i % (side + 1)) / side, float(i / (side + 1)) / side);
+  for (const CFace& face : model.m_faces) {
+    std::fprintf(f, "f");
+    for (int v : face.m_vertices) std::fprintf(f, " %d/%d", v + 1, v + 1);
+    std::fprintf(f, "\n");
+  }
+  return std::fclose(f) == 0;
 }
 
 }  // namespace bench

@@ -4,14 +4,9 @@
 // own, so that one side's memory never counts for the other.
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "BenchGrid.h"
@@ -23,39 +18,6 @@
 namespace {
 
 constexpr int kSide = 1000;  // kSide x kSide quads
-
-struct Measure {
-  double seconds = 0;
-  double peakBytes = 0;  // the larger of the process's and its reading process's peak
-  bool ok = false;
-};
-
-// Runs `work` in a child process and returns its time and peak resident memory.
-Measure InChild(const std::function<bool()>& work) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    const auto start = std::chrono::steady_clock::now();
-    Measure m;
-    m.ok = work();
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    struct rusage self, children;
-    ::getrusage(RUSAGE_SELF, &self);
-    ::getrusage(RUSAGE_CHILDREN, &children);
-    m.peakBytes = 1024.0 * static_cast<double>(std::max(self.ru_maxrss, children.ru_maxrss));
-    if (::write(fds[1], &m, sizeof m) != sizeof m) _exit(2);
-    _exit(0);
-  }
-  ::close(fds[1]);
-  Measure m;
-  if (::read(fds[0], &m, sizeof m) != sizeof m) m.ok = false;
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return m;
-}
 
 }  // namespace
 
@@ -77,14 +39,14 @@ int main(int argc, char** argv) {
   const double fileSize = ::stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
 
   size_t faces = 0;
-  const Measure ours = InChild([&] {
+  const bench::Measure ours = bench::InChild([&] {
     CCentigrade loaded;
     if (ImportFbxFile(loaded, path) != FBX_OK) return false;
     loaded.UpdateAllNormals();
     faces = loaded.m_models.back().m_faces.size();
     return faces > 0;
   });
-  const Measure assimp = InChild([&] {
+  const bench::Measure assimp = bench::InChild([&] {
     Assimp::Importer importer;
     const aiScene* read = importer.ReadFile(path, 0);
     return read && read->mNumMeshes > 0;

@@ -16,22 +16,6 @@ namespace {
 
 constexpr int kSide = 1000;  // kSide x kSide quads
 
-// The same mesh as OBJ: one texture coordinate per vertex, faces as v/vt pairs.
-bool WriteObj(const CModel& model, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const int side = kSide;
-  for (const CVector& v : model.m_vertices) std::fprintf(f, "v %f %f %f\n", v.m_x, v.m_y, v.m_z);
-  for (size_t i = 0; i < model.m_vertices.size(); ++i)
-    std::fprintf(f, "vt %f %f\n", float(i % (side + 1)) / side, float(i / (side + 1)) / side);
-  for (const CFace& face : model.m_faces) {
-    std::fprintf(f, "f");
-    for (int v : face.m_vertices) std::fprintf(f, " %d/%d", v + 1, v + 1);
-    std::fprintf(f, "\n");
-  }
-  return std::fclose(f) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +28,7 @@ int main(int argc, char** argv) {
   const double write = bench::BestOf(1, [&] {
     if (!ExportMqo(scene, path, &message)) std::fprintf(stderr, "export failed\n");
   });
-  if (!WriteObj(scene.m_models[0], obj)) {
+  if (!bench::WriteGridObj(scene.m_models[0], kSide, obj)) {
     std::fprintf(stderr, "cannot write %s\n", obj.c_str());
     return 1;
   }
