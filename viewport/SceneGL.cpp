@@ -426,7 +426,8 @@ void CCentigrade::DrawScene() {
   glEnable(GL_CULL_FACE);
   if (m_showFaces) {
     for (CModel& model : m_models) {
-      const int refinement = RefinementCountFromLevel(model.m_subdivisionLevel);
+      // A level whose surface would pass the face budget draws the plain faces.
+      const int refinement = UsableRefinementCount(model);
       if (refinement > 0)
         DrawSubdivisionSurface(refinement, model, m_materials);
       else
