@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <new>
 
 #include "app/KestrinApp.h"
 #include "app/MainFrame.h"
@@ -131,29 +132,40 @@ bool CDocumentCommands::OnOpenDocument(const QString& path) {
   const FileKind kind = FileKindOf(path);
   SetCurrentDirectoryToFile(path);
   const bool initialized = m_doc.m_isInitialized;
-  if (kind == FileKind::Own) {
-    std::string error;
-    // The file is read whole and checked before it replaces the scene: a failure keeps both.
-    if (!LoadDocumentFile(path.toStdString(), theScene, m_doc, &error)) {
-      Message(QString::fromUtf8("ファイルを開けませんでした。\n%1").arg(QDir::toNativeSeparators(path)) +
-              Reason(error));
-      return false;
+  // Running out of memory ends the open with a message, never the program: before the file
+  // replaced the scene the old document stays; after, the new one stays as far as it got.
+  bool replaced = false;
+  try {
+    if (kind == FileKind::Own) {
+      std::string error;
+      // The file is read whole and checked before it replaces the scene: a failure keeps both.
+      if (!LoadDocumentFile(path.toStdString(), theScene, m_doc, &error)) {
+        Message(QString::fromUtf8("ファイルを開けませんでした。\n%1").arg(QDir::toNativeSeparators(path)) +
+                Reason(error));
+        return false;
+      }
+      SetPathName(path);
+      replaced = true;
+      for (CMaterial& material : theScene.m_materials)
+        if (!material.m_textureName.empty()) material.LoadTexture();
+      theScene.UpdateMaterialColors();
+      theScene.UpdateAllNormals();
+      const int panel = theStepLog.ApplyLoadedSteps(m_doc.m_keepAllSteps, initialized);
+      if (initialized) m_frame.SwitchPropertyView(panel);
+      m_modified = false;
+      UpdateTitle();
+    } else if (kind == FileKind::Mqo) {
+      OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized);
+    } else if (kind == FileKind::Fbx) {
+      OpenFbxFile(theScene, theStepLog, path.toStdString(), initialized);
     }
-    SetPathName(path);
-    for (CMaterial& material : theScene.m_materials)
-      if (!material.m_textureName.empty()) material.LoadTexture();
-    theScene.UpdateMaterialColors();
-    theScene.UpdateAllNormals();
-    const int panel = theStepLog.ApplyLoadedSteps(m_doc.m_keepAllSteps, initialized);
-    if (initialized) m_frame.SwitchPropertyView(panel);
-    m_modified = false;
-    UpdateTitle();
-  } else if (kind == FileKind::Mqo) {
-    OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized);
-  } else if (kind == FileKind::Fbx) {
-    OpenFbxFile(theScene, theStepLog, path.toStdString(), initialized);
+    m_frame.UpdateAllViews();
+  } catch (const std::bad_alloc&) {
+    Message(
+        QString::fromUtf8("メモリが足りないため、ファイルを開けませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
+    if (kind == FileKind::Own && !replaced) return false;
+    m_frame.UpdateAllViews();
   }
-  m_frame.UpdateAllViews();
   m_doc.m_isInitialized = true;
   return true;
 }
