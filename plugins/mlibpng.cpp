@@ -15,9 +15,11 @@
 namespace {
 
 constexpr png_uint_32 kMaxSide = 16384;
-// The chunks the decoder keeps (palette, transparency) are under a kilobyte; every other
-// ancillary chunk is skipped as it is read, so nothing larger is ever buffered.
-constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
+// What libpng may buffer for one chunk. The chunks the decoder keeps (palette, transparency)
+// are under a kilobyte and every other ancillary chunk is skipped unbuffered, so this only
+// caps what a libpng built otherwise would buffer, far below any picture's own size, while a
+// file with large metadata (profiles, XMP text) still loads where the cap is enforced.
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 // Text, private and palette-suggestion chunks libpng would keep; none is, as they are skipped.
 constexpr png_uint_32 kMaxCachedChunks = 16;
 // Deflate gives at most 1032 bytes for one stored byte (a 258-byte match in two bits).
