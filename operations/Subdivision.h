@@ -2,11 +2,10 @@
 // Catmull-Clark subdivision surfaces of a model (OpenSubdiv Far, uniform refinement): the
 // refined quads the renderer draws, and freezing them into ordinary quads of the model.
 // No GL here: the renderer draws a SubdivisionSurface.
+#include <cstdint>
 #include <vector>
 
 #include "scene/Records.h"
-
-#include <cstdint>
 
 // Refinement steps for a model's subdivision level: 2 -> 1, 4 -> 2, 8 -> 3, any other -> 0.
 int RefinementCountFromLevel(int subdivisionLevel);
