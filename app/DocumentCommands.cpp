@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <new>
 #include <thread>
 
 #include "app/KestrinApp.h"
@@ -191,34 +192,45 @@ bool CDocumentCommands::OnOpenDocument(const QString& path) {
   }
   SetCurrentDirectoryToFile(path);
   const bool initialized = m_doc.m_isInitialized;
-  if (kind == FileKind::Own) {
-    std::string error;
-    // The file is read whole and checked before it replaces the scene: a failure keeps both.
-    if (!LoadDocumentFile(path.toStdString(), theScene, m_doc, &error)) {
-      Message(QString::fromUtf8("ファイルを開けませんでした。\n%1").arg(QDir::toNativeSeparators(path)) +
-              Reason(error));
-      return false;
-    }
-    SetPathName(path);
-    for (CMaterial& material : theScene.m_materials)
-      if (!material.m_textureName.empty()) material.LoadTexture();
-    theScene.UpdateMaterialColors();
-    theScene.UpdateAllNormals();
-    const int panel = theStepLog.ApplyLoadedSteps(m_doc.m_keepAllSteps, initialized);
-    if (initialized) m_frame.SwitchPropertyView(panel);
-    m_modified = false;
-    UpdateTitle();
-  }
+  // Running out of memory ends the open with a message, never the program: before the file
+  // replaced the scene the old document stays; after, the new one stays as far as it got.
+  bool replaced = false;
   // An import that fails adds nothing and has said why; it is no file to open again.
   bool imported = true;
-  if (kind == FileKind::Mqo) {
-    imported = OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized).Succeeded();
-  } else if (kind == FileKind::Fbx) {
-    CFbxLoader loader;
-    const int code = ReadFbxWithProgress(&m_frame, path.toStdString(), loader);
-    imported = OpenLoadedFbx(theScene, theStepLog, path.toStdString(), initialized, loader, code) == FBX_OK;
+  try {
+    if (kind == FileKind::Own) {
+      std::string error;
+      // The file is read whole and checked before it replaces the scene: a failure keeps both.
+      if (!LoadDocumentFile(path.toStdString(), theScene, m_doc, &error)) {
+        Message(QString::fromUtf8("ファイルを開けませんでした。\n%1").arg(QDir::toNativeSeparators(path)) +
+                Reason(error));
+        return false;
+      }
+      SetPathName(path);
+      replaced = true;
+      for (CMaterial& material : theScene.m_materials)
+        if (!material.m_textureName.empty()) material.LoadTexture();
+      theScene.UpdateMaterialColors();
+      theScene.UpdateAllNormals();
+      const int panel = theStepLog.ApplyLoadedSteps(m_doc.m_keepAllSteps, initialized);
+      if (initialized) m_frame.SwitchPropertyView(panel);
+      m_modified = false;
+      UpdateTitle();
+    } else if (kind == FileKind::Mqo) {
+      imported = OpenMqoFile(theScene, theStepLog, path.toStdString(), initialized).Succeeded();
+    } else if (kind == FileKind::Fbx) {
+      CFbxLoader loader;
+      const int code = ReadFbxWithProgress(&m_frame, path.toStdString(), loader);
+      imported = OpenLoadedFbx(theScene, theStepLog, path.toStdString(), initialized, loader, code) == FBX_OK;
+    }
+    m_frame.UpdateAllViews();
+  } catch (const std::bad_alloc&) {
+    Message(
+        QString::fromUtf8("メモリが足りないため、ファイルを開けませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
+    if (kind == FileKind::Own && !replaced) return false;
+    imported = kind == FileKind::Own;
+    m_frame.UpdateAllViews();
   }
-  m_frame.UpdateAllViews();
   m_doc.m_isInitialized = true;
   return imported;
 }

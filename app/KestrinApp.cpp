@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <clocale>
+#include <new>
 
 #include "app/ToolIcons.h"
 #include "platform/Cp932.h"
@@ -235,6 +236,25 @@ CKestrinApp::CKestrinApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 CKestrinApp::~CKestrinApp() { m_frame.reset(); }
+
+bool CKestrinApp::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::bad_alloc&) {
+    // What the handler had allocated is freed by now. The message's own events may run out
+    // again: one message at a time, and a failing message is given up.
+    static bool telling = false;
+    if (!telling) {
+      telling = true;
+      try {
+        kestrin::CurrentHost().ShowMessage(kestrin::Cp932("メモリが足りないため、操作を完了できませんでした。"));
+      } catch (const std::bad_alloc&) {
+      }
+      telling = false;
+    }
+    return false;
+  }
+}
 
 bool CKestrinApp::InitInstance() {
   QString error;

@@ -76,6 +76,10 @@ class CKestrinApp : public QApplication {
   bool InitInstance();
   CMainFrame* MainFrame() const { return m_frame.get(); }
 
+  // Delivers every event; an edit, a load or a draw that runs out of memory (std::bad_alloc)
+  // ends here with a message instead of ending the program with the document.
+  bool notify(QObject* receiver, QEvent* event) override;
+
  private:
   std::unique_ptr<CMainFrame> m_frame;
 };

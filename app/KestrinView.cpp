@@ -5,9 +5,13 @@
 #include <QOpenGLContext>
 #include <QWheelEvent>
 #include <cmath>
+#include <new>
 
+#include "platform/Cp932.h"
+#include "platform/Host.h"
 #include "scene/Scene.h"
 #include "scene/StepLog.h"
+#include "viewport/SceneGL.h"
 
 CKestrinView::CKestrinView(QWidget* parent) : QOpenGLWidget(parent), m_input(theScene, theStepLog, *this) {
   setFocusPolicy(Qt::ClickFocus);
@@ -49,7 +53,23 @@ void CKestrinView::resizeGL(int width, int height) {
 }
 
 void CKestrinView::paintGL() {
-  if (m_glReady) theScene.DrawScene();
+  if (!m_glReady) return;
+  // A frame that runs out of memory is drawn as far as it goes; the program goes on. The
+  // message waits until the paint is over, and a run of such frames says it once.
+  bool shortOfMemory = false;
+  try {
+    theScene.DrawScene();
+  } catch (const std::bad_alloc&) {
+    shortOfMemory = true;
+  }
+  shortOfMemory = TakeDrawingShortOfMemory() || shortOfMemory;
+  if (shortOfMemory && !m_paintShortOfMemory) {
+    QMetaObject::invokeMethod(
+        this,
+        [] { kestrin::CurrentHost().ShowMessage(kestrin::Cp932("メモリが足りないため、表示を完了できませんでした。")); },
+        Qt::QueuedConnection);
+  }
+  m_paintShortOfMemory = shortOfMemory;
 }
 
 bool CKestrinView::Pick(int x, int y) {

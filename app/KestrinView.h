@@ -57,4 +57,6 @@ class CKestrinView : public QOpenGLWidget, private ViewInputShell {
   ViewInput m_input;
   bool m_glReady = false;
   bool m_hadContext = false;
+  // The last frame ran short of memory (its message has been sent once for the run of them).
+  bool m_paintShortOfMemory = false;
 };

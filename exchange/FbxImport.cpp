@@ -563,8 +563,12 @@ int OpenLoadedFbx(CCentigrade& scene, StepLog& log, const std::string& path, boo
     if (code != FBX_ERR_CANCELLED) kestrin::CurrentHost().ShowMessage(FbxFailureMessage(path, code));
     return code;
   }
-  OpenImportedFile(scene, log, path, initialized, [&] { AddLoadedFbx(scene, loader); });
-  return FBX_OK;
+  // Only running out of memory can stop the records from coming in; that is said there.
+  const bool added = OpenImportedFileIfRead(scene, log, path, initialized, [&] {
+    AddLoadedFbx(scene, loader);
+    return true;
+  });
+  return added ? FBX_OK : FBX_ERR_MEMORY;
 }
 
 int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {

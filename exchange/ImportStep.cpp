@@ -1,5 +1,7 @@
 #include "exchange/ImportStep.h"
 
+#include <new>
+
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
@@ -16,15 +18,28 @@ bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string&
                             const std::function<bool()>& import) {
   int models = 0, materials = 0;
   scene.GetModelAndMaterialCounts(models, materials);
-  if (!import()) return false;
-  scene.MakeModelNamesUnique();
-  scene.MakeMaterialNamesUnique();
-  scene.UpdateAllNormals();
-  if (!initialized) return true;
+  const int currentModel = scene.m_currentModel, currentMaterial = scene.m_currentMaterial;
   std::string name;
   ExtractFileName(name, path, PathText::Utf8);
   std::string text;
   if (!kestrin::Utf8ToCp932(name, text)) text = name;
+  try {
+    if (!import()) return false;
+    scene.MakeModelNamesUnique();
+    scene.MakeMaterialNamesUnique();
+    scene.UpdateAllNormals();
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory there is adds nothing: what the reader had appended
+    // goes again (it only appends), no step is recorded, and the user is told which file.
+    scene.m_models.resize(static_cast<size_t>(models));
+    scene.m_materials.resize(static_cast<size_t>(materials));
+    scene.m_currentModel = currentModel;
+    scene.m_currentMaterial = currentMaterial;
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("メモリが足りないため、ファイルを読み込めませんでした。\n") +
+                                       text);
+    return false;
+  }
+  if (!initialized) return true;
   log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text);
   kestrin::CurrentHost().SetModified(true);
   return true;

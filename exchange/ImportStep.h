@@ -9,7 +9,8 @@
 // Runs `import` (which reads `path` into the scene), then makes names unique and rebuilds the
 // normals; for an initialised document it records the import step (type 2: the model and
 // material counts before, the bare file name) and marks the document modified. A failed
-// import is recorded too: what it read before failing stays in the scene.
+// import is recorded too: what it read before failing stays in the scene. An import that runs
+// out of memory (std::bad_alloc) adds nothing, records nothing and says so, naming the file.
 void OpenImportedFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
                       const std::function<void()>& import);
 

@@ -1,5 +1,7 @@
 #include "operations/FaceToolActions.h"
 
+#include "operations/Subdivision.h"
+#include "platform/Cp932.h"
 #include "platform/Host.h"
 
 namespace panels {
@@ -7,6 +9,18 @@ namespace panels {
 const char* const kPolygonBackText = "1つ戻す";
 
 namespace {
+
+// A live, shown model whose subdivision level asks for a surface past the face budget: a freeze
+// leaves it as it is.
+bool IsPastFaceBudget(const CModel& model) {
+  return !model.m_isRemoved && model.m_state != 2 && model.m_state != 3 &&
+         RefinementCountFromLevel(model.m_subdivisionLevel) > 0 && UsableRefinementCount(model) == 0;
+}
+
+void SayFreezeTooLarge() {
+  kestrin::CurrentHost().ShowMessage(
+      kestrin::Cp932("分割後の面の数が多すぎるため、この分割数ではフリーズできません。"));
+}
 
 using A = RadioAct;
 using N = StepNumbers;
@@ -236,17 +250,24 @@ COperation* RadioPanelActions::OnRadio(int panel, int index) {
       step = Record(c, 0);
       s.TriangulateSelected(step);
       break;
-    case A::FreezeCurrent:
+    case A::FreezeCurrent: {
       if (!validModel) return nullptr;
+      const bool tooLarge = IsPastFaceBudget(s.m_models[s.m_currentModel]);
       step = Record(c, 0);
       s.FreezeCurrentModel(step);
       s.Render();
+      if (tooLarge) SayFreezeTooLarge();
       break;
-    case A::FreezeAll:
+    }
+    case A::FreezeAll: {
+      bool tooLarge = false;
+      for (const CModel& model : s.m_models) tooLarge = tooLarge || IsPastFaceBudget(model);
       step = Record(c, 0);
       s.FreezeAllModels(step);
       s.Render();
+      if (tooLarge) SayFreezeTooLarge();
       break;
+    }
     case A::UnfreezeAll:
       step = Record(c, 0);
       s.UnfreezeAllModels(step);

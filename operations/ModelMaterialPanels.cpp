@@ -2,6 +2,7 @@
 
 #include "exchange/PathHelpers.h"
 #include "operations/ListActions.h"
+#include "operations/Subdivision.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
@@ -139,7 +140,14 @@ COperation* ModelPanelActions::OnSubdivision(int radio) {
   model->UpdateNormals();
   m_scene.Render();
   MarkModified();
-  return m_log.AddWorkStep(45 + radio, AsParam(m_scene.m_currentModel), AsParam(old), 0, CString());
+  COperation* step = m_log.AddWorkStep(45 + radio, AsParam(m_scene.m_currentModel), AsParam(old), 0, CString());
+  // The level is kept (and saved), but its surface would have too many faces to build: the
+  // model shows its plain faces, and the user hears why once, here.
+  if (RefinementCountFromLevel(model->m_subdivisionLevel) > 0 && UsableRefinementCount(*model) == 0) {
+    kestrin::CurrentHost().ShowMessage(
+        kestrin::Cp932("分割後の面の数が多すぎるため、この分割数は使えません。曲面化せずに表示します。"));
+  }
+  return step;
 }
 
 // ---- material panel ----

@@ -49,7 +49,8 @@ class ModelPanelActions {
   FieldResult OnKillFocusName(const std::string& utf8Text);
   // The smoothing-angle field left: any number, no bounds (not a number: 0). Records 44.
   FieldResult OnKillFocusSmoothingAngle(const std::string& text);
-  // A subdivision radio (0..3) clicked while chosen: sets its level. Records 45..48.
+  // A subdivision radio (0..3) clicked while chosen: sets its level. Records 45..48. A level
+  // whose surface would pass the face budget is kept but says it cannot be used.
   COperation* OnSubdivision(int radio);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
@@ -93,6 +94,7 @@ struct UVKey {
 // through every level. False when there is nothing to refine or OpenSubdiv refuses the mesh.
 bool Refine(int refinement, const CModel& model, Refinement& out) {
   if (refinement < 1 || refinement > 3) return false;
+  if (RefinedFaceCount(refinement, model) > kMaxRefinedFaces) return false;
   const int vertexCount = static_cast<int>(model.m_vertices.size());
 
   // Used vertices renumbered compactly in order of first use.
@@ -206,6 +208,21 @@ int RefinementCountFromLevel(int subdivisionLevel) {
   }
 }
 
+int64_t RefinedFaceCount(int refinement, const CModel& model) {
+  if (refinement < 1) return 0;
+  const int vertexCount = static_cast<int>(model.m_vertices.size());
+  int64_t quads = 0;
+  for (const CFace& face : model.m_faces)
+    if (UsableFace(face, vertexCount)) quads += face.CornerCount();
+  for (int step = 1; step < refinement; ++step) quads *= 4;
+  return quads;
+}
+
+int UsableRefinementCount(const CModel& model) {
+  const int refinement = RefinementCountFromLevel(model.m_subdivisionLevel);
+  return RefinedFaceCount(refinement, model) > kMaxRefinedFaces ? 0 : refinement;
+}
+
 void SubdivisionSurface::Clear() {
   m_positions.clear();
   m_normals.clear();
@@ -274,35 +291,20 @@ std::vector<std::vector<int>> SubdivisionFacesByMaterial(const SubdivisionSurfac
   return lists;
 }
 
-void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::vector<int>>* faceUndo,
-                              std::vector<int>* vertexUndo) {
-  // Undo data first, hidden models included: undo of a freeze resizes the model's lists to
-  // them, so empty data would empty the model.
-  if (faceUndo) {
-    faceUndo->assign(model.m_faces.size(), {});
-    for (size_t i = 0; i < model.m_faces.size(); ++i) (*faceUndo)[i].push_back(model.m_faces[i].m_isRemoved ? 0 : 1);
-  }
-  if (vertexUndo) {
-    vertexUndo->resize(model.m_vertices.size());
-    for (size_t i = 0; i < model.m_vertices.size(); ++i) (*vertexUndo)[i] = model.m_vertices[i].m_isRemoved ? 0 : 1;
-  }
-  if (model.m_state == 2 || model.m_state == 3) return;
+namespace {
 
-  Refinement r;
-  if (!Refine(refinement, model, r)) return;
+// The last level's vertices and quads appended to the model (vertices with every flag clear,
+// faces with their materials and UVs).
+void AppendRefinedElements(const Refinement& r, CModel& model) {
   const Far::TopologyLevel& last = r.refiner->GetLevel(r.refiner->GetMaxLevel());
   const int vertexCount = last.GetNumVertices();
   const int faceCount = last.GetNumFaces();
-
-  for (CVector& v : model.m_vertices) v.m_isRemoved = true;
   const int base = static_cast<int>(model.m_vertices.size());
   model.m_vertices.reserve(model.m_vertices.size() + vertexCount);
   for (int i = 0; i < vertexCount; ++i) {
     const SubdivVertex& p = r.positions[r.lastVertex + i];
     model.m_vertices.emplace_back(p.x, p.y, p.z);
   }
-
-  for (CFace& face : model.m_faces) face.m_isRemoved = true;
   model.m_faces.reserve(model.m_faces.size() + faceCount);
   for (int f = 0; f < faceCount; ++f) {
     const Far::ConstIndexArray corners = last.GetFaceVertices(f);
@@ -322,6 +324,40 @@ void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::ve
       face.m_uvs[k] = CUV(uv.u, -uv.v);
     }
   }
+}
+
+}  // namespace
+
+void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::vector<int>>* faceUndo,
+                              std::vector<int>* vertexUndo) {
+  // Undo data first, hidden models included: undo of a freeze resizes the model's lists to
+  // them, so empty data would empty the model.
+  if (faceUndo) {
+    faceUndo->assign(model.m_faces.size(), {});
+    for (size_t i = 0; i < model.m_faces.size(); ++i) (*faceUndo)[i].push_back(model.m_faces[i].m_isRemoved ? 0 : 1);
+  }
+  if (vertexUndo) {
+    vertexUndo->resize(model.m_vertices.size());
+    for (size_t i = 0; i < model.m_vertices.size(); ++i) (*vertexUndo)[i] = model.m_vertices[i].m_isRemoved ? 0 : 1;
+  }
+  if (model.m_state == 2 || model.m_state == 3) return;
+
+  Refinement r;
+  if (!Refine(refinement, model, r)) return;
+  // The new elements are appended first and the old ones flagged removed only when all are
+  // there: running out of memory half way takes the new ones away again, leaving the model
+  // as it was.
+  const size_t oldVertices = model.m_vertices.size();
+  const size_t oldFaces = model.m_faces.size();
+  try {
+    AppendRefinedElements(r, model);
+  } catch (const std::bad_alloc&) {
+    model.m_vertices.resize(oldVertices);
+    model.m_faces.resize(oldFaces);
+    throw;
+  }
+  for (size_t i = 0; i < oldVertices; ++i) model.m_vertices[i].m_isRemoved = true;
+  for (size_t i = 0; i < oldFaces; ++i) model.m_faces[i].m_isRemoved = true;
   model.m_subdivisionLevel = 0;
 }
 

@@ -2,12 +2,27 @@
 // Catmull-Clark subdivision surfaces of a model (OpenSubdiv Far, uniform refinement): the
 // refined quads the renderer draws, and freezing them into ordinary quads of the model.
 // No GL here: the renderer draws a SubdivisionSurface.
+#include <cstdint>
 #include <vector>
 
 #include "scene/Records.h"
 
 // Refinement steps for a model's subdivision level: 2 -> 1, 4 -> 2, 8 -> 3, any other -> 0.
 int RefinementCountFromLevel(int subdivisionLevel);
+
+// The most faces a refined surface may have. Memory grows with them (about a hundred bytes a
+// face while refining), so a level past this is refused rather than left to exhaust memory.
+constexpr int64_t kMaxRefinedFaces = 16'000'000;
+
+// The faces the last level of `refinement` steps would have, counted before refining from the
+// faces a refinement uses: a triangle gives 3 quads and a quad 4 at the first step, and every
+// quad 4 at each further one.
+int64_t RefinedFaceCount(int refinement, const CModel& model);
+
+// The refinement steps the model's subdivision level asks for, or 0 when that surface would
+// have more than kMaxRefinedFaces faces: the model is then drawn, and frozen, as if it had no
+// subdivision. The level itself stays as it is.
+int UsableRefinementCount(const CModel& model);
 
 // The last refinement level of a subdivided model, as drawing needs it. Every face is a quad.
 struct SubdivisionSurface {
@@ -29,8 +44,8 @@ struct SubdivisionSurface {
 
 // The surface the renderer draws for `model` with 1..3 refinement steps. False (and an empty
 // surface) for a removed or hidden model (state 2 or 3), another step count, a model without
-// a usable face (not removed, not hidden, 3 or 4 corners that name existing vertices), or a
-// topology OpenSubdiv refuses.
+// a usable face (not removed, not hidden, 3 or 4 corners that name existing vertices), a
+// surface past kMaxRefinedFaces, or a topology OpenSubdiv refuses.
 bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSurface& surface);
 
 // Per material index, the surface's faces to draw with it, in face order: faces whose material
@@ -43,6 +58,7 @@ std::vector<std::vector<int>> SubdivisionFacesByMaterial(const SubdivisionSurfac
 // materials) are appended, and the subdivision level becomes 0. Undo data are written first,
 // also for a hidden model, which is then left alone: `faceUndo` gets one list per face, [1]
 // for a live face and [0] for a removed one; `vertexUndo` one flag per vertex, 1 for a live
-// vertex. Either may be null. Refinement 0, no usable face or a refused topology change nothing.
+// vertex. Either may be null. Refinement 0, no usable face, a surface past kMaxRefinedFaces or
+// a refused topology change nothing; so does running out of memory, which is then thrown on.
 void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::vector<int>>* faceUndo,
                               std::vector<int>* vertexUndo);

@@ -1,7 +1,9 @@
 // JPEG decoder plug-in over libjpeg-turbo. The host makes the image in the begin callback
 // and hands out the address of each row; libjpeg errors jump back here and fail the load,
 // never ending the process.
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,10 +62,31 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
     jpeg_destroy_decompress(cinfo);
     return 0;
   }
+  // Sequential Huffman data spends at least two bits on every block of a component (a DC code
+  // and an end-of-block code). A file shorter than that for the picture it claims is damaged:
+  // refused before the picture is made, rather than filled out with grey.
+  if (!cinfo->progressive_mode && !cinfo->arith_code) {
+    uint64_t fewestBlocks = UINT64_MAX;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+      const jpeg_component_info& component = cinfo->comp_info[c];
+      fewestBlocks = std::min<uint64_t>(fewestBlocks, static_cast<uint64_t>(component.width_in_blocks) *
+                                                          component.height_in_blocks);
+    }
+    if (fewestBlocks / 4 > size) {
+      jpeg_destroy_decompress(cinfo);
+      return 0;
+    }
+  }
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
   cinfo->out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_start_decompress(cinfo);
+  // A progressive picture has read all its data by now: one that ended early fails here,
+  // before the host makes the picture.
+  if (s->error.truncated) {
+    jpeg_destroy_decompress(cinfo);
+    return 0;
+  }
 
   JpegImageInfo info;
   info.width = static_cast<int>(cinfo->output_width);

@@ -2,6 +2,7 @@
 // made with malloc (24-bit blue, green, red, or 32-bit with straight alpha when the file has
 // any transparency); libpng errors jump back here and fail the load, never ending the process.
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,15 @@
 namespace {
 
 constexpr png_uint_32 kMaxSide = 16384;
+// What libpng may buffer for one chunk. The chunks the decoder keeps (palette, transparency)
+// are under a kilobyte and every other ancillary chunk is skipped unbuffered, so this only
+// caps what a libpng built otherwise would buffer, far below any picture's own size, while a
+// file with large metadata (profiles, XMP text) still loads where the cap is enforced.
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+// Text, private and palette-suggestion chunks libpng would keep; none is, as they are skipped.
+constexpr png_uint_32 kMaxCachedChunks = 16;
+// Deflate gives at most 1032 bytes for one stored byte (a 258-byte match in two bits).
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 struct MemoryInput {
   const unsigned char* data;
@@ -71,10 +81,25 @@ int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
   }
   png_set_read_fn(s->png, &s->input, ReadBytes);
   png_set_user_limits(s->png, kMaxSide, kMaxSide);
+  // A chunk's stated length is allocated before its data is read, and this libpng only warns
+  // about one past the limit: skip every ancillary chunk the picture does not need (text,
+  // profiles, EXIF, ...; transparency is still read), so a few bytes claiming a gigabyte
+  // allocate nothing.
+  png_set_keep_unknown_chunks(s->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_chunk_malloc_max(s->png, kMaxChunkBytes);
+  png_set_chunk_cache_max(s->png, kMaxCachedChunks);
   png_read_info(s->png, s->info);
   png_uint_32 width = png_get_image_width(s->png, s->info);
   png_uint_32 height = png_get_image_height(s->png, s->info);
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+    Release(s, false);
+    return 0;
+  }
+  // The file's compressed rows inflate to at least every pixel's bits: a file too short to
+  // hold them is refused before the picture is made.
+  const uint64_t pixelBits = static_cast<uint64_t>(width) * height * png_get_bit_depth(s->png, s->info) *
+                             png_get_channels(s->png, s->info);
+  if ((pixelBits + 7) / 8 > static_cast<uint64_t>(s->input.size) * kMaxInflateRatio) {
     Release(s, false);
     return 0;
   }

@@ -7,6 +7,8 @@
 
 #include <QOpenGLContext>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "operations/PolygonTool.h"
@@ -386,11 +388,64 @@ void CModel::DrawVertices(bool fixed) const {
   points.Draw(GL_POINTS);
 }
 
+namespace {
+
+// Pushes every attribute and pops them again however the scope is left.
+class AttribScope {
+ public:
+  AttribScope() { glPushAttrib(GL_ALL_ATTRIB_BITS); }
+  ~AttribScope() { glPopAttrib(); }
+  AttribScope(const AttribScope&) = delete;
+  AttribScope& operator=(const AttribScope&) = delete;
+};
+
+// Brings the matrix and attribute stacks back to their depths at construction when the scope
+// is left by an exception, so a frame cut short leaves the next one a sound state.
+class StackRestorer {
+ public:
+  StackRestorer() : m_exceptions(std::uncaught_exceptions()) {
+    glGetIntegerv(GL_MATRIX_MODE, &m_mode);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &m_modelview);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &m_projection);
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &m_attrib);
+  }
+  ~StackRestorer() {
+    if (std::uncaught_exceptions() <= m_exceptions) return;
+    Pop(GL_MODELVIEW, GL_MODELVIEW_STACK_DEPTH, m_modelview);
+    Pop(GL_PROJECTION, GL_PROJECTION_STACK_DEPTH, m_projection);
+    GLint depth = 0;
+    for (glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth); depth > m_attrib; --depth) glPopAttrib();
+    glMatrixMode(static_cast<GLenum>(m_mode));
+  }
+  StackRestorer(const StackRestorer&) = delete;
+  StackRestorer& operator=(const StackRestorer&) = delete;
+
+ private:
+  static void Pop(GLenum mode, GLenum query, GLint target) {
+    glMatrixMode(mode);
+    GLint depth = 0;
+    for (glGetIntegerv(query, &depth); depth > target; --depth) glPopMatrix();
+  }
+  int m_exceptions;
+  GLint m_mode = GL_MODELVIEW, m_modelview = 1, m_projection = 1, m_attrib = 0;
+};
+
+// Set when a subdivided surface could not be drawn for want of memory.
+bool g_surfaceRanShortOfMemory = false;
+
+}  // namespace
+
+bool TakeDrawingShortOfMemory() {
+  const bool was = g_surfaceRanShortOfMemory;
+  g_surfaceRanShortOfMemory = false;
+  return was;
+}
+
 void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials) {
   SubdivisionSurface surface;
   if (!BuildSubdivisionSurface(refinement, model, surface)) return;
   const std::vector<std::vector<int>> byMaterial = SubdivisionFacesByMaterial(surface, materials);
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  AttribScope attributes;
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LIGHTING);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -410,12 +465,12 @@ void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMa
     }
     batch.Draw(GL_QUADS);
   }
-  glPopAttrib();
 }
 
 // ---- the frame ----
 
 void CCentigrade::DrawScene() {
+  const StackRestorer stacks;
   glClearColor(m_backgroundColor.red / 255.0f, m_backgroundColor.green / 255.0f, m_backgroundColor.blue / 255.0f, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glPushMatrix();
@@ -439,11 +494,19 @@ void CCentigrade::DrawScene() {
   glEnable(GL_CULL_FACE);
   if (m_showFaces) {
     for (CModel& model : m_models) {
-      const int refinement = RefinementCountFromLevel(model.m_subdivisionLevel);
-      if (refinement > 0)
-        DrawSubdivisionSurface(refinement, model, m_materials);
-      else
-        model.DrawFaces(m_smoothShading, m_materials);
+      // A level whose surface would pass the face budget draws the plain faces.
+      const int refinement = UsableRefinementCount(model);
+      bool drawn = false;
+      if (refinement > 0) {
+        try {
+          DrawSubdivisionSurface(refinement, model, m_materials);
+          drawn = true;
+        } catch (const std::bad_alloc&) {
+          // The plain faces stand in for a surface there is no memory for; the view says so.
+          g_surfaceRanShortOfMemory = true;
+        }
+      }
+      if (!drawn) model.DrawFaces(m_smoothShading, m_materials);
     }
   }
   glDisable(GL_LIGHTING);

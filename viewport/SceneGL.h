@@ -19,5 +19,11 @@ void ApplyGLRotation(const CVector& degrees);
 // The UV projection plane as a cyan outline; the caller pushes and pops the matrix.
 void DrawUVProjectionPlane(const CVector& position, const CVector& rotation, const CVector& size);
 
-// Draws the subdivided surface of `model` with 1..3 refinement steps.
+// Draws the subdivided surface of `model` with 1..3 refinement steps; throws std::bad_alloc
+// (with the GL state as it was) when there is no memory for it.
 void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials);
+
+// Whether a drawing since the last call drew a model's plain faces because its subdivided
+// surface did not fit in memory; clears the note. CCentigrade::DrawScene throws
+// std::bad_alloc on any other shortage, with the GL stacks as they were.
+bool TakeDrawingShortOfMemory();

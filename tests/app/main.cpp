@@ -1,12 +1,13 @@
-// Widget tests need a QApplication before any widget exists.
+// Widget tests need the program's application object before any widget exists: its event
+// delivery is part of what they test.
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 #include <clocale>
 
+#include "app/KestrinApp.h"
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  CKestrinApp app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

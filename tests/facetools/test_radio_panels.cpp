@@ -5,6 +5,7 @@
 #include <set>
 
 #include "operations/FaceToolActions.h"
+#include "platform/Cp932.h"
 #include "tests/facetools/FaceToolFixture.h"
 
 using namespace facetools;
@@ -150,6 +151,30 @@ TEST_F(RadioPanelTest, UnfreezeKeepsTheOldLevelOfEditableModelsOnly) {
   EXPECT_EQ(step->m_undoIndices, (std::vector<std::vector<int>>{{8}, {}}));
   EXPECT_EQ(scene.m_models[0].m_subdivisionLevel, 0);
   EXPECT_EQ(scene.m_models[1].m_subdivisionLevel, 4);
+}
+
+TEST_F(RadioPanelTest, FreezingALevelPastTheFaceBudgetChangesNothingAndSaysSo) {
+  CModel big = fixtures::Grid(520, 520);  // 17.3 million faces after three steps
+  big.m_subdivisionLevel = 8;
+  CModel small = TwoQuads();
+  small.m_subdivisionLevel = 2;
+  const std::string said = kestrin::Cp932("分割後の面の数が多すぎるため、この分割数ではフリーズできません。");
+  for (int radio : {0, 1}) {  // the current model, every model
+    SCOPED_TRACE(radio);
+    SetModels({big, small});
+    scene.m_currentModel = 0;
+    host.messages.clear();
+    ASSERT_NE(Click(21, radio), nullptr);
+    EXPECT_EQ(scene.m_models[0].m_faces.size(), big.m_faces.size());
+    EXPECT_EQ(scene.m_models[0].m_subdivisionLevel, 8);
+    EXPECT_EQ(host.messages, std::vector<std::string>{said});
+    EXPECT_EQ(scene.m_models[1].m_faces.size(), radio == 1 ? 2u + 8u : 2u) << "the other model is frozen";
+  }
+  SetModels({small});
+  scene.m_currentModel = 0;
+  host.messages.clear();
+  Click(21, 0);
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(RadioPanelTest, InitialRadioFollowsEachPanelsRule) {

@@ -198,6 +198,30 @@ TEST_F(ModelPanelTest, SubdivisionRadiosSetLevelsAndRecordTheOldOne) {
   }
 }
 
+TEST_F(ModelPanelTest, ALevelPastTheFaceBudgetIsKeptAndSaidOnceWhenChosen) {
+  // 250000 quads and a triangle: 16000048 faces after three steps, 4000012 after two.
+  CModel big = fixtures::Grid(500, 500);
+  big.m_faces.push_back(fixtures::Face({0, 1, 502}));
+  scene.m_models[2] = big;
+  scene.m_currentModel = 2;
+  const std::string said =
+      kestrin::Cp932("分割後の面の数が多すぎるため、この分割数は使えません。曲面化せずに表示します。");
+  ASSERT_NE(actions.OnSubdivision(3), nullptr);
+  EXPECT_EQ(scene.m_models[2].m_subdivisionLevel, 8);
+  ExpectLast(48, 2, 0, 0);
+  ASSERT_EQ(host.messages, std::vector<std::string>{said});
+  EXPECT_EQ(actions.Fill(0).radio, 3);
+  scene.Render();
+  scene.Render();
+  EXPECT_EQ(host.messages.size(), 1u) << "drawing says nothing";
+
+  ASSERT_NE(actions.OnSubdivision(2), nullptr);
+  EXPECT_EQ(scene.m_models[2].m_subdivisionLevel, 4);
+  EXPECT_EQ(host.messages.size(), 1u);
+  ASSERT_NE(actions.OnSubdivision(3), nullptr);
+  EXPECT_EQ(host.messages.size(), 2u);
+}
+
 TEST_F(ModelPanelTest, WithoutCurrentModelNothingIsRecorded) {
   for (int current : {-1, 3}) {
     scene.m_currentModel = current;

@@ -8,6 +8,7 @@
 #include "scene/Geometry.h"
 #include "scene/Scene.h"
 #include "support/Fixtures.h"
+#include "support/MemoryLimit.h"
 
 namespace {
 
@@ -390,4 +391,54 @@ TEST(Subdivision, UnfreezeKeepsOldLevelsOfEditableModels) {
   scene.m_models[1].m_state = 0;
   scene.UnfreezeAllModels(nullptr);
   EXPECT_EQ(scene.m_models[1].m_subdivisionLevel, 0);
+}
+
+// ---- the face budget ----
+
+TEST(Subdivision, RefinedFacesAreCountedFromTheUsableFaces) {
+  CModel m = fixtures::Cube();
+  m.m_vertices.emplace_back(3, 0, 0);
+  m.m_faces.push_back(fixtures::Face({0, 1, 8}));  // a triangle: 3 quads at the first step
+  const int64_t perLevel[] = {0, 6 * 4 + 3, (6 * 4 + 3) * 4, (6 * 4 + 3) * 16};
+  for (int refinement = 0; refinement <= 3; ++refinement)
+    EXPECT_EQ(RefinedFaceCount(refinement, m), perLevel[refinement]) << refinement;
+  // Lines, hidden and removed faces are not refined, so they are not counted.
+  m.m_faces.push_back(fixtures::Face({0, 1}));
+  m.m_faces[0].m_isHidden = true;
+  m.m_faces[1].m_isRemoved = true;
+  EXPECT_EQ(RefinedFaceCount(1, m), 4 * 4 + 3);
+
+  // At the budget a level is used; one face more and it is not.
+  CModel edge = fixtures::Grid(500, 500);  // 250000 quads: 16000000 faces after three steps
+  edge.m_subdivisionLevel = 8;
+  EXPECT_EQ(RefinedFaceCount(3, edge), kMaxRefinedFaces);
+  EXPECT_EQ(UsableRefinementCount(edge), 3);
+  edge.m_faces.push_back(fixtures::Face({0, 1, 502}));
+  EXPECT_EQ(UsableRefinementCount(edge), 0);
+  edge.m_subdivisionLevel = 4;
+  EXPECT_EQ(UsableRefinementCount(edge), 2);
+  edge.m_subdivisionLevel = 3;  // not a subdivision level
+  EXPECT_EQ(UsableRefinementCount(edge), 0);
+}
+
+TEST(Subdivision, ASurfacePastTheBudgetIsNeitherBuiltNorFrozen) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  // 520 x 520 quads at three steps would be 17.3 million faces, gigabytes to refine.
+  CModel grid = fixtures::Grid(520, 520);
+  grid.m_subdivisionLevel = 8;
+  const size_t vertices = grid.m_vertices.size(), faces = grid.m_faces.size();
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+    SubdivisionSurface surface;
+    if (BuildSubdivisionSurface(3, grid, surface) || surface.FaceCount() != 0) return 1;
+    std::vector<std::vector<int>> lists;
+    std::vector<int> flags;
+    FreezeSubdivisionSurface(3, grid, &lists, &flags);
+    if (grid.m_vertices.size() != vertices || grid.m_faces.size() != faces || LiveFaces(grid) != int(faces)) return 2;
+    if (grid.m_subdivisionLevel != 8) return 3;  // the level stays, as documents keep it
+    if (lists.size() != faces || flags.size() != vertices) return 4;
+    return 0;
+  });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_LT(run.growthKb, 64 * 1024);
 }

@@ -51,6 +51,23 @@ inline CModel Quad() {
   return m;
 }
 
+// A flat grid of columns x rows quads in the XY plane, each `side` wide, centred on the origin
+// and wound like Quad(). Large ones stand for models whose subdivided surfaces are too big.
+inline CModel Grid(int columns, int rows, float side = 1) {
+  CModel m;
+  m.m_vertices.reserve(static_cast<size_t>(columns + 1) * (rows + 1));
+  for (int y = 0; y <= rows; ++y)
+    for (int x = 0; x <= columns; ++x)
+      m.m_vertices.emplace_back((x - columns / 2.0f) * side, (y - rows / 2.0f) * side, 0.0f);
+  m.m_faces.reserve(static_cast<size_t>(columns) * rows);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      const int a = y * (columns + 1) + x;
+      m.m_faces.push_back(Face({a, a + columns + 1, a + columns + 2, a + 1}));
+    }
+  return m;
+}
+
 // A recorded step's type, numbers and texts.
 inline void ExpectStep(const COperation& s, int type, float p1, float p2, float p3, const CString& text,
                        const CString& text2) {

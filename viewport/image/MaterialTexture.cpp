@@ -1,5 +1,6 @@
 // A material's derived colours and the finding and decoding of its texture file. No GL here:
 // the view uploads the decoded image when it next draws (viewport/MaterialGL.cpp).
+#include <new>
 #include <string>
 #include <vector>
 
@@ -115,18 +116,23 @@ bool ReadTextureImage(const std::string& path, DibStream& image) {
   extension = AsciiLower(extension);
   std::string file = kestrin::ResolvePathIgnoringCase(path);
   bool ok = false;
-  if (extension == "bmp") {
-    ok = image.ReadBmp(file);
-  } else if (extension == "ppm" || extension == "pgm") {
-    ok = ReadPnm(file, image);
-  } else if (extension == "tga") {
-    ok = ReadTga(file, image);
-  } else if (extension == "png") {
-    ok = LoadPngWithDll(file, image);
-  } else if (extension == "jpg") {
-    ok = LoadJpegWithDll(file, image);
-  } else if (extension == "iff") {
-    ok = ReadIff(file, image);
+  // A picture too large for the memory there is fails like a damaged file.
+  try {
+    if (extension == "bmp") {
+      ok = image.ReadBmp(file);
+    } else if (extension == "ppm" || extension == "pgm") {
+      ok = ReadPnm(file, image);
+    } else if (extension == "tga") {
+      ok = ReadTga(file, image);
+    } else if (extension == "png") {
+      ok = LoadPngWithDll(file, image);
+    } else if (extension == "jpg") {
+      ok = LoadJpegWithDll(file, image);
+    } else if (extension == "iff") {
+      ok = ReadIff(file, image);
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
   }
   if (!ok) image.Free();
   return ok;
@@ -145,7 +151,12 @@ bool CMaterial::LoadTextureFile(const std::string& path) {
     m_glComponents = 4;
     m_glFormat = kGlBgra;
   } else {
-    if (!image.ConvertTo24Bit()) {
+    bool converted = false;
+    try {
+      converted = image.ConvertTo24Bit();
+    } catch (const std::bad_alloc&) {
+    }
+    if (!converted) {
       image.Free();
       return false;
     }

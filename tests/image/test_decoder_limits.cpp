@@ -1,0 +1,246 @@
+// What a few bytes may make the decoder plug-ins allocate: no chunk length and no claimed
+// picture size beyond what the file can hold reaches an allocation. The files are built here.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Host.h"
+#include "scene/Records.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/MemoryLimit.h"
+#include "viewport/image/DibStream.h"
+#include "viewport/image/ProgramFolder.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+// Far more than any of these small files needs, far less than what their claims would take.
+constexpr int64_t kModestGrowthKb = 64 * 1024;
+
+// A decoder plug-in's in-memory entry, opened as the host opens the plug-in.
+class Plugin {
+ public:
+  Plugin(const char* file, const char* entry) {
+    m_handle = dlopen((kestrin::PluginDirectory() + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m_handle) m_entry = dlsym(m_handle, entry);
+  }
+  ~Plugin() {
+    if (m_handle) dlclose(m_handle);
+  }
+  template <typename F>
+  F Entry() const {
+    return reinterpret_cast<F>(m_entry);
+  }
+
+ private:
+  void* m_handle = nullptr;
+  void* m_entry = nullptr;
+};
+
+// ---- PNG files ----
+
+// A chunk as PNG stores it; `claimed` replaces the stated length (the CRC covers the real data).
+Bytes PngChunk(const char* type, const Bytes& data, int64_t claimed = -1) {
+  Bytes b;
+  fixtures::PutBe32(b, static_cast<uint32_t>(claimed >= 0 ? claimed : static_cast<int64_t>(data.size())));
+  Bytes typed(type, type + 4);
+  fixtures::Append(typed, data);
+  fixtures::Append(b, typed);
+  fixtures::PutBe32(b, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+  return b;
+}
+
+Bytes Deflate(const Bytes& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+// A PNG of 8-bit samples (colour type 2 RGB, 6 RGBA) with `extra` chunks before the pixels,
+// every row filled with `sample`.
+Bytes MakePng(uint32_t width, uint32_t height, int colourType, uint8_t sample, const Bytes& extra = {}) {
+  const int channels = colourType == 6 ? 4 : 3;
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  fixtures::PutBe32(header, width);
+  fixtures::PutBe32(header, height);
+  fixtures::Append(header, {8, static_cast<uint8_t>(colourType), 0, 0, 0});
+  fixtures::Append(png, PngChunk("IHDR", header));
+  fixtures::Append(png, extra);
+  Bytes raw;
+  raw.reserve(static_cast<size_t>(height) * (1 + width * channels));
+  for (uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    raw.insert(raw.end(), static_cast<size_t>(width) * channels, sample);
+  }
+  fixtures::Append(png, PngChunk("IDAT", Deflate(raw)));
+  fixtures::Append(png, PngChunk("IEND", {}));
+  return png;
+}
+
+Bytes Filled(size_t n, uint8_t value) { return Bytes(n, value); }
+
+TEST(PngPlugin, AChunkClaimingAGigabyteAllocatesNothing) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr) << "mlibpng.so not found in " << kestrin::PluginDirectory();
+  // Each claims 1.1 GB and holds 800 bytes, in a file of under a kilobyte.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "pCAL", "sCAL", "prVt"}) {
+    SCOPED_TRACE(type);
+    Bytes data = fixtures::Text("Comment");
+    data.push_back(0);
+    fixtures::Append(data, Filled(800, 'x'));
+    const Bytes file = MakePng(4, 4, 2, 0x80, PngChunk(type, data, 1'100'000'000));
+    ASSERT_LT(file.size(), 1024u);
+    const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+      DibStream image;
+      return LoadPngFromMemory(decode, file.data(), file.size(), image) ? 1 : 0;
+    });
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0);  // the chunk runs past the end of the file
+    EXPECT_GE(run.growthKb, 0);
+    EXPECT_LT(run.growthKb, kModestGrowthKb);
+  }
+}
+
+TEST(PngPlugin, LargeChunksThatAreThereAreSteppedOver) {
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  Bytes text = fixtures::Text("Comment");
+  text.push_back(0);
+  fixtures::Append(text, Filled(300'000, 'x'));
+  Bytes extra = PngChunk("tEXt", text);
+  fixtures::Append(extra, PngChunk("prVt", Filled(300'000, 7)));
+  fixtures::Append(extra, PngChunk("tRNS", {0, 0x10, 0, 0x20, 0, 0x30}));  // a colour no pixel has
+  const Bytes file = MakePng(5, 3, 2, 0x40, extra);
+  DibStream image;
+  ASSERT_TRUE(LoadPngFromMemory(decode, file.data(), file.size(), image));
+  EXPECT_EQ(image.GetWidth(), 5);
+  EXPECT_EQ(image.GetAbsHeight(), 3);
+  const std::vector<uint8_t> rgba = image.ToRgba();
+  ASSERT_EQ(rgba.size(), 5u * 3 * 4);
+  EXPECT_EQ(rgba[0], 0x40);
+  EXPECT_EQ(rgba[3], 0xFF);
+}
+
+TEST(PngPlugin, APictureTheFileCannotHoldIsRefusedBeforeItIsMade) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  // The largest allowed picture (1 GB of pixels) with one row of data behind it.
+  Bytes file = MakePng(1, 1, 6, 0);
+  const Bytes header = {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0};  // 16384 x 16384 RGBA
+  const Bytes ihdr = PngChunk("IHDR", header);
+  std::copy(ihdr.begin(), ihdr.end(), file.begin() + 8);
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+    DibStream image;
+    return LoadPngFromMemory(decode, file.data(), file.size(), image) ? 1 : 0;
+  });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_GE(run.growthKb, 0);
+  EXPECT_LT(run.growthKb, kModestGrowthKb);
+
+  // Deflate's best ratio is about 1030 to 1, and a picture that compressible still reads.
+  const Bytes flat = MakePng(2048, 2048, 6, 0);
+  ASSERT_LT(flat.size(), 2048u * 2048 * 4 / 1000);
+  DibStream image;
+  ASSERT_TRUE(LoadPngFromMemory(decode, flat.data(), flat.size(), image));
+  EXPECT_EQ(image.GetWidth(), 2048);
+}
+
+// ---- JPEG files ----
+
+void Marker(Bytes& b, uint8_t code, const Bytes& body) {
+  fixtures::Append(b, {0xFF, code});
+  fixtures::PutBe16(b, static_cast<unsigned>(body.size() + 2));
+  fixtures::Append(b, body);
+}
+
+// A sequential grey JPEG whose Huffman tables give every block the shortest codes there are
+// (one bit for a DC difference of 0, one for end of block), so each zero byte of data codes
+// four blocks of mid grey. `dataBytes` of them follow the scan header.
+Bytes MakeGreyJpeg(unsigned width, unsigned height, size_t dataBytes) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes quant = {0};
+  fixtures::Append(quant, Filled(64, 1));
+  Marker(b, 0xDB, quant);
+  Bytes frame = {8};
+  fixtures::PutBe16(frame, height);
+  fixtures::PutBe16(frame, width);
+  fixtures::Append(frame, {1, 1, 0x11, 0});
+  Marker(b, 0xC0, frame);
+  for (uint8_t table : {0x00, 0x10}) {
+    Bytes huffman = {table, 1};
+    fixtures::Append(huffman, Filled(15, 0));
+    huffman.push_back(0);  // the one symbol: DC category 0, or AC end of block
+    Marker(b, 0xC4, huffman);
+  }
+  Marker(b, 0xDA, {1, 1, 0x00, 0, 63, 0});
+  fixtures::Append(b, Filled(dataBytes, 0));
+  fixtures::Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+TEST(JpegPlugin, ASequentialPictureLongerThanItsDataIsRefused) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr) << "mlibjpg.so not found in " << kestrin::PluginDirectory();
+  // 64 x 64 is 64 blocks: 16 bytes of data hold them all.
+  DibStream image;
+  const Bytes whole = MakeGreyJpeg(64, 64, 16);
+  ASSERT_TRUE(LoadJpegFromMemory(decode, whole.data(), whole.size(), image));
+  EXPECT_EQ(image.GetWidth(), 64);
+  EXPECT_EQ(image.ToRgba()[0], 128);
+  // 4096 x 4096 is 262144 blocks, at least 64 KB of data; these 16 bytes cannot be it.
+  const Bytes claim = MakeGreyJpeg(4096, 4096, 16);
+  EXPECT_FALSE(LoadJpegFromMemory(decode, claim.data(), claim.size(), image));
+  EXPECT_TRUE(image.IsEmpty());
+}
+
+// ---- a picture larger than the memory there is ----
+
+TEST(TextureMemory, APictureTooLargeForTheMemoryThereIsFailsLikeADamagedFile) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  // A run-length BMP may end its picture at once: a few bytes stand for 16384 x 16384 pixels
+  // of colour 0, 256 MB as they are stored, three times that as the texture's 24-bit copy.
+  fixtures::BmpSpec s;
+  s.width = kMaxImageSide, s.height = kMaxImageSide, s.bits = 8, s.compression = 1, s.colorsUsed = 2;
+  s.table = {0, 0, 255, 0, 255, 0, 0, 0};
+  s.pixels = {0, 1};  // end of bitmap
+  s.sizeImage = 2;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kestrin-large-" + std::to_string(getpid()) + ".bmp");
+  {
+    const fixtures::Bytes file = fixtures::MakeBmp(s);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  }
+  // Room for the stored picture, not for its copy.
+  const uint64_t limit = static_cast<uint64_t>(fixtures::AddressSpaceKb()) * 1024 + (uint64_t{640} << 20);
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild(
+      [&] {
+        kestrin::RecordingHost host;
+        kestrin::ScopedHost scope(&host);
+        CMaterial material;
+        material.m_textureName = path.string();
+        const bool loaded = material.LoadTexture();
+        const bool said = host.messages.size() == 1;
+        return (loaded ? 1 : 0) | (said ? 2 : 0) | (material.m_textureName == path.string() ? 4 : 0);
+      },
+      limit);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(run.exited) << "ended by a signal";
+  EXPECT_EQ(run.code, 2 | 4);  // not loaded, the texture message shown, the name kept
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The version 6 FBX reader on any bytes, shared by the libFuzzer target
+// (tests/fuzz/fuzz_fbxlegacy.cpp) and the ordinary test that replays its corpus
+// (tests/fbx/test_fbx_legacy_corpus.cpp), so every seed and every crash once found runs in CI.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exchange/FbxImport.h"
+#include "exchange/FbxLegacy.h"
+
+namespace fbxfuzz {
+
+// Reads `data` and checks what the reader promises: a success leaves triangles whose corners
+// name existing corner records and whose materials are -1 or a material read; a failure says
+// why. Returns how many meshes were read, or -1 when a promise was broken.
+inline int ReadAndCheck(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<CFbxLoader::MeshRecord> meshes;
+  std::vector<CFbxLoader::MaterialRecord> materials;
+  std::string error;
+  const int code = ReadLegacyFbx(text, meshes, materials, error);
+  if (code != FBX_OK) return code == FBX_ERR_READ && !error.empty() ? 0 : -1;
+  for (const CFbxLoader::MeshRecord& mesh : meshes) {
+    if (mesh.m_indices.size() != 3 * mesh.m_triangleMaterials.size()) return -1;
+    for (uint32_t corner : mesh.m_indices)
+      if (corner >= mesh.m_keys.size()) return -1;
+    for (int material : mesh.m_triangleMaterials)
+      if (material < -1 || material >= static_cast<int>(materials.size())) return -1;
+  }
+  return static_cast<int>(meshes.size());
+}
+
+}  // namespace fbxfuzz
