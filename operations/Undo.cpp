@@ -596,6 +596,7 @@ void RestoreSelectionLeftByCurrentStep(CCentigrade& s) {
     s.ClearMarks();
   }
 }
+
 bool IsKnifeBegin(const COperation& step) { return step.m_type == 525 && step.m_text2 != "end"; }
 
 // What the revert needs of the undone step once the step list starts to change.

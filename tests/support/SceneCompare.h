@@ -138,7 +138,7 @@ inline void ExpectSameScene(const CCentigrade& a, const CCentigrade& b, const Sc
 
   // The tools' state: the primitive parameters, the UV plane (the centre, turn and size) and
   // the centre the gizmo and the primitives share.
-  if (how.centre) ExpectNearVector(a.m_position, b.m_position, how.tolerance, "centre (primitive position, UV plane, gizmo)");
+  if (how.centre) ExpectNearVector(a.m_position, b.m_position, how.tolerance, "centre (primitive, UV plane, gizmo)");
   ExpectNearVector(a.m_scale, b.m_scale, how.tolerance, "size");
   ExpectNearVector(a.m_divisions, b.m_divisions, how.tolerance, "divisions");
   ExpectNearVector(a.m_rotation, b.m_rotation, how.tolerance, "UV plane rotation");

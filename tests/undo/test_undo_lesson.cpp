@@ -205,9 +205,6 @@ class UndoLesson : public UndoTest {
     panels::SelectPanelActions().OnCommand(command);
     Done();
   }
-  void SelectFaces(int model, std::vector<int> faces) {
-    for (int f : faces) SelectFace(theScene.m_models[model], f);
-  }
 
   void PlayLesson();
 
@@ -233,9 +230,9 @@ class UndoLesson : public UndoTest {
   }
 
   // Where a primitive or the UV plane holds the centre, it is exactly the one the step left.
-  // Elsewhere it is the gizmo's: the one the step left, or, when the undone step had moved it
-  // and the step now current keeps none, the centre of the selection given back, where the
-  // next press puts the gizmo (never the origin or a primitive's place by accident).
+  // Elsewhere it is the gizmo's: the one the step left, or, where the step keeps none and had
+  // left it elsewhere, the centre of the selection given back, where the next press puts the
+  // gizmo (never the origin or a primitive's place by accident).
   void ExpectCentreGivenBack(const CCentigrade& expected) {
     const CVector& centre = theScene.m_position;
     auto near = [](const CVector& a, const CVector& b) {
@@ -310,7 +307,7 @@ void UndoLesson::PlayLesson() {
       if (group != panels::PrimitiveGroup::Divisions) GizmoDrag(0, 30 + 10 * panel);
       for (int axis = 0; axis < 3; ++axis) {
         if (spec.m_fieldSteps[g][axis] == 0) continue;
-        const char* value = group == panels::PrimitiveGroup::Position ? "-35.5" : group == panels::PrimitiveGroup::Size ? "120" : "3";
+        const char* value = g == 0 ? "-35.5" : g == 1 ? "120" : "3";
         actions.OnFieldEdit(group, axis, value);
         Done();
       }
@@ -324,7 +321,8 @@ void UndoLesson::PlayLesson() {
   }
   // A primitive placed by a field, then another tool: its undo keeps the placed position.
   Tool(222);
-  panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(9)).OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
+  panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(9))
+      .OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
   Done();
   Tool(105);
 
