@@ -1,6 +1,7 @@
 #include "operations/FaceToolActions.h"
 
 #include "operations/Subdivision.h"
+#include "operations/Undo.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 
@@ -274,6 +275,9 @@ COperation* RadioPanelActions::OnRadio(int panel, int index) {
       s.Render();
       break;
   }
+  // Most of these record first (their action keeps its undo data in the step): the snapshot
+  // is then what the action left, as a later undo must give it back.
+  KeepSelectionLeftByAction(s, step);
   return step;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "operations/Undo.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
@@ -140,6 +141,8 @@ void ModelListActions::OnLButtonDown(int hitRow, int x, bool ctrl) {
       m_scene.MergeModels(current, old, step);
       // The absorbed model's row is gone, so the clicked model moved up a row.
       if (old < current) m_scene.m_currentModel = m_scene.ModelIndexFromRow(row - 1);
+      // The merged faces keep their selection in the model that took them.
+      KeepSelectionLeftByAction(m_scene, step);
     }
     m_scene.m_currentModel = m_scene.ModelIndexFromRow(m_scene.GetCurrentModelRow());
   } else if (ValidIndex(m_scene.m_models, m_scene.m_currentModel)) {

@@ -12,7 +12,6 @@ namespace panels {
 namespace {
 
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : axis == 1 ? v.m_y : v.m_z; }
-float Component(const CVector& v, int axis) { return axis == 0 ? v.m_x : axis == 1 ? v.m_y : v.m_z; }
 
 bool ValidAxis(int axis) { return axis >= 0 && axis < 3; }
 
@@ -24,6 +23,16 @@ COperation* RecordInSlot(StepLog& log, int type, int axis, float value, const CS
 }
 
 CString VectorText(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
+
+// The size tool of the primitive family or of the UV plane that a tool code belongs to.
+int SizeToolOf(int toolMode) {
+  static const int kFamilies[][3] = {{198, 203, 207}, {225, 231, 236}, {254, 260, 263}, {280, 286, 290},
+                                     {307, 313, 317}, {334, 340, 344}, {543, 547, 545}};
+  for (const auto& family : kFamilies)
+    for (int tool : family)
+      if (tool == toolMode) return family[1];
+  return toolMode;
+}
 
 void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
@@ -225,16 +234,45 @@ FieldResult TransformPanelActions::OnScale(int axis, const std::string& text) {
   if (!ValidAxis(axis)) return result;
   float k = kestrin::ParseFieldFloat(text);
   if (!(k > 0)) k = 1;
-  const CVector oldSize = m_scene.m_scale;
-  int scaled = 0;
-  if (axis == 0) scaled = m_scene.ScaleSelectionX(k);
-  if (axis == 1) scaled = m_scene.ScaleSelectionY(k);
-  if (axis == 2) scaled = m_scene.ScaleSelectionZ(k);
+
+  if (m_scene.IsPrimitiveOrUVTool()) {
+    // The primitive's or the plane's size grows by the factor: recorded as the size drag of
+    // that tool records it, with the size before as its text.
+    const int sizeTool = SizeToolOf(m_scene.m_toolMode);
+    const CVector oldSize = m_scene.m_scale;
+    result.step = m_log.AddWorkStep(sizeTool, 0, 0, 0, VectorText(oldSize));
+    if (!result.step) return result;
+    if (axis == 0) m_scene.ScaleSelectionX(k);
+    if (axis == 1) m_scene.ScaleSelectionY(k);
+    if (axis == 2) m_scene.ScaleSelectionZ(k);
+    result.step->m_param1 = m_scene.m_scale.m_x;
+    result.step->m_param2 = m_scene.m_scale.m_y;
+    result.step->m_param3 = m_scene.m_scale.m_z;
+    m_scene.Render();
+    MarkModified();
+    return result;
+  }
+
+  // The scaling records its step first (no geometry changes without one): the factors, 1 on
+  // the other axes, the centre as its text, and the positions it replaces, which its undo
+  // puts back exactly. A factor of 1 or an empty selection changes nothing and records nothing.
+  std::vector<std::vector<VertexPosition>> before = SelectionPositions(m_scene);
+  bool any = false;
+  for (const auto& list : before) any = any || !list.empty();
+  if (any && k != 1) {
+    float factors[3] = {1, 1, 1};
+    factors[axis] = k;
+    result.step = m_log.AddWorkStep(178, factors[0], factors[1], factors[2], FormatPivot(m_scene.m_position));
+    if (!result.step) return result;
+    result.step->m_undoPositions = std::move(before);
+    if (axis == 0) m_scene.ScaleSelectionX(k);
+    if (axis == 1) m_scene.ScaleSelectionY(k);
+    if (axis == 2) m_scene.ScaleSelectionZ(k);
+    MarkModified();
+  }
   // Normals follow the new shape like after every other transform.
   m_scene.UpdateAllNormals();
   m_scene.Render();
-  const bool sizeChanged = Component(oldSize, axis) != Component(m_scene.m_scale, axis);
-  if ((scaled > 0 && k != 1) || sizeChanged) MarkModified();
   return result;
 }
 

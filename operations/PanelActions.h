@@ -88,7 +88,10 @@ class TransformPanelActions {
   // with the centre as its text, so that undo turns back about the same point.
   FieldResult OnRotate(int axis, const std::string& text);
   // Scaling by the field's factor (not above 0 counts as 1) about the centre; the field shows
-  // "1". No step.
+  // "1". Records 178 first (the factor on its axis, 1 on the others, the centre as its text,
+  // the old positions as its undo data) when it scales anything by a factor other than 1.
+  // Under a primitive or UV tool the factor is added to the size, recorded as that tool's
+  // size drag (the new size, the old size as its text).
   FieldResult OnScale(int axis, const std::string& text);
   // A centre field of the rotate or scale panel: that component of the centre. No step, no
   // rewrite.

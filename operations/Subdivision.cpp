@@ -8,6 +8,7 @@
 #include <opensubdiv/far/topologyDescriptor.h>
 #include <opensubdiv/far/topologyRefinerFactory.h>
 
+#include "platform/Numbers.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -365,11 +366,13 @@ void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::ve
 
 void CCentigrade::FreezeCurrentModel(COperation* step) {
   if (m_currentModel < 0 || m_currentModel >= static_cast<int>(m_models.size())) return;
+  CModel& model = m_models[m_currentModel];
   if (step) {
     step->m_undoIndexLists.assign(m_models.size(), {});
     step->m_undoIndices.assign(m_models.size(), {});
+    // The freeze leaves level 0: the text keeps the level its undo gives back.
+    step->m_text = kestrin::FormatD(model.m_subdivisionLevel);
   }
-  CModel& model = m_models[m_currentModel];
   if (!model.m_isRemoved)
     FreezeSubdivisionSurface(RefinementCountFromLevel(model.m_subdivisionLevel), model,
                              step ? &step->m_undoIndexLists[m_currentModel] : nullptr,
@@ -381,6 +384,12 @@ void CCentigrade::FreezeAllModels(COperation* step) {
   if (step) {
     step->m_undoIndexLists.assign(m_models.size(), {});
     step->m_undoIndices.assign(m_models.size(), {});
+    // Every model's level, in list order, for the undo.
+    step->m_text.clear();
+    for (size_t i = 0; i < m_models.size(); ++i) {
+      if (i > 0) step->m_text += ',';
+      step->m_text += kestrin::FormatD(m_models[i].m_subdivisionLevel);
+    }
   }
   for (size_t i = 0; i < m_models.size(); ++i) {
     CModel& model = m_models[i];

@@ -56,6 +56,19 @@ void RotationSinCos(float degrees, int axis, float& s, float& c) {
 
 CString FormatPivot(const CVector& pivot) { return kestrin::FormatF3(pivot.m_x, pivot.m_y, pivot.m_z); }
 
+std::vector<std::vector<VertexPosition>> SelectionPositions(const CCentigrade& scene) {
+  std::vector<std::vector<VertexPosition>> positions(scene.m_models.size());
+  for (size_t i = 0; i < scene.m_models.size(); ++i) {
+    const CModel& model = scene.m_models[i];
+    if (!IsEditable(model)) continue;
+    for (size_t v = 0; v < model.m_vertices.size(); ++v) {
+      const CVector& p = model.m_vertices[v];
+      if (IsActedOn(p)) positions[i].push_back(VertexPosition{static_cast<int>(v), p.m_x, p.m_y, p.m_z});
+    }
+  }
+  return positions;
+}
+
 // ---- CModel ----
 
 int CModel::TranslateSelected(float dx, float dy, float dz) {

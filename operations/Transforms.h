@@ -10,3 +10,8 @@ void RotationSinCos(float degrees, int axis, float& s, float& c);
 // "%f,%f,%f" of a rotation pivot, the text a rotation step records so that its undo turns
 // back about the same point.
 CString FormatPivot(const CVector& pivot);
+
+// The positions of the vertices a transform acts on (selected or marked, of every model that
+// is not removed and is in state 0), per model in list order: the undo data of a transform
+// whose inverse would not give the positions back exactly.
+std::vector<std::vector<VertexPosition>> SelectionPositions(const CCentigrade& scene);

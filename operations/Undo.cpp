@@ -207,9 +207,11 @@ void RevertTriangulate(CCentigrade& s, const COperation& data) {
 
 // The UV tool command keeps the plane (position, rotation, size as nine numbers) and the UVs
 // it replaces: (face * 4 + corner, u, v, 0) per model, and the faces that had none.
-void RevertUVCommand(CCentigrade& s, const COperation& data) {
+// Returns whether the text held the plane.
+bool RevertUVCommand(CCentigrade& s, const COperation& data) {
   const std::vector<CString> fields = Fields(data.m_text);
-  if (fields.size() >= 9) {
+  const bool plane = fields.size() >= 9;
+  if (plane) {
     CVector* targets[3] = {&s.m_position, &s.m_rotation, &s.m_scale};
     for (int k = 0; k < 3; ++k)
       *targets[k] = CVector(kestrin::ParseFieldFloat(fields[3 * k]), kestrin::ParseFieldFloat(fields[3 * k + 1]),
@@ -230,6 +232,152 @@ void RevertUVCommand(CCentigrade& s, const COperation& data) {
       for (int f : *bare)
         if (IsIndex(model.m_faces, f)) model.m_faces[f].m_uvs.clear();
   }
+  return plane;
+}
+
+// ---------------------------------------------------------------------------------------
+// Primitive parameters, family by family: command, move command and steps, size command
+// and steps, divisions command and fields, create; then the family's three tools. The move
+// steps are the drag and then the X, Y and Z fields.
+
+struct PrimitiveFamily {
+  int command, moveCommand;
+  std::initializer_list<int> moves;
+  int sizeCommand;
+  std::initializer_list<int> sizes;
+  int divisionCommand;
+  std::initializer_list<int> divisions;
+  int create, moveTool, sizeTool, divisionTool;
+};
+
+const PrimitiveFamily kPrimitiveFamilies[] = {
+    {195, 196, {198, 199, 200, 201}, 202, {203, 204, 205}, 206, {208, 209}, 211, 198, 203, 207},
+    {222, 223, {225, 226, 227, 228}, 229, {231, 232, 233, 234}, 235, {237, 238, 239}, 240, 225, 231, 236},
+    {251, 252, {254, 255, 256, 257}, 258, {260, 261}, 262, {264, 265}, 266, 254, 260, 263},
+    {277, 278, {280, 281, 282, 283}, 284, {286, 287, 288}, 289, {291, 292}, 293, 280, 286, 290},
+    {304, 305, {307, 308, 309, 310}, 311, {313, 314, 315}, 316, {318, 319}, 320, 307, 313, 317},
+    {331, 332, {334, 335, 336, 337}, 338, {340, 341, 342}, 343, {345, 346}, 347, 334, 340, 344},
+};
+
+// ---------------------------------------------------------------------------------------
+// The centre. One member is the primitive's position, the UV plane's centre and the gizmo
+// centre. Undo gives back the one the step now current left (CentreLeftBy), never the
+// selection's centre where a primitive or the UV plane holds it.
+
+bool IsPrimitiveOrUVStep(int type) { return (type >= 195 && type <= 347) || (type >= 540 && type <= 556); }
+
+// Where the UV tool command puts the projection plane's centre.
+const CVector kUVPlaneStart(0, 0, 200);
+
+// The centre a primitive or UV step, a rotation or a panel scale left, when its numbers or
+// texts hold it.
+bool CentreKeptInStep(const COperation& step, CVector& out) {
+  const int t = step.m_type;
+  const float numbers[3] = {step.m_param1, step.m_param2, step.m_param3};
+  auto field = [&](int axis) {
+    if (!TryParseXYZ(step.m_text, out)) return false;
+    (axis == 0 ? out.m_x : axis == 1 ? out.m_y : out.m_z) = numbers[axis];
+    return true;
+  };
+  for (const PrimitiveFamily& f : kPrimitiveFamilies) {
+    const int* moves = f.moves.begin();
+    if (t == moves[0]) {
+      out = CVector(numbers[0], numbers[1], numbers[2]);
+      return true;
+    }
+    for (int axis = 0; axis < 3; ++axis)
+      if (t == moves[axis + 1]) return field(axis);
+    if (t == f.create) return TryParseXYZ(step.m_text, out);
+  }
+  switch (t) {
+    case 540:
+      out = kUVPlaneStart;
+      return true;
+    case 543:
+      out = CVector(numbers[0], numbers[1], numbers[2]);
+      return true;
+    case 549: case 550: case 551:
+      return field(t - 549);
+    case 160: case 161: case 162: case 163:  // the pivot
+    case 178:                                // the panel's centre; a drag keeps none
+      return TryParseXYZ(step.m_text, out);
+    case 460: case 462: case 464:  // where the press put the gizmo, before the drag pulled the faces
+      return TryParseXYZ(step.m_text2, out);
+    case 447: {  // the picked face, then the press's centre
+      const size_t comma = step.m_text2.find(',');
+      return comma != CString::npos && TryParseXYZ(step.m_text2.substr(comma + 1), out);
+    }
+    default:
+      return false;
+  }
+}
+
+// The gizmo centre of a step's selection on the models as they are now, as
+// CCentigrade::UpdateGizmoCenter finds it for that selection: the selected vertices and the
+// corners of the selected faces and edges of every live model in state 0.
+CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
+  CVector min(10000000, 10000000, 10000000);
+  CVector max(-10000000, -10000000, -10000000);
+  for (size_t i = 0; i < s.m_models.size(); ++i) {
+    const CModel& model = s.m_models[i];
+    if (!IsEditable(model)) continue;
+    std::vector<bool> counted(model.m_vertices.size(), false);
+    auto count = [&](int v) {
+      if (IsIndex(model.m_vertices, v)) counted[v] = true;
+    };
+    auto usableFace = [&](int f) {
+      if (!IsIndex(model.m_faces, f) || model.m_faces[f].m_isRemoved) return false;
+      for (int v : model.m_faces[f].m_vertices)
+        if (!IsIndex(model.m_vertices, v)) return false;
+      return true;
+    };
+    if (const std::vector<int>* vertices = EntryOf(step.m_selectedVertices, i))
+      for (int v : *vertices) count(v);
+    if (const std::vector<int>* faces = EntryOf(step.m_selectedFaces, i))
+      for (int f : *faces)
+        if (usableFace(f))
+          for (int v : model.m_faces[f].m_vertices) count(v);
+    if (const std::vector<EdgeRef>* edges = EntryOf(step.m_selectedEdges, i))
+      for (const EdgeRef& e : *edges) {
+        if (!usableFace(e.m_face)) continue;
+        const CFace& face = model.m_faces[e.m_face];
+        const int n = face.CornerCount();
+        if (e.m_edge < 0 || e.m_edge >= (n == 2 ? 1 : n) || e.m_edge >= static_cast<int>(face.m_edgeSelected.size()))
+          continue;
+        count(face.m_vertices[e.m_edge]);
+        count(face.m_vertices[(e.m_edge + 1) % n]);
+      }
+    for (size_t v = 0; v < counted.size(); ++v) {
+      const CVector& p = model.m_vertices[v];
+      if (!counted[v] || p.m_isRemoved) continue;
+      min = CVector(std::min(min.m_x, p.m_x), std::min(min.m_y, p.m_y), std::min(min.m_z, p.m_z));
+      max = CVector(std::max(max.m_x, p.m_x), std::max(max.m_y, p.m_y), std::max(max.m_z, p.m_z));
+    }
+  }
+  return CVector((min.m_x + max.m_x) * 0.5f, (min.m_y + max.m_y) * 0.5f, (min.m_z + max.m_z) * 0.5f);
+}
+
+// The centre that step `last` left. Where a primitive or the UV plane holds it, the steps of
+// their tools tell it exactly (they never move existing geometry): the last of them that keeps
+// it, or else what the step before the tool took over left. Elsewhere it is the gizmo's: where
+// the step keeps it (a rotation's pivot, a panel scale's centre, an extrusion's press), or
+// else on the selection the step left, where the next press puts the gizmo.
+CVector CentreLeftBy(const CCentigrade& s, int last) {
+  int j = std::min(last, static_cast<int>(s.m_steps.size()) - 1);
+  if (j < 0) return s.m_position;
+  CVector out;
+  for (; j >= 1 && IsPrimitiveOrUVStep(s.m_steps[j].m_type); --j)
+    if (CentreKeptInStep(s.m_steps[j], out)) return out;
+  if (CentreKeptInStep(s.m_steps[j], out)) return out;
+  return SelectionCentreOf(s, s.m_steps[j]);
+}
+
+// Marks and gizmo visibility for the selection in force, as the gizmo update builds them,
+// without moving the centre.
+void RefreshSelectionMarks(CCentigrade& s) {
+  const CVector centre = s.m_position;
+  s.UpdateGizmoCenter();
+  s.m_position = centre;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -354,26 +502,8 @@ const std::map<int, RevertRule>& RevertTable() {
     Add(t, {162}, Revert::RotateBackY);
     Add(t, {163}, Revert::RotateBackZ);
     Add(t, {178}, Revert::ScaleBack);
-    // Primitive parameters, family by family: command, move command and steps, size command
-    // and steps, divisions command and fields, create; then the family's three tools.
-    struct Family {
-      int command, moveCommand;
-      std::initializer_list<int> moves;
-      int sizeCommand;
-      std::initializer_list<int> sizes;
-      int divisionCommand;
-      std::initializer_list<int> divisions;
-      int create, moveTool, sizeTool, divisionTool;
-    };
-    const Family families[] = {
-        {195, 196, {198, 199, 200, 201}, 202, {203, 204, 205}, 206, {208, 209}, 211, 198, 203, 207},
-        {222, 223, {225, 226, 227, 228}, 229, {231, 232, 233, 234}, 235, {237, 238, 239}, 240, 225, 231, 236},
-        {251, 252, {254, 255, 256, 257}, 258, {260, 261}, 262, {264, 265}, 266, 254, 260, 263},
-        {277, 278, {280, 281, 282, 283}, 284, {286, 287, 288}, 289, {291, 292}, 293, 280, 286, 290},
-        {304, 305, {307, 308, 309, 310}, 311, {313, 314, 315}, 316, {318, 319}, 320, 307, 313, 317},
-        {331, 332, {334, 335, 336, 337}, 338, {340, 341, 342}, 343, {345, 346}, 347, 334, 340, 344},
-    };
-    for (const Family& f : families) {
+    // Primitive parameters, family by family.
+    for (const PrimitiveFamily& f : kPrimitiveFamilies) {
       Add(t, {f.command}, Revert::PrimitiveCommand);
       Add(t, {f.moveCommand}, Revert::None, f.moveTool);
       Add(t, f.moves, Revert::PrimitivePosition, f.moveTool);
@@ -441,6 +571,32 @@ bool IsSelectionFirst(int type) {
 }
 
 bool IsFaceToolClick(int type) { return type == 360 || type == 362 || type == 364; }
+
+// Steps that record the selection they act on and then clear it: what they leave selected is
+// nothing, whatever their snapshot holds (for some of them it is their undo data).
+bool LeavesNothingSelected(int type) {
+  switch (type) {
+    case 14: case 447: case 460: case 462: case 464: case 511: case 512: case 527: case 529:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Selection-first steps whose snapshot is not the selection the user had before them.
+bool SelectsOnlyForItsUndo(int type) {
+  return type == 116 || type == 505 || type == 507 || type == 509 || type == 511;
+}
+
+// The selection the current step left.
+void RestoreSelectionLeftByCurrentStep(CCentigrade& s) {
+  s.RestoreSelectionFromStep();
+  if (IsIndex(s.m_steps, s.m_currentStep) && LeavesNothingSelected(s.m_steps[s.m_currentStep].m_type)) {
+    s.ClearSelection();
+    s.ClearMarks();
+  }
+}
+
 bool IsKnifeBegin(const COperation& step) { return step.m_type == 525 && step.m_text2 != "end"; }
 
 // What the revert needs of the undone step once the step list starts to change.
@@ -488,9 +644,100 @@ bool RotationPivot(const CCentigrade& s, const CString& text, CVector& pivot) {
   return TryParseXYZ(text, pivot);
 }
 
-void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
+bool HasRecords(const std::vector<std::vector<VertexPosition>>& lists) {
+  for (const auto& list : lists)
+    if (!list.empty()) return true;
+  return false;
+}
+
+// Every recorded position back on its vertex (the scaling moved removed vertices too, when
+// they were selected).
+void PutPositionsBack(CCentigrade& s, const std::vector<std::vector<VertexPosition>>& lists) {
+  for (size_t i = 0; i < s.m_models.size() && i < lists.size(); ++i)
+    for (const VertexPosition& r : lists[i]) {
+      if (!IsIndex(s.m_models[i].m_vertices, r.m_vertex)) continue;
+      CVector& vertex = s.m_models[i].m_vertices[r.m_vertex];
+      vertex.m_x = r.m_x;
+      vertex.m_y = r.m_y;
+      vertex.m_z = r.m_z;
+    }
+}
+
+// A freeze step keeps the level before it in its text; older documents keep none, and their
+// model stays at level 0. Nothing for a removed model, which the freeze did not touch.
+void RestoreFrozenLevel(CModel& model, const CString& text) {
+  int level;
+  if (!model.m_isRemoved && ParseIntText(text, level) && IsSubdivisionLevel(level)) model.m_subdivisionLevel = level;
+}
+
+// Hidden faces lose their selection and edge bits (an older document's step may name them).
+void DeselectHiddenFaces(CCentigrade& s) {
+  for (CModel& model : s.m_models)
+    for (CFace& face : model.m_faces)
+      if (face.m_isHidden) {
+        face.m_isSelected = false;
+        face.m_edgeSelected.assign(face.m_edgeSelected.size(), false);
+      }
+}
+
+// A change of the face kind completes the corners already placed as a face of their own and
+// keeps their count in the last click's step. Its undo takes that face out of the model again
+// and puts the corners back under construction, as they were before the change; the click
+// steps are then undone as clicks of an unfinished face.
+void ReopenCommittedCorners(CCentigrade& s) {
+  if (!IsIndex(s.m_steps, s.m_currentStep)) return;
+  COperation& last = s.m_steps[s.m_currentStep];
+  if (!IsFaceToolClick(last.m_type) || last.m_undoIndices.empty() || last.m_undoIndices[0].empty()) return;
+  const int count = last.m_undoIndices[0][0];
+  if (count < 2 || count > 3 || s.m_currentStep - count + 1 < 1) return;
+  // The clicks of the face, first to last: corner numbers 1..count, one model.
+  std::vector<FaceToolClick> clicks;
+  int model = -1;
+  for (int i = 0; i < count; ++i) {
+    const COperation& click = s.m_steps[s.m_currentStep - count + 1 + i];
+    const std::vector<CString> fields = Fields(click.m_text);
+    int corner;
+    if (!IsFaceToolClick(click.m_type) || fields.size() < 4 || !ParseIntText(click.m_text2, corner) || corner != i + 1)
+      return;
+    const int a = ToInt(kestrin::ParseFieldFloat(fields[0]));
+    const int b = ToInt(kestrin::ParseFieldFloat(fields[1]));
+    const int m = ToInt(kestrin::ParseFieldFloat(fields[3]));
+    if (i > 0 && m != model) return;
+    model = m;
+    // A free point's click holds its corner number, as the tool keeps it.
+    clicks.emplace_back(a, a < 0 ? i : b, CVector(click.m_param1, click.m_param2, click.m_param3));
+  }
+  if (!IsIndex(s.m_models, model)) return;
+  CModel& target = s.m_models[model];
+  if (target.m_faces.empty() || target.m_faces.back().CornerCount() != count) return;
+  const int material = target.m_faces.back().m_material;
+  target.m_faces.pop_back();
+  // The corners that were not vertices of the model itself were appended with the face.
+  size_t appended = 0;
+  for (const FaceToolClick& click : clicks)
+    if (!(click.m_model == model && click.m_vertex >= 0)) ++appended;
+  CutVertices(target, target.m_vertices.size() - std::min(appended, target.m_vertices.size()));
+  target.UpdateNormals();
+
+  s.m_clicks = clicks;
+  s.m_polygon = CModel();
+  s.m_polygon.m_vertices.push_back(clicks[0].m_position);
+  CFace face(material);
+  face.AddVertex(0);
+  for (size_t i = 1; i < clicks.size(); ++i) {
+    face.AddVertex(static_cast<int>(i));
+    s.m_polygon.m_vertices.push_back(clicks[i].m_position);
+  }
+  s.m_polygon.m_faces.push_back(face);
+  s.m_currentModel = model;
+  last.m_undoIndices.clear();
+}
+
+// Returns whether the revert gave the centre back from the step's own data.
+bool RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
   const int p1 = u.p1(), p2 = u.p2(), p3 = u.p3();
   CVector v;
+  bool centreGiven = false;
   switch (rule.revert) {
     case Revert::None:
       break;
@@ -627,10 +874,14 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
     case Revert::Unfix:
     case Revert::Fix:
       if (rule.revert == Revert::Unhide || rule.revert == Revert::Hide) {
-        if (rule.revert == Revert::Unhide)
+        if (rule.revert == Revert::Unhide) {
           s.UnhideSelectedFaces();
-        else
+        } else {
+          // The show's own selection names the faces to hide again; once hidden they go back
+          // unselected (the selection from before the show follows the revert), so that
+          // nothing the user cannot see stays selected or marked for the next edit.
           s.HideSelectedFaces();
+        }
         // The flag the document keeps follows the faces, not the command last used.
         s.m_hasHiddenFaces = false;
         for (const CModel& model : s.m_models)
@@ -642,17 +893,17 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       break;
     case Revert::MoveBack:
       // The move acts only outside the primitive and UV tools, and on the marks the gizmo
-      // centre builds: both as the move tool has them.
+      // centre builds: both as the move tool has them. The centre follows afterwards.
       s.m_toolMode = 142;
-      s.UpdateGizmoCenter();
+      RefreshSelectionMarks(s);
       s.MoveSelection(-u.param1, -u.param2, -u.param3);
-      s.UpdateGizmoCenter();
+      RefreshSelectionMarks(s);
       s.UpdateAllNormals();
       break;
     case Revert::VertexPositions:
       s.RestoreVertexPositions();
       s.m_toolMode = 142;
-      s.UpdateGizmoCenter();
+      RefreshSelectionMarks(s);
       break;
     case Revert::RotateBack:
       if (RotationPivot(s, u.text, v)) {
@@ -673,10 +924,19 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       }
       break;
     case Revert::ScaleBack: {
-      auto inverse = [](float k) { return k == 0 ? 0.0f : 1.0f / k; };
-      const CVector centre = s.m_position;
-      for (CModel& model : s.m_models)
-        model.ScaleSelected(inverse(u.param1), inverse(u.param2), inverse(u.param3), centre);
+      // The panel's scaling keeps the positions it replaced: they come back exactly. Without
+      // them (a drag, an older document) the inverse factors act about the recorded centre,
+      // or about the gizmo centre when none was recorded.
+      const COperation& data = s.m_steps.back();
+      if (HasRecords(data.m_undoPositions)) {
+        PutPositionsBack(s, data.m_undoPositions);
+      } else {
+        auto inverse = [](float k) { return k == 0 ? 0.0f : 1.0f / k; };
+        CVector centre = s.m_position;
+        if (!u.text.empty() && !TryParseXYZ(u.text, centre)) break;
+        for (CModel& model : s.m_models)
+          model.ScaleSelected(inverse(u.param1), inverse(u.param2), inverse(u.param3), centre);
+      }
       s.UpdateAllNormals();
       break;
     }
@@ -688,7 +948,10 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       break;
     case Revert::PrimitivePosition:
     case Revert::UVPosition:
-      if (TryParseXYZ(u.text, v)) s.m_position = v;
+      if (TryParseXYZ(u.text, v)) {
+        s.m_position = v;
+        centreGiven = true;
+      }
       break;
     case Revert::PrimitiveSize:
     case Revert::UVSize:
@@ -704,13 +967,16 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       if (!s.m_models.empty()) s.m_models.pop_back();
       KeepCurrentIndicesInLists(s);
       SetCurrentModel(s, p1);
-      if (TryParseXYZ(u.text, v)) s.m_position = v;
+      if (TryParseXYZ(u.text, v)) {
+        s.m_position = v;
+        centreGiven = true;
+      }
       break;
     case Revert::PlaneOrientation:
       if (p2 >= 0 && p2 <= 2) s.m_planeOrientation = p2;
       break;
     case Revert::UVCommand:
-      RevertUVCommand(s, s.m_steps.back());
+      centreGiven = RevertUVCommand(s, s.m_steps.back());
       break;
 
     // ---- face tools, painting, deletion, flipping ----
@@ -718,6 +984,7 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       s.m_verticesPerFace = 4;
       break;
     case Revert::FaceKind:
+      ReopenCommittedCorners(s);
       if (p2 >= 2 && p2 <= 4) s.m_verticesPerFace = p2;
       break;
     case Revert::FaceClick: {
@@ -819,6 +1086,7 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
         const std::vector<int>* flags = EntryOf(data.m_undoIndices, i);
         if ((!lists || lists->empty()) && (!flags || flags->empty())) continue;
         s.m_models[i].RestoreFromFreeze(lists ? *lists : IndexLists{}, flags ? *flags : std::vector<int>{});
+        RestoreFrozenLevel(s.m_models[i], data.m_text);
         s.m_models[i].UpdateNormals();
         break;
       }
@@ -826,10 +1094,12 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
     }
     case Revert::FreezeAll: {
       const COperation& data = s.m_steps.back();
+      const std::vector<CString> levels = Fields(data.m_text);
       for (size_t i = 0; i < s.m_models.size(); ++i) {
         const IndexLists* lists = EntryOf(data.m_undoIndexLists, i);
         const std::vector<int>* flags = EntryOf(data.m_undoIndices, i);
         s.m_models[i].RestoreFromFreeze(lists ? *lists : IndexLists{}, flags ? *flags : std::vector<int>{});
+        if (const CString* level = EntryOf(levels, i)) RestoreFrozenLevel(s.m_models[i], *level);
         s.m_models[i].UpdateNormals();
       }
       break;
@@ -870,6 +1140,29 @@ void RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       s.RestoreCurrentModelFromStep();
       break;
   }
+  return centreGiven;
+}
+
+// A click in the view that made the hit model current keeps the model that was current
+// before it in its text (after the model, for a face from an edge); older steps keep none,
+// and the model their revert chose stays current.
+void RestoreModelCurrentBeforeClick(CCentigrade& s, const UndoneStep& u) {
+  CString text;
+  switch (u.type) {
+    case 106: case 378: case 392: case 404: case 505: case 507: case 509: case 511: case 527: case 529:
+      text = u.text;
+      break;
+    case 447: {
+      const std::vector<CString> fields = Fields(u.text);
+      if (fields.size() < 2) return;
+      text = fields[1];
+      break;
+    }
+    default:
+      return;
+  }
+  int model;
+  if (ParseIntText(text, model)) SetCurrentModel(s, model);
 }
 
 int UndoCurrentStep(CCentigrade& s) {
@@ -885,17 +1178,28 @@ int UndoCurrentStep(CCentigrade& s) {
     --s.m_currentStep;
   } else {
     --s.m_currentStep;
-    s.RestoreSelectionFromStep();
+    RestoreSelectionLeftByCurrentStep(s);
   }
-  s.UpdateGizmoCenter();
+  RefreshSelectionMarks(s);
   s.m_toolMode = s.m_steps[s.m_currentStep].m_type;
 
   const auto& table = RevertTable();
   const auto it = table.find(u.type);
+  bool centreGiven = false;
   if (it != table.end()) {
     if (it->second.toolMode >= 0) s.m_toolMode = it->second.toolMode;
-    RevertStep(s, u, it->second);
+    centreGiven = RevertStep(s, u, it->second);
   }
+  RestoreModelCurrentBeforeClick(s, u);
+  if (SelectsOnlyForItsUndo(u.type)) {
+    // The undone step's own selection only named what its undo gives back (the faces a show
+    // made visible, the faces a click split): once used, the selection is the one the step
+    // before left, never one that names faces the user cannot see.
+    RestoreSelectionLeftByCurrentStep(s);
+    DeselectHiddenFaces(s);
+    RefreshSelectionMarks(s);
+  }
+  if (!centreGiven) s.m_position = CentreLeftBy(s, s.m_currentStep);
 
   s.m_steps.pop_back();
   if (s.m_currentStep >= static_cast<int>(s.m_steps.size())) s.m_currentStep = static_cast<int>(s.m_steps.size()) - 1;
@@ -912,6 +1216,11 @@ bool TryParseXYZ(const CString& text, CVector& out) {
   out = CVector(kestrin::ParseFieldFloat(fields[0]), kestrin::ParseFieldFloat(fields[1]),
                 kestrin::ParseFieldFloat(fields[2]));
   return true;
+}
+
+void KeepSelectionLeftByAction(CCentigrade& scene, const COperation* step) {
+  if (!step || scene.m_steps.empty() || step != &scene.m_steps.back() || IsSelectionFirst(step->m_type)) return;
+  scene.StoreSelectionInStep();
 }
 
 CVector ParseXYZ(const CString& text) {
@@ -943,13 +1252,12 @@ void CCentigrade::RestoreSelectionFromStep() {
         if (IsIndex(model.m_faces, e.m_face) && e.m_edge >= 0 &&
             e.m_edge < static_cast<int>(model.m_faces[e.m_face].m_edgeSelected.size()))
           model.m_faces[e.m_face].m_edgeSelected[e.m_edge] = true;
+    // The edge list holds every set bit, those of the selected faces included: the faces
+    // take their bits from it, so a face the tools selected without its edges (a painted,
+    // flipped or split face) comes back as it was.
     if (const std::vector<int>* faces = EntryOf(step.m_selectedFaces, i))
-      for (int f : *faces) {
-        if (!IsIndex(model.m_faces, f)) continue;
-        CFace& face = model.m_faces[f];
-        face.m_isSelected = true;
-        face.m_edgeSelected.assign(face.m_edgeSelected.size(), true);
-      }
+      for (int f : *faces)
+        if (IsIndex(model.m_faces, f)) model.m_faces[f].m_isSelected = true;
   }
 }
 

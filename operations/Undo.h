@@ -14,3 +14,9 @@ CVector ParseXYZ(const CString& text);
 
 // True while undo is taking back the clicks of a face that had been completed.
 extern bool g_undoFaceCommitted;
+
+// For a step recorded before its action (so that the action can write its undo data into
+// it): its selection snapshot becomes the selection the action left, which undoing a later
+// step gives back. Nothing when the step is not the last one, nor for the steps whose own
+// snapshot is the undo data of their revert (cut, show, the diagonal clicks, triangulation).
+void KeepSelectionLeftByAction(CCentigrade& scene, const COperation* step);

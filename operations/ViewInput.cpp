@@ -7,6 +7,7 @@
 #include "operations/PolygonTool.h"
 #include "operations/Extrude.h"
 #include "operations/Transforms.h"
+#include "operations/Undo.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "scene/StepLog.h"
@@ -43,6 +44,7 @@ ViewInput::ViewInput(CCentigrade& scene, StepLog& log, ViewInputShell& shell)
 
 void ViewInput::LButtonDown(int x, int y) {
   m_leftDown = true;
+  m_currentModelAtPress = m_scene.m_currentModel;
   m_lastPoint[0] = x;
   m_lastPoint[1] = y;
   m_pickHit = false;
@@ -267,6 +269,8 @@ void ViewInput::FocusLost() { m_scene.m_shiftDown = false; }
 
 // ---- button-up: the step of the finished action ----
 
+CString ViewInput::ModelBeforePress() const { return kestrin::FormatD(m_currentModelAtPress); }
+
 COperation* ViewInput::Record(int type, float p1, float p2, float p3, const CString& text, const CString& text2) {
   COperation* step = m_log.AddWorkStep(type, p1, p2, p3, text, text2);
   MarkModified();
@@ -293,7 +297,7 @@ void ViewInput::RecordAnyPanel(int x, int y) {
   const float picked = static_cast<float>(s.m_pickedIndex);
   switch (s.m_toolMode) {
     case 105:
-      if (m_pickHit) Record(106, static_cast<float>(s.m_selectMode), 0, 0);
+      if (m_pickHit) Record(106, static_cast<float>(s.m_selectMode), 0, 0, ModelBeforePress());
       break;
     case 129:
       if (m_shell.Pick(x, y)) Record(130, 0, 0, 0);
@@ -301,12 +305,14 @@ void ViewInput::RecordAnyPanel(int x, int y) {
       s.m_rubberBand[1] = s.m_rubberBand[3] = y;
       break;
     case 392:
-      if (m_pickHit) Record(392, model, picked, 0);
+      if (m_pickHit) Record(392, model, picked, 0, ModelBeforePress());
       break;
     case 447:
       if (m_pickHit) {
-        Record(447, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, kestrin::FormatD(s.m_currentModel),
-               kestrin::FormatD(s.m_pickedIndex));
+        // The picked face, then the centre the press gave the gizmo, which the drag left behind.
+        Record(447, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z,
+               kestrin::FormatD(s.m_currentModel) + "," + ModelBeforePress(),
+               kestrin::FormatD(s.m_pickedIndex) + "," + m_startPosition);
         s.EndFaceFromEdgeDrag();
       }
       break;
@@ -335,26 +341,26 @@ void ViewInput::RecordToolPanel(int x, int y) {
       Record(tool, s.m_scale, m_startScale);
       break;
     case 378:
-      if (m_pickHit) Record(378, model, picked, static_cast<float>(s.m_pickedOldMaterial));
+      if (m_pickHit) Record(378, model, picked, static_cast<float>(s.m_pickedOldMaterial), ModelBeforePress());
       break;
     case 404:
-      if (m_pickHit) Record(404, model, picked, 0);
+      if (m_pickHit) Record(404, model, picked, 0, ModelBeforePress());
       break;
     case 505:
       if (m_pickHit && s.m_pickedIndex > 0) {
-        Record(505, model, 0, 0);
+        Record(505, model, 0, 0, ModelBeforePress());
         m_shell.UpdateAllViews();
       }
       break;
     case 507: case 509:
       if (m_pickHit) {
-        Record(tool, model, 0, 0);
+        Record(tool, model, 0, 0, ModelBeforePress());
         m_shell.UpdateAllViews();
       }
       break;
     case 511:
       if (m_pickHit && s.m_pickedIndex > 0) {
-        Record(511, model, picked, 0);
+        Record(511, model, picked, 0, ModelBeforePress());
         s.ClearSelection();
         s.ClearMarks();
         m_shell.UpdateAllViews();
@@ -378,8 +384,10 @@ void ViewInput::RecordToolPanel(int x, int y) {
       const CVector e = s.UnprojectToPointerPlane(eye, s.m_knifeLine[0], s.m_knifeLine[1]);
       const CVector f = s.UnprojectToPointerPlane(eye, s.m_knifeLine[2], s.m_knifeLine[3]);
       // No geometry changes without the step that takes them back.
-      if (COperation* step = Record(525, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(e, f), "end"))
+      if (COperation* step = Record(525, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(e, f), "end")) {
         s.KnifeCut(m_dragTotal, b, e, f, step);
+        KeepSelectionLeftByAction(s, step);
+      }
       s.m_knifeLine[0] = s.m_knifeLine[2];
       s.m_knifeLine[1] = s.m_knifeLine[3];
       m_shell.UpdateAllViews();
@@ -387,14 +395,17 @@ void ViewInput::RecordToolPanel(int x, int y) {
     }
     case 460: case 462: case 464:
       if (m_pickHit && s.HasSelectedPolygon()) {
-        Record(tool, m_dragTotal, FormatExtrudeDeltas(m_extrudeDeltas));
+        // The drag moved the faces away from where the press centred the gizmo: that centre
+        // goes with the step (second text) for undo to give back.
+        Record(tool, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, FormatExtrudeDeltas(m_extrudeDeltas),
+               m_startPosition);
         s.ClearSelection();
         s.ClearMarks();
       }
       break;
     case 527: case 529:
       if (m_pickHit) {
-        Record(tool, 0, 0, 0);
+        Record(tool, 0, 0, 0, ModelBeforePress());
         s.ClearSelection();
         s.ClearMarks();
         m_shell.UpdateAllViews();

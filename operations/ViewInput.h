@@ -53,6 +53,10 @@ class ViewInput {
   bool m_pickHit = false;
   CString m_startPosition, m_startScale, m_startRotation;  // "%f,%f,%f" at button-down
   std::vector<float> m_extrudeDeltas;
+  // The current model before the press's pick changed it: the clicks that make the hit model
+  // current keep it in their step's text ("%d"; after the model for the face from an edge),
+  // so that their undo makes it current again.
+  int m_currentModelAtPress = -1;
 
  private:
   void LeftDrag(int x, int y, float dx, float dy);
@@ -64,6 +68,7 @@ class ViewInput {
   COperation* Record(int type, float p1, float p2, float p3, const CString& text = CString(),
                      const CString& text2 = CString());
   COperation* Record(int type, const CVector& v, const CString& text = CString());
+  CString ModelBeforePress() const;
 
   CCentigrade& m_scene;
   StepLog& m_log;

@@ -50,7 +50,9 @@ class CCentigrade {
   bool UpdatePrimitivePreview();
   // Freeze the subdivided surface of the current model, or of every live model, into plain
   // quads. `step` is the freeze step just recorded; its undo lists are sized to the model
-  // count and filled. None: the freeze still happens, without undo data.
+  // count and filled, and its text keeps the levels before ("%d" of the current model's;
+  // every model's, comma-separated, for all models). None: the freeze still happens, without
+  // undo data.
   void FreezeCurrentModel(COperation* step);
   void FreezeAllModels(COperation* step);
   // Switches subdivision off for every live model in state 0; `step` (none: no undo data)

@@ -42,7 +42,8 @@ TEST_F(RadioPanelTest, EveryRadioRecordsItsStepWithThePanelAndSetsItsToolMode) {
     EXPECT_EQ(step, &Last());
     EXPECT_EQ(step->m_type, c.m_step);
     EXPECT_EQ(step->m_panel, c.m_panel);
-    EXPECT_EQ(step->m_text, "");
+    // The freezes keep the subdivision levels they replace (one model, level 0).
+    EXPECT_EQ(step->m_text, c.m_step == 490 || c.m_step == 491 ? "0" : "");
     EXPECT_EQ(step->m_text2, "");
     EXPECT_EQ(scene.m_toolMode, c.m_toolMode ? c.m_toolMode : 7);
     const float material = 1, corners = 4;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "operations/PanelActions.h"
 #include "platform/Host.h"
@@ -381,29 +382,80 @@ TEST_F(PanelTest, CentreFieldsMoveThePivotOfTheNextRotationWithoutAStep) {
   EXPECT_EQ(Last().m_text, "1.000000,0.000000,0.000000");
 }
 
-TEST_F(PanelTest, ScaleFactorNotAboveZeroBecomesOneAndRecordsNothing) {
+// A scaling changes geometry, so it records its step first: the factor on its axis and 1 on
+// the others, the centre as its text and the positions it replaces; its undo puts them back
+// bit for bit. A factor that is not above 0 counts as 1, which changes nothing and records
+// nothing.
+TEST_F(PanelTest, ScaleRecordsItsStepAndUndoPutsThePositionsBack) {
   struct Case {
+    int axis;
     const char* text;
-    float x;
+    float x, z;  // the selected vertex afterwards (it starts at (20.1, 0, 7.3))
+    bool step;
   };
-  const Case cases[] = {{"0.5", 15}, {"-2", 20}, {"0", 20}, {"abc", 20}, {"inf", 20}, {"1e39", 20}, {"3", 40}};
+  const Case cases[] = {{0, "0.5", 15.05f, 7.3f, true}, {0, "3", 40.3f, 7.3f, true},   {2, "0.3", 20.1f, 2.19f, true},
+                        {0, "-2", 20.1f, 7.3f, false},  {0, "0", 20.1f, 7.3f, false}, {0, "abc", 20.1f, 7.3f, false},
+                        {0, "inf", 20.1f, 7.3f, false}, {1, "1", 20.1f, 7.3f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     CModel m;
-    m.m_vertices = {CVector(20, 0, 0), CVector(20, 1, 0)};
+    m.m_vertices = {CVector(20.1f, 0, 7.3f), CVector(20.1f, 1, -3.7f), CVector(5, 5, 5)};
     m.m_vertices[0].m_isSelected = true;
     m.m_vertices[1].m_isMarked = true;
     scene.m_models = {m};
     scene.m_toolMode = 178;
     scene.m_position = CVector(10, 0, 0);
+    const CModel original = scene.m_models[0];
     const size_t steps = scene.m_steps.size();
+    host.modified = false;
     panels::TransformPanelActions scale(scene, log);
-    const FieldResult r = scale.OnScale(0, c.text);
+    const FieldResult r = scale.OnScale(c.axis, c.text);
     EXPECT_EQ(r.text, "1");
-    EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[0].m_x, c.x);
-    EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[1].m_x, c.x);
+    const CModel& now = scene.m_models[0];
+    EXPECT_NEAR(now.m_vertices[0].m_x, c.x, 1e-4f);
+    EXPECT_NEAR(now.m_vertices[0].m_z, c.z, 1e-4f);
+    EXPECT_FLOAT_EQ(now.m_vertices[2].m_x, 5);  // neither selected nor marked
+    EXPECT_EQ(now.m_vertexInfo.size(), 3u);      // normals rebuilt
+    EXPECT_EQ(host.modified, c.step);
+    if (!c.step) {
+      EXPECT_EQ(scene.m_steps.size(), steps);
+      continue;
+    }
+    ASSERT_EQ(scene.m_steps.size(), steps + 1);
+    EXPECT_EQ(r.step, &Last());
+    const float k = static_cast<float>(std::atof(c.text));
+    ExpectStep(178, c.axis == 0 ? k : 1, 1, c.axis == 2 ? k : 1, "10.000000,0.000000,0.000000");
+    ASSERT_EQ(Last().m_undoPositions.size(), 1u);
+    EXPECT_EQ(Last().m_undoPositions[0].size(), 2u);  // the selected and the marked vertex
+
+    scene.UndoStep();
     EXPECT_EQ(scene.m_steps.size(), steps);
-    EXPECT_EQ(scene.m_models[0].m_vertexInfo.size(), 2u);  // normals rebuilt
+    for (int v = 0; v < 3; ++v) {
+      EXPECT_EQ(scene.m_models[0].m_vertices[v].m_x, original.m_vertices[v].m_x) << v;
+      EXPECT_EQ(scene.m_models[0].m_vertices[v].m_y, original.m_vertices[v].m_y) << v;
+      EXPECT_EQ(scene.m_models[0].m_vertices[v].m_z, original.m_vertices[v].m_z) << v;
+    }
+  }
+}
+
+// Under a primitive's or the UV plane's tools the factor grows the size: recorded as that
+// tool's size drag records it, and undone to the size before.
+TEST_F(PanelTest, ScaleUnderAPrimitiveOrUVToolRecordsTheSizeStep) {
+  const struct {
+    int tool, step;
+  } cases[] = {{225, 231}, {231, 231}, {236, 231}, {254, 260}, {334, 340}, {543, 547}, {545, 547}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    scene.m_toolMode = c.tool;
+    scene.m_scale = CVector(200, 100, 50);
+    const size_t steps = scene.m_steps.size();
+    panels::TransformPanelActions(scene, log).OnScale(2, "5");
+    EXPECT_FLOAT_EQ(scene.m_scale.m_z, 55);
+    ASSERT_EQ(scene.m_steps.size(), steps + 1);
+    ExpectStep(c.step, 200, 100, 55, "200.000000,100.000000,50.000000");
+    scene.UndoStep();
+    EXPECT_FLOAT_EQ(scene.m_scale.m_z, 50);
+    EXPECT_EQ(scene.m_toolMode, c.step);
   }
 }
 

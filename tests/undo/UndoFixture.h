@@ -10,6 +10,7 @@
 #include "scene/Document.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
+#include "support/SceneCompare.h"
 
 namespace undo {
 
@@ -64,70 +65,23 @@ struct Snapshot {
   CCentigrade scene;
 };
 
-// Everything a revert may touch, compared field by field (positions within `tolerance`).
+// What undo gives back: the whole scene by value, except what no step owns (the clipboard,
+// which copying fills and undo leaves alone, and the last press's pick).
+inline fixtures::SceneComparison UndoComparison() {
+  fixtures::SceneComparison how;
+  how.clipboard = false;
+  how.lastPick = false;
+  return how;
+}
+
+// The same for the hand-built models here, which start without the normals every revert
+// rebuilds.
 inline void ExpectSameScene(const CCentigrade& a, const CCentigrade& b, bool selection = true, float tolerance = 1e-3f) {
-  ASSERT_EQ(a.m_models.size(), b.m_models.size());
-  for (size_t i = 0; i < a.m_models.size(); ++i) {
-    SCOPED_TRACE("model " + std::to_string(i));
-    const CModel &x = a.m_models[i], &y = b.m_models[i];
-    EXPECT_EQ(x.m_name, y.m_name);
-    EXPECT_EQ(x.m_state, y.m_state);
-    EXPECT_EQ(x.m_isRemoved, y.m_isRemoved);
-    EXPECT_EQ(x.m_subdivisionLevel, y.m_subdivisionLevel);
-    EXPECT_EQ(x.m_smoothingAngle, y.m_smoothingAngle);
-    ASSERT_EQ(x.m_vertices.size(), y.m_vertices.size());
-    for (size_t v = 0; v < x.m_vertices.size(); ++v) {
-      SCOPED_TRACE("vertex " + std::to_string(v));
-      EXPECT_NEAR(x.m_vertices[v].m_x, y.m_vertices[v].m_x, tolerance);
-      EXPECT_NEAR(x.m_vertices[v].m_y, y.m_vertices[v].m_y, tolerance);
-      EXPECT_NEAR(x.m_vertices[v].m_z, y.m_vertices[v].m_z, tolerance);
-      EXPECT_EQ(x.m_vertices[v].m_isRemoved, y.m_vertices[v].m_isRemoved);
-      EXPECT_EQ(x.m_vertices[v].m_isHidden, y.m_vertices[v].m_isHidden);
-      if (selection) {
-        EXPECT_EQ(x.m_vertices[v].m_isSelected, y.m_vertices[v].m_isSelected);
-      }
-    }
-    ASSERT_EQ(x.m_faces.size(), y.m_faces.size());
-    for (size_t f = 0; f < x.m_faces.size(); ++f) {
-      SCOPED_TRACE("face " + std::to_string(f));
-      const CFace &p = x.m_faces[f], &q = y.m_faces[f];
-      EXPECT_EQ(std::vector<int>(p.m_vertices.begin(), p.m_vertices.end()),
-                std::vector<int>(q.m_vertices.begin(), q.m_vertices.end()));
-      EXPECT_EQ(p.m_material, q.m_material);
-      EXPECT_EQ(p.m_isRemoved, q.m_isRemoved);
-      EXPECT_EQ(p.m_isHidden, q.m_isHidden);
-      EXPECT_EQ(p.m_uvs.size(), q.m_uvs.size());
-      if (selection) {
-        EXPECT_EQ(p.m_isSelected, q.m_isSelected);
-        EXPECT_EQ(std::vector<bool>(p.m_edgeSelected.begin(), p.m_edgeSelected.end()),
-                  std::vector<bool>(q.m_edgeSelected.begin(), q.m_edgeSelected.end()));
-      }
-    }
-  }
-  ASSERT_EQ(a.m_materials.size(), b.m_materials.size());
-  for (size_t i = 0; i < a.m_materials.size(); ++i) {
-    SCOPED_TRACE("material " + std::to_string(i));
-    const CMaterial &x = a.m_materials[i], &y = b.m_materials[i];
-    EXPECT_EQ(x.m_name, y.m_name);
-    EXPECT_EQ(x.m_isRemoved, y.m_isRemoved);
-    EXPECT_EQ(x.m_red, y.m_red);
-    EXPECT_EQ(x.m_power, y.m_power);
-    EXPECT_EQ(x.m_textureName, y.m_textureName);
-  }
-  EXPECT_EQ(a.m_currentModel, b.m_currentModel);
-  EXPECT_EQ(a.m_currentMaterial, b.m_currentMaterial);
-  EXPECT_EQ(a.m_toolMode, b.m_toolMode);
-  EXPECT_EQ(a.m_selectMode, b.m_selectMode);
-  EXPECT_EQ(a.m_selectionFixed, b.m_selectionFixed);
-  EXPECT_EQ(a.m_verticesPerFace, b.m_verticesPerFace);
-  EXPECT_EQ(a.m_planeOrientation, b.m_planeOrientation);
-  for (auto member : {&CCentigrade::m_scale, &CCentigrade::m_divisions, &CCentigrade::m_rotation}) {
-    EXPECT_NEAR((a.*member).m_x, (b.*member).m_x, tolerance);
-    EXPECT_NEAR((a.*member).m_y, (b.*member).m_y, tolerance);
-    EXPECT_NEAR((a.*member).m_z, (b.*member).m_z, tolerance);
-  }
-  EXPECT_EQ(a.m_steps.size(), b.m_steps.size());
-  EXPECT_EQ(a.m_currentStep, b.m_currentStep);
+  fixtures::SceneComparison how = UndoComparison();
+  how.normals = false;
+  how.selection = selection;
+  how.tolerance = tolerance;
+  fixtures::ExpectSameScene(a, b, how);
 }
 
 class UndoTest : public ::testing::Test {

@@ -29,13 +29,8 @@ const panels::PrimitivePanelSpec& Spec(int panel) { return *panels::PrimitivePan
 std::vector<RoundTrip> Cases() {
   return {
       // ---- primitives ----
-      {"sphere create", 254, 10, [](CCentigrade& s) { s.m_position = CVector(5, 6, 7); },
-       [](CCentigrade& s, StepLog& log) {
-         panels::PrimitivePanelActions actions(Spec(10), s, log);
-         s.m_position = CVector(50, 0, 0);
-         actions.OnCreate();
-       },
-       266},
+      {"sphere create", 254, 10, [](CCentigrade& s) { s.m_position = CVector(50, 6, 7); },
+       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(10), s, log).OnCreate(); }, 266},
       {"box size field", 231, 9, nullptr,
        [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(9), s, log).OnFieldEdit(panels::PrimitiveGroup::Size, 0, "350"); },
        232},
@@ -65,14 +60,20 @@ std::vector<RoundTrip> Cases() {
        },
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Hide); },
        115},
-      // Undoing the show leaves the shown faces selected (the show's own snapshot), hidden again.
+      // Undoing the show hides the shown faces again, unselected: the selection is the one from
+      // before the show.
       {"show hidden faces", 105, 3,
        [](CCentigrade& s) {
-         Models(s, {TwoQuads()});
+         Models(s, {TwoQuads(), Cube("Model2")});
          s.m_models[0].m_faces[1].m_isHidden = true;
+         s.m_models[1].m_faces[2].m_isHidden = true;
+         s.m_models[1].m_faces[3].m_isHidden = true;
+         s.m_hasHiddenFaces = true;
+         SelectFace(s.m_models[1], 0);
+         SelectVertices(s.m_models[0], {2});
        },
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Show); },
-       116, false},
+       116},
       {"fix selection", 105, 3, nullptr,
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Fix); }, 117},
       {"unfix selection", 105, 3, [](CCentigrade& s) { s.m_selectionFixed = true; },
@@ -113,7 +114,9 @@ std::vector<RoundTrip> Cases() {
        },
        [](CCentigrade& s, StepLog& log) {
          panels::TransformPanelActions(s, log).OnRotate(2, "33");
-         s.m_position = CVector(100, 100, 100);  // the gizmo moves on; undo keeps to the step's pivot
+         // A centre typed afterwards: undo still turns back about the step's pivot, and the
+         // gizmo goes back onto the selection as the step before left it.
+         panels::TransformPanelActions(s, log).OnCenter(0, "100");
        },
        163},
 
@@ -286,34 +289,42 @@ TEST_F(UndoRoundTrip, EveryEditComesBackAsItWas) {
 }
 
 // The freeze removes the old faces and vertices and sets the level to 0; its undo brings the
-// old geometry back (the level stays 0: the step does not keep it).
+// old geometry back and the level each frozen model had. A step of an older document keeps no
+// level: its model stays at level 0.
 TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
-  for (int type : {490, 491}) {
-    SCOPED_TRACE(type);
-    SetUp();
-    theScene.m_models = {Cube(), Cube("Model2"), Cube("Model3")};
-    for (CModel& m : theScene.m_models) m.m_subdivisionLevel = 2;
-    theScene.m_models[1].m_isRemoved = true;
-    theScene.m_models[2].m_faces[0].m_isRemoved = true;
-    theScene.m_currentModel = 2;
-    RecordTool(489, 21);
-    CCentigrade before = theScene;
+  for (int type : {490, 491})
+    for (bool olderStep : {false, true}) {
+      SCOPED_TRACE(std::to_string(type) + (olderStep ? ", a step without levels" : ""));
+      SetUp();
+      theScene.m_models = {Cube(), Cube("Model2"), Cube("Model3")};
+      theScene.m_models[0].m_subdivisionLevel = 4;
+      theScene.m_models[1].m_subdivisionLevel = 2;
+      theScene.m_models[2].m_subdivisionLevel = 8;
+      theScene.m_models[1].m_isRemoved = true;
+      theScene.m_models[2].m_faces[0].m_isRemoved = true;
+      theScene.m_currentModel = 2;
+      RecordTool(489, 21);
+      CCentigrade before = theScene;
 
-    COperation* step = Record(type);
-    if (type == 490)
-      theScene.FreezeCurrentModel(step);
-    else
-      theScene.FreezeAllModels(step);
-    ASSERT_GT(theScene.m_models[2].m_faces.size(), 6u);
-    // The current model changes before the undo: the freeze's own model is given back.
-    theScene.m_currentModel = 0;
-    before.m_currentModel = 0;
+      COperation* step = Record(type);
+      if (type == 490)
+        theScene.FreezeCurrentModel(step);
+      else
+        theScene.FreezeAllModels(step);
+      ASSERT_GT(theScene.m_models[2].m_faces.size(), 6u);
+      EXPECT_EQ(theScene.m_models[2].m_subdivisionLevel, 0);
+      if (olderStep) {
+        theScene.m_steps.back().m_text.clear();
+        before.m_models[2].m_subdivisionLevel = 0;
+        if (type == 491) before.m_models[0].m_subdivisionLevel = 0;
+      }
+      // The current model changes before the undo: the freeze's own model is given back.
+      theScene.m_currentModel = 0;
+      before.m_currentModel = 0;
 
-    theScene.UndoStep();
-    for (CModel& m : before.m_models)
-      if (!m.m_isRemoved && (type == 491 || &m == &before.m_models[2])) m.m_subdivisionLevel = 0;
-    ExpectSameScene(theScene, before);
-  }
+      theScene.UndoStep();
+      ExpectSameScene(theScene, before);
+    }
 }
 
 // A tool step's undo goes back to the panel of the step before and takes exactly its line.
@@ -330,121 +341,6 @@ TEST_F(UndoRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
   // The first step is never undone.
   EXPECT_EQ(theScene.UndoStep(), 0);
   EXPECT_EQ(theScene.m_steps.size(), 1u);
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------
-// A whole lesson taken back step by step: after every undo the scene is what it was when the
-// undone step's predecessor had just been done.
-
-#include "operations/Clipboard.h"
-#include "operations/FaceToolActions.h"
-#include "operations/ListActions.h"
-
-namespace {
-
-class NoFrame : public lists::ListShell {
- public:
-  bool IsPanelShown(int) const override { return false; }
-  void SwitchPropertyView(int panel) override { theStepLog.m_currentPanel = panel; }
-  void UpdateAllViews() override {}
-};
-
-TEST_F(UndoRoundTrip, ALessonUndoneToItsFirstStep) {
-  NoFrame shell;
-  std::vector<CCentigrade> after;  // the scene after each step
-  auto done = [&] {
-    after.push_back(theScene);
-    ASSERT_EQ(theScene.m_steps.size(), after.size()) << "the action before step " << after.size() - 1 << " recorded nothing";
-  };
-  done();
-
-  // A tool command: its tool mode, its panel and its step with the numbers it keeps.
-  auto tool = [&](int type, int panel, int mode, float p1 = 0) {
-    theStepLog.m_currentPanel = panel;
-    theScene.m_toolMode = mode;
-    Record(type, p1);
-    done();
-  };
-  // A primitive command keeps the divisions and the size it replaces.
-  auto primitive = [&](int type, int panel, int mode, CVector divisions) {
-    const CVector oldDivisions = theScene.m_divisions, oldSize = theScene.m_scale;
-    theScene.m_divisions = divisions;
-    theScene.m_scale = CVector(200, 200, 200);
-    theStepLog.m_currentPanel = panel;
-    theScene.m_toolMode = mode;
-    Record(type, oldDivisions.m_x, oldDivisions.m_y, oldDivisions.m_z, FormatPivot(oldSize));
-    done();
-  };
-  panels::PrimitivePanelActions box(Spec(9));
-  primitive(222, 9, 225, CVector(1, 1, 1));
-  box.OnFieldEdit(panels::PrimitiveGroup::Size, 1, "80");
-  done();
-  box.OnCreate();
-  done();
-  panels::PrimitivePanelActions sphere(Spec(10));
-  primitive(251, 10, 254, CVector(8, 8, 1));
-  sphere.OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
-  done();
-  sphere.OnCreate();
-  done();
-  lists::ModelListActions(shell).OnLButtonDown(1, 100, false);  // the box is current again
-  done();
-  panels::SelectPanelActions().OnCommand(panels::SelectCommand::CurrentModel);
-  done();
-  tool(141, 5, 142);
-  panels::TransformPanelActions().OnRelativeMove(2, "25");
-  done();
-  tool(159, 6, 160);
-  panels::TransformPanelActions().OnRotate(0, "45");
-  done();
-  tool(475, 20, 475);
-  panels::RadioPanelActions().OnRadio(20, 1);  // mirror copy YZ
-  done();
-  tool(503, 22, 505);
-  panels::RadioPanelActions().OnRadio(22, 4);  // triangulate the selection
-  done();
-  tool(105, 3, 105);
-  panels::SelectPanelActions().OnCommand(panels::SelectCommand::SelectAll);
-  done();
-  tool(432, 18, 432);
-  panels::RadioPanelActions().OnRadio(18, 1);  // near weld
-  done();
-  tool(418, 17, 418);
-  panels::RadioPanelActions().OnRadio(17, 0);  // double-sided
-  done();
-  EditCut();
-  done();
-  EditPaste();
-  done();
-  lists::MaterialListActions(shell).OnMaterialCommand(lists::kMaterialAdd);
-  done();
-  tool(376, 15, 378, static_cast<float>(theScene.m_currentMaterial));
-  panels::RadioPanelActions().OnRadio(15, 2);  // paint the current model
-  done();
-  lists::ModelListActions(shell).OnLButtonDown(0, 10, false);  // hide model 0
-  done();
-  lists::RenameCurrentModel("Lesson", shell);
-  done();
-  ASSERT_EQ(theScene.m_steps.size(), after.size());
-
-  while (theScene.m_steps.size() > 1) {
-    const size_t n = theScene.m_steps.size();
-    SCOPED_TRACE("undo of step " + std::to_string(n - 1) + ", type " + std::to_string(theScene.m_steps.back().m_type));
-    theScene.UndoStep();
-    ASSERT_EQ(theScene.m_steps.size(), n - 1);
-    // The tools, the selection and the gizmo follow the step that is now current, not what
-    // the edits left after it: compare the scene's content.
-    CCentigrade expected = after[n - 2];
-    expected.m_toolMode = theScene.m_toolMode;
-    expected.m_selectMode = theScene.m_selectMode;
-    expected.m_position = theScene.m_position;
-    ExpectSameScene(theScene, expected, false);
-    EXPECT_TRUE(CornersInside(theScene));
-  }
-  EXPECT_EQ(theScene.m_models.size(), 1u);
-  EXPECT_EQ(theScene.m_materials.size(), 1u);
 }
 
 }  // namespace

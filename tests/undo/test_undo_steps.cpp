@@ -8,6 +8,7 @@
 #include "UndoFixture.h"
 #include "operations/PanelActions.h"
 #include "operations/Transforms.h"
+#include "operations/UvProjection.h"
 
 using namespace undo;
 
@@ -111,9 +112,11 @@ TEST_F(UndoSteps, MoveDragScaleWithAZeroFactorAndRotationOrder) {
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[2].m_y, 1);  // not selected
   EXPECT_EQ(theScene.m_toolMode, 142);
 
-  // Scale (2, 0, 1) is undone by (0.5, 0, 1) about the gizmo centre (2, 2, 2).
+  // A scale drag (2, 0, 1), which keeps no centre of its own, is undone by (0.5, 0, 1) about
+  // the centre it left, where its press put the gizmo: (2, 2, 2).
   theScene.m_models[0].m_vertices[0] = CVector(0, 0, 0);
   theScene.m_models[0].m_vertices[1] = CVector(4, 4, 4);
+  theScene.m_position = CVector(2, 2, 2);
   Push(178, 2, 0, 1);
   theScene.UndoStep();
   const CModel& m = theScene.m_models[0];
@@ -151,9 +154,10 @@ TEST_F(UndoSteps, MoveDragScaleWithAZeroFactorAndRotationOrder) {
 TEST_F(UndoSteps, RotationPivotFromTheTextOrTheGizmoCentre) {
   auto vertexAfterUndo = [&](const CString& text) {
     SetUp();
-    // Vertices (0, 0, 0) and (2, 0, 0) are selected: the gizmo centre is (1, 0, 0).
+    // Vertices (0, 0, 0) and (2, 0, 0) are selected and the gizmo is on their centre (1, 0, 0).
     theScene.m_models = {Make({CVector(0, 0, 0), CVector(2, 0, 0)}, {{0, 1}})};
     SelectVertices(theScene.m_models[0], {0, 1});
+    theScene.m_position = CVector(1, 0, 0);
     Push(159);
     Push(163, 0, 0, 180, text);
     theScene.UndoStep();
@@ -182,6 +186,74 @@ TEST_F(UndoSteps, HiddenFacesFlagFollowsTheUndoneHideAndShow) {
   EXPECT_TRUE(theScene.m_models[0].m_faces[1].m_isHidden);
   EXPECT_FALSE(theScene.m_models[0].m_faces[0].m_isHidden);
   EXPECT_TRUE(theScene.m_hasHiddenFaces);
+}
+
+// ---- the centre the primitives, the UV plane and the gizmo share ----
+
+// A primitive placed by a field keeps its place through the undo of any later step: the select
+// tool (which leaves the centre), the move tool and a select click (which put the gizmo on the
+// selection), so that Create then makes it where the field put it.
+TEST_F(UndoSteps, UndoKeepsThePrimitivePositionAFieldPut) {
+  const struct {
+    const char* name;
+    int type, mode, panel;
+  } laterSteps[] = {{"the select tool", 105, 105, 3}, {"the move tool", 141, 142, 5}, {"a select click", 106, 105, 3}};
+  for (const auto& later : laterSteps) {
+    SCOPED_TRACE(later.name);
+    SetUp();
+    theScene.m_models = {Cube()};
+    SelectFace(theScene.m_models[0], 1);  // a selection whose centre is elsewhere: (0, 0, 1)
+    theScene.m_toolMode = 225;
+    Push(222, 1, 1, 1, "200.000000,200.000000,200.000000", "", 9);
+    panels::PrimitivePanelActions box(*panels::PrimitivePanelSpecFor(9));
+    box.OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
+    theScene.m_toolMode = later.mode;
+    if (later.type != 105) theScene.UpdateGizmoCenter();  // as the command or the click does
+    Push(later.type, 0, 0, 0, "", "", later.panel);
+
+    theStepLog.m_currentPanel = theScene.UndoStep();
+    theScene.Render();
+    EXPECT_FLOAT_EQ(theScene.m_position.m_x, 300);
+    box.OnCreate();
+    float lowest = 1e9f, highest = -1e9f;
+    for (const CVector& v : theScene.m_models.back().m_vertices) {
+      lowest = std::min(lowest, v.m_x);
+      highest = std::max(highest, v.m_x);
+    }
+    EXPECT_FLOAT_EQ((lowest + highest) / 2, 300);
+  }
+}
+
+// The UV plane stays where its field put it through the undo of a later step, so the next UV
+// tool renders the same projection onto the selected faces.
+TEST_F(UndoSteps, UndoKeepsTheUVPlaneAFieldPut) {
+  theScene.m_models = {Cube()};
+  SelectFace(theScene.m_models[0], 0);
+  SelectFace(theScene.m_models[0], 4);
+  theScene.m_position = CVector(0, 0, 200);
+  theScene.m_rotation = CVector(90, 0, 0);
+  theScene.m_scale = CVector(200, 200, 200);
+  theScene.m_toolMode = 543;
+  Push(540, 0, 0, 0, "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,200.000000,200.000000,200.000000", "", 24);
+  theScene.Render();
+  panels::UVPanelActions uv;
+  uv.OnFieldEdit(panels::UVPanelActions::Position, 0, "30");
+  uv.OnFieldEdit(panels::UVPanelActions::Rotation, 1, "20");
+  const CModel projected = theScene.m_models[0];
+  const CVector position = theScene.m_position;
+  theScene.m_toolMode = 105;
+  Push(105, 0, 0, 0, "", "", 3);
+
+  theStepLog.m_currentPanel = theScene.UndoStep();
+  theScene.Render();
+  uv.OnRadio(0);  // the plane's move tool again: it projects at once
+  fixtures::ExpectNearVector(theScene.m_position, position, 1e-5f, "plane centre");
+  EXPECT_FLOAT_EQ(theScene.m_rotation.m_y, 20);
+  for (int f : {0, 4})
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_FLOAT_EQ(theScene.m_models[0].m_faces[f].m_uvs[c].m_u, projected.m_faces[f].m_uvs[c].m_u) << f;
+      EXPECT_FLOAT_EQ(theScene.m_models[0].m_faces[f].m_uvs[c].m_v, projected.m_faces[f].m_uvs[c].m_v) << f;
+    }
 }
 
 // ---- model and material lists ----
@@ -392,19 +464,32 @@ TEST_F(FaceToolUndo, AnUnfinishedFaceDiscardsItsClicks) {
   EXPECT_EQ(theScene.m_models[0].m_faces.size(), 2u);
 }
 
+// Changing the face kind completes the corners placed so far as a face; undoing the change
+// takes that face out again and puts the corners back under construction, as they were.
 TEST_F(FaceToolUndo, AFaceCompletedByAKindChangeKeepsItsCornerCount) {
   theScene.m_models = {TwoQuads()};
   Push(358);
-  Push(364, 0, 0, 0, "0,0,4,0", "1");
-  Push(364, 0, 0, 0, "0,1,4,0", "2");
-  Push(364, 0, 0, 0, "-1,6,4,0", "3").m_undoIndices = {{3}};
+  Push(364, 0, 1, 0, "0,0,4,0", "1");
+  Push(364, 1, 1, 0, "0,1,4,0", "2");
+  Push(364, 5, 5, 0, "-1,6,4,0", "3").m_undoIndices = {{3}};
   theScene.m_models[0].m_vertices.push_back(CVector(5, 5, 0));
-  theScene.m_models[0].m_faces.push_back(Face({0, 1, 6}));
+  theScene.m_models[0].m_faces.push_back(Face({0, 1, 6}, 0));
   theScene.m_verticesPerFace = 3;
   Push(363, 0, 4, 0);
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_verticesPerFace, 4);
   EXPECT_EQ(theScene.m_steps.size(), 5u);
+  EXPECT_EQ(theScene.m_models[0].m_faces.size(), 2u);
+  EXPECT_EQ(theScene.m_models[0].m_vertices.size(), 6u);
+  ASSERT_EQ(theScene.m_clicks.size(), 3u);
+  EXPECT_EQ(theScene.m_clicks[1].m_model, 0);
+  EXPECT_EQ(theScene.m_clicks[1].m_vertex, 1);
+  EXPECT_EQ(theScene.m_clicks[2].m_model, -1);
+  EXPECT_FLOAT_EQ(theScene.m_clicks[2].m_position.m_x, 5);
+  ASSERT_EQ(theScene.m_polygon.m_faces.size(), 1u);
+  EXPECT_EQ(theScene.m_polygon.m_faces[0].CornerCount(), 3);
+  EXPECT_FLOAT_EQ(theScene.m_polygon.m_vertices[1].m_x, 1);
+  EXPECT_TRUE(theScene.m_steps.back().m_undoIndices.empty());
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_EQ(theScene.m_models[0].m_faces.size(), 2u);

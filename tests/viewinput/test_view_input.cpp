@@ -236,12 +236,15 @@ TEST_F(ViewInputTest, StepNumbersAndTexts) {
   EXPECT_EQ(paint.m_param3, 2);
   EXPECT_EQ(shell.viewUpdates, 1);
 
+  // The clicks that make the hit model current keep the one current before the press (for
+  // their undo), and the face from an edge keeps the centre its press gave the gizmo.
+  EXPECT_EQ(paint.m_text, "0");
   scene.m_toolMode = 447;
   scene.m_pickedIndex = -1;
   LeftDrag(1, 1, {});
   EXPECT_EQ(scene.m_steps.back().m_type, 447);
-  EXPECT_EQ(scene.m_steps.back().m_text, "0");
-  EXPECT_EQ(scene.m_steps.back().m_text2, "-1");
+  EXPECT_EQ(scene.m_steps.back().m_text, "0,0");
+  EXPECT_EQ(scene.m_steps.back().m_text2, "-1,1.000000,2.000000,3.000000");
 }
 
 TEST_F(ViewInputTest, RubberBandWithoutHitRecordsNothingButResets) {

@@ -1,0 +1,698 @@
+// A whole lesson that records every kind of step the program records, each through its own
+// road (the tool commands, the panels, the lists, the view's presses and drags, the edit
+// menu), then taken back step by step. After every undo the scene is, by value, what it was
+// when the step that is now current had just been done: in memory, and when the document is
+// saved and read back before every undo.
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "UndoFixture.h"
+#include "support/ImageFixtures.h"
+#include "exchange/MqoReader.h"
+#include "operations/Clipboard.h"
+#include "operations/Extrude.h"
+#include "operations/FaceToolActions.h"
+#include "operations/ListActions.h"
+#include "operations/ModelMaterialPanels.h"
+#include "operations/PanelActions.h"
+#include "operations/PickHits.h"
+#include "operations/UvProjection.h"
+#include "operations/ViewInput.h"
+#include "platform/Numbers.h"
+#include "support/DocumentBytes.h"
+
+using namespace undo;
+
+namespace {
+
+// The view's pick without GL: the hits given for the next press, applied as the pick applies
+// them (the extrude tools build first, the gizmo follows the selection after the hits).
+class ScriptedPick : public ViewInputShell {
+ public:
+  bool Pick(int, int) override {
+    CCentigrade& s = theScene;
+    const bool extruded = BuildExtrudeForPick(s, theStepLog);
+    s.m_gizmoAxis = -1;
+    if (hits.empty()) return DragsWithoutHit(s.m_toolMode) || extruded;
+    std::vector<unsigned int> words;
+    for (const auto& h : hits) words.insert(words.end(), {3u, 1000u, 1000u, h[0], h[1], h[2]});
+    const int count = static_cast<int>(hits.size());
+    hits.clear();
+    const bool result = s.ProcessHits(count, words.data(), words.size());
+    s.UpdateGizmoCenter();
+    return result || extruded;
+  }
+  std::vector<std::array<unsigned int, 3>> hits;  // block, model, element
+};
+
+class NoFrame : public lists::ListShell {
+ public:
+  bool IsPanelShown(int) const override { return false; }
+  void SwitchPropertyView(int panel) override { theStepLog.m_currentPanel = panel; }
+  void UpdateAllViews() override {}
+};
+
+// The tool commands as the frame runs them: tool mode, what the command resets, its panel and
+// the numbers and text of its step.
+enum class Reset { None, SelectMode, Gizmo, Primitive, UVPlane };
+enum class Numbers { Zero, OldDivisions, CurrentModel, CurrentMaterial };
+struct ToolCommand {
+  int step, toolMode, panel;
+  Reset reset = Reset::None;
+  Numbers numbers = Numbers::Zero;
+  CVector divisions = CVector(), size = CVector();
+};
+const ToolCommand kTools[] = {
+    {3, 3, 0},
+    {105, 105, 3, Reset::SelectMode},
+    {129, 129, 4},
+    {141, 142, 5, Reset::Gizmo},
+    {159, 160, 6, Reset::Gizmo},
+    {177, 178, 7, Reset::Gizmo},
+    {195, 198, 8, Reset::Primitive, Numbers::OldDivisions, CVector(4, 4, 4), CVector(200, 200, 200)},
+    {222, 225, 9, Reset::Primitive, Numbers::OldDivisions, CVector(1, 1, 1), CVector(200, 200, 200)},
+    {251, 254, 10, Reset::Primitive, Numbers::OldDivisions, CVector(8, 8, 0), CVector(200, 200, 200)},
+    {277, 280, 11, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
+    {304, 307, 12, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
+    {331, 334, 13, Reset::Primitive, Numbers::OldDivisions, CVector(16, 8, 1), CVector(200, 100, 200)},
+    {358, 364, 14, Reset::None, Numbers::CurrentModel},
+    {376, 378, 15, Reset::None, Numbers::CurrentMaterial},
+    {391, 392, 0},
+    {403, 404, 16},
+    {418, 418, 17},
+    {432, 432, 18},
+    {446, 447, 0},
+    {458, 460, 19},
+    {475, 475, 20},
+    {489, 489, 21},
+    {503, 505, 22},
+    {523, 525, 23},
+    {540, 543, 24, Reset::UVPlane},
+};
+
+CString Triple(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
+
+// The number the pick gives edge `edge` of face `face` (counted over the live visible faces).
+unsigned int EdgeNumber(const CModel& model, int face, int edge) {
+  int number = 0;
+  for (int f = 0; f < face; ++f)
+    if (!model.m_faces[f].m_isRemoved && !model.m_faces[f].m_isHidden) number += EdgeNumberCount(model.m_faces[f]);
+  return static_cast<unsigned int>(number + edge);
+}
+
+// The number of the edge the model's last two faces share (a diagonal the tools just made).
+unsigned int DiagonalOfLastTwo(const CModel& model) {
+  const int a = static_cast<int>(model.m_faces.size()) - 2;
+  const CFace &x = model.m_faces[a], &y = model.m_faces[a + 1];
+  for (int e = 0; e < x.CornerCount(); ++e) {
+    const int p = x.m_vertices[e], q = x.m_vertices[(e + 1) % x.CornerCount()];
+    bool hasP = false, hasQ = false;
+    for (int v : y.m_vertices) {
+      hasP = hasP || v == p;
+      hasQ = hasQ || v == q;
+    }
+    if (hasP && hasQ) return EdgeNumber(model, a, e);
+  }
+  ADD_FAILURE() << "the last two faces share no edge";
+  return 0;
+}
+
+class UndoLesson : public UndoTest {
+ protected:
+  // ---- recording ----
+
+  // After each action: the scene as it stands, for every step the action recorded.
+  void Done() {
+    ASSERT_GT(theScene.m_steps.size(), after.size())
+        << "the action after a step of type " << theScene.m_steps.back().m_type << " recorded nothing";
+    while (after.size() < theScene.m_steps.size()) {
+      after.push_back(theScene);
+      types.insert(theScene.m_steps[after.size() - 1].m_type);
+    }
+  }
+
+  void Tool(int step) {
+    const ToolCommand* tool = nullptr;
+    for (const ToolCommand& t : kTools)
+      if (t.step == step) tool = &t;
+    ASSERT_NE(tool, nullptr) << step;
+    CCentigrade& s = theScene;
+    float n[3] = {0, 0, 0};
+    CString text;
+    if (tool->numbers == Numbers::OldDivisions) {
+      n[0] = s.m_divisions.m_x;
+      n[1] = s.m_divisions.m_y;
+      n[2] = s.m_divisions.m_z;
+      text = Triple(s.m_scale);
+    }
+    if (tool->numbers == Numbers::CurrentModel) n[0] = static_cast<float>(s.m_currentModel);
+    if (tool->numbers == Numbers::CurrentMaterial) n[0] = static_cast<float>(s.m_currentMaterial);
+    std::vector<std::vector<VertexPosition>> uvs(s.m_models.size());
+    std::vector<std::vector<int>> bare(s.m_models.size());
+    if (tool->reset == Reset::UVPlane) {
+      // What the projection is about to replace: the plane and the selected faces' UVs.
+      text = Triple(s.m_position) + "," + Triple(s.m_rotation) + "," + Triple(s.m_scale);
+      for (size_t m = 0; m < s.m_models.size(); ++m) {
+        const CModel& model = s.m_models[m];
+        if (model.m_isRemoved || model.m_state != 0) continue;
+        for (size_t f = 0; f < model.m_faces.size(); ++f) {
+          const CFace& face = model.m_faces[f];
+          if (face.m_isRemoved || face.m_isHidden || !face.m_isSelected) continue;
+          if (face.m_uvs.empty()) bare[m].push_back(static_cast<int>(f));
+          for (size_t c = 0; c < face.m_uvs.size(); ++c)
+            uvs[m].push_back(VertexPosition{static_cast<int>(f * 4 + c), face.m_uvs[c].m_u, face.m_uvs[c].m_v, 0});
+        }
+      }
+      s.m_position = CVector(0, 0, 200);
+      s.m_rotation = CVector(90, 0, 0);
+      s.m_scale = CVector(200, 200, 200);
+    }
+    s.m_toolMode = tool->toolMode;
+    if (tool->reset == Reset::SelectMode) s.m_selectMode = 0;
+    if (tool->reset == Reset::Gizmo) s.UpdateGizmoCenter();
+    if (tool->reset == Reset::Primitive) {
+      s.m_divisions = tool->divisions;
+      s.m_scale = tool->size;
+    }
+    theStepLog.m_currentPanel = tool->panel;
+    COperation* recorded = Record(step, n[0], n[1], n[2], text);
+    if (tool->reset == Reset::UVPlane) {
+      recorded->m_undoPositions = uvs;
+      recorded->m_undoIndices = bare;
+    }
+    s.Render();
+    Done();
+  }
+
+  // A press with the given hits, a drag by (dx, dy) and the release.
+  void Press(std::vector<std::array<unsigned int, 3>> hits, int dx = 0, int dy = 0) {
+    pick.hits = std::move(hits);
+    input.LButtonDown(100, 100);
+    if (dx || dy) input.MouseMove(100 + dx, 100 + dy, kLeftButton);
+    input.LButtonUp(100 + dx, 100 + dy);
+    Done();
+  }
+  void GizmoDrag(unsigned int axis, int dx, int dy = 0) { Press({{PICK_GIZMO, 0, axis}}, dx, dy); }
+
+  void Radio(int panel, int index) {
+    theStepLog.m_currentPanel = panel;
+    ASSERT_NE(panels::RadioPanelActions().OnRadio(panel, index), nullptr);
+    Done();
+  }
+  void Select(panels::SelectCommand command) {
+    panels::SelectPanelActions().OnCommand(command);
+    Done();
+  }
+
+  void PlayLesson();
+
+  // ---- undoing ----
+
+  // What the Undo command does around the scene's undo.
+  void UndoLikeTheCommand() {
+    theStepLog.m_currentPanel = theScene.UndoStep();
+    theStepLog.TrimToStepCount();
+    theScene.Render();
+  }
+
+  // Writes the document and reads it into a fresh scene, as saving and opening it later does.
+  void SaveAndReload() {
+    const std::vector<uint8_t> bytes = fixtures::DocumentBytes(theScene);
+    theScene = CCentigrade();
+    std::string error;
+    ASSERT_TRUE(fixtures::LoadBytes(bytes, theScene, nullptr, &error)) << error;
+    // What opening a document does after reading it (textures aside: their files are not here).
+    theScene.UpdateMaterialColors();
+    theScene.UpdateAllNormals();
+    theStepLog.RebuildWorkStepList(static_cast<int>(theScene.m_steps.size()));
+  }
+
+  // Where a primitive or the UV plane holds the centre, it is exactly the one the step left.
+  // Elsewhere it is the gizmo's: the one the step left, or, where the step keeps none and had
+  // left it elsewhere, the centre of the selection given back, where the next press puts the
+  // gizmo (never the origin or a primitive's place by accident).
+  void ExpectCentreGivenBack(const CCentigrade& expected) {
+    const CVector& centre = theScene.m_position;
+    auto near = [](const CVector& a, const CVector& b) {
+      return std::fabs(a.m_x - b.m_x) < 1e-3f && std::fabs(a.m_y - b.m_y) < 1e-3f && std::fabs(a.m_z - b.m_z) < 1e-3f;
+    };
+    const int type = expected.m_steps.back().m_type;
+    if ((type >= 195 && type <= 347) || (type >= 540 && type <= 556) || near(centre, expected.m_position)) {
+      fixtures::ExpectNearVector(centre, expected.m_position, 1e-3f, "centre the step left");
+      return;
+    }
+    CCentigrade gizmo = expected;
+    gizmo.m_toolMode = 142;
+    gizmo.UpdateGizmoCenter();
+    fixtures::ExpectNearVector(centre, gizmo.m_position, 1e-3f, "gizmo on the selection given back");
+  }
+
+  void UndoToTheFirstStep(bool reloadEachTime) {
+    fixtures::SceneComparison how = UndoComparison();
+    how.centre = false;  // ExpectCentreGivenBack
+    // Undo sets the tool mode to the type of the step it returns to (or the tool its table
+    // names), not the code the tool had.
+    how.toolMode = false;
+    if (reloadEachTime) {
+      // What a document does not keep: hidden faces (saved visible), the select mode and the
+      // plane's orientation (the panel's own state).
+      how.hiddenFaces = false;
+      how.selectMode = false;
+      how.planeOrientation = false;
+    }
+    while (theScene.m_steps.size() > 1) {
+      if (reloadEachTime) SaveAndReload();
+      const size_t count = theScene.m_steps.size();
+      SCOPED_TRACE("undo of step " + std::to_string(count - 1) + ", type " +
+                   std::to_string(theScene.m_steps.back().m_type));
+      UndoLikeTheCommand();
+      ASSERT_LT(theScene.m_steps.size(), count);
+      const CCentigrade& expected = after[theScene.m_steps.size() - 1];
+      ExpectSameScene(theScene, expected, how);
+      ExpectCentreGivenBack(expected);
+      EXPECT_TRUE(CornersInside(theScene));
+      if (HasFailure()) return;  // one undo's faults, not their echo in every later one
+    }
+  }
+
+  std::vector<CCentigrade> after;  // the scene after each step
+  std::set<int> types;             // the step types the lesson recorded
+  NoFrame frame;
+  ScriptedPick pick;
+  ViewInput input{theScene, theStepLog, pick};
+};
+
+void UndoLesson::PlayLesson() {
+  CCentigrade& s = theScene;
+  s.m_viewWidth = 640;
+  s.m_viewHeight = 480;
+  s.Render();
+  Done();  // the new document's first step
+
+  // ---- primitives: every family, its buttons, drags and fields, then the model ----
+  Tool(3);
+  for (int panel = 8; panel <= 13; ++panel) {
+    SCOPED_TRACE("primitive panel " + std::to_string(panel));
+    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
+    panels::PrimitivePanelActions actions(spec);
+    Tool(panel == 8 ? 195 : panel == 9 ? 222 : panel == 10 ? 251 : panel == 11 ? 277 : panel == 12 ? 304 : 331);
+    const panels::PrimitiveGroup groups[] = {panels::PrimitiveGroup::Position, panels::PrimitiveGroup::Size,
+                                             panels::PrimitiveGroup::Divisions};
+    for (panels::PrimitiveGroup group : groups) {
+      const int g = static_cast<int>(group);
+      actions.OnToolButton(group);
+      Done();
+      if (group != panels::PrimitiveGroup::Divisions) GizmoDrag(0, 30 + 10 * panel);
+      for (int axis = 0; axis < 3; ++axis) {
+        if (spec.m_fieldSteps[g][axis] == 0) continue;
+        const char* value = g == 0 ? "-35.5" : g == 1 ? "120" : "3";
+        actions.OnFieldEdit(group, axis, value);
+        Done();
+      }
+    }
+    if (panel == 8) {
+      actions.OnOrientation(2);
+      Done();
+    }
+    actions.OnCreate();
+    Done();
+  }
+  // A primitive placed by a field, then another tool: its undo keeps the placed position.
+  Tool(222);
+  panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(9))
+      .OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
+  Done();
+  Tool(105);
+
+  // ---- an imported file ----
+  {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kestrin_undo_lesson.mqo";
+    {
+      std::ofstream out(path);
+      out << "Metasequoia Document\nFormat Text Ver 1.0\n\nMaterial 1 {\n"
+             "\t\"red\" col(1.000 0.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) power(5.00)\n}\n"
+             "Object \"imported\" {\n\tvertex 4 {\n\t\t0 0 0\n\t\t100 0 0\n\t\t100 100 0\n\t\t0 100 0\n\t}\n"
+             "\tface 1 {\n\t\t4 V(0 1 2 3) M(0) UV(0 0 1 0 1 1 0 1)\n\t}\n}\nEof\n";
+    }
+    const bool read = OpenMqoFile(s, theStepLog, path.string(), true).Succeeded();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(read);
+    Done();
+  }
+  // Models now: 0 the first (empty), 1 plane, 2 box, 3 sphere, 4 cylinder, 5 cone, 6 ring,
+  // 7 the imported quad.
+  ASSERT_EQ(s.m_models.size(), 8u);
+  const int box = 2, sphere = 3, ring = 6, imported = 7;
+
+  // ---- the model list and the model panel ----
+  lists::ModelListActions models(frame);
+  auto modelRow = [&](int model) {
+    const std::vector<lists::ListRow> rows = lists::ModelRows(s);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].index == model) return static_cast<int>(r);
+    return -1;
+  };
+  models.OnModelCommand(lists::kModelSettings);
+  Done();
+  models.OnLButtonDown(modelRow(sphere), 100, false);  // a name: the sphere is current
+  Done();
+  models.OnLButtonDown(modelRow(ring), 10, false);  // the eye: the ring hides
+  Done();
+  models.OnLButtonDown(modelRow(ring), 10, false);  // and shows again
+  Done();
+  models.OnLButtonDown(modelRow(ring), 30, false);  // the key: the ring is locked
+  Done();
+  models.OnLButtonDown(modelRow(ring), 30, false);  // and free again
+  Done();
+  models.OnModelCommand(lists::kModelAdd);
+  Done();
+  models.OnModelCommand(lists::kModelDuplicate);
+  Done();
+  models.OnModelCommand(lists::kModelDelete);
+  Done();
+  models.OnLButtonDown(modelRow(0), 100, false);
+  Done();
+  models.OnLButtonDown(modelRow(8), 100, true);  // Ctrl: the added model absorbs the first
+  Done();
+  models.OnLButtonDown(modelRow(box), 100, false);
+  Done();
+  {
+    panels::ModelPanelActions panel;
+    panel.OnKillFocusName("Lesson box");
+    Done();
+    panel.OnKillFocusSmoothingAngle("30");
+    Done();
+    for (int radio : {1, 2, 3, 0, 1}) {
+      panel.OnSubdivision(radio);
+      Done();
+    }
+  }
+
+  // ---- the material list and the material panel ----
+  lists::MaterialListActions materials(frame);
+  materials.OnMaterialCommand(lists::kMaterialSettings);
+  Done();
+  materials.OnMaterialCommand(lists::kMaterialAdd);
+  Done();
+  materials.OnMaterialCommand(lists::kMaterialDuplicate);
+  Done();
+  materials.OnLButtonDown(1, false);
+  Done();
+  materials.OnLButtonDown(3, true);  // Ctrl: the duplicate absorbs the imported material
+  Done();
+  materials.OnLButtonDown(0, false);
+  Done();
+  {
+    panels::MaterialPanelActions panel;
+    for (int v = 0; v < panels::kMaterialValueCount; ++v) {
+      const auto value = static_cast<panels::MaterialValue>(v);
+      panel.OnValueEdit(value, "0.25");
+      Done();
+      panel.OnTrackbarReleased(value, 60);
+      Done();
+    }
+    panel.OnKillFocusName("Lesson material");
+    Done();
+    // Textures that load (one that does not changes nothing and records nothing).
+    // The file dialog makes the chosen file's folder the current one.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(fixtures::TestDataDir() + "/images/bmp");
+    panel.OnTextureChosen(fixtures::TestDataDir() + "/images/bmp/suite_g_rgb24.bmp");
+    std::filesystem::current_path(here);
+    Done();
+    panel.OnKillFocusTextureName(fixtures::TestDataDir() + "/images/bmp/suite_g_pal8.bmp");
+    Done();
+  }
+
+  // ---- selection ----
+  Tool(105);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 0}});
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
+  for (int mode : {1, 2, 3, 0}) {
+    panels::SelectPanelActions().OnSelectMode(mode);
+    Done();
+  }
+  Select(panels::SelectCommand::SelectAll);
+  Select(panels::SelectCommand::DeselectAll);
+  models.OnLButtonDown(modelRow(imported), 100, false);
+  Done();
+  Select(panels::SelectCommand::CurrentModel);
+  Select(panels::SelectCommand::DeselectAll);
+  Select(panels::SelectCommand::CurrentMaterial);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 2}});
+  Select(panels::SelectCommand::Hide);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 3}});
+  Select(panels::SelectCommand::Show);
+  Select(panels::SelectCommand::Fix);
+  Select(panels::SelectCommand::Unfix);
+  Tool(129);
+  Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 0}, {PICK_VERTEX, static_cast<unsigned int>(sphere), 1}},
+        40, 30);
+
+  // ---- move, rotate and scale ----
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 0}});
+  Tool(141);
+  GizmoDrag(1, 0, -25);
+  {
+    panels::TransformPanelActions panel;
+    for (int axis = 0; axis < 3; ++axis) {
+      panel.OnRelativeMove(axis, "7.5");
+      Done();
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      panel.OnAbsoluteMove(axis, "12");
+      Done();
+    }
+  }
+  Tool(159);
+  GizmoDrag(0, 15);
+  {
+    panels::TransformPanelActions panel;
+    panel.OnCenter(1, "40");  // a typed centre: no step of its own
+    for (int axis = 0; axis < 3; ++axis) {
+      panel.OnRotate(axis, "33");
+      Done();
+    }
+  }
+  Tool(177);
+  GizmoDrag(3, 20);
+  {
+    panels::TransformPanelActions panel;
+    panel.OnCenter(0, "-50");
+    panel.OnScale(0, "1.5");
+    Done();
+    panel.OnScale(2, "0.75");
+    Done();
+  }
+
+  // ---- the face tools ----
+  models.OnLButtonDown(modelRow(imported), 100, false);
+  Done();
+  Tool(358);
+  Radio(14, 1);  // triangles
+  const unsigned int im = static_cast<unsigned int>(imported);
+  for (unsigned int v : {0u, 1u, 2u}) Press({{PICK_VERTEX, im, v}});
+  Radio(14, 2);  // quads
+  for (unsigned int v : {0u, 2u}) Press({{PICK_VERTEX, im, v}});
+  Radio(14, 0);  // lines: the two corners placed become a line
+  Press({{PICK_VERTEX, im, 1}});
+  Press({{PICK_VERTEX, im, 3}});
+
+  Tool(376);
+  Radio(15, 0);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 4}});
+  Tool(105);
+  Press({{PICK_FACE, static_cast<unsigned int>(sphere), 0}});
+  Press({{PICK_FACE, static_cast<unsigned int>(sphere), 1}});
+  Tool(376);
+  Radio(15, 1);
+  Radio(15, 2);
+  Tool(391);
+  Press({{PICK_FACE, static_cast<unsigned int>(sphere), 5}});
+  Tool(403);
+  Press({{PICK_FACE, static_cast<unsigned int>(sphere), 6}});
+  Radio(16, 0);
+  Radio(16, 1);
+  Radio(16, 2);
+
+  // ---- mesh edits ----
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 5}});
+  Tool(418);
+  Radio(17, 0);
+  Radio(17, 1);
+  Radio(17, 2);
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 10}});
+  Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 11}});
+  Tool(432);
+  Radio(18, 0);
+  Radio(18, 1);
+  Radio(18, 2);
+
+  // A face from a selected edge of the imported quad, dragged out.
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_EDGE, im, 0}});
+  Tool(446);
+  Press({{PICK_EDGE, im, 0}}, 20, -10);
+
+  // Extrusions: each press builds, the drag pulls, the release records.
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
+  Tool(458);
+  Radio(19, 0);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 1}}, 0, 12);
+  Tool(105);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 3}});
+  Tool(458);
+  Radio(19, 1);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 3}}, 0, 8);
+  Tool(105);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 4}});
+  Tool(458);
+  Radio(19, 2);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 4}}, 0, 3);
+
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(sphere), 2}});
+  Tool(475);
+  Radio(20, 0);
+  Radio(20, 1);
+  Radio(20, 2);
+
+  // Subdivision: levels set in the model panel, then frozen and released.
+  models.OnLButtonDown(modelRow(box), 100, false);
+  Done();
+  panels::ModelPanelActions().OnSubdivision(1);
+  Done();
+  Tool(489);
+  Radio(21, 0);
+  panels::ModelPanelActions().OnSubdivision(2);
+  Done();
+  models.OnLButtonDown(modelRow(sphere), 100, false);
+  Done();
+  panels::ModelPanelActions().OnSubdivision(1);
+  Done();
+  Tool(489);
+  Radio(21, 1);
+  panels::ModelPanelActions().OnSubdivision(3);
+  Done();
+  Tool(489);
+  Radio(21, 2);
+
+  // The diagonal tools: a quad split, its diagonal swapped and deleted; another quad split
+  // and a vertex added on its diagonal.
+  Tool(503);
+  Press({{PICK_FACE, im, 0}});
+  Radio(22, 1);
+  Press({{PICK_EDGE, im, DiagonalOfLastTwo(s.m_models[imported])}});
+  Radio(22, 2);
+  Press({{PICK_EDGE, im, DiagonalOfLastTwo(s.m_models[imported])}});
+  Radio(22, 0);
+  Press({{PICK_FACE, static_cast<unsigned int>(ring), 3}});
+  Radio(22, 3);
+  Press({{PICK_EDGE, static_cast<unsigned int>(ring), DiagonalOfLastTwo(s.m_models[ring])}});
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 2}});
+  Tool(503);
+  Radio(22, 4);
+
+  // The knife and the belt tools.
+  Tool(523);
+  Radio(23, 0);
+  Press({}, 200, 150);  // a knife drag: its begin and end steps
+  Radio(23, 1);
+  Press({{PICK_EDGE, static_cast<unsigned int>(ring), 5}});
+  Radio(23, 2);
+  Press({{PICK_EDGE, static_cast<unsigned int>(ring), 40}});
+
+  // ---- the edit menu ----
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(sphere), 3}});
+  EditCopy();
+  Done();
+  EditCut();
+  Done();
+  EditPaste();
+  Done();
+
+  // ---- the UV plane ----
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 0}});
+  Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
+  Tool(540);
+  {
+    panels::UVPanelActions panel;
+    const int radios[] = {1, 2, 0};
+    for (int radio : radios) {
+      panel.m_nRadio = radio;
+      panel.OnRadio(radio);
+      Done();
+      GizmoDrag(static_cast<unsigned int>(radio == 1 ? 1 : 0), 25);
+    }
+    using G = panels::UVPanelActions;
+    const std::pair<G::Group, int> fields[] = {{G::Position, 0}, {G::Position, 1}, {G::Position, 2},
+                                               {G::Rotation, 0}, {G::Rotation, 1}, {G::Rotation, 2},
+                                               {G::Size, 0},     {G::Size, 2}};
+    for (const auto& [group, axis] : fields) {
+      panel.OnFieldEdit(group, axis, "45");
+      Done();
+    }
+  }
+  // Another tool after the plane: undoing it keeps the plane where the fields put it.
+  Tool(105);
+  Select(panels::SelectCommand::SelectAll);
+}
+
+TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
+  PlayLesson();
+  if (HasFatalFailure()) return;
+  // Every type the program records is in the lesson.
+  std::set<int> missing;
+  for (int t : {1,   2,   3,   14,  15,  16,  27,  28,  29,  30,  31,  32,  43,  44,  45,  46,  47,  48,  59,  60,
+                61,  62,  63,  74,  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 129, 130,
+                141, 142, 143, 144, 145, 146, 147, 148, 159, 160, 161, 162, 163, 177, 178, 210, 358, 359, 361, 362,
+                363, 360, 364, 376, 377, 378, 379, 380, 391, 392, 403, 404, 405, 406, 407, 418, 419, 420, 421, 432,
+                433, 434, 435, 446, 447, 458, 459, 460, 461, 462, 463, 464, 475, 476, 477, 478, 489, 490, 491, 492,
+                503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 523, 524, 525, 526, 527, 528, 529, 540, 542, 543,
+                544, 545, 546, 547, 549, 550, 551, 552, 553, 554, 555, 556})
+    if (!types.count(t)) missing.insert(t);
+  for (int t = 75; t <= 94; ++t)
+    if (!types.count(t)) missing.insert(t);
+  for (int panel = 8; panel <= 13; ++panel) {
+    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
+    const int commands[] = {195, 222, 251, 277, 304, 331};
+    std::vector<int> family = {spec.m_toolCodes[0], spec.m_toolCodes[1], spec.m_createStep, commands[panel - 8]};
+    for (int g = 0; g < 3; ++g) {
+      family.push_back(spec.m_buttonSteps[g]);
+      for (int axis = 0; axis < 3; ++axis)
+        if (spec.m_fieldSteps[g][axis]) family.push_back(spec.m_fieldSteps[g][axis]);
+    }
+    for (int t : family)
+      if (!types.count(t)) missing.insert(t);
+  }
+  ASSERT_TRUE(missing.empty()) << "not in the lesson: " << ::testing::PrintToString(missing);
+  UndoToTheFirstStep(false);
+}
+
+TEST_F(UndoLesson, EveryStepUndoneAfterTheDocumentWasSavedAndReadBack) {
+  PlayLesson();
+  if (HasFatalFailure()) return;
+  UndoToTheFirstStep(true);
+}
+
+}  // namespace
