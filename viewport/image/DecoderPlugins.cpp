@@ -17,7 +17,9 @@ class PluginHandle {
   PluginHandle(const char* fileName, const char* entry) {
     std::string dir = kestrin::PluginDirectory();
     if (dir.empty()) return;
-    m_handle = dlopen((dir + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded for real: the decoder library beneath the JPEG plug-in has thread-local
+    // data, and unloading it leaves the thread's record of that data pointing at freed memory.
+    m_handle = dlopen((dir + fileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (m_handle) m_entry = dlsym(m_handle, entry);
   }
   ~PluginHandle() {
