@@ -2,9 +2,7 @@
 // would give.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -22,6 +20,7 @@
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
+#include "support/MemoryLimit.h"
 
 namespace {
 
@@ -322,19 +321,6 @@ TEST(FbxLegacy, ATextureOnTheModelGoesToThePolygonsMaterials) {
 
 namespace {
 
-// Address-space limits cannot be used under the address sanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCanLimitMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCanLimitMemory = false;
-#else
-constexpr bool kCanLimitMemory = true;
-#endif
-#else
-constexpr bool kCanLimitMemory = true;
-#endif
-
 // A version 6 binary file whose one mesh has `count` doubles of zeros as its vertices,
 // compressed, and claims `claim` elements for them.
 std::string BoardWithVertices(uint32_t count, uint32_t claim) {
@@ -363,21 +349,6 @@ std::string BoardWithVertices(uint32_t count, uint32_t claim) {
   return out;
 }
 
-// Runs `work` in a child process under a 1.5 GB address-space limit; its exit status.
-int UnderMemoryLimit(const std::function<int()>& work) {
-  const pid_t child = fork();
-  if (child == 0) {
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = rlim_t{1536} << 20;
-    setrlimit(RLIMIT_AS, &limit);
-    alarm(60);  // a hang fails the test instead of stopping the run
-    _exit(work());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
-
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
  public:
@@ -394,20 +365,21 @@ class ScopedEnv {
 };
 
 TEST(FbxReaderProcess, AnArrayClaimingBillionsOfElementsTakesNoMemory) {
-  if (!kCanLimitMemory) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
   TempFolder folder("claim");
   const std::string path = folder / "claim.fbx";
   fbx_fixtures::WriteBytes(path, BoardWithVertices(6000, 0xFFFFFFFFu));  // a few kilobytes
-  const int status = UnderMemoryLimit([&] {
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
     CCentigrade scene;
     const int code = ImportFbxFile(scene, path);
     return code == FBX_ERR_READ && scene.m_models.size() == 1 ? 0 : 1;
   });
-  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);
 }
 
 TEST(FbxReaderProcess, AReaderOverItsMemoryLimitFailsWithItsMessage) {
-  if (!kCanLimitMemory) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   TempFolder folder("limit");

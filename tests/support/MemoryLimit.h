@@ -13,19 +13,11 @@
 #include <cstring>
 #include <functional>
 
+#include "support/ChildProcess.h"
+
 namespace fixtures {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+constexpr bool kUnderAddressSanitizer = !kAddressSpaceLimitWorks;
 
 constexpr uint64_t kChildAddressSpace = uint64_t{1536} << 20;  // 1.5 GB
 
