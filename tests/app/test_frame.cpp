@@ -40,7 +40,7 @@ TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
     frame.SwitchPropertyView(c.panel);
     EXPECT_EQ(frame.CurrentPanel(), c.panel);
     EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(c.panel));
-    EXPECT_EQ(frame.PanelStack()->currentWidget(), panel);
+    EXPECT_EQ(frame.PanelStack()->ShownView(), panel);
     EXPECT_TRUE(theScene.m_clicks.empty());
     EXPECT_TRUE(theScene.m_polygon.m_vertices.empty());
     EXPECT_EQ(panel->initialUpdates, c.initial) << "panel " << c.panel;
@@ -138,7 +138,7 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);
     EXPECT_EQ(theScene.m_toolMode, c.toolMode);
     EXPECT_EQ(frame.CurrentPanel(), c.panel);
-    EXPECT_EQ(frame.PanelStack()->currentWidget(), frame.PanelView(c.panel));
+    EXPECT_EQ(frame.PanelStack()->ShownView(), frame.PanelView(c.panel));
     EXPECT_TRUE(frame.Document().IsModified());
     // Exactly this tool's button is pressed.
     for (const Case& other : cases)
@@ -274,7 +274,7 @@ TEST_F(ShellTest, TheProgramsOwnPanelsTakeEveryToolCommand) {
     SCOPED_TRACE(tool.command);
     m_frame->Action(tool.command)->trigger();
     EXPECT_EQ(theScene.m_steps.back().m_type, tool.stepType);
-    EXPECT_EQ(m_frame->PanelStack()->currentWidget(), m_frame->PanelView(tool.panel));
+    EXPECT_EQ(m_frame->PanelStack()->ShownView(), m_frame->PanelView(tool.panel));
     EXPECT_EQ(m_frame->PanelView(tool.panel)->PanelIndex(), tool.panel);
   }
   EXPECT_TRUE(messages.isEmpty());
