@@ -19,6 +19,7 @@
 #include "app/DisplayBar.h"
 #include "app/KestrinApp.h"
 #include "app/KestrinView.h"
+#include "app/KeyboardLocks.h"
 #include "app/ListDialog.h"
 #include "app/MaterialList.h"
 #include "app/ModelList.h"
@@ -85,8 +86,9 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   if (options.prompts.askToSave) m_prompts.askToSave = options.prompts.askToSave;
   if (options.prompts.fileName) m_prompts.fileName = options.prompts.fileName;
   m_prompts.color = options.prompts.color ? options.prompts.color : [](QWidget* parent, const QColor& initial) {
-    // Qt's dialog always shows the full form, custom colours included.
-    return QColorDialog::getColor(initial, parent, QString::fromUtf8("色の設定"));
+    // Qt's own dialog: it always shows the full form, custom colours included, and speaks
+    // Japanese (the desktop's would speak the desktop's language).
+    return QColorDialog::getColor(initial, parent, QString::fromUtf8("色の設定"), QColorDialog::DontUseNativeDialog);
   };
   m_document = std::make_unique<CDocumentCommands>(*this);
   m_host = std::make_unique<QtHost>(*this);
@@ -562,12 +564,8 @@ void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   // The idle text sits under the command prompts, which cover it while a command is pointed at.
   bar->addWidget(new QLabel(QString::fromUtf8("レディ")), 1);
-  // The key-state panes; the keyboard's lock states are not read, so they stay grey.
-  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-    auto* label = new QLabel(QString::fromLatin1(indicator));
-    label->setEnabled(false);
-    bar->addPermanentWidget(label);
-  }
+  // The key-state panes follow the keyboard's locks where the platform reports them.
+  m_lockIndicators = new CLockIndicators(bar);
 }
 
 void CMainFrame::UpdateCommandUI() {

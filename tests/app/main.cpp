@@ -1,13 +1,11 @@
-// Widget tests need a QApplication before any widget exists.
+// Widget tests run under the application the program runs: its identity, its Japanese
+// interface and its numeric locale.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
-#include <clocale>
+#include "app/KestrinApp.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
+  CKestrinApp app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
