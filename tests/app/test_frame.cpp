@@ -1,5 +1,8 @@
 #include <QAction>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTest>
+#include <QStyle>
 
 #include "ShellFixture.h"
 #include "app/Splitters.h"
@@ -299,4 +302,32 @@ TEST_F(ShellTest, CameraPresetsKeepTheDistanceAndRecordNothing) {
   EXPECT_EQ(frame.Action(32791)->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_FALSE(frame.Document().IsModified());
+}
+
+TEST_F(ShellTest, BothToolbarsShareOneButtonSizeThatHoldsEveryCaption) {
+  CMainFrame& frame = Start();
+  QSize size;
+  int buttons = 0;
+  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()}) {
+    for (QAction* action : bar->actions()) {
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+      if (!button) continue;
+      ++buttons;
+      if (size.isEmpty()) size = button->size();
+      EXPECT_EQ(button->size(), size) << action->iconText().toStdString();
+      const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 2 * frame)
+          << action->iconText().toStdString();
+      EXPECT_LE(button->sizeHint().height(), button->height()) << action->iconText().toStdString();
+    }
+  }
+  EXPECT_EQ(buttons, 13 + 24);
+}
+
+TEST_F(ShellTest, TheToolbarsFitTheWindowAsItOpens) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
+    for (QAction* action : bar->actions())
+      if (!action->isSeparator()) EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->iconText().toStdString();
 }
