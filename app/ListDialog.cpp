@@ -3,26 +3,44 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
+
+namespace {
+constexpr int kFontPoints = 12;
+constexpr int kWidthDlu = 126, kHeightDlu = 157, kListMarginDlu = 5;
+}  // namespace
 
 CListDialog::CListDialog(StepLog& log, QWidget* parent) : QDialog(parent, Qt::Tool), m_log(log) {
   setWindowTitle(QString::fromUtf8("作業工程(ダブルクリックで工程削除)"));
   setModal(false);
+  // The window's template: 126 x 157 dialog units of its 12-point Gothic, the list 5 units in
+  // from every side; the units come from the font, so the lines get the room they were given.
+  setFont(panelkit::GothicFont(kFontPoints));
+  const panelkit::DialogUnits units(font());
   m_list = new QListWidget(this);
   m_list->setObjectName("workSteps");
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A step's instruction longer than the list is wide wraps onto further lines: no line is cut.
+  m_list->setWordWrap(true);
+  m_list->setTextElideMode(Qt::ElideNone);
+  m_list->setResizeMode(QListView::Adjust);
   auto* layout = new QVBoxLayout(this);
   // The list keeps the same margin on all four sides as the window is resized.
-  layout->setContentsMargins(8, 8, 8, 8);
+  const int marginX = units.X(kListMarginDlu), marginY = units.Y(kListMarginDlu);
+  layout->setContentsMargins(marginX, marginY, marginX, marginY);
   layout->addWidget(m_list);
-  // 126 x 157 dialog units at 12-point type, placed at (100, 100) like the other tool windows.
-  resize(190, 255);
+  resize(units.X(kWidthDlu), units.Y(kHeightDlu));
   move(100, 100);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &CListDialog::OnDoubleClicked);
 }
 
 bool CListDialog::AddLine(const CString& line) {
-  m_list->addItem(QString::fromUtf8(kestrin::Cp932ToUtf8(line)));
+  // The number lists of the instructions ("(2.750000,1.500000,-0.250000)") may wrap after a
+  // comma, where line breaking would otherwise keep the whole list on one line.
+  QString shown = QString::fromUtf8(kestrin::Cp932ToUtf8(line));
+  shown.replace(QLatin1Char(','), QStringLiteral(",\u200B"));
+  m_list->addItem(shown);
   m_list->scrollToBottom();
   return true;
 }
