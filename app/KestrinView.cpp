@@ -41,20 +41,26 @@ void CKestrinView::initializeGL() {
           Qt::UniqueConnection);
 }
 
+void CKestrinView::UpdatePixelRatio() { theScene.m_pixelRatio = static_cast<float>(devicePixelRatioF()); }
+
 void CKestrinView::resizeGL(int width, int height) {
   const double ratio = devicePixelRatioF();
+  UpdatePixelRatio();
   theScene.m_viewWidth = static_cast<float>(std::lround(width * ratio));
   theScene.m_viewHeight = static_cast<float>(std::lround(height * ratio));
   emit viewResized(width, height);
 }
 
 void CKestrinView::paintGL() {
+  // The window may have moved to a screen of another density since the last frame.
+  UpdatePixelRatio();
   if (m_glReady) theScene.DrawScene();
 }
 
 bool CKestrinView::Pick(int x, int y) {
   if (!m_glReady) return false;
   makeCurrent();
+  UpdatePixelRatio();
   const bool result = theScene.Pick(x, y);
   doneCurrent();
   return result;
@@ -76,6 +82,7 @@ unsigned int ButtonsOf(Qt::MouseButtons buttons) {
 
 void CKestrinView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
+  UpdatePixelRatio();
   const int x = ToDevice(event->position().x()), y = ToDevice(event->position().y());
   switch (event->button()) {
     case Qt::LeftButton: m_input.LButtonDown(x, y); break;
