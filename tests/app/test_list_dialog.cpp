@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QListWidget>
 #include <QTest>
 
@@ -67,16 +68,33 @@ TEST(ListDialog, TakesItsSizeFromDialogUnitsOfItsFont) {
   QListWidget* list = dialog.List();
   ASSERT_EQ(list->count(), 2);  // the new document's first step has no line until a refill
   QCoreApplication::processEvents();
+  // What the screen shows: each row of text is a band of inked pixel rows.
+  const QImage picture = list->viewport()->grab().toImage();
+  auto bands = [&](const QRect& rect) {
+    int count = 0;
+    bool inked = false;
+    for (int y = rect.top(); y <= rect.bottom() && y < picture.height(); ++y) {
+      bool ink = false;
+      for (int x = rect.left(); x <= rect.right() && x < picture.width() && !ink; ++x)
+        ink = qGray(picture.pixel(x, y)) < 128;
+      count += ink && !inked;
+      inked = ink;
+    }
+    return count;
+  };
   for (int row = 0; row < 2; ++row) {
     const QString line = list->item(row)->text();
     const QRect shown = list->visualItemRect(list->item(row));
-    const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, shown.width(), 10000),
-                                                          Qt::TextWordWrap, line);
     int widest = 0;
     for (const QString& part : line.split('\n')) widest = std::max(widest, list->fontMetrics().horizontalAdvance(part));
     EXPECT_GT(widest, list->viewport()->width()) << "a line too short to need wrapping: " << line.toStdString();
     EXPECT_LE(shown.right(), list->viewport()->width()) << line.toStdString();
-    EXPECT_LE(needed.height(), shown.height()) << line.toStdString();
+    // As many rows of text as the words need at the list's width, and no ellipsis.
+    const int rows = list->fontMetrics().boundingRect(QRect(0, 0, list->viewport()->width() - 6, 1 << 20),
+                                                      Qt::TextWordWrap, line).height() /
+                     list->fontMetrics().lineSpacing();
+    EXPECT_GE(rows, 2) << line.toStdString();
+    EXPECT_EQ(bands(shown), rows) << line.toStdString();
   }
   log.m_list = nullptr;
 }

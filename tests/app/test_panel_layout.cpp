@@ -1,19 +1,12 @@
 // Every panel of the left column shows every caption whole, inside its panel and clear of the
 // frames of its groups, at the column's width; a panel taller than its column scrolls.
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include "CaptionCheck.h"
 #include "ShellFixture.h"
 #include "WidgetFocus.h"
 #include "app/Splitters.h"
@@ -23,109 +16,6 @@
 using fixtures::ShellTest;
 
 namespace {
-
-QString Shown(const QString& text) {
-  QString shown = text;
-  shown.replace(QLatin1String("&&"), QLatin1String("\x01"));
-  shown.remove(QLatin1Char('&'));
-  shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-  return shown;
-}
-
-int TextWidth(const QWidget* widget, const QString& text) {
-  return widget->fontMetrics().horizontalAdvance(Shown(text));
-}
-
-// Where a push button draws its caption.
-QRect ButtonContents(const QPushButton* button) {
-  QStyleOptionButton option;
-  option.initFrom(button);
-  option.text = button->text();
-  option.features = button->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
-  return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-}
-
-QRect GroupLabel(const QGroupBox* group) {
-  QStyleOptionGroupBox option;
-  option.initFrom(group);
-  option.text = group->title();
-  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-  option.lineWidth = 1;
-  return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
-}
-
-// What of one control's caption cannot be seen; empty when all of it can.
-QString CutOff(QWidget* w) {
-  if (auto* label = qobject_cast<QLabel*>(w)) {
-    if (label->text().isEmpty() || label->wordWrap()) return {};
-    if (TextWidth(label, label->text()) > label->contentsRect().width()) return "text wider than the label";
-    if (label->fontMetrics().height() > label->contentsRect().height()) return "text taller than the label";
-    return {};
-  }
-  if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
-    const QSize hint = w->sizeHint();
-    if (hint.width() > w->width()) return QString("needs %1 pixels, has %2").arg(hint.width()).arg(w->width());
-    if (w->fontMetrics().height() > w->height()) return "text taller than the button";
-    return {};
-  }
-  if (auto* button = qobject_cast<QPushButton*>(w)) {
-    if (button->text().isEmpty()) return {};
-    const QRect contents = ButtonContents(button);
-    const int needed = TextWidth(button, button->text());
-    if (needed > contents.width())
-      return QString("needs %1 pixels, has %2").arg(needed).arg(contents.width());
-    if (button->fontMetrics().height() > contents.height()) return "text taller than the button";
-    return {};
-  }
-  if (auto* group = qobject_cast<QGroupBox*>(w)) {
-    if (group->title().isEmpty()) return {};
-    // The style sizes the caption from its drawn extent; it must lie within the group.
-    const QRect label = GroupLabel(group);
-    if (label.width() < group->fontMetrics().boundingRect(Shown(group->title())).width() ||
-        !group->rect().contains(label))
-      return "caption outside its group";
-    return {};
-  }
-  return {};
-}
-
-// A caption that stands on a group box sits inside its frame or off it altogether (push
-// buttons may lie over a group's top edge: they head it).
-QString OnAGroupsFrame(QWidget* w) {
-  if (!qobject_cast<QLabel*>(w) && !qobject_cast<QRadioButton*>(w) && !qobject_cast<QCheckBox*>(w)) return {};
-  QWidget* parent = w->parentWidget();
-  for (QGroupBox* group : parent->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
-    if (group == w || !group->isVisibleTo(parent)) continue;
-    const QRect box = group->geometry();
-    if (!box.intersects(w->geometry())) continue;
-    const QRect label = GroupLabel(group).translated(box.topLeft());
-    const QRect inside = box.adjusted(2, std::max(2, label.bottom() - box.top() + 1), -2, -2);
-    if (!inside.contains(w->geometry())) return QString("on the frame of group \"%1\"").arg(group->title());
-  }
-  return {};
-}
-
-QStringList LayoutFaults(CPropertyView* panel) {
-  QStringList faults;
-  for (QWidget* w : panel->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(panel)) continue;
-    const bool caption = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w);
-    if (!caption && !qobject_cast<QLineEdit*>(w)) continue;
-    QString text;
-    if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
-    if (auto* group = qobject_cast<QGroupBox*>(w)) text = group->title();
-    QStringList why;
-    if (!w->parentWidget()->rect().contains(w->geometry())) why << "outside its parent";
-    if (const QString cut = CutOff(w); !cut.isEmpty()) why << cut;
-    if (const QString frame = OnAGroupsFrame(w); !frame.isEmpty()) why << frame;
-    if (!why.isEmpty())
-      faults << QString("panel %1: %2 \"%3\": %4")
-                    .arg(panel->PanelIndex())
-                    .arg(w->metaObject()->className(), text, why.join(", "));
-  }
-  return faults;
-}
 
 // The scroll area that holds a panel in the column.
 QScrollArea* ScrollerOf(QWidget* panel) {
@@ -148,7 +38,7 @@ TEST_F(ShellTest, EveryPanelShowsEveryCaptionWholeAtTheColumnsWidth) {
     EXPECT_TRUE(panel->isVisible()) << index;
     EXPECT_LE(panel->width(), panelkit::kPanelColumnWidth) << index;
     EXPECT_EQ(frame.PanelStack()->width(), panelkit::kPanelColumnWidth);
-    faults << LayoutFaults(panel);
+    for (const QString& fault : fixtures::LayoutFaults(panel)) faults << QString("panel %1: %2").arg(index).arg(fault);
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
@@ -185,7 +75,7 @@ TEST_F(ShellTest, APanelTallerThanItsColumnScrollsToEveryField) {
   fixtures::Focus(texture);
   EXPECT_EQ(theScene.m_steps.size(), steps + 1);
   // With the scroll bar shown the panel still shows its captions whole.
-  EXPECT_TRUE(LayoutFaults(material).isEmpty()) << LayoutFaults(material).join('\n').toStdString();
+  EXPECT_TRUE(fixtures::LayoutFaults(material).isEmpty()) << fixtures::LayoutFaults(material).join('\n').toStdString();
   // A short panel never scrolls.
   frame.SwitchPropertyView(16);
   QCoreApplication::processEvents();
