@@ -19,10 +19,22 @@ Display* X11Display() {
   return x11 ? x11->display() : nullptr;
 }
 
-// The state of the keyboard indicator named `name` ("Caps Lock" and so on); false when the
-// keyboard has no such indicator.
-bool NamedIndicator(Display* display, const char* name, bool* on) {
-  const Atom atom = XInternAtom(display, name, True);
+// The indicator names, looked up once per display (the panes ask twice a second).
+enum Indicator { kCaps, kNum, kScroll };
+Atom IndicatorAtom(Display* display, Indicator indicator) {
+  static Display* known = nullptr;
+  static Atom atoms[3] = {None, None, None};
+  if (known != display) {
+    const char* const names[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
+    for (int i = 0; i < 3; ++i) atoms[i] = XInternAtom(display, names[i], True);
+    known = display;
+  }
+  return atoms[indicator];
+}
+
+// The state of one keyboard indicator; false when the keyboard has no such indicator.
+bool NamedIndicator(Display* display, Indicator indicator, bool* on) {
+  const Atom atom = IndicatorAtom(display, indicator);
   if (atom == None) return false;
   Bool state = False;
   if (!XkbGetNamedIndicator(display, atom, nullptr, &state, nullptr, nullptr)) return false;
@@ -40,9 +52,9 @@ std::optional<KeyboardLockStates> ReadKeyboardLocks() {
   KeyboardLockStates states;
   // A keyboard without Caps Lock's indicator (or a server without the extension) reports
   // nothing; one without the others has them off.
-  if (!NamedIndicator(display, "Caps Lock", &states.caps)) return std::nullopt;
-  NamedIndicator(display, "Num Lock", &states.num);
-  NamedIndicator(display, "Scroll Lock", &states.scroll);
+  if (!NamedIndicator(display, kCaps, &states.caps)) return std::nullopt;
+  NamedIndicator(display, kNum, &states.num);
+  NamedIndicator(display, kScroll, &states.scroll);
   return states;
 #else
   return std::nullopt;
