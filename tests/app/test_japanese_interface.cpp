@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 
+#include "DialogProbe.h"
 #include "ShellFixture.h"
 #include "X11Probe.h"
 #include "app/DocumentCommands.h"
@@ -24,31 +25,11 @@
 #include "app/ListDialog.h"
 #include "app/MainFrame.h"
 
+using fixtures::Japanese;
 using fixtures::ShellTest;
+using fixtures::WhenModal;
 
 namespace {
-
-// Whether a text holds Japanese (kana or kanji).
-bool Japanese(const QString& text) {
-  for (const QChar c : text)
-    if ((c.unicode() >= 0x3040 && c.unicode() <= 0x30FF) || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF))
-      return true;
-  return false;
-}
-
-// Runs `inspect` on the modal window once it is on the screen, then lets `close` end it.
-void WhenModal(std::function<void(QWidget*)> inspect) {
-  auto* poll = new QTimer;
-  poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || !QTest::qWaitForWindowExposed(modal, 50)) return;
-    poll->stop();
-    poll->deleteLater();
-    inspect(modal);
-  });
-  poll->start();
-}
 
 // The captions of a window a user reads: its labels, its buttons and its buttons' tips.
 QStringList Captions(QWidget* window) {

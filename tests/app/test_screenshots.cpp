@@ -12,41 +12,22 @@
 #include <functional>
 
 #include "CaptionCheck.h"
+#include "DialogProbe.h"
 #include "ShellFixture.h"
 #include "app/DocumentCommands.h"
 #include "app/ListDialog.h"
 #include "app/Splitters.h"
 
+using fixtures::Japanese;
 using fixtures::ShellTest;
+using fixtures::WhenModal;
 
 namespace {
-
-bool Japanese(const QString& text) {
-  for (const QChar c : text)
-    if ((c.unicode() >= 0x3040 && c.unicode() <= 0x30FF) || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF))
-      return true;
-  return false;
-}
 
 QString Artefact(const QString& name) {
   const QString folder = QString(KESTRIN_BINARY_DIR) + "/artifacts";
   QDir().mkpath(folder);
   return folder + "/" + name;
-}
-
-// Runs `inspect` on the modal window once it is on the screen (it ends the window itself).
-void WhenModal(std::function<void(QWidget*)> inspect) {
-  auto* poll = new QTimer;
-  poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || !QTest::qWaitForWindowExposed(modal, 50)) return;
-    poll->stop();
-    poll->deleteLater();
-    QTest::qWait(50);  // one more frame: the picture shows the laid-out window
-    inspect(modal);
-  });
-  poll->start();
 }
 
 }  // namespace
