@@ -14,6 +14,7 @@
 #include <new>
 #include <thread>
 
+#include "app/JapaneseInterface.h"
 #include "app/KestrinApp.h"
 #include "app/MainFrame.h"
 #include "exchange/FbxExport.h"
@@ -21,6 +22,7 @@
 #include "exchange/MqoReader.h"
 #include "exchange/MqoWriter.h"
 #include "platform/Cp932.h"
+#include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 
@@ -88,7 +90,31 @@ std::string MessagePath(const QString& path) {
 
 namespace {
 
-QString Reason(const std::string& error) { return error.empty() ? QString() : QStringLiteral("\n(%1)").arg(QString::fromStdString(error)); }
+// The document reader's own reasons, in the words a user reads.
+std::string DocumentReasonText(const std::string& error) {
+  if (error == "the document is empty") return kestrin::Cp932("ファイルが空です。");
+  if (error == "the document is too large") return kestrin::Cp932("ファイルが大きすぎて読み込めません。");
+  return kestrin::Cp932("ファイルの内容が正しくないか、壊れています。");
+}
+
+// The line that says why an open or a save failed: a system error in our Japanese words,
+// else the document reader's reason.
+QString Reason(const std::string& error) {
+  if (error.empty()) return QString();
+  std::string reason;
+  if (!kestrin::SplitFileError(error, nullptr, &reason)) reason = DocumentReasonText(error);
+  return QLatin1Char('\n') + QString::fromUtf8(kestrin::Cp932ToUtf8(reason));
+}
+
+// An exporter's message ends with "<path>: <the system's text>": that line is said again as
+// the path and the reason in Japanese.
+std::string LocalizedExportMessage(const std::string& cp932Message) {
+  const size_t lineStart = cp932Message.rfind('\n');
+  const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  std::string path, reason;
+  if (!kestrin::SplitFileError(cp932Message.substr(from), &path, &reason)) return cp932Message;
+  return cp932Message.substr(0, from) + path + "\n" + reason;
+}
 
 }  // namespace
 
@@ -105,6 +131,7 @@ ShellPrompts DefaultShellPrompts() {
   };
   prompts.fileName = [](QWidget* parent, bool save, const QString& filter, int* filterIndex) {
     QFileDialog dialog(parent);
+    UseJapaneseDialog(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = filter.split(QStringLiteral(";;"));
@@ -293,13 +320,13 @@ bool CDocumentCommands::OnFileSaveAs() {
     case 2: {
       std::string message;
       if (ExportFbx(theScene, path.toStdString(), &message)) return false;  // the document itself is not saved
-      Message(QString::fromUtf8(kestrin::Cp932ToUtf8(message)));
+      Message(QString::fromUtf8(kestrin::Cp932ToUtf8(LocalizedExportMessage(message))));
       return false;
     }
     case 3: {
       std::string message;
       if (ExportMqo(theScene, path.toStdString(), &message)) return false;  // the document itself is not saved
-      Message(QString::fromUtf8(kestrin::Cp932ToUtf8(message)));
+      Message(QString::fromUtf8(kestrin::Cp932ToUtf8(LocalizedExportMessage(message))));
       return false;
     }
     default: return false;

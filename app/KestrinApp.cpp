@@ -17,6 +17,7 @@
 #include <clocale>
 #include <new>
 
+#include "app/JapaneseInterface.h"
 #include "app/ToolIcons.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
@@ -230,7 +231,8 @@ CKestrinApp::CKestrinApp(int& argc, char** argv) : QApplication(argc, argv) {
   std::setlocale(LC_NUMERIC, "C");
   setOrganizationName(QString::fromLatin1(kOrganization));
   setApplicationName(QString::fromLatin1(kApplication));
-  setApplicationDisplayName(QStringLiteral("VelmarKestrin 1.0"));
+  // No display name: the platform would append it to the title of every dialog.
+  InstallJapaneseInterface(*this);
   setDesktopFileName(QString::fromLatin1(kAppId));
   setWindowIcon(MakeApplicationIcon());
 }

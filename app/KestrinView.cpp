@@ -45,14 +45,19 @@ void CKestrinView::initializeGL() {
           Qt::UniqueConnection);
 }
 
+void CKestrinView::UpdatePixelRatio() { theScene.m_pixelRatio = static_cast<float>(devicePixelRatioF()); }
+
 void CKestrinView::resizeGL(int width, int height) {
   const double ratio = devicePixelRatioF();
+  UpdatePixelRatio();
   theScene.m_viewWidth = static_cast<float>(std::lround(width * ratio));
   theScene.m_viewHeight = static_cast<float>(std::lround(height * ratio));
   emit viewResized(width, height);
 }
 
 void CKestrinView::paintGL() {
+  // The window may have moved to a screen of another density since the last frame.
+  UpdatePixelRatio();
   if (!m_glReady) return;
   // A frame that runs out of memory is drawn as far as it goes; the program goes on. The
   // message waits until the paint is over, and a run of such frames says it once.
@@ -75,6 +80,7 @@ void CKestrinView::paintGL() {
 bool CKestrinView::Pick(int x, int y) {
   if (!m_glReady) return false;
   makeCurrent();
+  UpdatePixelRatio();
   const bool result = theScene.Pick(x, y);
   doneCurrent();
   return result;
@@ -96,6 +102,7 @@ unsigned int ButtonsOf(Qt::MouseButtons buttons) {
 
 void CKestrinView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
+  UpdatePixelRatio();
   const int x = ToDevice(event->position().x()), y = ToDevice(event->position().y());
   switch (event->button()) {
     case Qt::LeftButton: m_input.LButtonDown(x, y); break;

@@ -53,6 +53,8 @@ class CKestrinView : public QOpenGLWidget, private ViewInputShell {
   void ReleaseContext();
   // Event positions in device pixels, the unit of the GL viewport and the scene's view size.
   int ToDevice(double logical) const;
+  // Tells the scene the view's device pixels per logical pixel (drags, dots, lines, picks).
+  void UpdatePixelRatio();
 
   ViewInput m_input;
   bool m_glReady = false;

@@ -1,28 +1,88 @@
 #include "app/ListDialog.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
+
+namespace {
+constexpr int kFontPoints = 12;
+constexpr int kWidthDlu = 126, kHeightDlu = 157, kListMarginDlu = 5;
+
+// Draws each line wrapped to the list's width and sizes it by the same wrapping, so that a
+// long instruction takes as many rows as it needs and none is cut or elided.
+class WrappedLineDelegate : public QStyledItemDelegate {
+ public:
+  explicit WrappedLineDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, TextWidth(), kTall), kFlags,
+                                                       index.data(Qt::DisplayRole).toString());
+    return QSize(m_list->viewport()->width(), text.height() + 2 * kMarginY);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString text = item.text;
+    item.text.clear();
+    // The row's background, selection and focus as the style draws them; the text here.
+    m_list->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, m_list);
+    const QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
+    painter->drawText(item.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY), kFlags, text);
+    painter->restore();
+  }
+
+ private:
+  static constexpr int kMarginX = 3, kMarginY = 1, kTall = 1 << 20;
+  static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+  int TextWidth() const { return std::max(1, m_list->viewport()->width() - 2 * kMarginX); }
+
+  QListWidget* m_list;
+};
+
+}  // namespace
 
 CListDialog::CListDialog(StepLog& log, QWidget* parent) : QDialog(parent, Qt::Tool), m_log(log) {
   setWindowTitle(QString::fromUtf8("作業工程(ダブルクリックで工程削除)"));
   setModal(false);
+  // The window's template: 126 x 157 dialog units of its 12-point Gothic, the list 5 units in
+  // from every side; the units come from the font, so the lines get the room they were given.
+  setFont(panelkit::GothicFont(kFontPoints));
+  const panelkit::DialogUnits units(font());
   m_list = new QListWidget(this);
   m_list->setObjectName("workSteps");
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A step's instruction longer than the list is wide wraps onto further lines: no line is cut.
+  m_list->setItemDelegate(new WrappedLineDelegate(m_list));
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_list->setResizeMode(QListView::Adjust);
   auto* layout = new QVBoxLayout(this);
   // The list keeps the same margin on all four sides as the window is resized.
-  layout->setContentsMargins(8, 8, 8, 8);
+  const int marginX = units.X(kListMarginDlu), marginY = units.Y(kListMarginDlu);
+  layout->setContentsMargins(marginX, marginY, marginX, marginY);
   layout->addWidget(m_list);
-  // 126 x 157 dialog units at 12-point type, placed at (100, 100) like the other tool windows.
-  resize(190, 255);
+  resize(units.X(kWidthDlu), units.Y(kHeightDlu));
   move(100, 100);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &CListDialog::OnDoubleClicked);
 }
 
 bool CListDialog::AddLine(const CString& line) {
-  m_list->addItem(QString::fromUtf8(kestrin::Cp932ToUtf8(line)));
+  // The number lists of the instructions ("(2.750000,1.500000,-0.250000)") may wrap after a
+  // comma, where line breaking would otherwise keep the whole list on one line.
+  QString shown = QString::fromUtf8(kestrin::Cp932ToUtf8(line));
+  shown.replace(QLatin1Char(','), QStringLiteral(",\u200B"));
+  m_list->addItem(shown);
   m_list->scrollToBottom();
   return true;
 }

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -19,6 +21,7 @@
 #include "app/DisplayBar.h"
 #include "app/KestrinApp.h"
 #include "app/KestrinView.h"
+#include "app/KeyboardLocks.h"
 #include "app/ListDialog.h"
 #include "app/MaterialList.h"
 #include "app/ModelList.h"
@@ -39,6 +42,8 @@ namespace {
 CMainFrame* g_frame = nullptr;
 
 constexpr int kSeparator = 0;
+// Between a toolbar button's frame and its caption, on each side.
+constexpr int kCaptionPadding = 3;
 // The main toolbar and the tools toolbar, button by button (0: a separator).
 const int kMainToolBar[] = {57600, 57601, 57603, kSeparator, 57643, kSeparator, 57635, 57634, 57637, kSeparator,
                             32788, 32782, 32785, kSeparator, 32772, kSeparator, 32827, kSeparator, 57664};
@@ -85,8 +90,9 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   if (options.prompts.askToSave) m_prompts.askToSave = options.prompts.askToSave;
   if (options.prompts.fileName) m_prompts.fileName = options.prompts.fileName;
   m_prompts.color = options.prompts.color ? options.prompts.color : [](QWidget* parent, const QColor& initial) {
-    // Qt's dialog always shows the full form, custom colours included.
-    return QColorDialog::getColor(initial, parent, QString::fromUtf8("色の設定"));
+    // Qt's own dialog: it always shows the full form, custom colours included, and speaks
+    // Japanese (the desktop's would speak the desktop's language).
+    return QColorDialog::getColor(initial, parent, QString::fromUtf8("色の設定"), QColorDialog::DontUseNativeDialog);
   };
   m_document = std::make_unique<CDocumentCommands>(*this);
   m_host = std::make_unique<QtHost>(*this);
@@ -101,6 +107,10 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   CreateMenus();
   CreateToolBars();
   CreateStatusBar();
+  // The window opens wide enough to show every tool, where the screen allows.
+  const QScreen* screen = this->screen();
+  const int wanted = std::max(m_wndToolBar->sizeHint().width(), m_wndToolsBar->sizeHint().width());
+  if (wanted > width()) resize(screen ? std::min(wanted, screen->availableGeometry().width()) : wanted, height());
   // The list window comes after the layout: steps are recorded from here on.
   m_pListDialog = new CListDialog(theStepLog, this);
   m_pListDialog->hide();
@@ -545,29 +555,30 @@ void CMainFrame::CreateToolBars() {
 }
 
 void CMainFrame::SetToolBarTexts() {
-  // One button size for both toolbars, that of the first button ("新規"); a longer caption
-  // widens its own button rather than every button, so that the tools fit the window.
-  QToolButton* first = qobject_cast<QToolButton*>(m_wndToolBar->widgetForAction(Action(57600)));
-  if (!first) return;
-  const QSize size = first->sizeHint();
+  // One button size for both toolbars: as a toolbar with captions sizes its buttons, every
+  // button is as wide as the widest caption needs, so the captions line up and none is cut.
+  std::vector<QToolButton*> buttons;
   for (QToolBar* bar : {m_wndToolBar, m_wndToolsBar})
     for (QAction* action : bar->actions())
-      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-        button->setMinimumSize(size);
-        button->setMaximumHeight(size.height());
-      }
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) buttons.push_back(button);
+  // Qt's own hint pads a caption generously; a toolbar button pads it by a few pixels, so that
+  // the 24 tools fit the window's width.
+  int width = 0, height = 0;
+  for (QToolButton* button : buttons) {
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    width = std::max({width, button->fontMetrics().horizontalAdvance(button->text()) + 2 * (frame + kCaptionPadding),
+                      button->iconSize().width() + 2 * (frame + kCaptionPadding)});
+    height = std::max(height, button->sizeHint().height());
+  }
+  for (QToolButton* button : buttons) button->setFixedSize(width, height);
 }
 
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   // The idle text sits under the command prompts, which cover it while a command is pointed at.
   bar->addWidget(new QLabel(QString::fromUtf8("レディ")), 1);
-  // The key-state panes; the keyboard's lock states are not read, so they stay grey.
-  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-    auto* label = new QLabel(QString::fromLatin1(indicator));
-    label->setEnabled(false);
-    bar->addPermanentWidget(label);
-  }
+  // The key-state panes follow the keyboard's locks where the platform reports them.
+  m_lockIndicators = new CLockIndicators(bar);
 }
 
 void CMainFrame::UpdateCommandUI() {

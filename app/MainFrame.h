@@ -15,6 +15,7 @@
 
 class CGfxSplitterWnd;
 class CListDialog;
+class CLockIndicators;
 class CPropertyView;
 class CSmartSplitterWnd;
 class QAction;
@@ -79,6 +80,8 @@ class CMainFrame : public QMainWindow {
   QAction* Action(int command) const;
   QToolBar* MainToolBar() const { return m_wndToolBar; }
   QToolBar* ToolsBar() const { return m_wndToolsBar; }
+  // The status bar's CAP, NUM and SCRL panes.
+  CLockIndicators* LockIndicators() const { return m_lockIndicators; }
   // Refreshes the check marks: tool buttons by the tool mode, the list, the status bar and the
   // selectability switches.
   void UpdateCommandUI();
@@ -144,6 +147,7 @@ class CMainFrame : public QMainWindow {
   CListDialog* m_pListDialog = nullptr;
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndToolsBar = nullptr;
+  CLockIndicators* m_lockIndicators = nullptr;
   QMenu* m_recentMenu = nullptr;
   std::map<int, QAction*> m_actions;
   bool m_startupHookDone = false;

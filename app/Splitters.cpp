@@ -1,5 +1,7 @@
 #include "app/Splitters.h"
 
+#include <QScrollArea>
+
 #include <algorithm>
 
 CSmartSplitterWnd::CSmartSplitterWnd(Qt::Orientation orientation, int barWidth, QWidget* parent)
@@ -49,12 +51,27 @@ void CSmartSplitterWnd::resizeEvent(QResizeEvent* event) {
 
 CGfxSplitterWnd::CGfxSplitterWnd(QWidget* parent) : QStackedWidget(parent) {}
 
+namespace {
+// The scroll area that holds a view in the column.
+QWidget* PaneOf(QWidget* view) {
+  for (QWidget* w = view; w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+  return view;
+}
+}  // namespace
+
 int CGfxSplitterWnd::AddPaneView(QWidget* view) {
   if (!view) return -1;
   const int id = m_nextViewId++;
   m_views[id] = view;
-  addWidget(view);
-  setCurrentWidget(view);
+  auto* pane = new QScrollArea;
+  pane->setFrameShape(QFrame::NoFrame);
+  // The view takes the column's width and at least its own height: only a view taller than
+  // the column scrolls, and only one wider than what the vertical scroll bar leaves scrolls sideways.
+  pane->setWidgetResizable(true);
+  pane->setWidget(view);
+  addWidget(pane);
+  setCurrentWidget(pane);
   m_shownId = id;
   return id;
 }
@@ -62,7 +79,7 @@ int CGfxSplitterWnd::AddPaneView(QWidget* view) {
 void CGfxSplitterWnd::ShowPaneView(int id) {
   auto it = m_views.find(id);
   if (it == m_views.end()) return;
-  setCurrentWidget(it->second);
+  setCurrentWidget(PaneOf(it->second));
   m_shownId = id;
 }
 

@@ -36,7 +36,9 @@ class CSmartSplitterWnd : public QWidget {
 };
 
 // The left column: many panel views in one place, one shown at a time, each known by the id
-// it was given when added (ids count from 1 in the order of adding).
+// it was given when added (ids count from 1 in the order of adding). Each view sits in a
+// scroll area of its own, so that a view taller than the column scrolls while a short one
+// never shows a scroll bar.
 class CGfxSplitterWnd : public QStackedWidget {
   Q_OBJECT
 
@@ -49,8 +51,9 @@ class CGfxSplitterWnd : public QStackedWidget {
   void ShowPaneView(int id);
   // The view registered under `id`, or null.
   QWidget* FindView(int id) const;
-  // The id of the view shown now (0 when none).
+  // The id of the view shown now (0 when none), and that view.
   int ShownViewId() const { return m_shownId; }
+  QWidget* ShownView() const { return FindView(m_shownId); }
   int ViewCount() const { return static_cast<int>(m_views.size()); }
 
  private:

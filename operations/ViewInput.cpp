@@ -103,8 +103,10 @@ void ViewInput::MouseMove(int x, int y, unsigned int buttons) {
   // A release that went elsewhere (a message box opened by the click) ends the drag here.
   if (!(buttons & kLeftButton)) m_leftDown = false;
   if (!(buttons & kRightButton)) m_rightDown = false;
-  const float dx = static_cast<float>(x - m_lastPoint[0]);
-  const float dy = static_cast<float>(y - m_lastPoint[1]);
+  // Positions come in device pixels; a drag counts logical pixels, as far as the hand moved.
+  const float ratio = m_scene.m_pixelRatio > 0 ? m_scene.m_pixelRatio : 1.0f;
+  const float dx = static_cast<float>(x - m_lastPoint[0]) / ratio;
+  const float dy = static_cast<float>(y - m_lastPoint[1]) / ratio;
   CCentigrade& s = m_scene;
   if (!m_leftDown) {
     if (m_rightDown) {

@@ -1,7 +1,8 @@
 #pragma once
 // The 3D view's mouse, wheel and Shift input without any window system: camera moves,
 // clicks through the pick, tool drags and the work step each finished tool action records.
-// The Qt view (app/KestrinView.h) forwards its events here in view pixels, y downwards.
+// The Qt view (app/KestrinView.h) forwards its events here in device pixels, y downwards;
+// drags are counted in logical pixels (the scene's pixel ratio).
 #include <vector>
 
 #include "scene/Scene.h"

@@ -238,6 +238,10 @@ class CCentigrade {
   std::vector<CModel> m_models;
   std::vector<CMaterial> m_materials;
   float m_viewWidth = 0, m_viewHeight = 0;
+  // Device pixels per logical pixel of the 3D view (2 on a 2x screen). The view's size, its
+  // clicks and its drawing are in device pixels; drags, dot sizes, line widths and the click
+  // tolerance are logical pixels scaled by this, so a 2x screen looks and behaves like a 1x one.
+  float m_pixelRatio = 1.0f;
   int m_currentModel = 0;
   int m_currentMaterial = 0;
   CModel m_clipboard;

@@ -124,8 +124,11 @@ void CModel::PickFaces() const {
 
 namespace {
 
+// The square around a click that counts as hit, in logical pixels; larger for the face tools.
+constexpr double kPickSize = 4, kFaceToolPickSize = 8;
+
 struct PickRegion {
-  double x = 0, y = 0, w = 4, h = 4;  // centre in view pixels (y downwards) and size
+  double x = 0, y = 0, w = kPickSize, h = kPickSize;  // centre in device pixels (y downwards) and size
 };
 
 template <typename DrawModel>
@@ -208,9 +211,12 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
 }  // namespace
 
 bool CCentigrade::Pick(int x, int y) {
+  // The click tolerance is logical pixels: as wide on a dense screen as on another.
+  const double ratio = PixelRatio(*this);
   PickRegion region;
   region.x = x;
   region.y = y;
+  region.w = region.h = kPickSize * ratio;
   if (m_toolMode == 129) {
     // The band is kept with its start corner at the smaller x and y.
     if (m_rubberBand[0] > m_rubberBand[2]) std::swap(m_rubberBand[0], m_rubberBand[2]);
@@ -221,7 +227,7 @@ bool CCentigrade::Pick(int x, int y) {
     region.w = static_cast<double>(std::max(x1 - x0, 1LL));
     region.h = static_cast<double>(std::max(y1 - y0, 1LL));
   } else if (m_toolMode == 360 || m_toolMode == 362 || m_toolMode == 364) {
-    region.w = region.h = 8;
+    region.w = region.h = kFaceToolPickSize * ratio;
   }
 
   // The extrude tools build their new faces before the pass so that the click can hit them.

@@ -25,6 +25,13 @@ namespace {
 
 GLuint g_listBase = 0;
 
+// Vertex dots and lines, in logical pixels; marked edges are drawn thicker.
+constexpr float kPointSize = 6.0f;
+constexpr float kLineWidth = 1.0f;
+constexpr float kMarkedLineWidth = 3.0f;
+// The ratio of the frame being drawn.
+float g_pixelRatio = 1.0f;
+
 void Message(const char* text) { kestrin::CurrentHost().ShowMessage(kestrin::Cp932(text)); }
 
 void Vertex(const CVector& v) { glVertex3f(v.m_x, v.m_y, v.m_z); }
@@ -207,6 +214,11 @@ int GizmoListForTool(int toolMode) {
   }
 }
 
+float PixelRatio(const CCentigrade& scene) {
+  const float ratio = scene.m_pixelRatio;
+  return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0f;
+}
+
 void ApplyGLRotation(const CVector& degrees) {
   glRotatef(degrees.m_x, 1, 0, 0);
   glRotatef(degrees.m_y, 0, 1, 0);
@@ -235,8 +247,8 @@ int CCentigrade::CreateGLContext(bool firstContext) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 2.0f);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glPointSize(6.0f);
-  glLineWidth(1.0f);
+  glPointSize(kPointSize);
+  glLineWidth(kLineWidth);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -361,10 +373,10 @@ void CModel::DrawEdges(bool fixed) const {
     }
   }
   // Highlighted edges first, then the plain ones.
-  glLineWidth(3);
+  glLineWidth(kMarkedLineWidth * g_pixelRatio);
   glColor3fv(kMarked);
   marked.Draw(GL_LINES);
-  glLineWidth(1);
+  glLineWidth(kLineWidth * g_pixelRatio);
   glColor3fv(fixed ? kSelectedFixed : kSelected);
   selected.Draw(GL_LINES);
   glColor3fv(kPlain);
@@ -471,6 +483,10 @@ void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMa
 
 void CCentigrade::DrawScene() {
   const StackRestorer stacks;
+  // Dots and lines keep their look on a dense screen: their sizes are logical pixels.
+  g_pixelRatio = PixelRatio(*this);
+  glPointSize(kPointSize * g_pixelRatio);
+  glLineWidth(kLineWidth * g_pixelRatio);
   glClearColor(m_backgroundColor.red / 255.0f, m_backgroundColor.green / 255.0f, m_backgroundColor.blue / 255.0f, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glPushMatrix();

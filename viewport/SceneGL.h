@@ -16,6 +16,9 @@ int GizmoListForTool(int toolMode);
 // Applies the camera rotation (about X, then Y, then Z) to the current GL matrix.
 void ApplyGLRotation(const CVector& degrees);
 
+// The view's device pixels per logical pixel (1 when the scene holds no sensible ratio).
+float PixelRatio(const CCentigrade& scene);
+
 // The UV projection plane as a cyan outline; the caller pushes and pops the matrix.
 void DrawUVProjectionPlane(const CVector& position, const CVector& rotation, const CVector& size);
 

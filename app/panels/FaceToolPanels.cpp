@@ -1,6 +1,7 @@
 #include "app/panels/FaceToolPanels.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -8,10 +9,10 @@
 
 namespace {
 
-// The dialogs share one layout: a group box at (7, 7) holding radios of 99 x 14 units at
-// x 14, 18 units apart from y 24.
-constexpr int kGroupX = 7, kGroupY = 7, kGroupWidth = 113;
-constexpr int kRadioX = 14, kFirstRadioY = 24, kRadioPitch = 18, kRadioWidth = 99, kRadioHeight = 14;
+// The dialogs share one layout: a group box at y 7 holding radios 14 units high, 18 units
+// apart from y 24. Their captions are long: the group spans the column and the radios its inside.
+constexpr int kGroupY = 7;
+constexpr int kFirstRadioY = 24, kRadioPitch = 18, kRadioHeight = 14;
 
 }  // namespace
 
@@ -23,12 +24,11 @@ CFaceToolPropertyView::CFaceToolPropertyView(int panelIndex, QWidget* parent)
   panelkit::FormBuilder b(this);
   const std::vector<const panels::RadioControl*> controls = panels::RadioControlsOf(panelIndex);
   const int rows = static_cast<int>(controls.size());
-  b.Group(kGroupX, kGroupY, kGroupWidth, rows * kRadioPitch + 22,
-          m_spec->m_caption);
+  const QGroupBox* group = b.ColumnGroup(kGroupY, rows * kRadioPitch + 22, m_spec->m_caption);
   m_radios = new panelkit::RadioGroup(this);
   for (const panels::RadioControl* control : controls) {
-    QRadioButton* radio = b.Radio(kRadioX, kFirstRadioY + control->m_index * kRadioPitch, kRadioWidth, kRadioHeight,
-                                  control->m_text);
+    QRadioButton* radio =
+        b.GroupRadio(group, kFirstRadioY + control->m_index * kRadioPitch, kRadioHeight, control->m_text);
     radio->setObjectName(QString::number(control->m_control));
     m_radios->AddButton(radio, control->m_index);
   }
@@ -42,7 +42,7 @@ CFaceToolPropertyView::CFaceToolPropertyView(int panelIndex, QWidget* parent)
     m_back->setObjectName(QString::number(panels::kPolygonBackButton));
     m_back->setEnabled(false);
   }
-  b.Size(127, 207);
+  b.Size(207);
   OnInitialUpdate();
 }
 

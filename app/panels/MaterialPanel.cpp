@@ -134,7 +134,7 @@ CMaterialPropertyView::CMaterialPropertyView(QWidget* parent)
   m_texture = b.Edit(7, y + 22, 112, 12);
   m_texture->setObjectName(QStringLiteral("textureName"));
   panelkit::WatchField(m_texture, [this](QLineEdit* f) { OnKillFocusTextureName(f); });
-  b.Size(127, 353);
+  b.Size(353);
 
   if (CMainFrame* frame = CMainFrame::Instance())
     connect(frame, &CMainFrame::documentUpdated, this, &CMaterialPropertyView::OnUpdate);

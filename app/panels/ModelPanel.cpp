@@ -46,7 +46,7 @@ CModelPropertyView::CModelPropertyView(QWidget* parent) : CPropertyView(1, paren
     b.Label(7, y, 60, 9, labels[i]);
     m_counts[i] = b.Label(70, y, 49, 9, "0", true);
   }
-  b.Size(127, 318);
+  b.Size(318);
   m_radios->SetChoice(m_nRadio);
   OnInitialUpdate();
 }

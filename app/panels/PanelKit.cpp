@@ -202,19 +202,27 @@ QAbstractButton* RadioGroup::Button(int index) const { return m_group->button(in
 
 // ---- dialog units ----
 
+QString GothicFamily() { return QStringLiteral("VL Gothic"); }
+
+QFont GothicFont(int points) {
+  QFont f(GothicFamily());
+  f.setFamilies({GothicFamily(), QStringLiteral("IPAGothic")});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSize(points);
+  return f;
+}
+
 QFont PanelFont() {
-  static const QFont font = [] {
-    QFont f(QStringLiteral("IPAGothic"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSize(8);
-    return f;
-  }();
+  static const QFont font = GothicFont(8);
   return font;
 }
 
 namespace {
 
 constexpr int kFormWidthDlu = 127;
+// Around a group across the column, and between its frame and its radios, in dialog units.
+constexpr int kColumnMarginDlu = 3;
+constexpr int kGroupInsetDlu = 4;
 
 // A radio that takes a click anywhere in its rectangle, as a dialog's radio buttons do.
 class FormRadio : public QRadioButton {
@@ -236,11 +244,15 @@ DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   m_baseX = std::max(1, AverageLetterWidth(metrics));
   m_baseY = std::max(1, metrics.height());
-  // The widest form must fit the column.
-  while (m_baseX > 1 && X(kFormWidthDlu) > kPanelColumnWidth) --m_baseX;
 }
 
-FormBuilder::FormBuilder(QWidget* form) : m_form(form), m_units(PanelFont()) { form->setFont(PanelFont()); }
+DialogUnits PanelUnits() {
+  int baseX = 1;
+  while (DialogUnits(baseX + 1, 1).X(kFormWidthDlu) <= kPanelColumnWidth) ++baseX;
+  return DialogUnits(baseX, DialogUnits(PanelFont()).BaseY());
+}
+
+FormBuilder::FormBuilder(QWidget* form) : m_form(form), m_units(PanelUnits()) { form->setFont(PanelFont()); }
 
 QLineEdit* FormBuilder::Edit(int x, int y, int w, int h, bool digitsOnly) {
   auto* edit = new QLineEdit(m_form);
@@ -283,8 +295,23 @@ QPushButton* FormBuilder::PushRadio(int x, int y, int w, int h, const char* text
   return button;
 }
 
-void FormBuilder::Size(int w, int h) {
-  m_form->resize(std::min(m_units.X(w), kPanelColumnWidth), m_units.Y(h));
+QGroupBox* FormBuilder::ColumnGroup(int y, int h, const char* caption) {
+  QGroupBox* group = Group(0, y, 0, h, caption);
+  const int margin = m_units.X(kColumnMarginDlu);
+  group->setGeometry(margin, group->y(), kPanelColumnWidth - 2 * margin, group->height());
+  return group;
+}
+
+QRadioButton* FormBuilder::GroupRadio(const QGroupBox* group, int y, int h, const char* text) {
+  QRadioButton* radio = Radio(0, y, 0, h, text);
+  const int inset = m_units.X(kGroupInsetDlu);
+  radio->setGeometry(group->x() + inset, radio->y(), group->width() - 2 * inset, radio->height());
+  return radio;
+}
+
+void FormBuilder::Size(int h) {
+  m_form->resize(kPanelColumnWidth, m_units.Y(h));
+  m_form->setMinimumSize(m_form->childrenRect().right() + 1, m_units.Y(h));
 }
 
 }  // namespace panelkit

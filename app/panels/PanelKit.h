@@ -90,12 +90,17 @@ class RadioGroup : public QObject {
 
 // ---- dialog units ----
 
+// The Japanese Gothic the interface's forms are set in: its digits and decimal point stay
+// distinct at 8 and 9 points, where the stand-in of old showed "59.5" as "59,5".
+QString GothicFamily();
+// The Gothic at `points`, falling back to the older Gothic where the first is missing.
+QFont GothicFont(int points);
+
 // The panels' font: the stand-in for the 8-point dialog font.
 QFont PanelFont();
 
 // Dialog units of a font as the dialog templates use them: x in quarters of the average
-// letter width, y in eighths of the font height. The horizontal unit is capped so that a
-// 126-unit form fits the 200-pixel column.
+// letter width, y in eighths of the font height.
 class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font);
@@ -112,12 +117,22 @@ class DialogUnits {
   int m_baseY;
 };
 
+// The units of the panel forms: the vertical unit from the panel font, the horizontal one as
+// large as lets the widest form (127 units) fill the 200-pixel column, so that the forms take
+// the column whatever the letter widths of the font.
+DialogUnits PanelUnits();
+
 // Builders placing a control at a rectangle in dialog units; texts are UTF-8.
 class FormBuilder {
  public:
   explicit FormBuilder(QWidget* form);
 
   const DialogUnits& Units() const { return m_units; }
+  // A group box across the column, a small margin on each side, for captions longer than the
+  // template's group holds.
+  QGroupBox* ColumnGroup(int y, int h, const char* caption);
+  // A radio at y in `group`, as wide as the group's inside.
+  QRadioButton* GroupRadio(const QGroupBox* group, int y, int h, const char* text);
   // An auto-scrolling edit; `digitsOnly` accepts digits only, as the division fields do.
   QLineEdit* Edit(int x, int y, int w, int h, bool digitsOnly = false);
   QLabel* Label(int x, int y, int w, int h, const char* text, bool alignRight = false);
@@ -126,8 +141,9 @@ class FormBuilder {
   QRadioButton* Radio(int x, int y, int w, int h, const char* text);
   // A radio that looks like a push button (checkable; put it in a RadioGroup).
   QPushButton* PushRadio(int x, int y, int w, int h, const char* text);
-  // Fixes the form's size to the template's size, never wider than the column.
-  void Size(int w, int h);
+  // Sizes the form to the column's width and the template's height `h`. The form never gets
+  // shorter than that height (a short column scrolls it) nor narrower than its controls.
+  void Size(int h);
 
  private:
   QWidget* m_form;

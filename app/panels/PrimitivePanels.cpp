@@ -28,6 +28,9 @@ const PrimitiveForm kForms[] = {
 };
 
 const char* const kAxisLabels[3] = {"X", "Y", "Z"};
+// Field columns in dialog units: the fields end at kFieldRight; worded captions start inside
+// their group's frame.
+constexpr int kFieldX = 29, kFieldRight = 106, kWideFieldX = 33, kWideLabelX = 9;
 const char* const kGroupButtons[3] = {"移動", "スケール", "分割数"};
 
 const PrimitiveForm& FormOf(int panel) {
@@ -64,11 +67,12 @@ CPrimitivePropertyView::CPrimitivePropertyView(int panel, QWidget* parent)
     for (int axis = 0; axis < 3; ++axis) {
       if (spec.m_fieldSteps[g][axis] == 0) continue;
       const char* label = group == PrimitiveGroup::Size ? form.sizeLabels[axis] : kAxisLabels[axis];
-      if (label) {
-        const bool wide = label[0] & 0x80;  // the ring's two-character captions
-        b.Label(wide ? 7 : 19, fy + 1, wide ? 21 : 9, 9, label);
-      }
-      QLineEdit* field = b.Edit(29, fy, 77, 12, group == PrimitiveGroup::Divisions);
+      // The ring's worded captions need more room than an axis letter: their fields start
+      // further right, and end where the others do.
+      const bool wide = label && (label[0] & 0x80);
+      const int fieldX = wide ? kWideFieldX : kFieldX;
+      if (label) b.Label(wide ? kWideLabelX : 19, fy + 1, wide ? fieldX - kWideLabelX : 9, 9, label);
+      QLineEdit* field = b.Edit(fieldX, fy, kFieldRight - fieldX, 12, group == PrimitiveGroup::Divisions);
       field->setObjectName(QStringLiteral("field%1%2").arg(g).arg(axis));
       panelkit::WatchField(field, [this, group, axis](QLineEdit* f) { OnFieldLeft(group, axis, f); });
       m_fields[g][axis] = field;
@@ -81,15 +85,16 @@ CPrimitivePropertyView::CPrimitivePropertyView(int panel, QWidget* parent)
     b.Group(7, y, 112, 31, "平面の向き");
     m_orientation = new panelkit::RadioGroup(this);
     const char* const captions[3] = {"XZ", "YX", "ZY"};
+    // 24 units wide, so that the last stays inside the group's frame.
     const int xs[3] = {19, 56, 93};
-    for (int o = 0; o < 3; ++o) m_orientation->AddButton(b.Radio(xs[o], y + 13, 26, 12, captions[o]), o);
+    for (int o = 0; o < 3; ++o) m_orientation->AddButton(b.Radio(xs[o], y + 13, 24, 12, captions[o]), o);
     connect(m_orientation, &panelkit::RadioGroup::clicked, this, [this](int o) { m_actions->OnOrientation(o); });
     y += 31 + 6;
   }
 
   m_create = b.Button(7, y, 111, 15, form.createCaption);
   connect(m_create, &QPushButton::clicked, this, [this] { m_actions->OnCreate(panelkit::ModelListChanged); });
-  b.Size(126, form.height);
+  b.Size(form.height);
   OnInitialUpdate();
 }
 

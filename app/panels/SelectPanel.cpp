@@ -12,7 +12,8 @@ CSelectPropertyView::CSelectPropertyView(QWidget* parent) : CPropertyView(3, par
   b.Group(7, 7, 112, 75, "頂点・辺・面の選択");
   m_modes = new panelkit::RadioGroup(this);
   const char* const modes[4] = {"通常", "接続面", "ベルト", "現物指定"};
-  const int rows[4] = {17, 32, 47, 63};
+  // A unit below the template's rows, so that the first stays clear of the group's caption.
+  const int rows[4] = {18, 33, 48, 64};
   for (int i = 0; i < 4; ++i) m_modes->AddButton(b.Radio(25, rows[i], 89, 13, modes[i]), i);
   connect(m_modes, &panelkit::RadioGroup::clicked, this, [this](int mode) {
     m_nRadio = mode;
@@ -36,7 +37,7 @@ CSelectPropertyView::CSelectPropertyView(QWidget* parent) : CPropertyView(3, par
     const SelectCommand command = e.command;
     connect(button, &QPushButton::clicked, this, [this, command] { m_actions.OnCommand(command); });
   }
-  b.Size(127, 257);
+  b.Size(257);
   OnInitialUpdate();
 }
 

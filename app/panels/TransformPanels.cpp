@@ -41,7 +41,7 @@ CTransformPropertyView::CTransformPropertyView(int panel, QWidget* parent) : CPr
       m_fields[g][axis] = field;
     }
   }
-  b.Size(126, form.height);
+  b.Size(form.height);
   OnInitialUpdate();
 }
 

@@ -39,7 +39,7 @@ CUVPropertyView::CUVPropertyView(QWidget* parent)
     }
   }
   connect(m_radios, &panelkit::RadioGroup::clicked, this, [this](int index) { m_actions->OnRadio(index); });
-  b.Size(126, 250);
+  b.Size(250);
   OnInitialUpdate();
 }
 

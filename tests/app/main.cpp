@@ -1,5 +1,5 @@
-// Widget tests need the program's application object before any widget exists: its event
-// delivery is part of what they test.
+// Widget tests run under the application the program runs: its identity, its Japanese
+// interface, its event delivery and its numeric locale.
 #include <gtest/gtest.h>
 
 #include <clocale>

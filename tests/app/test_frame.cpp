@@ -1,5 +1,8 @@
 #include <QAction>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTest>
+#include <QStyle>
 
 #include "ShellFixture.h"
 #include "app/Splitters.h"
@@ -40,7 +43,7 @@ TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
     frame.SwitchPropertyView(c.panel);
     EXPECT_EQ(frame.CurrentPanel(), c.panel);
     EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(c.panel));
-    EXPECT_EQ(frame.PanelStack()->currentWidget(), panel);
+    EXPECT_EQ(frame.PanelStack()->ShownView(), panel);
     EXPECT_TRUE(theScene.m_clicks.empty());
     EXPECT_TRUE(theScene.m_polygon.m_vertices.empty());
     EXPECT_EQ(panel->initialUpdates, c.initial) << "panel " << c.panel;
@@ -138,7 +141,7 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);
     EXPECT_EQ(theScene.m_toolMode, c.toolMode);
     EXPECT_EQ(frame.CurrentPanel(), c.panel);
-    EXPECT_EQ(frame.PanelStack()->currentWidget(), frame.PanelView(c.panel));
+    EXPECT_EQ(frame.PanelStack()->ShownView(), frame.PanelView(c.panel));
     EXPECT_TRUE(frame.Document().IsModified());
     // Exactly this tool's button is pressed.
     for (const Case& other : cases)
@@ -274,7 +277,7 @@ TEST_F(ShellTest, TheProgramsOwnPanelsTakeEveryToolCommand) {
     SCOPED_TRACE(tool.command);
     m_frame->Action(tool.command)->trigger();
     EXPECT_EQ(theScene.m_steps.back().m_type, tool.stepType);
-    EXPECT_EQ(m_frame->PanelStack()->currentWidget(), m_frame->PanelView(tool.panel));
+    EXPECT_EQ(m_frame->PanelStack()->ShownView(), m_frame->PanelView(tool.panel));
     EXPECT_EQ(m_frame->PanelView(tool.panel)->PanelIndex(), tool.panel);
   }
   EXPECT_TRUE(messages.isEmpty());
@@ -299,4 +302,32 @@ TEST_F(ShellTest, CameraPresetsKeepTheDistanceAndRecordNothing) {
   EXPECT_EQ(frame.Action(32791)->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_FALSE(frame.Document().IsModified());
+}
+
+TEST_F(ShellTest, BothToolbarsShareOneButtonSizeThatHoldsEveryCaption) {
+  CMainFrame& frame = Start();
+  QSize size;
+  int buttons = 0;
+  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()}) {
+    for (QAction* action : bar->actions()) {
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+      if (!button) continue;
+      ++buttons;
+      if (size.isEmpty()) size = button->size();
+      EXPECT_EQ(button->size(), size) << action->iconText().toStdString();
+      const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 2 * frame)
+          << action->iconText().toStdString();
+      EXPECT_LE(button->sizeHint().height(), button->height()) << action->iconText().toStdString();
+    }
+  }
+  EXPECT_EQ(buttons, 13 + 24);
+}
+
+TEST_F(ShellTest, TheToolbarsFitTheWindowAsItOpens) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
+    for (QAction* action : bar->actions())
+      if (!action->isSeparator()) EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->iconText().toStdString();
 }

@@ -196,7 +196,7 @@ TEST_F(PanelWidgetTest, KitRadioGroupActsOnEveryClickAndCanShowNone) {
 }
 
 TEST_F(PanelWidgetTest, FormsFitTheColumnAndTheFactoryBuildsItsPanels) {
-  const panelkit::DialogUnits units(panelkit::PanelFont());
+  const panelkit::DialogUnits units = panelkit::PanelUnits();
   EXPECT_LE(units.X(127), panelkit::kPanelColumnWidth);
   EXPECT_GT(units.X(126), 100);
   EXPECT_GT(units.Y(12), 8);  // an edit line is taller than a few pixels

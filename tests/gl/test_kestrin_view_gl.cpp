@@ -61,6 +61,7 @@ TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
   const double ratio = view->devicePixelRatioF();
   EXPECT_EQ(theScene.m_viewWidth, static_cast<float>(320 * ratio));
   EXPECT_EQ(theScene.m_viewHeight, static_cast<float>(240 * ratio));
+  EXPECT_EQ(theScene.m_pixelRatio, static_cast<float>(ratio));
 
   // A square facing the eye, covering the middle of the view.
   CModel square;
@@ -109,8 +110,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   view->grabFramebuffer();
   ASSERT_TRUE(view->HasGLContext());
-  // Events come in logical pixels; the input works in device pixels.
-  const float r = static_cast<float>(view->devicePixelRatioF());
+  // Drags count logical pixels at any screen density (the 2x run sets QT_SCALE_FACTOR=2).
 
   CModel square;
   square.m_vertices = {CVector(-100, -100, 0), CVector(100, -100, 0), CVector(100, 100, 0), CVector(-100, 100, 0)};
@@ -128,22 +128,22 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   QTest::mousePress(view, Qt::RightButton, {}, QPoint(100, 100));
   QTest::mouseMove(view, QPoint(110, 104));
   QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(110, 104));
-  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_y, 10 * r);
-  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_x, 4 * r);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_y, 10);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_x, 4);
 
   // The middle button pans, y upwards.
   QTest::mousePress(view, Qt::MiddleButton, {}, QPoint(50, 50));
   QTest::mouseMove(view, QPoint(57, 45));
   QTest::mouseRelease(view, Qt::MiddleButton, {}, QPoint(57, 45));
-  EXPECT_FLOAT_EQ(theScene.m_camera.m_translate.m_x, translate.m_x + 7 * r);
-  EXPECT_FLOAT_EQ(theScene.m_camera.m_translate.m_y, translate.m_y + 5 * r);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_translate.m_x, translate.m_x + 7);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_translate.m_y, translate.m_y + 5);
 
   // Both buttons zoom by a tenth of the move, and do not turn the camera.
   QTest::mousePress(view, Qt::LeftButton, {}, QPoint(200, 150));
   QTest::mousePress(view, Qt::RightButton, {}, QPoint(200, 150));
   QTest::mouseMove(view, QPoint(220, 160));
-  EXPECT_FLOAT_EQ(theScene.m_zoom, 100 + 30 * r / 10);
-  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_y, 10 * r);
+  EXPECT_FLOAT_EQ(theScene.m_zoom, 100 + 30 / 10.0f);
+  EXPECT_FLOAT_EQ(theScene.m_camera.m_rotate.m_y, 10);
   QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(220, 160));
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(220, 160));
   EXPECT_TRUE(theScene.m_steps.empty());
@@ -167,7 +167,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   QTest::mouseRelease(view, Qt::LeftButton, {}, centre + QPoint(20, 0));
   const CModel& moved = theScene.m_models[0];
   const float dx = moved.m_vertices[0].m_x + 100;
-  EXPECT_GT(dx, 0);  // to the right, as dragged
+  EXPECT_FLOAT_EQ(dx, 20);  // to the right, as far as dragged
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_FLOAT_EQ(moved.m_vertices[i].m_x, square.m_vertices[i].m_x + dx) << i;
     EXPECT_NEAR(moved.m_vertices[i].m_y, square.m_vertices[i].m_y, 1e-3) << i;

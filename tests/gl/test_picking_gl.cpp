@@ -170,3 +170,20 @@ TEST_F(PickingGL, RubberBandOverTenThousandQuadsSelectsThemAll) {
 }
 
 }  // namespace
+
+TEST_F(PickingGL, TheClickToleranceIsLogicalPixels) {
+  scene.m_models = {Square(40, 0)};
+  scene.m_edgesSelectable = scene.m_facesSelectable = false;
+  // A click three device pixels beside a vertex: outside the four-pixel square at 1x, inside
+  // the same square of logical pixels (eight device pixels) at 2x.
+  for (const float ratio : {1.0f, 2.0f}) {
+    scene.m_pixelRatio = ratio;
+    scene.m_models[0].m_vertices[2].m_isSelected = false;
+    scene.Render();
+    scene.DrawScene();
+    int x, y;
+    ToView(scene.m_models[0].m_vertices[2], x, y);
+    EXPECT_EQ(scene.Pick(x + 3, y), ratio == 2.0f) << ratio;
+    EXPECT_EQ(scene.m_models[0].m_vertices[2].m_isSelected, ratio == 2.0f) << ratio;
+  }
+}

@@ -251,3 +251,39 @@ TEST_F(SceneGL, ZeroHeightDrawsAndPicksWithASquareAspect) {
   }
   EXPECT_TRUE(host.messages.empty());
 }
+
+TEST_F(SceneGL, DotsAndLinesKeepTheirLogicalSizeOnADenseScreen) {
+  // One triangle's three vertex dots and nothing else.
+  CModel triangle;
+  triangle.m_vertices = {CVector(-60, -40, 0), CVector(60, -40, 0), CVector(0, 50, 0)};
+  triangle.m_faces.push_back(fixtures::Face({0, 1, 2}));
+  scene.m_models = {triangle};
+  scene.m_camera.m_translate = CVector(0, 0, -400);
+  scene.m_camera.m_rotate = CVector(0, 0, 0);
+  scene.m_showFaces = scene.m_showEdges = scene.m_showGrid = scene.m_showAxis = false;
+  const QColor background(30, 65, 90);
+  auto dotPixels = [&] {
+    const QImage picture = Draw();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) count += QColor(picture.pixel(x, y)) != background;
+    return count;
+  };
+  for (const float ratio : {1.0f, 2.0f}) {
+    scene.m_pixelRatio = ratio;
+    EXPECT_EQ(dotPixels(), static_cast<int>(3 * 6 * 6 * ratio * ratio)) << ratio;
+    float size = 0;
+    glGetFloatv(GL_POINT_SIZE, &size);
+    EXPECT_FLOAT_EQ(size, 6 * ratio);
+  }
+  // The plain edges are one logical pixel wide, the marked ones three.
+  scene.m_showVertices = false;
+  scene.m_showEdges = true;
+  for (const float ratio : {1.0f, 2.0f}) {
+    scene.m_pixelRatio = ratio;
+    Draw();
+    float width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, ratio);
+  }
+}

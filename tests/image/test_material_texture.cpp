@@ -192,7 +192,7 @@ TEST_F(MaterialTexture, FailureShowsTheMessageOnceAndKeepsTheName) {
     m.m_textureName = name;
     EXPECT_FALSE(m.LoadTexture()) << name;
     ASSERT_EQ(m_host.messages.size(), 1u) << name;
-    EXPECT_EQ(m_host.messages[0], kestrin::Cp932(kTextureMessage));
+    EXPECT_EQ(m_host.messages[0], kestrin::Cp932(kTextureMessage) + "\n" + name);
     EXPECT_EQ(m.m_textureName, name);  // kept, so that saving does not lose it
     ASSERT_TRUE(m.m_image);
     EXPECT_TRUE(m.m_image->IsEmpty());

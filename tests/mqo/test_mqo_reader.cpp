@@ -297,7 +297,7 @@ TEST(MqoReader, TextureFailureShowsTheMessageAndKeepsTheName) {
   EXPECT_EQ(scene.m_materials[1].m_textureName, "no such file.bmp");
   EXPECT_FLOAT_EQ(scene.m_materials[1].m_red, 0.1f);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました"));
+  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\nno such file.bmp");
 }
 
 TEST(MqoReader, MissingFileChangesNothing) {

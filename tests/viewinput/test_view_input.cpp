@@ -298,3 +298,33 @@ TEST_F(ViewInputTest, ShiftAndLostReleases) {
 }
 
 }  // namespace
+
+TEST_F(ViewInputTest, DragsCountLogicalPixelsOnADenseScreen) {
+  // Positions arrive in device pixels; at 2x the hand moved half as far.
+  scene.m_models[0].m_vertices[6].m_isSelected = true;  // (1, 1, 1)
+  for (const float ratio : {1.0f, 2.0f}) {
+    SCOPED_TRACE(ratio);
+    scene.m_pixelRatio = ratio;
+    const int d = static_cast<int>(10 * ratio);  // ten logical pixels
+    // A move on the X handle moves by the logical distance.
+    scene.m_toolMode = 142;
+    shell.pickResult = true;
+    shell.gizmoAxis = 0;
+    const float x = scene.m_models[0].m_vertices[6].m_x;
+    LeftDrag(100, 100, {{100 + d / 2, 100}, {100 + d, 100}});
+    EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_x, x + 10);
+    EXPECT_FLOAT_EQ(scene.m_steps.back().m_param1, 10);
+    // An orbit turns a degree per logical pixel.
+    scene.m_camera.m_rotate = CVector(0, 0, 0);
+    input.RButtonDown(0, 0);
+    input.MouseMove(d, d / 2, kRightButton);
+    input.RButtonUp();
+    EXPECT_FLOAT_EQ(scene.m_camera.m_rotate.m_y, 10);
+    EXPECT_FLOAT_EQ(scene.m_camera.m_rotate.m_x, 5);
+    // A pan follows the pointer.
+    const CVector before = scene.m_camera.m_translate;
+    input.MButtonDown(0, 0);
+    input.MouseMove(d, 0, kMiddleButton);
+    EXPECT_FLOAT_EQ(scene.m_camera.m_translate.m_x, before.m_x + 10);
+  }
+}

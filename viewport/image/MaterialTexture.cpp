@@ -199,8 +199,9 @@ bool CMaterial::LoadTexture() {
   if (m_textureName.empty()) return false;
   const bool ok = FindTexture(*this);
   if (!ok) {
-    // The name stays, so that saving the document does not lose it.
-    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("テクスチャファイルの読み込みに失敗しました"));
+    // The name stays, so that saving the document does not lose it; the message names it.
+    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n" +
+                                       m_textureName);
   }
   return ok;
 }

@@ -1,0 +1,83 @@
+// Pictures of what a user meets first, kept beside the build for a person to look at: the
+// save prompt, the file dialog, panels with long captions and the step list. Each also shows
+// Japanese buttons and whole captions.
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "CaptionCheck.h"
+#include "DialogProbe.h"
+#include "ShellFixture.h"
+#include "app/DocumentCommands.h"
+#include "app/ListDialog.h"
+#include "app/Splitters.h"
+
+using fixtures::Japanese;
+using fixtures::ShellTest;
+using fixtures::WhenModal;
+
+namespace {
+
+QString Artefact(const QString& name) {
+  const QString folder = QString(KESTRIN_BINARY_DIR) + "/artifacts";
+  QDir().mkpath(folder);
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
+  CMainFrame& frame = StartWithPanels();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  const ShellPrompts prompts = DefaultShellPrompts();
+
+  QStringList buttons, faults;
+  WhenModal([&](QWidget* box) {
+    EXPECT_TRUE(box->grab().save(Artefact("save-prompt.png")));
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) buttons << button->text();
+    faults << fixtures::LayoutFaults(box);
+    static_cast<QDialog*>(box)->reject();
+  });
+  prompts.askToSave(&frame, QString::fromUtf8("無題"));
+  ASSERT_EQ(buttons.size(), 3);
+  for (const QString& button : buttons) EXPECT_TRUE(Japanese(button)) << button.toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+
+  faults.clear();
+  WhenModal([&](QWidget* dialog) {
+    EXPECT_TRUE(dialog->grab().save(Artefact("file-dialog.png")));
+    faults << fixtures::LayoutFaults(dialog);
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  int filter = 0;
+  prompts.fileName(&frame, true, QString::fromUtf8(kSaveFilter), &filter);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+
+  // The panels with the longest captions and the tallest one, as the column shows them.
+  const std::pair<int, const char*> panels[] = {{15, "panel-paint.png"}, {13, "panel-ring.png"},
+                                                {21, "panel-freeze.png"}, {2, "panel-material.png"}};
+  for (const auto& [panel, name] : panels) {
+    frame.SwitchPropertyView(panel);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.PanelStack()->grab().save(Artefact(name)));
+    EXPECT_TRUE(fixtures::LayoutFaults(frame.PanelView(panel)).isEmpty()) << panel;
+  }
+
+  // The step list with a few long instructions.
+  frame.SwitchPropertyView(0);
+  theStepLog.AddWorkStep(391, 0, 0, 0, "");
+  theStepLog.AddWorkStep(142, 10, 0, -2.5f, "");
+  theStepLog.AddWorkStep(254, 12.5f, -100, 3, "0.000000,0.000000,0.000000");
+  frame.Action(32772)->trigger();
+  CListDialog* list = frame.ListDialog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  QTest::qWait(50);
+  EXPECT_TRUE(list->grab().save(Artefact("step-list.png")));
+  EXPECT_EQ(list->List()->horizontalScrollBar()->maximum(), 0);  // every line wraps inside
+}
