@@ -9,6 +9,7 @@
 #include "exchange/ImportStep.h"
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
+#include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
@@ -578,7 +579,14 @@ constexpr FailureReason kFailureReasons[] = {
 std::string MqoImportMessage(const std::string& path, const MqoImportResult& result) {
   std::string reason;
   if (!result.opened) {
-    reason = result.error.empty() ? kestrin::Cp932("ファイルを開けません") : result.error;
+    // The file functions word their failures "<path>: <the system's reason>": the reason is
+    // said in Japanese (the path is on the line above already).
+    std::string japanese;
+    if (kestrin::SplitFileError(result.error, nullptr, &japanese)) {
+      reason = japanese;
+    } else {
+      reason = result.error.empty() ? kestrin::Cp932("ファイルを開けません") : result.error;
+    }
   } else if (result.outOfMemory) {
     reason = kestrin::Cp932("メモリが足りません");
   } else {

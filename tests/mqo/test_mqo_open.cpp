@@ -71,7 +71,7 @@ TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
        MQO_ERR_SYNTAX, "書式に誤りがあります"},
       {"old.mqo", "Metasequoia Document\nFormat Text Ver 0.5\n", MQO_ERR_VERSION, "対応していない形式かバージョンです"},
       {"other.mqo", "hello\n", MQO_ERR_NOT_MQO, "Metasequoiaのファイルではありません"},
-      {"none.mqo", nullptr, MQO_OK, "No such file"},
+      {"none.mqo", nullptr, MQO_OK, "ファイルまたはフォルダーが見つかりません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
