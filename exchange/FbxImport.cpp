@@ -25,7 +25,7 @@
 #include "platform/Files.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
-#include "viewport/image/ProgramFolder.h"
+#include "image/ProgramFolder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace {
 

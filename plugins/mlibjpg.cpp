@@ -12,7 +12,7 @@
 #include <jerror.h>
 
 #include "plugins/ReadFile.h"
-#include "viewport/image/DecoderContract.h"
+#include "image/DecoderContract.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <png.h>
 
 #include "plugins/ReadFile.h"
-#include "viewport/image/DecoderContract.h"
+#include "image/DecoderContract.h"
 
 namespace {
 

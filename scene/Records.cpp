@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 // ---- CFace ----
 

@@ -283,7 +283,7 @@ constexpr unsigned int kGlBgra = 0x80E1;
 // A GL texture name owned by one material. A copy owns nothing (it uploads its own), a move
 // takes the name along and leaves none behind, and a name that is dropped (overwritten, or
 // its material destroyed) is queued so that the view deletes it while its GL context is
-// current (viewport/image/MaterialTexture.cpp).
+// current (image/MaterialTexture.cpp).
 class GlTextureName {
  public:
   GlTextureName() = default;
@@ -321,7 +321,7 @@ class CMaterial {
   void SetTextureName(const CString& name) { m_textureName = name; }
   void Serialize(CArchive& ar);
 
-  // ---- GL state and texture (viewport/image/MaterialTexture.cpp, viewport/MaterialGL.cpp) ----
+  // ---- GL state and texture (image/MaterialTexture.cpp, viewport/MaterialGL.cpp) ----
   // Rederives the four GL colour arrays from the colour, opacity and factors.
   void UpdateGLColors();
   // Finds and decodes the texture file (no GL needed; the view uploads it when it draws).

@@ -41,7 +41,7 @@ class CCentigrade {
   // keeps no undo data rather than writing into an unrelated step).
   void MergeMaterials(int target, int source, COperation* step);
   void MergeModels(int target, int source, COperation* step);
-  // UpdateGLColors for every material, removed ones included (viewport/image/MaterialTexture.cpp).
+  // UpdateGLColors for every material, removed ones included (image/MaterialTexture.cpp).
   void UpdateMaterialColors();
 
   // ---- primitives and subdivision (operations/Primitives.cpp, operations/Subdivision.cpp) ----
@@ -287,5 +287,5 @@ extern CCentigrade theScene;
 extern const char* const kDuplicateNameMessage;
 
 // The material shown at a row of the material list; a default material for a row that shows
-// none (viewport/image/MaterialTexture.cpp).
+// none (image/MaterialTexture.cpp).
 CMaterial GetMaterialByRow(int row);

@@ -4,7 +4,7 @@
 
 #include "tools/Probe.h"
 #include "tools/Sha256.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "scene/Records.h"
 #include "scene/Scene.h"
 #include "viewport/MaterialGL.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 #ifndef GL_BGR
 #define GL_BGR 0x80E0

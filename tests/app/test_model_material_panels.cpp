@@ -23,7 +23,7 @@
 #include "support/FakeStepList.h"
 #include "tests/app/WidgetFocus.h"
 #include "support/Fixtures.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 using panels::MaterialValue;
 

@@ -2,7 +2,7 @@
 
 #include "scene/Records.h"
 #include "support/Fixtures.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 using fixtures::Face;
 

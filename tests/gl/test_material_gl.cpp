@@ -9,7 +9,7 @@
 #include "scene/Scene.h"
 #include "tests/support/ImageFixtures.h"
 #include "viewport/MaterialGL.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace {
 

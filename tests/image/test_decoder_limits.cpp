@@ -12,8 +12,8 @@
 #include "scene/Records.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/MemoryLimit.h"
-#include "viewport/image/DibStream.h"
-#include "viewport/image/ProgramFolder.h"
+#include "image/DibStream.h"
+#include "image/ProgramFolder.h"
 
 namespace {
 

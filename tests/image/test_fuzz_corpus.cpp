@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "tests/support/ImageFuzz.h"
-#include "viewport/image/ProgramFolder.h"
+#include "image/ProgramFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "tests/support/ImageFixtures.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace fs = std::filesystem;
 using fixtures::Bytes;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tests/support/ImageFixtures.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 using fixtures::Bytes;
 

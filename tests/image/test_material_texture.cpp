@@ -10,8 +10,8 @@
 #include "scene/Records.h"
 #include "scene/Scene.h"
 #include "tests/support/ImageFixtures.h"
-#include "viewport/image/DibStream.h"
-#include "viewport/image/ProgramFolder.h"
+#include "image/DibStream.h"
+#include "image/ProgramFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "tests/support/Shell.h"
 
 #include "tests/support/ImageFixtures.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace fs = std::filesystem;
 

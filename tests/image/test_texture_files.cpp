@@ -13,7 +13,7 @@
 #include "scene/Document.h"
 #include "scene/StepLog.h"
 #include "support/ChildProcess.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace fs = std::filesystem;
 

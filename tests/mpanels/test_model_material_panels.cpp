@@ -10,7 +10,7 @@
 #include "platform/Host.h"
 #include "support/FakeStepList.h"
 #include "support/Fixtures.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 using panels::MaterialValue;
 

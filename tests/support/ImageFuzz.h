@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace imagefuzz {
 

@@ -9,8 +9,8 @@
 #include "platform/Host.h"
 #include "scene/Records.h"
 #include "scene/Scene.h"
-#include "viewport/image/DibStream.h"
-#include "viewport/image/ProgramFolder.h"
+#include "image/DibStream.h"
+#include "image/ProgramFolder.h"
 
 // ---- texture names ----
 

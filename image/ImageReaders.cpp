@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "viewport/image/ByteReader.h"
-#include "viewport/image/DibStream.h"
+#include "image/ByteReader.h"
+#include "image/DibStream.h"
 
 namespace {
 

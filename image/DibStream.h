@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewport/image/DecoderContract.h"
+#include "image/DecoderContract.h"
 
 // Largest width and height any reader accepts; sizes are computed in 64 bits.
 constexpr int kMaxImageSide = 16384;

@@ -1,4 +1,4 @@
-#include "viewport/image/ProgramFolder.h"
+#include "image/ProgramFolder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

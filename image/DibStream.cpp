@@ -1,12 +1,12 @@
 // The in-memory bitmap and the Windows bitmap reader.
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/Files.h"
-#include "viewport/image/ByteReader.h"
+#include "image/ByteReader.h"
 
 namespace {
 

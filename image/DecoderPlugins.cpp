@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "viewport/image/DecoderContract.h"
-#include "viewport/image/DibStream.h"
-#include "viewport/image/ProgramFolder.h"
+#include "image/DecoderContract.h"
+#include "image/DibStream.h"
+#include "image/ProgramFolder.h"
 
 namespace {
 
