@@ -61,19 +61,19 @@ void SetUpViewLikeTheFrame(CCentigrade& scene) {
   glLoadMatrixf(scene.m_modelview);
 }
 
-// One frame of the baseline: the arrays lit, in one draw call.
-void BaselineFrame(CCentigrade& scene, const Arrays& arrays, GLenum mode) {
+// One frame of the baseline: the arrays lit, in one draw call; `finish` waits for GL.
+void BaselineFrame(CCentigrade& scene, const Arrays& arrays, GLenum mode, bool finish = true) {
   SetUpViewLikeTheFrame(scene);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_LIGHTING);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, arrays.positions.data());
-    glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
-    glDrawArrays(mode, 0, static_cast<GLsizei>(arrays.positions.size() / 3));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glFinish();
+  glEnable(GL_LIGHTING);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, arrays.positions.data());
+  glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
+  glDrawArrays(mode, 0, static_cast<GLsizei>(arrays.positions.size() / 3));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  if (finish) glFinish();
 }
 
 void ViewFrame(CCentigrade& scene) {
@@ -123,16 +123,37 @@ int main(int argc, char** argv) {
     Arrays triangles;
     for (const CFace& face : model.m_faces)
       for (int k : {0, 1, 2, 0, 2, 3}) triangles.Add(model.m_vertices[face.m_vertices[k]], face.GetCornerNormal(k));
+    // A second baseline, for information: the least GL work the default view asks for, that
+    // is the triangles, then every face's four edges as lines and every vertex as a point.
+    std::vector<float> lines, points;
+    for (const CFace& face : model.m_faces)
+      for (int k = 0; k < 4; ++k)
+        for (int v : {face.m_vertices[k], face.m_vertices[(k + 1) % 4]})
+          lines.insert(lines.end(), {model.m_vertices[v].m_x, model.m_vertices[v].m_y, model.m_vertices[v].m_z});
+    for (const CVector& v : model.m_vertices) points.insert(points.end(), {v.m_x, v.m_y, v.m_z});
     auto baseline = [&] { BaselineFrame(scene, triangles, GL_TRIANGLES); };
+    auto allBaseline = [&] {
+      BaselineFrame(scene, triangles, GL_TRIANGLES, false);
+      glDisable(GL_LIGHTING);
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 0, lines.data());
+      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size() / 3));
+      glVertexPointer(3, GL_FLOAT, 0, points.data());
+      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 3));
+      glDisableClientState(GL_VERTEX_ARRAY);
+      glFinish();
+    };
     auto view = [&] { ViewFrame(scene); };
     scene.m_showEdges = scene.m_showVertices = false;
     const Times faces = BestFrames(view, baseline);
     scene.m_showEdges = scene.m_showVertices = true;
     const Times full = BestFrames(view, baseline);
+    const Times fullAll = BestFrames(view, allBaseline);
 
     std::printf("model of %zu quads, %dx%d\n", model.m_faces.size(), kWidth, kHeight);
     bench::Report("frame, faces shown", faces.ours, "vertex-array triangles", faces.theirs, 1.3);
     bench::Report("frame, faces+edges+points", full.ours, "vertex-array triangles", full.theirs, 2.0);
+    bench::Report("frame, faces+edges+points", fullAll.ours, "v.-array tri.+lines+points", fullAll.theirs, 1.3);
   }
 
   // ---- 10,000 quads at level 4 ----

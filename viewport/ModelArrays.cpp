@@ -213,6 +213,7 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
 }
 
 void EdgeArrays::Clear() {
+  positions.clear();
   marked.clear();
   selected.clear();
   plain.clear();
@@ -220,6 +221,8 @@ void EdgeArrays::Clear() {
 
 void BuildEdgeArrays(const CModel& model, EdgeArrays& out) {
   out.Clear();
+  out.positions.reserve(3 * model.m_vertices.size());
+  for (const CVector& v : model.m_vertices) AddPosition(out.positions, v);
   for (const CFace& face : model.m_faces) {
     if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
     const int n = face.CornerCount();
@@ -228,9 +231,9 @@ void BuildEdgeArrays(const CModel& model, EdgeArrays& out) {
     for (int e = 0; e < edges; ++e) {
       const bool isMarked = e < static_cast<int>(face.m_edgeMarked.size()) && face.m_edgeMarked[e];
       const bool isSelected = e < static_cast<int>(face.m_edgeSelected.size()) && face.m_edgeSelected[e];
-      std::vector<float>& list = isMarked ? out.marked : (isSelected ? out.selected : out.plain);
-      AddPosition(list, model.m_vertices[face.m_vertices[e]]);
-      AddPosition(list, model.m_vertices[face.m_vertices[(e + 1) % n]]);
+      std::vector<unsigned int>& list = isMarked ? out.marked : (isSelected ? out.selected : out.plain);
+      list.push_back(static_cast<unsigned int>(face.m_vertices[e]));
+      list.push_back(static_cast<unsigned int>(face.m_vertices[(e + 1) % n]));
     }
   }
 }

@@ -57,11 +57,13 @@ void BuildFaceArrays(const CModel& model, LitArrays& out);
 // negative materials left out. False, with empty arrays, where no surface is built.
 bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 
-// A model's edges as line ends (three floats a vertex): the edges of the live, visible faces
-// of 2 to 4 corners inside the vertex list, in face order; marked edges, selected ones, and
-// the rest.
+// A model's edges as lines between its vertices: the edges of the live, visible faces of 2
+// to 4 corners inside the vertex list, in face order; marked edges, selected ones, and the
+// rest, each as pairs of vertex indices into `positions` (three floats a vertex, every vertex
+// of the model): a vertex is sent once however many edges end at it.
 struct EdgeArrays {
-  std::vector<float> marked, selected, plain;
+  std::vector<float> positions;
+  std::vector<unsigned int> marked, selected, plain;
   void Clear();
 };
 void BuildEdgeArrays(const CModel& model, EdgeArrays& out);

@@ -187,7 +187,14 @@ void DrawLines(const std::vector<float>& ends) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+void DrawLines(const std::vector<unsigned int>& ends) {
+  if (!ends.empty()) glDrawElements(GL_LINES, static_cast<GLsizei>(ends.size()), GL_UNSIGNED_INT, ends.data());
+}
+
 void DrawEdgeArrays(const EdgeArrays& edges, bool fixed) {
+  if (edges.positions.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, edges.positions.data());
   // Highlighted edges first, then the plain ones.
   glLineWidth(3);
   glColor3fv(kMarked);
@@ -197,6 +204,7 @@ void DrawEdgeArrays(const EdgeArrays& edges, bool fixed) {
   DrawLines(edges.selected);
   glColor3fv(kPlain);
   DrawLines(edges.plain);
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void DrawPointArrays(const PointArrays& points) {
