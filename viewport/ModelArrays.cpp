@@ -334,5 +334,5 @@ void ModelDrawCache::DropSurface() {
 
 void DrawCache::BeginFrame(size_t models) {
   m_entries.resize(models);
-  for (ModelDrawCache& entry : m_entries) entry.m_stamped = false;
+  for (ModelDrawCache& entry : m_entries) entry.NewFrame();
 }

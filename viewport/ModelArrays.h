@@ -82,8 +82,11 @@ void BuildPointArrays(const CModel& model, const float selectedColour[3], const 
                       PointArrays& out);
 
 // One model's arrays and what they were built from.
-struct ModelDrawCache {
-  // This frame's stamps, taken on first use in the frame.
+class ModelDrawCache {
+ public:
+  // The model may have changed since the last frame: stamps are taken anew on first use.
+  void NewFrame() { m_stamped = false; }
+  // This frame's stamps.
   const ModelStamps& Stamps(const CModel& model);
 
   // Each returns the arrays for the model as it is now, rebuilding them if it changed.
@@ -103,9 +106,6 @@ struct ModelDrawCache {
   void DropFaces();
   void DropSurface();
 
-  bool m_stamped = false;
-  ModelStamps m_stamps;
-
  private:
   struct Key {
     uint64_t a = 0, b = 0;
@@ -114,6 +114,8 @@ struct ModelDrawCache {
     bool Matches(uint64_t x, uint64_t y, int k) const { return valid && a == x && b == y && n == k; }
     void Set(uint64_t x, uint64_t y, int k) { a = x, b = y, n = k, valid = true; }
   };
+  bool m_stamped = false;
+  ModelStamps m_stamps;
   Key m_facesKey, m_surfaceKey, m_edgesKey, m_pointsKey, m_usableKey;
   LitArrays m_faces, m_surface;
   bool m_surfaceBuilt = false;
