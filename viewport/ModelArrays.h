@@ -6,7 +6,9 @@
 // array depends on, taken anew on every frame. A stamp is one read of the model, far cheaper
 // than building the arrays again (or refining a subdivided surface), and it needs nothing of
 // the edit paths: tools, panels, undo, the readers and the tests all write the records
-// directly, and none of them has to remember to report a change.
+// directly, and none of them has to remember to report a change. The material list is in no
+// stamp: the arrays keep a run for every material number, and each frame draws the runs by
+// the list as it is then (colours, textures, removed flags).
 #include <cstdint>
 #include <vector>
 
