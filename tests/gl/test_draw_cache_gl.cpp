@@ -136,12 +136,14 @@ class DrawCacheGL : public ::testing::Test {
     return kept;
   }
 
-  // Selection helpers: clear everything, then select by a test on the vertex position.
+  // Selection helpers: clear everything, then select as a range selection does (the vertices
+  // that pass the test, and the edges and faces they close).
   void SelectVertices(int model, const std::function<bool(const CVector&)>& test) {
     theScene.ClearSelection();
     CModel& m = theScene.m_models[model];
-    for (CVector& v : m.m_vertices) v.m_isSelected = test(v);
+    for (CVector& v : m.m_vertices) v.m_isSelected = v.m_isMarked = test(v);
     m.SelectFromMarkedVertices(true, true);
+    m.ClearVertexMarks();
   }
   void SelectFaces(int model, const std::function<bool(int)>& test) {
     theScene.ClearSelection();
@@ -362,8 +364,8 @@ TEST_F(DrawCacheGL, StampsTellTheirPartsApart) {
   EXPECT_NE(StampModel(mirrored).shape, before.shape);
 }
 
-// ---- the drawing as described: faces one batch each in immediate mode, every edge of every
-// face and every corner's point ----
+// ---- the plainest drawing of the same picture: faces one batch each in immediate mode, every
+// edge of every face and every corner's point ----
 
 void ReferenceFaces(const CModel& model, bool smooth, std::vector<CMaterial>& materials) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -482,7 +484,8 @@ void ReferencePoints(const CModel& model, bool fixed) {
   DrawArray(GL_POINTS, positions, colours);
 }
 
-// Steps 8 to 12 of the frame as described, with the same projection, camera and light.
+// The models of a frame (faces or surfaces, then edges, then points) drawn that way, with the
+// view's projection, camera and light.
 QImage ReferenceFrame(CCentigrade& s, OffscreenGL& gl) {
   s.Render();
   s.DrawScene();  // leaves the view's projection loaded
