@@ -46,6 +46,25 @@ bool CornersInRange(const CModel& model, const CFace& face) {
   return true;
 }
 
+// A rebuilt array keeps its memory for the next rebuild (a drag rebuilds every frame), but not
+// much more than it needs: a model that shrank gives the rest back.
+template <typename T>
+bool HasSlack(const std::vector<T>& v, size_t needed) {
+  return v.capacity() > 2 * needed + (size_t{1} << 16);
+}
+
+template <typename T>
+void GiveBackSlack(std::vector<T>& v) {
+  if (HasSlack(v, v.size())) v.shrink_to_fit();
+}
+
+// `v` with `count` elements to be overwritten, in fresh memory advised into large pages.
+void SizeArray(std::vector<float>& v, size_t count) {
+  if (HasSlack(v, count)) std::vector<float>().swap(v);
+  kestrin::ReserveLarge(v, count);
+  v.resize(count);
+}
+
 void AddPosition(std::vector<float>& out, const CVector& p) { out.insert(out.end(), {p.m_x, p.m_y, p.m_z}); }
 
 // `faces` reordered by material, keeping face order within a material, and the runs of
@@ -151,8 +170,7 @@ void BuildFaceArrays(const CModel& model, LitArrays& out) {
   GroupByMaterial(faces, materials, verticesOf, out.runs);
   size_t vertices = 0;
   for (const MaterialRun& run : out.runs) vertices += run.count;
-  kestrin::ReserveLarge(out.vertices, 8 * vertices);
-  out.vertices.resize(8 * vertices);
+  SizeArray(out.vertices, 8 * vertices);
   float* p = out.vertices.data();
   float u = 0, v = 0;
   int material = -1;
@@ -196,8 +214,7 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
   for (int f = 0; f < surface.FaceCount(); ++f)
     if (surface.m_materials[f] >= 0) faces.push_back(f);
   GroupByMaterial(faces, surface.m_materials, [](int) { return 4; }, out.runs);
-  kestrin::ReserveLarge(out.vertices, 32 * faces.size());
-  out.vertices.resize(32 * faces.size());
+  SizeArray(out.vertices, 32 * faces.size());
   float* p = out.vertices.data();
   for (int f : faces) {
     for (int c = 0; c < 4; ++c, p += 8) {
@@ -236,6 +253,8 @@ void BuildEdgeArrays(const CModel& model, EdgeArrays& out) {
       list.push_back(static_cast<unsigned int>(face.m_vertices[(e + 1) % n]));
     }
   }
+  for (auto* list : {&out.marked, &out.selected, &out.plain}) GiveBackSlack(*list);
+  GiveBackSlack(out.positions);
 }
 
 void PointArrays::Clear() {
@@ -258,6 +277,8 @@ void BuildPointArrays(const CModel& model, const float selectedColour[3], const 
       out.colours.insert(out.colours.end(), c, c + 3);
     }
   }
+  GiveBackSlack(out.positions);
+  GiveBackSlack(out.colours);
 }
 
 // ---- the cache ----
