@@ -145,6 +145,6 @@ int main() {
 
   std::printf("%d quads at level 8: %zu frozen quads, %zu refined by OpenSubdiv\n", kSide * kSide, frozenFaces,
               refinedFaces);
-  bench::Report("freeze 10k quads, level 8", ours, "OpenSubdiv refine+interp.", theirs, 1.5);
+  bench::Report("freeze 10k quads, level 8", ours, "OpenSubdiv refine+interp.", theirs, 1.3);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <opensubdiv/far/topologyDescriptor.h>
 #include <opensubdiv/far/topologyRefinerFactory.h>
 
+#include "platform/LargeBuffers.h"
 #include "platform/Numbers.h"
 #include "scene/Scene.h"
 
@@ -35,23 +36,16 @@ struct SubdivUV {
   }
 };
 
-// A face's material travels unchanged: every refined face keeps the material of its base face.
-struct SubdivMaterial {
-  int index;
-  void Clear(void* = nullptr) { index = 0; }
-  void AddWithWeight(const SubdivMaterial& s, float) { index = s.index; }
-};
-
 constexpr int kUVChannel = 0;
-constexpr int kMaterialChannel = 1;
 
 // Everything the refinement needs and yields, over all levels.
 struct Refinement {
   std::unique_ptr<Far::TopologyRefiner> refiner;
   std::vector<SubdivVertex> positions;
   std::vector<SubdivUV> uvs;
-  std::vector<SubdivMaterial> materials;
-  int lastVertex = 0, lastUV = 0, lastMaterial = 0;  // offsets of the last level in the buffers
+  // Per face of the last level: the material of the base face it came from.
+  std::vector<int> faceMaterials;
+  int lastVertex = 0, lastUV = 0;  // offsets of the last level in the buffers
 };
 
 bool UsableFace(const CFace& face, int vertexCount) {
@@ -91,8 +85,9 @@ struct UVKey {
   bool operator==(const UVKey& o) const { return u == o.u && v == o.v; }
 };
 
-// The shared preparation: base mesh, descriptor, refiner, and the three primvars interpolated
-// through every level. False when there is nothing to refine or OpenSubdiv refuses the mesh.
+// The shared preparation: base mesh, descriptor, refiner, the positions and UVs interpolated
+// through every level, and each last-level face's material. False when there is nothing to
+// refine or OpenSubdiv refuses the mesh.
 bool Refine(int refinement, const CModel& model, Refinement& out) {
   if (refinement < 1 || refinement > 3) return false;
   if (RefinedFaceCount(refinement, model) > kMaxRefinedFaces) return false;
@@ -120,10 +115,8 @@ bool Refine(int refinement, const CModel& model, Refinement& out) {
 
   const int compactCount = static_cast<int>(usedVertices.size());
   SharedValues<UVKey> uvValues(compactCount);
-  SharedValues<int> materialValues(compactCount);
-  std::vector<Far::Index> uvIndices, materialIndices;
+  std::vector<Far::Index> uvIndices;
   uvIndices.reserve(cornerVertices.size());
-  materialIndices.reserve(cornerVertices.size());
   size_t corner = 0;
   for (const CFace* face : usedFaces) {
     const int n = face->CornerCount();
@@ -132,7 +125,6 @@ bool Refine(int refinement, const CModel& model, Refinement& out) {
       UVKey uv{0, 0};
       if (k < static_cast<int>(face->m_uvs.size())) uv = {face->m_uvs[k].m_u, -face->m_uvs[k].m_v};
       uvIndices.push_back(uvValues.ValueFor(cornerVertices[corner], uv));
-      materialIndices.push_back(materialValues.ValueFor(cornerVertices[corner], face->m_material));
     }
   }
 
@@ -141,13 +133,11 @@ bool Refine(int refinement, const CModel& model, Refinement& out) {
   desc.numFaces = static_cast<int>(usedFaces.size());
   desc.numVertsPerFace = cornerCounts.data();
   desc.vertIndicesPerFace = cornerVertices.data();
-  Far::TopologyDescriptor::FVarChannel channels[2];
-  channels[kUVChannel].numValues = static_cast<int>(uvValues.Keys().size());
-  channels[kUVChannel].valueIndices = uvIndices.data();
-  channels[kMaterialChannel].numValues = static_cast<int>(materialValues.Keys().size());
-  channels[kMaterialChannel].valueIndices = materialIndices.data();
-  desc.numFVarChannels = 2;
-  desc.fvarChannels = channels;
+  Far::TopologyDescriptor::FVarChannel uvChannel;
+  uvChannel.numValues = static_cast<int>(uvValues.Keys().size());
+  uvChannel.valueIndices = uvIndices.data();
+  desc.numFVarChannels = 1;
+  desc.fvarChannels = &uvChannel;
 
   Sdc::Options options;
   options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
@@ -168,33 +158,38 @@ bool Refine(int refinement, const CModel& model, Refinement& out) {
 
   out.positions.resize(refiner.GetNumVerticesTotal());
   out.uvs.resize(refiner.GetNumFVarValuesTotal(kUVChannel));
-  out.materials.resize(refiner.GetNumFVarValuesTotal(kMaterialChannel));
   for (int i = 0; i < compactCount; ++i) {
     const CVector& p = model.m_vertices[usedVertices[i]];
     out.positions[i] = {p.m_x, p.m_y, p.m_z};
   }
   for (size_t i = 0; i < uvValues.Keys().size(); ++i) out.uvs[i] = {uvValues.Keys()[i].u, uvValues.Keys()[i].v};
-  for (size_t i = 0; i < materialValues.Keys().size(); ++i) out.materials[i] = {materialValues.Keys()[i]};
 
   Far::PrimvarRefiner primvar(refiner);
   SubdivVertex* srcPos = out.positions.data();
   SubdivUV* srcUV = out.uvs.data();
-  SubdivMaterial* srcMat = out.materials.data();
   for (int level = 1; level <= maxLevel; ++level) {
     const Far::TopologyLevel& parent = refiner.GetLevel(level - 1);
     SubdivVertex* dstPos = srcPos + parent.GetNumVertices();
     SubdivUV* dstUV = srcUV + parent.GetNumFVarValues(kUVChannel);
-    SubdivMaterial* dstMat = srcMat + parent.GetNumFVarValues(kMaterialChannel);
     primvar.Interpolate(level, srcPos, dstPos);
     primvar.InterpolateFaceVarying(level, srcUV, dstUV, kUVChannel);
-    primvar.InterpolateFaceVarying(level, srcMat, dstMat, kMaterialChannel);
     srcPos = dstPos;
     srcUV = dstUV;
-    srcMat = dstMat;
   }
   out.lastVertex = static_cast<int>(srcPos - out.positions.data());
   out.lastUV = static_cast<int>(srcUV - out.uvs.data());
-  out.lastMaterial = static_cast<int>(srcMat - out.materials.data());
+
+  // Every refined face keeps the material of the base face it came from: each level's faces
+  // take their parent face's.
+  std::vector<int> materials(usedFaces.size()), parentMaterials;
+  for (size_t f = 0; f < usedFaces.size(); ++f) materials[f] = usedFaces[f]->m_material;
+  for (int level = 1; level <= maxLevel; ++level) {
+    const Far::TopologyLevel& child = refiner.GetLevel(level);
+    parentMaterials.swap(materials);
+    materials.resize(child.GetNumFaces());
+    for (int f = 0; f < child.GetNumFaces(); ++f) materials[f] = parentMaterials[child.GetFaceParentFace(f)];
+  }
+  out.faceMaterials = std::move(materials);
   return true;
 }
 
@@ -268,7 +263,6 @@ bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSur
   for (int f = 0; f < faceCount; ++f) {
     const Far::ConstIndexArray corners = last.GetFaceVertices(f);
     const Far::ConstIndexArray uvs = last.GetFaceFVarValues(f, kUVChannel);
-    const Far::ConstIndexArray materials = last.GetFaceFVarValues(f, kMaterialChannel);
     if (corners.size() != 4) continue;  // cannot happen after a refinement step
     for (int k = 0; k < 4; ++k) {
       surface.m_quads.push_back(corners[k]);
@@ -276,7 +270,7 @@ bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSur
       surface.m_texCoords.push_back(uv.u);
       surface.m_texCoords.push_back(uv.v);
     }
-    surface.m_materials.push_back(r.materials[r.lastMaterial + materials[0]].index);
+    surface.m_materials.push_back(r.faceMaterials[f]);
   }
   return true;
 }
@@ -301,19 +295,20 @@ void AppendRefinedElements(const Refinement& r, CModel& model) {
   const int vertexCount = last.GetNumVertices();
   const int faceCount = last.GetNumFaces();
   const int base = static_cast<int>(model.m_vertices.size());
-  model.m_vertices.reserve(model.m_vertices.size() + vertexCount);
+  kestrin::ReserveLarge(model.m_vertices, model.m_vertices.size() + vertexCount);
   for (int i = 0; i < vertexCount; ++i) {
     const SubdivVertex& p = r.positions[r.lastVertex + i];
     model.m_vertices.emplace_back(p.x, p.y, p.z);
   }
-  model.m_faces.reserve(model.m_faces.size() + faceCount);
+  // Fresh memory for the records, in large pages: touching it page by page would cost more
+  // than filling it.
+  kestrin::ReserveLarge(model.m_faces, model.m_faces.size() + faceCount);
   for (int f = 0; f < faceCount; ++f) {
     const Far::ConstIndexArray corners = last.GetFaceVertices(f);
     const Far::ConstIndexArray uvs = last.GetFaceFVarValues(f, kUVChannel);
-    const Far::ConstIndexArray materials = last.GetFaceFVarValues(f, kMaterialChannel);
     const int n = corners.size();
-    // Built in place with one allocation per list: this loop makes most of a freeze's cost.
-    CFace& face = model.m_faces.emplace_back(r.materials[r.lastMaterial + materials[0]].index);
+    // Built in place; the lists stay inside the record.
+    CFace& face = model.m_faces.emplace_back(r.faceMaterials[f]);
     face.m_vertices.resize(n);
     for (int k = 0; k < n; ++k) face.m_vertices[k] = corners[k] + base;
     face.m_edgeSelected.assign(n, false);

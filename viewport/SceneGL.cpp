@@ -1,6 +1,8 @@
 // Drawing the scene with fixed-function GL. Faces, edges and points go to GL in batches
 // (client-side arrays in face order) rather than one glBegin per face: the picture is the
-// same and large models stay interactive on a software renderer.
+// same and large models stay interactive on a software renderer. The frame draws each model
+// from arrays kept between frames (viewport/ModelArrays.h), built again only when what they
+// show changed: orbiting the camera around a subdivided model never refines it again.
 #include "viewport/SceneGL.h"
 
 #include <GL/gl.h>
@@ -20,6 +22,7 @@
 #include "scene/ViewMath.h"
 #include "viewport/GizmoTables.h"
 #include "viewport/MaterialGL.h"
+#include "viewport/ModelArrays.h"
 
 namespace {
 
@@ -123,54 +126,7 @@ void BuildGizmoList(DisplayList list) {
   glEndList();
 }
 
-// Vertex arrays of one draw call.
-struct Batch {
-  std::vector<float> positions, normals, texCoords, colours;
-  void Clear() {
-    positions.clear();
-    normals.clear();
-    texCoords.clear();
-    colours.clear();
-  }
-  void Add(const CVector& p) { positions.insert(positions.end(), {p.m_x, p.m_y, p.m_z}); }
-  int Count() const { return static_cast<int>(positions.size() / 3); }
-  void Draw(GLenum mode) const {
-    if (positions.empty()) return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions.data());
-    if (!normals.empty()) {
-      glEnableClientState(GL_NORMAL_ARRAY);
-      glNormalPointer(GL_FLOAT, 0, normals.data());
-    }
-    if (!texCoords.empty()) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-    }
-    if (!colours.empty()) {
-      glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(3, GL_FLOAT, 0, colours.data());
-    }
-    glDrawArrays(mode, 0, Count());
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-  }
-};
-
-// The arrays live from frame to frame: a large model would otherwise fault in fresh pages
-// for every frame it is drawn.
-Batch& ReusedBatch(int which) {
-  static Batch batches[5];
-  Batch& batch = batches[which];
-  batch.Clear();
-  return batch;
-}
-enum { kFaceBatch, kMarkedEdges, kSelectedEdges, kPlainEdges, kPointBatch };
-
 bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.m_state < 2; }
-
-bool FaceIsDrawn(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
 
 // A face with a corner outside the vertex list draws nothing, as picking and subdivision
 // leave it out, rather than reading past the list.
@@ -185,6 +141,91 @@ const float kSelected[3] = {0.5f, 0.9f, 0.7f};
 const float kSelectedFixed[3] = {0.25f, 0.45f, 0.35f};
 const float kPlain[3] = {0.9f, 0.5f, 0.7f};
 const float kMarked[3] = {0.75f, 0.75f, 0.0f};
+
+// The arrays the frame draws the models from.
+DrawCache g_drawCache;
+
+// Pushes every attribute and pops them again however the scope is left.
+class AttribScope {
+ public:
+  AttribScope() { glPushAttrib(GL_ALL_ATTRIB_BITS); }
+  ~AttribScope() { glPopAttrib(); }
+  AttribScope(const AttribScope&) = delete;
+  AttribScope& operator=(const AttribScope&) = delete;
+};
+
+// Lit faces: for each material in list order (removed ones too, unless `skipRemoved`), its GL
+// state, then its run of the arrays.
+void DrawLitArrays(const LitArrays& arrays, GLenum mode, std::vector<CMaterial>& materials, bool skipRemoved) {
+  if (!arrays.vertices.empty()) glInterleavedArrays(GL_T2F_N3F_V3F, 0, arrays.vertices.data());
+  for (size_t i = 0; i < materials.size(); ++i) {
+    if (skipRemoved && materials[i].m_isRemoved) continue;
+    materials[i].ApplyGL();
+    const MaterialRun* run = arrays.RunOf(static_cast<int>(i));
+    if (run && !arrays.vertices.empty()) glDrawArrays(mode, run->first, run->count);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void DrawFaceArrays(const LitArrays& arrays, bool smooth, std::vector<CMaterial>& materials) {
+  const AttribScope attributes;
+  glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+  glEnable(GL_LIGHTING);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  DrawLitArrays(arrays, GL_TRIANGLES, materials, false);
+}
+
+// The subdivided surface is always smooth-shaded, and skips removed materials.
+void DrawSurfaceArrays(const LitArrays& arrays, std::vector<CMaterial>& materials) {
+  const AttribScope attributes;
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_LIGHTING);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  DrawLitArrays(arrays, GL_QUADS, materials, true);
+}
+
+void DrawLines(const std::vector<float>& ends) {
+  if (ends.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, ends.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(ends.size() / 3));
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawLines(const std::vector<unsigned int>& ends) {
+  if (!ends.empty()) glDrawElements(GL_LINES, static_cast<GLsizei>(ends.size()), GL_UNSIGNED_INT, ends.data());
+}
+
+void DrawEdgeArrays(const EdgeArrays& edges, bool fixed) {
+  if (edges.positions.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, edges.positions.data());
+  // Highlighted edges first, then the plain ones; widths are logical pixels.
+  glLineWidth(kMarkedLineWidth * g_pixelRatio);
+  glColor3fv(kMarked);
+  DrawLines(edges.marked);
+  glLineWidth(kLineWidth * g_pixelRatio);
+  glColor3fv(fixed ? kSelectedFixed : kSelected);
+  DrawLines(edges.selected);
+  glColor3fv(kPlain);
+  DrawLines(edges.plain);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void DrawPointArrays(const PointArrays& points) {
+  if (points.positions.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, points.positions.data());
+  glColorPointer(3, GL_FLOAT, 0, points.colours.data());
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.positions.size() / 3));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+}
+
+const float* SelectedPointColour(bool fixed) { return fixed ? kSelectedFixed : kSelected; }
 
 }  // namespace
 
@@ -256,6 +297,7 @@ int CCentigrade::CreateGLContext(bool firstContext) {
   ClearBackground();
   // A new context has none of the old one's names: textures upload again on first use.
   ForgetMaterialTextures(*this);
+  g_drawCache.Clear();
   g_listBase = glGenLists(6);
   BuildAxisGridLists();
   BuildGizmoList(LIST_MOVE_GIZMO);
@@ -270,6 +312,7 @@ void CCentigrade::ReleaseGLContext() {
     return;
   }
   ReleaseMaterialTextures(*this);
+  g_drawCache.Clear();
   if (g_listBase) glDeleteLists(g_listBase, 6);
   g_listBase = 0;
 }
@@ -281,68 +324,12 @@ void CCentigrade::ClearBackground() {
 
 // ---- models ----
 
+// One model drawn on its own builds its arrays for this one drawing; the frame keeps them.
 void CModel::DrawFaces(bool smooth, std::vector<CMaterial>& materials) const {
   if (!ModelIsDrawn(*this)) return;
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
-  glEnable(GL_LIGHTING);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  // Faces per material, in face order within each material.
-  std::vector<std::vector<int>> byMaterial(materials.size());
-  for (int f = 0; f < static_cast<int>(m_faces.size()); ++f) {
-    const CFace& face = m_faces[f];
-    if (!FaceIsDrawn(face) || face.m_material < 0 || face.m_material >= static_cast<int>(materials.size()) ||
-        !CornersInRange(*this, face))
-      continue;
-    const int n = face.CornerCount();
-    if (n == 3 || n == 4) byMaterial[face.m_material].push_back(f);
-  }
-  for (size_t i = 0; i < materials.size(); ++i) {
-    materials[i].ApplyGL();
-    if (byMaterial[i].empty()) continue;
-    Batch& batch = ReusedBatch(kFaceBatch);
-    size_t vertices = 0;
-    for (int f : byMaterial[i]) vertices += m_faces[f].CornerCount() == 3 ? 3 : 6;
-    batch.texCoords.resize(2 * vertices);
-    batch.normals.resize(3 * vertices);
-    batch.positions.resize(3 * vertices);
-    float* t = batch.texCoords.data();
-    float* nm = batch.normals.data();
-    float* p = batch.positions.data();
-    float u = 0, v = 0;
-    float corner[4][8];  // texture coordinate, normal, position of each corner
-    for (int f : byMaterial[i]) {
-      const CFace& face = m_faces[f];
-      const int n = face.CornerCount();
-      const int uvs = static_cast<int>(face.m_uvs.size());
-      const bool smoothNormals = static_cast<int>(face.m_cornerNormals.size()) == n;
-      for (int k = 0; k < n; ++k) {
-        if (k < uvs) {
-          u = face.m_uvs[k].m_u;
-          v = -face.m_uvs[k].m_v;
-        }
-        const CVector& normal = smoothNormals ? face.m_cornerNormals[k].m_normal : face.m_normal;
-        const CVector& position = m_vertices[face.m_vertices[k]];
-        float* c = corner[k];
-        c[0] = u, c[1] = v, c[2] = -normal.m_x, c[3] = -normal.m_y, c[4] = -normal.m_z;
-        c[5] = position.m_x, c[6] = position.m_y, c[7] = position.m_z;
-      }
-      // A quad goes as the two triangles GL would cut it into; one draw call keeps the faces
-      // in order, and flat shading still takes each triangle's last corner.
-      static const int kTriangle[3] = {0, 1, 2};
-      static const int kQuad[6] = {0, 1, 3, 1, 2, 3};
-      const int* order = n == 3 ? kTriangle : kQuad;
-      for (int j = 0, count = n == 3 ? 3 : 6; j < count; ++j) {
-        const float* c = corner[order[j]];
-        t[0] = c[0], t[1] = c[1];
-        nm[0] = c[2], nm[1] = c[3], nm[2] = c[4];
-        p[0] = c[5], p[1] = c[6], p[2] = c[7];
-        t += 2, nm += 3, p += 3;
-      }
-    }
-    batch.Draw(GL_TRIANGLES);
-  }
-  glPopAttrib();
+  LitArrays arrays;
+  BuildFaceArrays(*this, arrays);
+  DrawFaceArrays(arrays, smooth, materials);
 }
 
 void CModel::DrawEdge(const CFace& face, int i, int j) const {
@@ -356,60 +343,19 @@ void CModel::DrawEdge(const CFace& face, int i, int j) const {
 
 void CModel::DrawEdges(bool fixed) const {
   if (!ModelIsDrawn(*this)) return;
-  Batch& marked = ReusedBatch(kMarkedEdges);
-  Batch& selected = ReusedBatch(kSelectedEdges);
-  Batch& plain = ReusedBatch(kPlainEdges);
-  for (const CFace& face : m_faces) {
-    if (!FaceIsDrawn(face) || !CornersInRange(*this, face)) continue;
-    const int n = face.CornerCount();
-    if (n < 2 || n > 4) continue;
-    const int edges = n == 2 ? 1 : n;
-    for (int e = 0; e < edges; ++e) {
-      const bool isMarked = e < static_cast<int>(face.m_edgeMarked.size()) && face.m_edgeMarked[e];
-      const bool isSelected = e < static_cast<int>(face.m_edgeSelected.size()) && face.m_edgeSelected[e];
-      Batch& batch = isMarked ? marked : (isSelected ? selected : plain);
-      batch.Add(m_vertices[face.m_vertices[e]]);
-      batch.Add(m_vertices[face.m_vertices[(e + 1) % n]]);
-    }
-  }
-  // Highlighted edges first, then the plain ones.
-  glLineWidth(kMarkedLineWidth * g_pixelRatio);
-  glColor3fv(kMarked);
-  marked.Draw(GL_LINES);
-  glLineWidth(kLineWidth * g_pixelRatio);
-  glColor3fv(fixed ? kSelectedFixed : kSelected);
-  selected.Draw(GL_LINES);
-  glColor3fv(kPlain);
-  plain.Draw(GL_LINES);
+  EdgeArrays edges;
+  BuildEdgeArrays(*this, edges);
+  DrawEdgeArrays(edges, fixed);
 }
 
 void CModel::DrawVertices(bool fixed) const {
   if (!ModelIsDrawn(*this)) return;
-  const float* selectedColour = fixed ? kSelectedFixed : kSelected;
-  Batch& points = ReusedBatch(kPointBatch);
-  for (const CFace& face : m_faces) {
-    if (!FaceIsDrawn(face) || !CornersInRange(*this, face)) continue;
-    for (int v : face.m_vertices) {
-      const CVector& p = m_vertices[v];
-      if (p.m_isRemoved || p.m_isHidden) continue;
-      points.Add(p);
-      const float* c = p.m_isSelected ? selectedColour : kPlain;
-      points.colours.insert(points.colours.end(), c, c + 3);
-    }
-  }
-  points.Draw(GL_POINTS);
+  PointArrays points;
+  BuildPointArrays(*this, SelectedPointColour(fixed), kPlain, points);
+  DrawPointArrays(points);
 }
 
 namespace {
-
-// Pushes every attribute and pops them again however the scope is left.
-class AttribScope {
- public:
-  AttribScope() { glPushAttrib(GL_ALL_ATTRIB_BITS); }
-  ~AttribScope() { glPopAttrib(); }
-  AttribScope(const AttribScope&) = delete;
-  AttribScope& operator=(const AttribScope&) = delete;
-};
 
 // Brings the matrix and attribute stacks back to their depths at construction when the scope
 // is left by an exception, so a frame cut short leaves the next one a sound state.
@@ -454,30 +400,11 @@ bool TakeDrawingShortOfMemory() {
 }
 
 void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials) {
-  SubdivisionSurface surface;
-  if (!BuildSubdivisionSurface(refinement, model, surface)) return;
-  const std::vector<std::vector<int>> byMaterial = SubdivisionFacesByMaterial(surface, materials);
-  AttribScope attributes;
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_LIGHTING);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  for (size_t i = 0; i < byMaterial.size() && i < materials.size(); ++i) {
-    if (materials[i].m_isRemoved) continue;
-    materials[i].ApplyGL();
-    Batch& batch = ReusedBatch(kFaceBatch);
-    for (int f : byMaterial[i]) {
-      for (int c = 0; c < 4; ++c) {
-        const int v = surface.m_quads[4 * f + c];
-        batch.texCoords.insert(batch.texCoords.end(),
-                               {surface.m_texCoords[8 * f + 2 * c], surface.m_texCoords[8 * f + 2 * c + 1]});
-        const CVector& n = surface.m_normals[v];
-        batch.normals.insert(batch.normals.end(), {-n.m_x, -n.m_y, -n.m_z});
-        batch.Add(surface.m_positions[v]);
-      }
-    }
-    batch.Draw(GL_QUADS);
-  }
+  LitArrays arrays;
+  if (BuildSurfaceArrays(refinement, model, arrays)) DrawSurfaceArrays(arrays, materials);
 }
+
+void ClearDrawCache() { g_drawCache.Clear(); }
 
 // ---- the frame ----
 
@@ -508,21 +435,32 @@ void CCentigrade::DrawScene() {
   glEnable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_CULL_FACE);
+  g_drawCache.BeginFrame(m_models.size());
   if (m_showFaces) {
-    for (CModel& model : m_models) {
+    for (size_t i = 0; i < m_models.size(); ++i) {
+      const CModel& model = m_models[i];
+      if (!ModelIsDrawn(model)) continue;
+      ModelDrawCache& arrays = g_drawCache.Entry(i);
       // A level whose surface would pass the face budget draws the plain faces.
-      const int refinement = UsableRefinementCount(model);
+      const int refinement = arrays.UsableRefinement(model);
       bool drawn = false;
       if (refinement > 0) {
         try {
-          DrawSubdivisionSurface(refinement, model, m_materials);
+          const LitArrays* surface = nullptr;
+          if (arrays.Surface(refinement, model, surface)) DrawSurfaceArrays(*surface, m_materials);
           drawn = true;
         } catch (const std::bad_alloc&) {
           // The plain faces stand in for a surface there is no memory for; the view says so.
+          arrays.DropSurface();
           g_surfaceRanShortOfMemory = true;
         }
       }
-      if (!drawn) model.DrawFaces(m_smoothShading, m_materials);
+      if (drawn) {
+        arrays.DropFaces();
+      } else {
+        arrays.DropSurface();
+        DrawFaceArrays(arrays.Faces(model), m_smoothShading, m_materials);
+      }
     }
   }
   glDisable(GL_LIGHTING);
@@ -536,9 +474,13 @@ void CCentigrade::DrawScene() {
       glCallList(g_listBase + LIST_GREY_AXES);
   }
   if (m_showEdges)
-    for (const CModel& model : m_models) model.DrawEdges(m_selectionFixed);
+    for (size_t i = 0; i < m_models.size(); ++i)
+      if (ModelIsDrawn(m_models[i])) DrawEdgeArrays(g_drawCache.Entry(i).Edges(m_models[i]), m_selectionFixed);
   if (m_showVertices)
-    for (const CModel& model : m_models) model.DrawVertices(m_selectionFixed);
+    for (size_t i = 0; i < m_models.size(); ++i)
+      if (ModelIsDrawn(m_models[i]))
+        DrawPointArrays(g_drawCache.Entry(i).Points(m_models[i], SelectedPointColour(m_selectionFixed), kPlain,
+                                                     m_selectionFixed ? 1 : 0));
 
   // The tool preview and the gizmo are drawn over the models.
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -546,10 +488,10 @@ void CCentigrade::DrawScene() {
   if (PrimitiveKindForTool(m_toolMode) != PrimitiveKind::None) {
     std::vector<CVector> ends;
     PrimitiveWireframe(m_preview, ends);
-    Batch& lines = ReusedBatch(kPlainEdges);
-    for (const CVector& p : ends) lines.Add(p);
+    std::vector<float> lines;
+    for (const CVector& p : ends) lines.insert(lines.end(), {p.m_x, p.m_y, p.m_z});
     glColor3f(0, 1, 1);
-    lines.Draw(GL_LINES);
+    DrawLines(lines);
   }
   if (IsFaceTool(m_toolMode)) m_polygon.DrawPolygonInProgress();
   if (IsUVTool(m_toolMode)) DrawUVProjectionPlane(m_position, m_rotation, m_scale);

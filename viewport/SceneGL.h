@@ -26,6 +26,9 @@ void DrawUVProjectionPlane(const CVector& position, const CVector& rotation, con
 // (with the GL state as it was) when there is no memory for it.
 void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials);
 
+// Drops the arrays the view keeps for drawing the models; the next frame builds them anew.
+void ClearDrawCache();
+
 // Whether a drawing since the last call drew a model's plain faces because its subdivided
 // surface did not fit in memory; clears the note. CCentigrade::DrawScene throws
 // std::bad_alloc on any other shortage, with the GL stacks as they were.

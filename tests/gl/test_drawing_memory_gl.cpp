@@ -152,6 +152,13 @@ TEST_F(ViewMemory, APaintThatRunsShortIsSaidOnceAfterThePaint) {
   EXPECT_EQ(host.messages.size(), 1u);
   {
     fixtures::FailLargeAllocations fail(1 << 20);
+    // The surface of the sound frame is kept: drawing it again needs no memory.
+    view->update();
+    view->grabFramebuffer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.messages.size(), 1u);
+    // An edit has it refined again, which runs short.
+    theScene.m_models[0].m_vertices[0].m_z += 1;
     view->update();
     view->grabFramebuffer();
     QCoreApplication::processEvents();

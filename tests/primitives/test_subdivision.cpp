@@ -210,6 +210,19 @@ TEST(Subdivision, MaterialsFollowTheirBaseFaces) {
   for (const CFace& f : frozen.m_faces)
     if (!f.m_isRemoved) ++counts[f.m_material];
   EXPECT_EQ(counts, (std::map<int, int>{{0, 32}, {1, 16}, {2, 32}, {5, 16}}));
+
+  // A triangle beside a quad: the triangle's 3 x 4^(steps - 1) faces follow the quad's 4^steps.
+  CModel mixed = fixtures::Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0), CVector(2, 0, 0)},
+                                {{0, 1, 2, 3}, {3, 2, 4}});
+  mixed.m_faces[0].m_material = 3;
+  mixed.m_faces[1].m_material = 1;
+  for (int level = 1; level <= 3; ++level) {
+    SubdivisionSurface s;
+    ASSERT_TRUE(BuildSubdivisionSurface(level, mixed, s));
+    const int quadFaces = 1 << (2 * level);
+    ASSERT_EQ(s.FaceCount(), quadFaces + 3 * quadFaces / 4);
+    for (int f = 0; f < s.FaceCount(); ++f) EXPECT_EQ(s.m_materials[f], f < quadFaces ? 3 : 1) << level << " " << f;
+  }
 }
 
 TEST(Subdivision, ContinuousUVsStayContinuous) {

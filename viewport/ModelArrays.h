@@ -1,0 +1,140 @@
+#pragma once
+// The vertex arrays the view draws a model from, and the cache that keeps them from frame to
+// frame. No GL here: SceneGL draws the arrays.
+//
+// The cache knows what each array was built from by stamps: hashes of the model data that
+// array depends on, taken anew on every frame. A stamp is one read of the model, far cheaper
+// than building the arrays again (or refining a subdivided surface), and it needs nothing of
+// the edit paths: tools, panels, undo, the readers and the tests all write the records
+// directly, and none of them has to remember to report a change. The material list is in no
+// stamp: the arrays keep a run for every material number, and each frame draws the runs by
+// the list as it is then (colours, textures, removed flags).
+#include <cstdint>
+#include <vector>
+
+#include "scene/Records.h"
+
+// Hashes of the parts of a model that drawing reads. Any change of one value changes its hash.
+struct ModelStamps {
+  // Vertex positions, face corner lists, UVs, materials, the removed and hidden flags of faces,
+  // and the numbers of vertices and faces.
+  uint64_t shape = 0;
+  // Face normals and corner normals.
+  uint64_t normals = 0;
+  // The selected and marked bits of face edges.
+  uint64_t edgeFlags = 0;
+  // The removed, hidden and selected flags of vertices.
+  uint64_t vertexFlags = 0;
+  bool operator==(const ModelStamps&) const = default;
+};
+
+ModelStamps StampModel(const CModel& model);
+
+// Faces of one material: a range of the arrays' vertices.
+struct MaterialRun {
+  int material = 0;
+  int first = 0;
+  int count = 0;
+};
+
+// Lit faces: per vertex a texture coordinate, a normal and a position, interleaved as GL's
+// T2F_N3F_V3F; the vertices of each material form one run, runs in material order, faces in
+// face order within a run.
+struct LitArrays {
+  std::vector<float> vertices;
+  std::vector<MaterialRun> runs;
+  // The run of `material`, or null.
+  const MaterialRun* RunOf(int material) const;
+  void Clear();
+};
+
+// The plain faces of a model as triangles (a quad as its two triangles 0 1 3 and 1 2 3): the
+// live, visible faces of 3 or 4 corners with a material index of 0 or more and corners inside
+// the vertex list. A corner without a UV takes the coordinate before it in its material's run
+// ((0, 0) at the run's start); a corner normal where the face has them, else the face normal;
+// normals negated (stored normals point away from the visible side).
+void BuildFaceArrays(const CModel& model, LitArrays& out);
+
+// The subdivided surface with `refinement` steps as quads (BuildSubdivisionSurface), faces of
+// negative materials left out. False, with empty arrays, where no surface is built.
+bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
+
+// A model's edges as lines between its vertices: the edges of the live, visible faces of 2
+// to 4 corners inside the vertex list, in face order; marked edges, selected ones, and the
+// rest, each as pairs of vertex indices into `positions` (three floats a vertex, every vertex
+// of the model): a vertex is sent once however many edges end at it.
+struct EdgeArrays {
+  std::vector<float> positions;
+  std::vector<unsigned int> marked, selected, plain;
+  void Clear();
+};
+void BuildEdgeArrays(const CModel& model, EdgeArrays& out);
+
+// A model's points: every vertex that a live, visible face (corners inside the vertex list)
+// uses and that is neither removed nor hidden, once, in the order of first use, in the colour
+// of its selection. A vertex that several corners use was drawn once per corner at the same
+// place in the same colour; with the depth test passing only nearer points, the copies after
+// the first never changed a pixel.
+struct PointArrays {
+  std::vector<float> positions;  // three floats a point
+  std::vector<float> colours;    // red, green, blue of each point
+  void Clear();
+};
+void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
+                      PointArrays& out);
+
+// One model's arrays and what they were built from.
+class ModelDrawCache {
+ public:
+  // The model may have changed since the last frame: stamps are taken anew on first use.
+  void NewFrame() { m_stamped = false; }
+  // This frame's stamps.
+  const ModelStamps& Stamps(const CModel& model);
+
+  // Each returns the arrays for the model as it is now, rebuilding them if it changed.
+  // Building may throw std::bad_alloc; the arrays are then built again on next use.
+  const LitArrays& Faces(const CModel& model);
+  // The refinement steps the model's level asks for and the face budget allows
+  // (UsableRefinementCount).
+  int UsableRefinement(const CModel& model);
+  // False where no surface is built (see BuildSurfaceArrays).
+  bool Surface(int refinement, const CModel& model, const LitArrays*& arrays);
+  const EdgeArrays& Edges(const CModel& model);
+  // `colourKey` tells the colours apart (BuildPointArrays).
+  const PointArrays& Points(const CModel& model, const float selectedColour[3], const float plainColour[3],
+                            int colourKey);
+
+  // Gives back the memory of the arrays a model drawn the other way does not need.
+  void DropFaces();
+  void DropSurface();
+
+ private:
+  struct Key {
+    uint64_t a = 0, b = 0;
+    int n = 0;
+    bool valid = false;
+    bool Matches(uint64_t x, uint64_t y, int k) const { return valid && a == x && b == y && n == k; }
+    void Set(uint64_t x, uint64_t y, int k) { a = x, b = y, n = k, valid = true; }
+  };
+  bool m_stamped = false;
+  ModelStamps m_stamps;
+  Key m_facesKey, m_surfaceKey, m_edgesKey, m_pointsKey, m_usableKey;
+  LitArrays m_faces, m_surface;
+  bool m_surfaceBuilt = false;
+  int m_usable = 0;
+  EdgeArrays m_edges;
+  PointArrays m_points;
+};
+
+// The arrays of every model a view draws, by model index. Plain memory: it belongs to the GL
+// context's side only so that it goes when the view does.
+class DrawCache {
+ public:
+  // Starts a frame of `models` models: entries past that are dropped, stamps taken anew.
+  void BeginFrame(size_t models);
+  ModelDrawCache& Entry(size_t model) { return m_entries[model]; }
+  void Clear() { m_entries.clear(); }
+
+ private:
+  std::vector<ModelDrawCache> m_entries;
+};
