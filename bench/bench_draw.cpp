@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   for (const CFace& face : model.m_faces) {
     for (int k : {0, 1, 2, 0, 2, 3}) {
       const CVector& p = model.m_vertices[face.m_vertices[k]];
-      const CVector& n = face.m_cornerNormals[k].m_normal;
+      const CVector n = face.GetCornerNormal(k);
       positions.insert(positions.end(), {p.m_x, p.m_y, p.m_z});
       normals.insert(normals.end(), {-n.m_x, -n.m_y, -n.m_z});
     }
