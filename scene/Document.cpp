@@ -5,6 +5,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "platform/LargeBlocks.h"
 
 float g_fileVersion = 1.0f;
 
@@ -141,7 +142,7 @@ void CModel::Serialize(CArchive& ar) {
   if (ar.IsLoading()) {
     // The vertex records are all there (checked above): decoded where they lie.
     const uint8_t* p = ar.Take(static_cast<size_t>(vertexCount) * kVectorBytes);
-    m_vertices.reserve(static_cast<size_t>(vertexCount));
+    kestrin::ReserveLarge(m_vertices, static_cast<size_t>(vertexCount));
     for (int32_t i = 0; i < vertexCount; ++i, p += kVectorBytes) {
       CVector v;
       DecodeVector(p, v);
@@ -150,7 +151,7 @@ void CModel::Serialize(CArchive& ar) {
     ar.ReleaseRead();
     // Faces are made as they are read: memory follows what the file holds, not what it claims.
     const size_t scanned = FaceRecordsFollow(ar, static_cast<size_t>(faceCount));
-    if (scanned > 0) m_faces.reserve(static_cast<size_t>(faceCount));
+    if (scanned > 0) kestrin::ReserveLarge(m_faces, static_cast<size_t>(faceCount));
     ar.ReleaseAhead(0, scanned);
     ReadElements(ar, m_faces, static_cast<size_t>(faceCount), [&](CFace& f) {
       f.Serialize(ar);

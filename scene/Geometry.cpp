@@ -6,6 +6,9 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
+
+#include "platform/LargeBlocks.h"
 
 CVector Cross(const CVector& a, const CVector& b) {
   return CVector(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_x - a.m_x * b.m_z, a.m_x * b.m_y - a.m_y * b.m_x);
@@ -83,6 +86,10 @@ class SmoothingTest {
 void VertexFaceTable::Build(const std::vector<CFace>& faces, size_t vertexCount) {
   // Count each vertex's uses into the entry after it, sum the counts into starts, fill each
   // run by moving its start along, then move the starts back by one entry.
+  if (m_start.capacity() < vertexCount + 1) {
+    m_start.clear();
+    kestrin::ReserveLarge(m_start, vertexCount + 1);
+  }
   m_start.assign(vertexCount + 1, 0);
   size_t total = 0;
   for (const CFace& face : faces) {
@@ -95,6 +102,10 @@ void VertexFaceTable::Build(const std::vector<CFace>& faces, size_t vertexCount)
   }
   if (total > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
   for (size_t v = 1; v <= vertexCount; ++v) m_start[v] += m_start[v - 1];
+  if (m_faces.capacity() < total) {
+    m_faces.clear();
+    kestrin::ReserveLarge(m_faces, total);
+  }
   m_faces.resize(total);
   const int faceCount = static_cast<int>(faces.size());
   for (int f = 0; f < faceCount; ++f) {
@@ -117,6 +128,12 @@ void CModel::UpdateNormals() {
 
   ComputeFaceNormals();
 
+  // The face normals side by side: the corners of a face read the normals of its neighbours
+  // many times over, and face records are large.
+  std::vector<float> normals;
+  kestrin::ReserveLarge(normals, 3 * m_faces.size());
+  for (const CFace& face : m_faces) normals.insert(normals.end(), {face.m_normal.m_x, face.m_normal.m_y, face.m_normal.m_z});
+
   // Each corner: the unweighted sum of its own face's normal and of the normals of the other
   // faces at its vertex that pass the smoothing test, in the vertex's face order, made unit.
   const int faceCount = static_cast<int>(m_faces.size());
@@ -125,7 +142,8 @@ void CModel::UpdateNormals() {
     if (face.m_isRemoved) continue;
     CornerNormals& corners = face.m_cornerNormals;
     corners.SetSize(face.m_vertices.size());
-    const CVector own = face.m_normal;
+    const float* own = &normals[3 * static_cast<size_t>(i)];
+    const float ox = own[0], oy = own[1], oz = own[2];
     const size_t n = corners.size();
     for (size_t k = 0; k < n; ++k) {
       const int v = face.m_vertices[k];
@@ -136,11 +154,11 @@ void CModel::UpdateNormals() {
       float x = 0, y = 0, z = 0;
       size_t count = 0;
       for (int f : m_vertexInfo.Faces(static_cast<size_t>(v))) {
-        const CVector& other = m_faces[f].m_normal;
-        if (f != i && !smooths(other.m_x * own.m_x + other.m_y * own.m_y + other.m_z * own.m_z)) continue;
-        x = x + other.m_x;
-        y = y + other.m_y;
-        z = z + other.m_z;
+        const float* other = &normals[3 * static_cast<size_t>(f)];
+        if (f != i && !smooths(other[0] * ox + other[1] * oy + other[2] * oz)) continue;
+        x = x + other[0];
+        y = y + other[1];
+        z = z + other[2];
         ++count;
       }
       const float length = std::sqrt(x * x + y * y + z * z);
