@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 
 namespace bench {
 
@@ -61,6 +62,14 @@ inline Measure InChild(const std::function<bool()>& work) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return m;
+}
+
+// The run of median time among three of `measure`, each run typically in a process of its own.
+inline Measure Median(const std::function<Measure()>& measure) {
+  Measure runs[3];
+  for (Measure& run : runs) run = measure();
+  std::sort(std::begin(runs), std::end(runs), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+  return runs[1];
 }
 
 }  // namespace bench

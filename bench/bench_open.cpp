@@ -28,14 +28,6 @@ double FileSize(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) : 0;
 }
 
-// The median of three runs of `measure`, each in a process of its own.
-bench::Measure Median(const std::function<bench::Measure()>& measure) {
-  std::vector<bench::Measure> runs;
-  for (int i = 0; i < 3; ++i) runs.push_back(measure());
-  std::sort(runs.begin(), runs.end(), [](const bench::Measure& a, const bench::Measure& b) { return a.seconds < b.seconds; });
-  return runs[1];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +47,7 @@ int main(int argc, char** argv) {
   }
 
   // The document: read, normals, ready to draw; its memory while held.
-  const bench::Measure document = Median([&] {
+  const bench::Measure document = bench::Median([&] {
     return bench::InChild([&] {
       CCentigrade scene;
       CKestrinDoc doc;
@@ -66,7 +58,7 @@ int main(int argc, char** argv) {
       return !scene.m_models.empty();
     });
   });
-  const bench::Measure bytes = Median([&] {
+  const bench::Measure bytes = bench::Median([&] {
     return bench::InChild([&] {
       std::vector<uint8_t> in;
       return kestrin::ReadWholeFile(velmar, in) && !in.empty();
@@ -74,7 +66,7 @@ int main(int argc, char** argv) {
   });
 
   // The MQO file: read, normals, ready to draw; Assimp reading the same mesh as OBJ.
-  const bench::Measure mqoOpen = Median([&] {
+  const bench::Measure mqoOpen = bench::Median([&] {
     return bench::InChild([&] {
       CCentigrade scene;
       if (!ImportMqoFile(scene, mqo).Succeeded()) return false;
@@ -82,7 +74,7 @@ int main(int argc, char** argv) {
       return true;
     });
   });
-  const bench::Measure assimp = Median([&] {
+  const bench::Measure assimp = bench::Median([&] {
     return bench::InChild([&] {
       Assimp::Importer importer;
       const aiScene* read = importer.ReadFile(obj, 0);

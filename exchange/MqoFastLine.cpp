@@ -1,5 +1,6 @@
 #include "exchange/MqoFastLine.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -99,3 +100,151 @@ double ParseLeadingNumberView(std::string_view text) {
 }
 
 int ParseLeadingIntView(std::string_view t) { return kestrin::ParseLeadingInt(t); }
+
+namespace {
+
+// Walks a line token by token with the cutting rules above, without keeping the tokens.
+class TokenWalk {
+ public:
+  enum Kind { kTextToken, kSingleToken, kEndOfLine, kRefused };
+
+  explicit TokenWalk(std::string_view line)
+      : m_p(reinterpret_cast<const unsigned char*>(line.data())), m_end(m_p + line.size()) {}
+
+  Kind Next(std::string_view& token) {
+    while (m_p < m_end && kClasses.of[*m_p] == kBlank) ++m_p;
+    if (m_p == m_end) return kEndOfLine;
+    const ByteClass c = kClasses.of[*m_p];
+    const char* start = reinterpret_cast<const char*>(m_p);
+    if (c == kText) {
+      while (++m_p < m_end && kClasses.of[*m_p] == kText) {
+      }
+      token = std::string_view(start, static_cast<size_t>(reinterpret_cast<const char*>(m_p) - start));
+      return kTextToken;
+    }
+    if (c == kSingle) {
+      token = std::string_view(start, 1);
+      ++m_p;
+      return kSingleToken;
+    }
+    return c == kEnd ? kEndOfLine : kRefused;
+  }
+
+  // The next token is the single character `c`.
+  bool Single(char c) {
+    std::string_view token;
+    return Next(token) == kSingleToken && token[0] == c;
+  }
+  // The next token is text equal to `word` (ASCII letter case ignored).
+  bool Word(std::string_view word) {
+    std::string_view token;
+    return Next(token) == kTextToken && Equals(token, word);
+  }
+  bool Int(int& value) {
+    std::string_view token;
+    return Next(token) == kTextToken && WholeInt(token, value);
+  }
+  bool Float(float& value) {
+    std::string_view token;
+    double d;
+    if (Next(token) != kTextToken || !WholeDecimal(token, d)) return false;
+    value = static_cast<float>(d);
+    return true;
+  }
+
+  static bool Equals(std::string_view token, std::string_view word) {
+    if (token.size() != word.size()) return false;
+    for (size_t k = 0; k < token.size(); ++k)
+      if (token[k] != word[k] && (token[k] | 0x20) != (word[k] | 0x20)) return false;
+    return true;
+  }
+
+ private:
+  // An optional minus and digits, nothing else, within the int range: what atoi reads of it.
+  static bool WholeInt(std::string_view t, int& value) {
+    const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+    if (t.size() <= sign || t.size() - sign > 10) return false;
+    int64_t v = 0;
+    for (size_t k = sign; k < t.size(); ++k) {
+      if (!IsDigit(t[k])) return false;
+      v = v * 10 + (t[k] - '0');
+    }
+    if (sign) v = -v;
+    if (v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+  }
+  // A plain decimal (optional minus, digits and point, optional exponent with digits) that
+  // is a finite double: what the leading-number rule reads of it, since that rule converts
+  // the same characters to the nearest double too. Digits that make an integer up to 2^53
+  // with a point and no exponent take the short exact route of ParseLeadingNumberView.
+  static bool WholeDecimal(std::string_view t, double& value) {
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    if (p == end || !(IsDigit(*p) || *p == '.')) return false;
+    uint64_t mantissa = 0;
+    const char* const first = p;
+    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    size_t digits = static_cast<size_t>(p - first), fraction = 0;
+    if (p < end && *p == '.') {
+      const char* const decimals = ++p;
+      while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+      fraction = static_cast<size_t>(p - decimals);
+      digits += fraction;
+    }
+    if (p == end && digits > 0 && digits <= 19 && fraction <= 22 && mantissa <= (uint64_t{1} << 53)) {
+      const double v = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+      value = negative ? -v : v;
+      return true;
+    }
+    const auto [stop, ec] = std::from_chars(t.data(), end, value);
+    return ec == std::errc() && stop == end;
+  }
+
+  const unsigned char* m_p;
+  const unsigned char* m_end;
+};
+
+}  // namespace
+
+bool ReadUsualFaceLine(std::string_view line, MqoFaceLine& face) {
+  TokenWalk walk(line);
+  std::string_view token;
+  // The corner count: digits only, 2 to 4.
+  if (walk.Next(token) != TokenWalk::kTextToken || token.size() != 1 || token[0] < '2' || token[0] > '4') return false;
+  const int n = token[0] - '0';
+  face.corners = n;
+  if (!walk.Word("V") || !walk.Single('(')) return false;
+  for (int j = 0; j < n; ++j)
+    if (!walk.Int(face.vertices[j])) return false;
+  if (!walk.Single(')')) return false;
+  face.hasMaterial = false;
+  face.hasUVs = false;
+  TokenWalk::Kind kind = walk.Next(token);
+  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "M")) {
+    if (!walk.Single('(') || !walk.Int(face.material) || !walk.Single(')')) return false;
+    face.hasMaterial = true;
+    kind = walk.Next(token);
+  }
+  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "UID")) {
+    if (!walk.Single('(') || walk.Next(token) != TokenWalk::kTextToken || !walk.Single(')')) return false;
+    kind = walk.Next(token);
+  }
+  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "UV")) {
+    if (!walk.Single('(')) return false;
+    for (int j = 0; j < n; ++j)
+      if (!walk.Float(face.uvs[j][0]) || !walk.Float(face.uvs[j][1])) return false;
+    if (!walk.Single(')')) return false;
+    face.hasUVs = true;
+    kind = walk.Next(token);
+  }
+  return kind == TokenWalk::kEndOfLine;
+}
+
+bool ReadUsualVertexLine(std::string_view line, float xyz[3]) {
+  TokenWalk walk(line);
+  std::string_view token;
+  return walk.Float(xyz[0]) && walk.Float(xyz[1]) && walk.Float(xyz[2]) && walk.Next(token) == TokenWalk::kEndOfLine;
+}

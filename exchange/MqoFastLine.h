@@ -34,6 +34,23 @@ class MqoFastLine {
   int m_count = 0;
 };
 
+// A face line in its usual shape: the corner count (2 to 4), "V(" the corners ")", then
+// optionally "M(" a material ")", "UID(" a value ")" and "UV(" two numbers a corner ")" in
+// that order, and nothing after; every number a plain decimal, every byte ASCII without a
+// quote. Such a line means to the reader exactly what its tokens mean, so it is read in one
+// pass without being cut; any other line is left to the tokens.
+struct MqoFaceLine {
+  int corners = 0;
+  int vertices[4] = {};
+  bool hasMaterial = false;
+  int material = 0;  // as written
+  bool hasUVs = false;
+  float uvs[4][2] = {};
+};
+bool ReadUsualFaceLine(std::string_view line, MqoFaceLine& face);
+// A vertex line of exactly three plain decimals, read the same way.
+bool ReadUsualVertexLine(std::string_view line, float xyz[3]);
+
 // The leading number of a text by kestrin::ParseLeadingNumber's rule, with the same result
 // for every text; plain decimals of up to 15 digits take a short exact route.
 double ParseLeadingNumberView(std::string_view text);

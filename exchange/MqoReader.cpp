@@ -11,6 +11,7 @@
 #include "platform/Cp932.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
+#include "platform/LargeBlocks.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "image/DibStream.h"
@@ -353,12 +354,16 @@ void LoaderMQO::ReadObjectChunk(size_t index) {
   m_scene->m_models[index].m_state = kStates[visible != 0][locking != 0];
 }
 
-const MqoFastLine* LoaderMQO::ReadBulkLine() {
+std::string_view LoaderMQO::ReadBulkLine() {
   std::string_view line;
   if (!m_lines->ReadRaw(line)) {
     m_tokenizer->m_count = -1;
     Fail(MQO_ERR_EOF);
   }
+  return line;
+}
+
+const MqoFastLine* LoaderMQO::CutBulkLine(std::string_view line) {
   if (m_fastLine.Cut(line)) return &m_fastLine;
   m_tokenizer->Separate(line);
   return nullptr;
@@ -380,14 +385,20 @@ size_t LoaderMQO::RoomFor(int headerCount, size_t bytesPerLine, size_t bytesPerE
 void LoaderMQO::ReadVertexChunk(size_t index) {
   std::vector<CVector>& vertices = m_scene->m_models[index].m_vertices;
   // "0 0 0" and its line end: no vertex line is shorter.
-  vertices.reserve(vertices.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 6, sizeof(CVector)));
+  kestrin::ReserveLarge(vertices, vertices.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 6, sizeof(CVector)));
   auto take = [&](const auto& t) {
     if (t.TokenEquals(0, "}")) return false;
     if (t.GetCount() >= 3) vertices.emplace_back(t.GetTokenAsFloat(0), t.GetTokenAsFloat(1), t.GetTokenAsFloat(2));
     return true;
   };
   for (;;) {
-    const MqoFastLine* fast = ReadBulkLine();
+    const std::string_view line = ReadBulkLine();
+    float xyz[3];
+    if (ReadUsualVertexLine(line, xyz)) {
+      vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
+      continue;
+    }
+    const MqoFastLine* fast = CutBulkLine(line);
     if (!(fast ? take(*fast) : take(*m_tokenizer))) return;
   }
 }
@@ -395,17 +406,36 @@ void LoaderMQO::ReadVertexChunk(size_t index) {
 void LoaderMQO::ReadFaceChunk(size_t index) {
   CModel& model = m_scene->m_models[index];
   // "2 V(0 1)" and its line end: no face line that makes a face is shorter.
-  model.m_faces.reserve(model.m_faces.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 9, sizeof(CFace)));
+  kestrin::ReserveLarge(model.m_faces, model.m_faces.size() + RoomFor(m_tokenizer->GetTokenAsInt(1), 9, sizeof(CFace)));
   auto take = [&](const auto& t) {
     if (t.GetCount() == 0) return true;
     if (t.TokenEquals(0, "}")) return false;
     ReadFaceLine(t, model);
     return true;
   };
+  MqoFaceLine usual;
   for (;;) {
-    const MqoFastLine* fast = ReadBulkLine();
+    const std::string_view line = ReadBulkLine();
+    if (ReadUsualFaceLine(line, usual)) {
+      AddUsualFace(usual, model);
+      continue;
+    }
+    const MqoFastLine* fast = CutBulkLine(line);
     if (!(fast ? take(*fast) : take(*m_tokenizer))) return;
   }
+}
+
+void LoaderMQO::AddUsualFace(const MqoFaceLine& line, CModel& model) {
+  const long long material =
+      line.hasMaterial ? static_cast<long long>(line.material) + m_materialBase : static_cast<long long>(m_materialBase);
+  const size_t n = static_cast<size_t>(line.corners);
+  CFace& face = model.m_faces.emplace_back(ClampToIntRange(material));
+  face.m_vertices.assign(line.vertices, line.vertices + n);
+  face.m_edgeSelected.assign(n, false);
+  face.m_edgeMarked.assign(n, false);
+  face.m_uvs.resize(n);  // (0, 0) for a line without UVs
+  if (line.hasUVs)
+    for (size_t j = 0; j < n; ++j) face.m_uvs[j] = CUV(line.uvs[j][0], line.uvs[j][1]);
 }
 
 template <typename Tokens>

@@ -52,9 +52,13 @@ class LoaderMQO {
   void ReadFaceChunk(size_t model);
   template <typename Tokens>
   void ReadFaceLine(const Tokens& t, CModel& model);
-  // The next line of a vertex or face chunk, cut in place when it can be: the shortcut's
-  // tokens, or null with the line cut by the tokenizer. The end of the file gives -2.
-  const MqoFastLine* ReadBulkLine();
+  // The next line of a vertex or face chunk as it stands; the end of the file gives -2.
+  std::string_view ReadBulkLine();
+  // Cuts a line of a vertex or face chunk, in place when it can be: the shortcut's tokens, or
+  // null with the line cut by the tokenizer.
+  const MqoFastLine* CutBulkLine(std::string_view line);
+  // Appends the face of a face line in its usual shape.
+  void AddUsualFace(const MqoFaceLine& line, CModel& model);
   // How many more entries to make room for, from a chunk header's count, bounded by the
   // bytes left so that a false count cannot claim memory the file could never fill.
   size_t RoomFor(int headerCount, size_t bytesPerLine, size_t bytesPerEntry) const;

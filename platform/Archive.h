@@ -25,6 +25,27 @@ class CArchive {
   bool Flush();
   // A loading archive over bytes that outlive it.
   CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {}
+  // Loading: told which bytes the reader is done with, so that a mapped file need not stay
+  // in memory whole while the scene is built from it. Called with [from, to), page-sized or
+  // larger; the bytes may be read again afterwards (they come back from the file).
+  using Releaser = void (*)(void* context, size_t from, size_t to);
+  void SetReleaser(Releaser releaser, void* context) {
+    m_releaser = releaser;
+    m_releaserContext = context;
+  }
+  // Hands the bytes before the read position to the releaser once a good many have passed.
+  void ReleaseRead() {
+    if (m_releaser && m_pos - m_released >= kReleaseStep) {
+      m_releaser(m_releaserContext, m_released, m_pos);
+      m_released = m_pos;
+    }
+  }
+  // Hands `length` bytes from `offset` ahead of the read position to the releaser (bytes a
+  // reader looked over before reading them).
+  void ReleaseAhead(size_t offset, size_t length) {
+    if (m_releaser && offset <= Remaining() && length > 0)
+      m_releaser(m_releaserContext, m_pos + offset, m_pos + offset + std::min(length, Remaining() - offset));
+  }
 
   bool IsStoring() const { return m_storing; }
   bool IsLoading() const { return !m_storing; }
@@ -75,6 +96,13 @@ class CArchive {
     std::memcpy(p, m_data + m_pos, n);
     m_pos += n;
   }
+  // Loading: the next n bytes where they lie, read past.
+  const uint8_t* Take(size_t n) {
+    if (n > m_size - m_pos) throw ArchiveError("the document ends early");
+    const uint8_t* p = m_data + m_pos;
+    m_pos += n;
+    return p;
+  }
 
  private:
   void IoRaw(void* p, size_t n) {
@@ -95,6 +123,10 @@ class CArchive {
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
   size_t m_pos = 0;
+  static constexpr size_t kReleaseStep = size_t{4} << 20;
+  Releaser m_releaser = nullptr;
+  void* m_releaserContext = nullptr;
+  size_t m_released = 0;
 };
 
 // Makes room for `count` elements about to be read, but for no more than the bytes left in

@@ -101,7 +101,7 @@ FileView::~FileView() {
   if (m_mapped) ::munmap(const_cast<uint8_t*>(m_data), m_size);
 }
 
-bool FileView::Open(const std::string& path, std::string* error) {
+bool FileView::Open(const std::string& path, std::string* error, bool readAhead) {
   uint64_t size = 0;
   const int fd = OpenFileForReading(path, size, error);
   if (fd < 0) return false;
@@ -111,7 +111,7 @@ bool FileView::Open(const std::string& path, std::string* error) {
     return false;
   }
   if (size > 0) {
-    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | (readAhead ? MAP_POPULATE : 0), fd, 0);
     if (p != MAP_FAILED) {
       ::close(fd);
       m_data = static_cast<const uint8_t*>(p);
@@ -127,6 +127,15 @@ bool FileView::Open(const std::string& path, std::string* error) {
   m_data = m_copy.data();
   m_size = m_copy.size();
   return true;
+}
+
+void FileView::Release(size_t from, size_t to) {
+  if (!m_mapped) return;
+  static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  to = std::min(to, m_size);
+  const size_t first = (from + page - 1) / page * page;  // the mapping starts on a page
+  const size_t last = to / page * page;
+  if (last > first) ::madvise(const_cast<uint8_t*>(m_data) + first, last - first, MADV_DONTNEED);
 }
 
 namespace {

@@ -29,9 +29,15 @@ class FileView {
   ~FileView();
   FileView(const FileView&) = delete;
   FileView& operator=(const FileView&) = delete;
-  bool Open(const std::string& path, std::string* error = nullptr);
+  // `readAhead`: map every page at once (a file read all over); otherwise pages come in as
+  // they are first read, for a reader that goes through the file once and releases behind it.
+  bool Open(const std::string& path, std::string* error = nullptr, bool readAhead = true);
   const uint8_t* data() const { return m_data; }
   size_t size() const { return m_size; }
+  // Lets go of the mapped pages that lie wholly within [from, to), so that they no longer
+  // count as memory the program holds; reading them again maps them again from the file. A
+  // file that could not be mapped (read into memory instead) keeps its bytes.
+  void Release(size_t from, size_t to);
 
  private:
   const uint8_t* m_data = nullptr;

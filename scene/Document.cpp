@@ -1,9 +1,11 @@
 #include "scene/Document.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "platform/LargeBlocks.h"
 
 float g_fileVersion = 1.0f;
 
@@ -20,9 +22,10 @@ constexpr size_t kStepBytesFrom08 = 17;  // the panel, second text and undo list
 constexpr size_t kListBytes = 4;
 
 // Whether `count` face records follow the read position in full, looked over without
-// reading them: a face takes six times its smallest record in memory, so room for a model's
-// faces is made at once only when the document really holds them.
-bool FaceRecordsFollow(const CArchive& ar, size_t count) {
+// reading them: a face takes four times its smallest record in memory, so room for a model's
+// faces is made at once only when the document really holds them. The bytes the records
+// take, or 0 when they do not all follow.
+size_t FaceRecordsFollow(const CArchive& ar, size_t count) {
   // The normal, removed flag, material and the two flags; then four lists: corners (4 bytes
   // each), two lists of edge bits (1 byte each) and UVs (8 bytes each).
   constexpr size_t kFixed = kVectorBytes + 1 + 4 + 1 + 1;
@@ -32,12 +35,12 @@ bool FaceRecordsFollow(const CArchive& ar, size_t count) {
     at += kFixed;
     for (size_t itemBytes : kItemBytes) {
       int32_t items = 0;
-      if (!ar.Peek(at, &items, 4) || items < 0) return false;
+      if (!ar.Peek(at, &items, 4) || items < 0) return 0;
       at += 4 + static_cast<size_t>(items) * itemBytes;
-      if (at > ar.Remaining()) return false;
+      if (at > ar.Remaining()) return 0;
     }
   }
-  return true;
+  return at;
 }
 
 template <typename T, typename F>
@@ -67,7 +70,47 @@ void CVertex::Serialize(CArchive& ar) {
   ar.Io(m_reserved2);
 }
 
+namespace {
+
+bool ByteFlag(uint8_t b) { return b != 0; }
+
+float FloatAt(const uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, 4);
+  return f;
+}
+
+// A vector record from its 15 bytes.
+void DecodeVector(const uint8_t* p, CVector& v) {
+  v.m_isRemoved = ByteFlag(p[0]);
+  v.m_x = FloatAt(p + 1);
+  v.m_y = FloatAt(p + 5);
+  v.m_z = FloatAt(p + 9);
+  v.m_isSelected = ByteFlag(p[13]);
+  v.m_isMarked = ByteFlag(p[14]);
+}
+
+}  // namespace
+
 void CFace::Serialize(CArchive& ar) {
+  if (ar.IsLoading()) {
+    // The fixed fields in one piece, then the lists straight into the face's own.
+    const uint8_t* p = ar.Take(kVectorBytes + 7);
+    DecodeVector(p, m_normal);
+    p += kVectorBytes;
+    m_isRemoved = ByteFlag(p[0]);
+    std::memcpy(&m_material, p + 1, 4);
+    m_isSelected = ByteFlag(p[5]);
+    m_isMarked = ByteFlag(p[6]);
+    IoIntList(ar, m_vertices);
+    IoBitList(ar, m_edgeSelected);
+    IoBitList(ar, m_edgeMarked);
+    const int32_t uvs = ar.IoCount(0, kUvBytes);
+    m_uvs.resize(static_cast<size_t>(uvs));
+    static_assert(sizeof(CUV) == kUvBytes, "a UV is its two floats, as stored");
+    if (uvs > 0) ar.Read(m_uvs.data(), static_cast<size_t>(uvs) * kUvBytes);
+    return;
+  }
   m_normal.Serialize(ar);
   ar.Io(m_isRemoved);
   ar.Io(m_material);
@@ -97,10 +140,23 @@ void CModel::Serialize(CArchive& ar) {
   ar.Io(m_state);
   ar.Io(m_subdivisionLevel);
   if (ar.IsLoading()) {
-    // Made as they are read: memory follows what the file holds, not what it claims.
-    ReadElements(ar, m_vertices, static_cast<size_t>(vertexCount), [&](CVector& v) { v.Serialize(ar); });
-    if (FaceRecordsFollow(ar, static_cast<size_t>(faceCount))) m_faces.reserve(static_cast<size_t>(faceCount));
-    ReadElements(ar, m_faces, static_cast<size_t>(faceCount), [&](CFace& f) { f.Serialize(ar); });
+    // The vertex records are all there (checked above): decoded where they lie.
+    const uint8_t* p = ar.Take(static_cast<size_t>(vertexCount) * kVectorBytes);
+    kestrin::ReserveLarge(m_vertices, static_cast<size_t>(vertexCount));
+    for (int32_t i = 0; i < vertexCount; ++i, p += kVectorBytes) {
+      CVector v;
+      DecodeVector(p, v);
+      m_vertices.push_back(v);
+    }
+    ar.ReleaseRead();
+    // Faces are made as they are read: memory follows what the file holds, not what it claims.
+    const size_t scanned = FaceRecordsFollow(ar, static_cast<size_t>(faceCount));
+    if (scanned > 0) kestrin::ReserveLarge(m_faces, static_cast<size_t>(faceCount));
+    ar.ReleaseAhead(0, scanned);
+    ReadElements(ar, m_faces, static_cast<size_t>(faceCount), [&](CFace& f) {
+      f.Serialize(ar);
+      ar.ReleaseRead();
+    });
     return;
   }
   for (CVector& v : m_vertices) v.Serialize(ar);
@@ -337,7 +393,9 @@ bool SaveDocumentFile(const std::string& path, CCentigrade& scene, std::string* 
   return file.Commit(error);
 }
 
-bool LoadDocumentBytes(const uint8_t* data, size_t size, CCentigrade& scene, CKestrinDoc& doc, std::string* error) {
+namespace {
+
+bool LoadDocument(CArchive& ar, size_t size, CCentigrade& scene, CKestrinDoc& doc, std::string* error) {
   if (size == 0) {
     if (error) *error = "the document is empty";
     return false;
@@ -346,7 +404,6 @@ bool LoadDocumentBytes(const uint8_t* data, size_t size, CCentigrade& scene, CKe
   // lacks them (the face under construction of old files), so a default one serves.
   CCentigrade scratch;
   CKestrinDoc header;
-  CArchive ar(data, size);
   try {
     header.Serialize(ar, scratch);
   } catch (const ArchiveError& e) {
@@ -364,8 +421,21 @@ bool LoadDocumentBytes(const uint8_t* data, size_t size, CCentigrade& scene, CKe
   return true;
 }
 
+}  // namespace
+
+bool LoadDocumentBytes(const uint8_t* data, size_t size, CCentigrade& scene, CKestrinDoc& doc, std::string* error) {
+  CArchive ar(data, size);
+  return LoadDocument(ar, size, scene, doc, error);
+}
+
 bool LoadDocumentFile(const std::string& path, CCentigrade& scene, CKestrinDoc& doc, std::string* error) {
+  // Read once, front to back: the pages read are let go as the scene is built, so that a large
+  // document is not held twice.
   kestrin::FileView file;
-  if (!file.Open(path, error)) return false;
-  return LoadDocumentBytes(file.data(), file.size(), scene, doc, error);
+  if (!file.Open(path, error, false)) return false;
+  CArchive ar(file.data(), file.size());
+  ar.SetReleaser(
+      [](void* context, size_t from, size_t to) { static_cast<kestrin::FileView*>(context)->Release(from, to); },
+      &file);
+  return LoadDocument(ar, file.size(), scene, doc, error);
 }

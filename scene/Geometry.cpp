@@ -1,7 +1,14 @@
 #include "scene/Geometry.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
+#include <vector>
+
+#include "platform/LargeBlocks.h"
 
 CVector Cross(const CVector& a, const CVector& b) {
   return CVector(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_x - a.m_x * b.m_z, a.m_x * b.m_y - a.m_y * b.m_x);
@@ -23,53 +30,144 @@ void CModel::ComputeFaceNormals() {
   }
 }
 
+namespace {
+
+// The test of a neighbouring face at a corner: its normal and the face's own normal are
+// averaged when the arc cosine of their dot product (clamped to [-1, 1]) is below the limit.
+// The arc cosine never rises as the dot product rises, so the test is the dot product reaching
+// one threshold; that threshold is found once a pass, among the floats of [-1, 1] with the
+// arc cosine itself, so that the comparison keeps exactly the neighbours the arc cosine would,
+// boundaries included (two faces at exactly the limit are not averaged).
+class SmoothingTest {
+ public:
+  explicit SmoothingTest(float limit) {
+    auto passes = [limit](float d) { return std::acos(d) < limit; };
+    if (!passes(1.0f)) {
+      m_threshold = std::numeric_limits<float>::quiet_NaN();  // nothing passes
+    } else if (passes(-1.0f)) {
+      m_threshold = -std::numeric_limits<float>::infinity();  // everything passes (clamped to -1)
+    } else {
+      // The floats of [-1, 1] in order are the integers of [-Key(1), Key(1)]; find the
+      // lowest that passes.
+      int32_t lo = -Key(1.0f), hi = Key(1.0f);  // lo fails, hi passes
+      while (hi - lo > 1) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (passes(FromKey(mid)))
+          hi = mid;
+        else
+          lo = mid;
+      }
+      m_threshold = FromKey(hi);
+    }
+  }
+  // Whether a neighbour whose normal gives the dot product `d` is averaged. A dot product
+  // past 1 counts as 1 and one below -1 as -1; NaN never passes.
+  bool operator()(float d) const { return d >= m_threshold; }
+
+ private:
+  static int32_t Key(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    const int32_t magnitude = static_cast<int32_t>(bits & 0x7FFFFFFFu);
+    return (bits >> 31) ? -magnitude : magnitude;
+  }
+  static float FromKey(int32_t key) {
+    const uint32_t bits = key < 0 ? (static_cast<uint32_t>(-key) | 0x80000000u) : static_cast<uint32_t>(key);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+  }
+
+  float m_threshold;
+};
+
+}  // namespace
+
+void VertexFaceTable::Build(const std::vector<CFace>& faces, size_t vertexCount) {
+  // Count each vertex's uses into the entry after it, sum the counts into starts, fill each
+  // run by moving its start along, then move the starts back by one entry.
+  if (m_start.capacity() < vertexCount + 1) {
+    m_start.clear();
+    kestrin::ReserveLarge(m_start, vertexCount + 1);
+  }
+  m_start.assign(vertexCount + 1, 0);
+  size_t total = 0;
+  for (const CFace& face : faces) {
+    if (face.m_isRemoved) continue;
+    for (int v : face.m_vertices) {
+      if (v < 0 || static_cast<size_t>(v) >= vertexCount) continue;
+      ++m_start[static_cast<size_t>(v) + 1];
+      ++total;
+    }
+  }
+  if (total > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+  for (size_t v = 1; v <= vertexCount; ++v) m_start[v] += m_start[v - 1];
+  if (m_faces.capacity() < total) {
+    m_faces.clear();
+    kestrin::ReserveLarge(m_faces, total);
+  }
+  m_faces.resize(total);
+  const int faceCount = static_cast<int>(faces.size());
+  for (int f = 0; f < faceCount; ++f) {
+    const CFace& face = faces[f];
+    if (face.m_isRemoved) continue;
+    for (int v : face.m_vertices) {
+      if (v < 0 || static_cast<size_t>(v) >= vertexCount) continue;
+      m_faces[m_start[static_cast<size_t>(v)]++] = f;
+    }
+  }
+  for (size_t v = vertexCount; v > 0; --v) m_start[v] = m_start[v - 1];
+  m_start[0] = 0;
+}
+
 void CModel::UpdateNormals() {
   const float limit = m_smoothingAngle / 360.0f * 6.2831855f;
-
-  m_vertexInfo.resize(m_vertices.size());
-  for (CVertex& info : m_vertexInfo) info.m_faceIndices.clear();
-  const int faceCount = static_cast<int>(m_faces.size());
-  for (int f = 0; f < faceCount; ++f) {
-    const CFace& face = m_faces[f];
-    if (face.m_isRemoved) continue;
-    for (int v : face.m_vertices) m_vertexInfo[v].m_faceIndices.push_back(f);
-  }
-  for (CFace& face : m_faces) {
-    if (face.m_isRemoved) continue;
-    face.m_cornerNormals.resize(face.m_vertices.size());
-    for (CVertex& corner : face.m_cornerNormals) corner.m_faceIndices.clear();
-  }
+  const SmoothingTest smooths(limit);
+  const size_t vertexCount = m_vertices.size();
+  m_vertexInfo.Build(m_faces, vertexCount);
 
   ComputeFaceNormals();
 
+  // The face normals side by side: the corners of a face read the normals of its neighbours
+  // many times over, and face records are large.
+  std::vector<float> normals;
+  kestrin::ReserveLarge(normals, 3 * m_faces.size());
+  for (const CFace& face : m_faces) normals.insert(normals.end(), {face.m_normal.m_x, face.m_normal.m_y, face.m_normal.m_z});
+
+  // Each corner: the unweighted sum of its own face's normal and of the normals of the other
+  // faces at its vertex that pass the smoothing test, in the vertex's face order, made unit.
+  const int faceCount = static_cast<int>(m_faces.size());
   for (int i = 0; i < faceCount; ++i) {
     CFace& face = m_faces[i];
     if (face.m_isRemoved) continue;
-    const int n = face.CornerCount();
-    for (int k = 0; k < n; ++k) {
+    CornerNormals& corners = face.m_cornerNormals;
+    corners.SetSize(face.m_vertices.size());
+    const float* own = &normals[3 * static_cast<size_t>(i)];
+    const float ox = own[0], oy = own[1], oz = own[2];
+    const size_t n = corners.size();
+    for (size_t k = 0; k < n; ++k) {
       const int v = face.m_vertices[k];
-      if (m_vertices[v].m_isRemoved) continue;
-      auto& list = face.m_cornerNormals[k].m_faceIndices;
-      for (int f : m_vertexInfo[v].m_faceIndices) {
-        if (f != i) {
-          // Rounding can push the dot of two parallel unit normals past 1, where acos has no
-          // value; clamping keeps coplanar neighbours smoothed.
-          float d = Dot(m_faces[f].m_normal, face.m_normal);
-          d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
-          if (!(std::acos(d) < limit)) continue;
-        }
-        list.push_back(f);
+      if (v < 0 || static_cast<size_t>(v) >= vertexCount || m_vertices[v].m_isRemoved) {
+        corners.Set(k, 0, 0, 1, 0);
+        continue;
       }
-    }
-  }
-
-  for (CFace& face : m_faces) {
-    if (face.m_isRemoved) continue;
-    for (CVertex& corner : face.m_cornerNormals) {
-      CVector sum;
-      for (int f : corner.m_faceIndices) sum = sum + m_faces[f].m_normal;
-      const float length = std::sqrt(Dot(sum, sum));
-      corner.m_normal = length != 0.0f ? sum * (1.0f / length) : CVector(0, 0, 1);
+      float x = 0, y = 0, z = 0;
+      size_t count = 0;
+      for (int f : m_vertexInfo.Faces(static_cast<size_t>(v))) {
+        const float* other = &normals[3 * static_cast<size_t>(f)];
+        if (f != i && !smooths(other[0] * ox + other[1] * oy + other[2] * oz)) continue;
+        x = x + other[0];
+        y = y + other[1];
+        z = z + other[2];
+        ++count;
+      }
+      const float length = std::sqrt(x * x + y * y + z * z);
+      if (length != 0.0f) {
+        const float scale = 1.0f / length;
+        corners.Set(k, x * scale, y * scale, z * scale, count);
+      } else {
+        corners.Set(k, 0, 0, 1, count);
+      }
     }
   }
 }

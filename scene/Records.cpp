@@ -53,7 +53,7 @@ void CFace::Flip() {
   std::reverse(m_vertices.begin(), m_vertices.end());
   // UVs and corner normals travel with their corners, so a texture stays where it was.
   if (static_cast<int>(m_uvs.size()) == n) std::reverse(m_uvs.begin(), m_uvs.end());
-  if (static_cast<int>(m_cornerNormals.size()) == n) std::reverse(m_cornerNormals.begin(), m_cornerNormals.end());
+  if (static_cast<int>(m_cornerNormals.size()) == n) m_cornerNormals.Reverse();
   // Edge j of the flipped face joins old corners n-1-j and n-2-j: old edge (n-2-j) mod n.
   auto moveBits = [n](EdgeBits& bits) {
     if (static_cast<int>(bits.size()) != n || n == 0) return;

@@ -1,7 +1,10 @@
 #pragma once
 // The value records the scene is built from. Deletion is a removed flag, never an erase,
 // so every index held by a face, a step or undo data stays valid.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "platform/SmallVector.h"
 
 class CArchive;
+class CFace;
 class DibStream;
 class CMaterial;
 class COperation;
@@ -50,17 +54,150 @@ class CUV {
   float m_u = 0, m_v = 0;
 };
 
-// Derived per-vertex face list or per-corner smoothed normal; never stored in a document.
+// A list of face indices seen in the derived normal data: a view of the model's vertex face
+// table, valid until the next normal pass. A corner keeps only how many faces it averaged,
+// not which: its list has a size but no entries to read.
+class FaceIndexList {
+ public:
+  using value_type = int;
+  using iterator = const int*;
+  using const_iterator = const int*;
+
+  FaceIndexList() = default;
+  FaceIndexList(const int* data, size_t size) : m_data(data), m_size(size) {}
+  static FaceIndexList CountOnly(size_t count) { return FaceIndexList(nullptr, count); }
+
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  bool HasEntries() const { return m_data != nullptr || m_size == 0; }
+  const int* begin() const { return m_data; }
+  const int* end() const { return m_data ? m_data + m_size : m_data; }
+  int operator[](size_t i) const { return m_data[i]; }
+  operator std::vector<int>() const { return std::vector<int>(begin(), end()); }  // NOLINT
+
+  friend bool operator==(const FaceIndexList& a, const std::vector<int>& b) {
+    return a.HasEntries() && a.m_size == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend bool operator==(const std::vector<int>& b, const FaceIndexList& a) { return a == b; }
+  friend bool operator==(const FaceIndexList& a, const FaceIndexList& b) {
+    return a.HasEntries() && b.HasEntries() && a.m_size == b.m_size && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  const int* m_data = nullptr;
+  size_t m_size = 0;
+};
+
+// Derived per-vertex face list or per-corner smoothed normal, as the vertex face table and a
+// face's corner normals present an entry; never stored in a document.
 class CVertex {
  public:
+  CVertex() = default;
+  CVertex(const CVector& normal, FaceIndexList faces) : m_normal(normal), m_faceIndices(faces) {}
   CVector GetNormal() const { return m_normal; }
   void Serialize(CArchive& ar);
 
   CVector m_position;
   CVector m_normal;
-  SmallVector<int, 6> m_faceIndices;
+  FaceIndexList m_faceIndices;
   bool m_reserved1 = false;
   bool m_reserved2 = false;
+};
+
+// An iterator over entries that a container makes on demand (CVertex values), so that range
+// loops over the derived normal data keep reading like loops over records.
+template <typename Container>
+class MadeEntryIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = CVertex;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = CVertex;
+
+  MadeEntryIterator(const Container* owner, size_t i) : m_owner(owner), m_i(i) {}
+  CVertex operator*() const { return (*m_owner)[m_i]; }
+  MadeEntryIterator& operator++() {
+    ++m_i;
+    return *this;
+  }
+  MadeEntryIterator operator++(int) {
+    MadeEntryIterator old = *this;
+    ++m_i;
+    return old;
+  }
+  bool operator==(const MadeEntryIterator& o) const { return m_i == o.m_i; }
+  bool operator!=(const MadeEntryIterator& o) const { return m_i != o.m_i; }
+
+ private:
+  const Container* m_owner;
+  size_t m_i;
+};
+
+// The smoothed normal of each corner of a face, kept inside the face (no block of its own):
+// three floats a corner and how many faces were averaged into it. Empty until the normal pass
+// has seen the face; a face of more than four corners keeps none.
+class CornerNormals {
+ public:
+  static constexpr size_t kMaxCorners = 4;
+  using const_iterator = MadeEntryIterator<CornerNormals>;
+  using iterator = const_iterator;
+
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  void clear() { m_size = 0; }
+  // The normal of corner k, with clear flags.
+  CVector Normal(size_t k) const { return CVector(m_xyz[k][0], m_xyz[k][1], m_xyz[k][2]); }
+  size_t FaceCount(size_t k) const { return m_faces[k]; }
+  CVertex operator[](size_t k) const { return CVertex(Normal(k), FaceIndexList::CountOnly(m_faces[k])); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, m_size); }
+
+  // Written by the normal pass only.
+  void SetSize(size_t n) { m_size = static_cast<uint8_t>(n <= kMaxCorners ? n : 0); }
+  void Set(size_t k, float x, float y, float z, size_t faces) {
+    m_xyz[k][0] = x;
+    m_xyz[k][1] = y;
+    m_xyz[k][2] = z;
+    m_faces[k] = static_cast<uint16_t>(faces < 0xFFFF ? faces : 0xFFFF);  // a count past 65535 stays there
+  }
+  // The corners in reverse order (a flipped face).
+  void Reverse() {
+    std::reverse(m_xyz, m_xyz + m_size);
+    std::reverse(m_faces, m_faces + m_size);
+  }
+
+ private:
+  float m_xyz[kMaxCorners][3] = {};
+  uint16_t m_faces[kMaxCorners] = {};
+  uint8_t m_size = 0;
+};
+
+// For every vertex, the live faces that use it (one entry per use, ascending face order): one
+// flat list of face indices and where each vertex's run begins, filled by counting first.
+class VertexFaceTable {
+ public:
+  using const_iterator = MadeEntryIterator<VertexFaceTable>;
+  using iterator = const_iterator;
+
+  size_t size() const { return m_start.empty() ? 0 : m_start.size() - 1; }
+  bool empty() const { return size() == 0; }
+  void clear() {
+    m_start.clear();
+    m_faces.clear();
+  }
+  FaceIndexList Faces(size_t v) const { return FaceIndexList(m_faces.data() + m_start[v], m_start[v + 1] - m_start[v]); }
+  CVertex operator[](size_t v) const { return CVertex(CVector(), Faces(v)); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  // Rebuilds the table over `vertexCount` vertices from the faces that are not removed;
+  // corners that name no vertex of the list are left out.
+  void Build(const std::vector<CFace>& faces, size_t vertexCount);
+
+ private:
+  std::vector<uint32_t> m_start;  // vertex v's faces are m_faces[m_start[v] .. m_start[v + 1])
+  std::vector<int> m_faces;
 };
 
 class CFace {
@@ -78,20 +215,21 @@ class CFace {
   void MarkVertices(std::vector<CVector>& vertices) const;
   void Flip();
   CUV GetUV(int corner) const { return m_uvs[corner]; }
-  CVector GetCornerNormal(int corner) const { return m_cornerNormals[corner].m_normal; }
+  CVector GetCornerNormal(int corner) const { return m_cornerNormals.Normal(static_cast<size_t>(corner)); }
   void Serialize(CArchive& ar);
 
+  // The four flags share one word, and every list is inline: a quad takes no heap block.
   int m_material = 0;
-  SmallVector<CUV, 4> m_uvs;
   CVector m_normal;
   bool m_isSelected = false;
   bool m_isMarked = false;
-  std::vector<CVertex> m_cornerNormals;
-  EdgeBits m_edgeSelected;
-  EdgeBits m_edgeMarked;
-  CornerList m_vertices;
   bool m_isRemoved = false;
   bool m_isHidden = false;
+  CornerList m_vertices;
+  SmallVector<CUV, 4> m_uvs;
+  EdgeBits m_edgeSelected;
+  EdgeBits m_edgeMarked;
+  CornerNormals m_cornerNormals;
 };
 
 class CModel {
@@ -271,7 +409,7 @@ class CModel {
   std::vector<CVector> m_vertices;
   std::vector<CFace> m_faces;
   int m_state = 0;  // 0 visible/editable, 1 visible/locked, 2 hidden/locked, 3 hidden/unlocked
-  std::vector<CVertex> m_vertexInfo;
+  VertexFaceTable m_vertexInfo;  // derived: the faces of each vertex (UpdateNormals)
   bool m_isRemoved = false;
   int m_subdivisionLevel = 0;  // 0, 2, 4 or 8
 };

@@ -24,7 +24,7 @@
 #include "viewport/ModelArrays.h"
 #include "viewport/OffscreenGL.h"
 #include "viewport/SceneGL.h"
-#include "viewport/image/DibStream.h"
+#include "image/DibStream.h"
 
 namespace {
 
@@ -332,7 +332,11 @@ TEST_F(DrawCacheGL, StampsTellTheirPartsApart) {
       {"face removed", [](CModel& m) { m.m_faces[0].m_isRemoved = true; }, true, false, false, false},
       {"face hidden", [](CModel& m) { m.m_faces[5].m_isHidden = true; }, true, false, false, false},
       {"face normal", [](CModel& m) { m.m_faces[3].m_normal.m_z = -m.m_faces[3].m_normal.m_z; }, false, true, false, false},
-      {"corner normal", [](CModel& m) { m.m_faces[3].m_cornerNormals[2].m_normal.m_x += 0.5f; }, false, true, false, false},
+      {"corner normal", [](CModel& m) {
+         CornerNormals& normals = m.m_faces[3].m_cornerNormals;
+         const CVector n = normals.Normal(2);
+         normals.Set(2, n.m_x + 0.5f, n.m_y, n.m_z, normals.FaceCount(2));
+       }, false, true, false, false},
       {"edge selected", [](CModel& m) { m.m_faces[6].m_edgeSelected[3] = true; }, false, false, true, false},
       {"edge marked", [](CModel& m) { m.m_faces[6].m_edgeMarked[0] = true; }, false, false, true, false},
       {"vertex selected", [](CModel& m) { m.m_vertices[2].m_isSelected = true; }, false, false, false, true},
