@@ -426,8 +426,7 @@ void LoaderMQO::ReadFaceChunk(size_t index) {
 }
 
 void LoaderMQO::AddUsualFace(const MqoFaceLine& line, CModel& model) {
-  const long long material =
-      line.hasMaterial ? static_cast<long long>(line.material) + m_materialBase : static_cast<long long>(m_materialBase);
+  const long long material = static_cast<long long>(line.hasMaterial ? line.material : 0) + m_materialBase;
   const size_t n = static_cast<size_t>(line.corners);
   CFace& face = model.m_faces.emplace_back(ClampToIntRange(material));
   face.m_vertices.assign(line.vertices, line.vertices + n);

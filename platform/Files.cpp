@@ -111,7 +111,8 @@ bool FileView::Open(const std::string& path, std::string* error, bool readAhead)
     return false;
   }
   if (size > 0) {
-    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | (readAhead ? MAP_POPULATE : 0), fd, 0);
+    const int flags = MAP_PRIVATE | (readAhead ? MAP_POPULATE : 0);
+    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, flags, fd, 0);
     if (p != MAP_FAILED) {
       ::close(fd);
       m_data = static_cast<const uint8_t*>(p);

@@ -132,7 +132,8 @@ void CModel::UpdateNormals() {
   // many times over, and face records are large.
   std::vector<float> normals;
   kestrin::ReserveLarge(normals, 3 * m_faces.size());
-  for (const CFace& face : m_faces) normals.insert(normals.end(), {face.m_normal.m_x, face.m_normal.m_y, face.m_normal.m_z});
+  for (const CFace& face : m_faces)
+    normals.insert(normals.end(), {face.m_normal.m_x, face.m_normal.m_y, face.m_normal.m_z});
 
   // Each corner: the unweighted sum of its own face's normal and of the normals of the other
   // faces at its vertex that pass the smoothing test, in the vertex's face order, made unit.

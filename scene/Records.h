@@ -186,7 +186,9 @@ class VertexFaceTable {
     m_start.clear();
     m_faces.clear();
   }
-  FaceIndexList Faces(size_t v) const { return FaceIndexList(m_faces.data() + m_start[v], m_start[v + 1] - m_start[v]); }
+  FaceIndexList Faces(size_t v) const {
+    return FaceIndexList(m_faces.data() + m_start[v], m_start[v + 1] - m_start[v]);
+  }
   CVertex operator[](size_t v) const { return CVertex(CVector(), Faces(v)); }
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }

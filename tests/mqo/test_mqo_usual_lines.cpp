@@ -59,7 +59,8 @@ const char* const kNumbers[] = {"0",      "1",     "-1",     "0.5",        "-0.2
                                 "1e+",    "+1",    "inf",    "-inf",       "nan",       "1e400",   "1e-400",
                                 "0x1F",   "1.5.5", "12abc",  "0.1000000000000000055511151231257827",
                                 "123456789012345678901", "9007199254740993", "0.30000000000000004", ".", "-"};
-const char* const kIndices[] = {"0", "1", "7", "12", "49", "50", "-1", "007", "+3", "4294967296", "2147483647", "1.5", "x"};
+const char* const kIndices[] = {"0",   "1",          "7",          "12",  "49", "50", "-1",
+                                "007", "4294967296", "2147483647", "1.5", "+3", "x"};
 
 class LineMaker {
  public:
@@ -187,9 +188,21 @@ TEST(MqoUsualLines, LinesOutsideTheUsualShapeAreLeftToTheTokens) {
 
   CCentigrade scene = EmptyScene();
   const std::string text = std::string(mqo_fixtures::kHeader) +
-                           "Object \"o\" {\n\tvertex 5 {\n\t\t0 0 0\n\t\t+1 2 3 4\n\t\t1e400 0 0\n\t\t0 1 0\n\t\t1 1 "
-                           "0\n\t}\n\tface 4 {\n\t\t5 V(0 1 2 3 4) UV(0 0 1 0 1 1 0 1 .5 .5)\n\t\t4 V(0 1 2 3) UV(1 2 3 "
-                           "4 5 6)\n\t\t3 V(0 1 2) UV(+1 inf 0x1F 1e400 .5 -.5)\n\t\t3 v ( 0 , 1 , 2 )\n\t}\n}\n";
+                           "Object \"o\" {\n"
+                           "\tvertex 5 {\n"
+                           "\t\t0 0 0\n"
+                           "\t\t+1 2 3 4\n"
+                           "\t\t1e400 0 0\n"
+                           "\t\t0 1 0\n"
+                           "\t\t1 1 0\n"
+                           "\t}\n"
+                           "\tface 4 {\n"
+                           "\t\t5 V(0 1 2 3 4) UV(0 0 1 0 1 1 0 1 .5 .5)\n"
+                           "\t\t4 V(0 1 2 3) UV(1 2 3 4 5 6)\n"
+                           "\t\t3 V(0 1 2) UV(+1 inf 0x1F 1e400 .5 -.5)\n"
+                           "\t\t3 v ( 0 , 1 , 2 )\n"
+                           "\t}\n"
+                           "}\n";
   ASSERT_EQ(ImportText(scene, text), MQO_OK);
   const CModel& m = scene.m_models.back();
   EXPECT_EQ(m.m_vertices[1].m_x, 1.0f);
