@@ -173,9 +173,18 @@ int main(int argc, char** argv) {
     const Times full = BestFrames(view, baseline);
     scene.m_showEdges = scene.m_showVertices = false;
     const Times faces = BestFrames(view, baseline);
+    // A drag: every frame follows a move of one vertex, so the surface is refined again.
+    scene.m_showEdges = scene.m_showVertices = true;
+    float lift = 0;
+    auto dragged = [&] {
+      scene.m_models[0].m_vertices[5050].m_z = (lift += 0.5f);
+      ViewFrame(scene);
+    };
+    const Times drag = BestFrames(dragged, baseline);
 
-    std::printf("model of %zu quads at level 4 (%d refined quads), %dx%d; first frame %.3f s\n",
-                model.m_faces.size(), surface.FaceCount(), kWidth, kHeight, first);
+    std::printf("model of %zu quads at level 4 (%d refined quads), %dx%d; first frame %.3f s, "
+                "a frame of a drag %.3f s\n",
+                model.m_faces.size(), surface.FaceCount(), kWidth, kHeight, first, drag.ours);
     bench::Report("level 4, faces+edges+points", full.ours, "vertex-array refined quads", full.theirs, 1.5);
     bench::Report("level 4, faces shown", faces.ours, "vertex-array refined quads", faces.theirs, 1.5);
   }
