@@ -32,56 +32,42 @@ void CModel::ComputeFaceNormals() {
 
 namespace {
 
-// The test of a neighbouring face at a corner: its normal and the face's own normal are
-// averaged when the arc cosine of their dot product (clamped to [-1, 1]) is below the limit.
-// The arc cosine never rises as the dot product rises, so the test is the dot product reaching
-// one threshold; that threshold is found once a pass, among the floats of [-1, 1] with the
-// arc cosine itself, so that the comparison keeps exactly the neighbours the arc cosine would,
-// boundaries included (two faces at exactly the limit are not averaged).
-class SmoothingTest {
- public:
-  explicit SmoothingTest(float limit) {
-    auto passes = [limit](float d) { return std::acos(d) < limit; };
-    if (!passes(1.0f)) {
-      m_threshold = std::numeric_limits<float>::quiet_NaN();  // nothing passes
-    } else if (passes(-1.0f)) {
-      m_threshold = -std::numeric_limits<float>::infinity();  // everything passes (clamped to -1)
-    } else {
-      // The floats of [-1, 1] in order are the integers of [-Key(1), Key(1)]; find the
-      // lowest that passes.
-      int32_t lo = -Key(1.0f), hi = Key(1.0f);  // lo fails, hi passes
-      while (hi - lo > 1) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        if (passes(FromKey(mid)))
-          hi = mid;
-        else
-          lo = mid;
-      }
-      m_threshold = FromKey(hi);
-    }
-  }
-  // Whether a neighbour whose normal gives the dot product `d` is averaged. A dot product
-  // past 1 counts as 1 and one below -1 as -1; NaN never passes.
-  bool operator()(float d) const { return d >= m_threshold; }
+// The floats of [-1, 1] in order are the integers of [-Key(1), Key(1)].
+int32_t Key(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  const int32_t magnitude = static_cast<int32_t>(bits & 0x7FFFFFFFu);
+  return (bits >> 31) ? -magnitude : magnitude;
+}
 
- private:
-  static int32_t Key(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    const int32_t magnitude = static_cast<int32_t>(bits & 0x7FFFFFFFu);
-    return (bits >> 31) ? -magnitude : magnitude;
-  }
-  static float FromKey(int32_t key) {
-    const uint32_t bits = key < 0 ? (static_cast<uint32_t>(-key) | 0x80000000u) : static_cast<uint32_t>(key);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-  }
-
-  float m_threshold;
-};
+float FromKey(int32_t key) {
+  const uint32_t bits = key < 0 ? (static_cast<uint32_t>(-key) | 0x80000000u) : static_cast<uint32_t>(key);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
 
 }  // namespace
+
+SmoothingTest::SmoothingTest(float limit) {
+  auto passes = [limit](float d) { return std::acos(d) < limit; };
+  if (!passes(1.0f)) {
+    m_threshold = std::numeric_limits<float>::quiet_NaN();  // nothing passes
+  } else if (passes(-1.0f)) {
+    m_threshold = -std::numeric_limits<float>::infinity();  // everything passes (clamped to -1)
+  } else {
+    // The lowest float that passes.
+    int32_t lo = -Key(1.0f), hi = Key(1.0f);  // lo fails, hi passes
+    while (hi - lo > 1) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (passes(FromKey(mid)))
+        hi = mid;
+      else
+        lo = mid;
+    }
+    m_threshold = FromKey(hi);
+  }
+}
 
 void VertexFaceTable::Build(const std::vector<CFace>& faces, size_t vertexCount) {
   // Count each vertex's uses into the entry after it, sum the counts into starts, fill each

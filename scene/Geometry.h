@@ -23,5 +23,22 @@ bool IntersectRayTriangle(const CVector& origin, const CVector& direction, const
 // Splits at every occurrence of the separator's first byte; a trailing empty field is dropped.
 void SplitString(const CString& text, const CString& separator, std::vector<CString>& fields);
 
+// The normal pass's test of a neighbouring face at a corner: the two face normals are
+// averaged when the arc cosine of their dot product (clamped to [-1, 1]) is below the limit in
+// radians. The arc cosine never rises as the dot product rises (true of the library's single-
+// precision arc cosine at every float of [-1, 1]), so the test is the dot product reaching one
+// threshold, found once among those floats with the arc cosine itself: the comparison keeps
+// exactly the neighbours the arc cosine per pair would, boundaries included.
+class SmoothingTest {
+ public:
+  explicit SmoothingTest(float limit);
+  // Whether a neighbour whose normal gives the dot product `d` is averaged. A dot product
+  // past 1 counts as 1 and one below -1 as -1; NaN never passes.
+  bool operator()(float d) const { return d >= m_threshold; }
+
+ private:
+  float m_threshold;
+};
+
 CVector Cross(const CVector& a, const CVector& b);
 float Dot(const CVector& a, const CVector& b);
