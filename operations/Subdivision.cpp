@@ -8,7 +8,7 @@
 #include <opensubdiv/far/topologyDescriptor.h>
 #include <opensubdiv/far/topologyRefinerFactory.h>
 
-#include "platform/LargeBuffers.h"
+#include "platform/LargeBlocks.h"
 #include "platform/Numbers.h"
 #include "scene/Scene.h"
 

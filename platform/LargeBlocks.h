@@ -1,6 +1,7 @@
 #pragma once
-// Large lists (the faces and vertices of a million-quad model, the tables of the normal pass)
-// are written once from start to end as soon as they are made. Backed by huge pages where the
+// Large lists (the faces and vertices of a million-quad model, the tables of the normal pass, a
+// frozen surface's records, the view's vertex arrays) are written once from start to end as
+// soon as they are made. Backed by huge pages where the
 // system allows it, such a list costs hundreds of page faults instead of tens of thousands.
 #include <cstddef>
 #include <vector>

@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "operations/Subdivision.h"
-#include "platform/LargeBuffers.h"
+#include "platform/LargeBlocks.h"
 
 namespace {
 
