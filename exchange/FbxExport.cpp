@@ -137,32 +137,29 @@ class FbxTextWriter {
   template <typename... Values>
   void P(std::string_view name, std::string_view type, std::string_view label, std::string_view flags,
          Values... values) {
-    Indent();
-    Raw("P: ");
-    Quoted(name);
-    Raw(", ");
-    Quoted(type);
-    Raw(", ");
-    Quoted(label);
-    Raw(", ");
-    Quoted(flags);
+    PropertyHead(name, type, label, flags);
     ((Raw(","), Number(values)), ...);
     Raw("\n");
   }
+  // The same with a text value (and no flags).
   void PText(std::string_view name, std::string_view type, std::string_view label, std::string_view value) {
-    Indent();
-    Raw("P: ");
-    Quoted(name);
+    PropertyHead(name, type, label, "");
     Raw(", ");
-    Quoted(type);
-    Raw(", ");
-    Quoted(label);
-    Raw(", \"\", ");
     Quoted(value);
     Raw("\n");
   }
 
  private:
+  void PropertyHead(std::string_view name, std::string_view type, std::string_view label, std::string_view flags) {
+    Indent();
+    Raw("P: ");
+    for (std::string_view text : {name, type, label}) {
+      Quoted(text);
+      Raw(", ");
+    }
+    Quoted(flags);
+  }
+
   static constexpr size_t kFlushAt = 1 << 20;
 
   template <typename T>

@@ -141,15 +141,6 @@ int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& me
     kestrin::FileView file;
     if (!file.Open(path, &error)) return FBX_ERR_OPEN;
     const std::string_view data(reinterpret_cast<const char*>(file.data()), file.size());
-    const int version = FbxFileVersion(std::string(data.substr(0, std::min<size_t>(data.size(), 1 << 16))));
-    if (version == 0) {
-      error = "not an FBX file";
-      return FBX_ERR_NOT_FBX;
-    }
-    if (!IsKnownFbxVersion(version)) {
-      error = "FBX version " + std::to_string(version) + " is not one the reader knows";
-      return FBX_ERR_VERSION;
-    }
     return ReadFbxTree(data, meshes, materials, error);
   } catch (const std::bad_alloc&) {
     meshes.clear();

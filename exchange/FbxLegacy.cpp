@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <string>
 
 #include "exchange/FbxNodeTree.h"
 #include "platform/Numbers.h"
@@ -370,9 +371,13 @@ bool IsKnownFbxVersion(int version) { return version >= 6000 && version <= 7700;
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
   const int version = fbxtree::FileVersion(data.substr(0, std::min<size_t>(data.size(), 1 << 16)));
+  if (version == 0) {
+    error = "not an FBX file";
+    return FBX_ERR_NOT_FBX;
+  }
   if (!IsKnownFbxVersion(version)) {
-    error = version == 0 ? "not an FBX file" : "an FBX version the reader does not know";
-    return FBX_ERR_READ;
+    error = "FBX version " + std::to_string(version) + " is not one the reader knows";
+    return FBX_ERR_VERSION;
   }
   Node root;
   if (!fbxtree::Parse(data, root)) {

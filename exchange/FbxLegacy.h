@@ -19,8 +19,8 @@ int FbxFileVersion(const std::string& head);
 // The versions the reader knows.
 bool IsKnownFbxVersion(int version);
 
-// Reads a whole file of a known version, ASCII or binary. FBX_OK with the records, or
-// FBX_ERR_READ with `error` (a reason in English, for the log and the message).
+// Reads a whole file, ASCII or binary. FBX_OK with the records, or the failure
+// (FBX_ERR_NOT_FBX, FBX_ERR_VERSION, FBX_ERR_READ) with `error` (a reason in English).
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error);
 

@@ -1,6 +1,5 @@
 // What a few bytes may make the decoder plug-ins allocate: no chunk length and no claimed
 // picture size beyond what the file can hold reaches an allocation. The files are built here.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -10,6 +9,7 @@
 
 #include "platform/Host.h"
 #include "scene/Records.h"
+#include "tests/support/DecoderPlugin.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/MemoryLimit.h"
 #include "image/DibStream.h"
@@ -22,25 +22,7 @@ using fixtures::Bytes;
 // Far more than any of these small files needs, far less than what their claims would take.
 constexpr int64_t kModestGrowthKb = 64 * 1024;
 
-// A decoder plug-in's in-memory entry, opened as the host opens the plug-in.
-class Plugin {
- public:
-  Plugin(const char* file, const char* entry) {
-    m_handle = dlopen((kestrin::PluginDirectory() + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_handle) m_entry = dlsym(m_handle, entry);
-  }
-  ~Plugin() {
-    if (m_handle) dlclose(m_handle);
-  }
-  template <typename F>
-  F Entry() const {
-    return reinterpret_cast<F>(m_entry);
-  }
-
- private:
-  void* m_handle = nullptr;
-  void* m_entry = nullptr;
-};
+using Plugin = fixtures::DecoderPlugin;
 
 // ---- PNG files ----
 

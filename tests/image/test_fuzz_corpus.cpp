@@ -1,6 +1,5 @@
 // Replays the image fuzz corpora (tests/fuzz/corpus/<name>/) through the fuzz targets' own
 // entries, so every seed and every crash once found runs in CI.
-#include <dlfcn.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/DecoderPlugin.h"
 #include "tests/support/ImageFuzz.h"
 #include "image/ProgramFolder.h"
 
@@ -25,22 +25,7 @@ std::vector<std::vector<uint8_t>> Corpus(const std::string& name) {
   return files;
 }
 
-// An entry of a decoder plug-in, opened the way the host opens it.
-class Plugin {
- public:
-  Plugin(const char* file, const char* entry) {
-    m_handle = dlopen((kestrin::PluginDirectory() + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_handle) m_entry = dlsym(m_handle, entry);
-  }
-  ~Plugin() {
-    if (m_handle) dlclose(m_handle);
-  }
-  void* Entry() const { return m_entry; }
-
- private:
-  void* m_handle = nullptr;
-  void* m_entry = nullptr;
-};
+using Plugin = fixtures::DecoderPlugin;
 
 }  // namespace
 
