@@ -16,6 +16,7 @@
 #include "operations/Subdivision.h"
 #include "platform/Cp932.h"
 #include "scene/StepLog.h"
+#include "tests/gl/ViewFixture.h"
 #include "tests/support/FailingAllocations.h"  // this program's operator new
 #include "tests/support/FakeStepList.h"
 #include "tests/support/Fixtures.h"
@@ -97,35 +98,12 @@ TEST_F(DrawingMemory, AFrameCutShortLeavesTheStacksAsTheyWere) {
 }
 
 // The view itself: a paint that runs short says so once, after the paint, and goes on.
-class ViewMemory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_previous = QOpenGLContext::currentContext();
-    m_previousSurface = m_previous ? m_previous->surface() : nullptr;
-    theStepLog.m_list = &list;
-  }
-  void TearDown() override {
-    theStepLog.m_list = nullptr;
-    theScene.Reset();
-    if (m_previous) m_previous->makeCurrent(m_previousSurface);
-  }
-
-  kestrin::RecordingHost host;
-  kestrin::ScopedHost hostScope{&host};
-  fixtures::FakeStepList list;
-
- private:
-  QOpenGLContext* m_previous = nullptr;
-  QSurface* m_previousSurface = nullptr;
-};
+class ViewMemory : public ViewFixture {};
 
 TEST_F(ViewMemory, APaintThatRunsShortIsSaidOnceAfterThePaint) {
   auto window = std::make_unique<QWidget>();
-  window->resize(320, 240);
-  auto* view = new CKestrinView(window.get());
-  view->setGeometry(0, 0, 320, 240);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  CKestrinView* view = ShowView(*window);
+  ASSERT_NE(view, nullptr);
   view->grabFramebuffer();
   ASSERT_TRUE(view->HasGLContext());
   CModel grid = fixtures::Grid(64, 64, 8);

@@ -12,34 +12,11 @@
 #include "platform/Host.h"
 #include "scene/Scene.h"
 #include "scene/StepLog.h"
-#include "tests/support/FakeStepList.h"
+#include "tests/gl/ViewFixture.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
 
-// Puts back the context the test main made current and the program's global state.
-class ViewFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_previous = QOpenGLContext::currentContext();
-    m_previousSurface = m_previous ? m_previous->surface() : nullptr;
-    theStepLog.m_list = &list;
-    theStepLog.m_currentPanel = 0;
-  }
-  void TearDown() override {
-    theStepLog.m_list = nullptr;
-    theScene.Reset();
-    if (m_previous) m_previous->makeCurrent(m_previousSurface);
-  }
-
-  kestrin::RecordingHost host;
-  kestrin::ScopedHost hostScope{&host};
-  fixtures::FakeStepList list;
-
- private:
-  QOpenGLContext* m_previous = nullptr;
-  QSurface* m_previousSurface = nullptr;
-};
 
 void SendWheel(QWidget* view, int delta) {
   const QPointF at(10, 10);
@@ -50,11 +27,8 @@ void SendWheel(QWidget* view, int delta) {
 
 TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
   auto window = std::make_unique<QWidget>();
-  window->resize(320, 240);
-  auto* view = new CKestrinView(window.get());
-  view->setGeometry(0, 0, 320, 240);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  CKestrinView* view = ShowView(*window);
+  ASSERT_NE(view, nullptr);
   view->grabFramebuffer();  // makes sure the context exists and one frame was drawn
   ASSERT_TRUE(view->HasGLContext());
   EXPECT_EQ(theScene.m_hWnd, view);
@@ -103,11 +77,8 @@ TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
 
 TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   auto window = std::make_unique<QWidget>();
-  window->resize(320, 240);
-  auto* view = new CKestrinView(window.get());
-  view->setGeometry(0, 0, 320, 240);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  CKestrinView* view = ShowView(*window);
+  ASSERT_NE(view, nullptr);
   view->grabFramebuffer();
   ASSERT_TRUE(view->HasGLContext());
   // Drags count logical pixels at any screen density (the 2x run sets QT_SCALE_FACTOR=2).
