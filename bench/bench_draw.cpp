@@ -9,6 +9,8 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "BenchUtil.h"
@@ -124,12 +126,16 @@ int main(int argc, char** argv) {
     for (const CFace& face : model.m_faces)
       for (int k : {0, 1, 2, 0, 2, 3}) triangles.Add(model.m_vertices[face.m_vertices[k]], face.GetCornerNormal(k));
     // A second baseline, for information: the least GL work the default view asks for, that
-    // is the triangles, then every face's four edges as lines and every vertex as a point.
+    // is the triangles, then every edge once as a line and every vertex as a point.
     std::vector<float> lines, points;
+    std::set<std::pair<int, int>> edges;
     for (const CFace& face : model.m_faces)
-      for (int k = 0; k < 4; ++k)
-        for (int v : {face.m_vertices[k], face.m_vertices[(k + 1) % 4]})
+      for (int k = 0; k < 4; ++k) {
+        const int a = face.m_vertices[k], b = face.m_vertices[(k + 1) % 4];
+        if (!edges.insert(std::minmax(a, b)).second) continue;
+        for (int v : {a, b})
           lines.insert(lines.end(), {model.m_vertices[v].m_x, model.m_vertices[v].m_y, model.m_vertices[v].m_z});
+      }
     for (const CVector& v : model.m_vertices) points.insert(points.end(), {v.m_x, v.m_y, v.m_z});
     auto baseline = [&] { BaselineFrame(scene, triangles, GL_TRIANGLES); };
     auto allBaseline = [&] {

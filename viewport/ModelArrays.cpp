@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "operations/Subdivision.h"
 #include "platform/LargeBlocks.h"
@@ -58,11 +61,13 @@ void GiveBackSlack(std::vector<T>& v) {
   if (HasSlack(v, v.size())) v.shrink_to_fit();
 }
 
-// `v` with `count` elements to be overwritten, in fresh memory advised into large pages.
-void SizeArray(std::vector<float>& v, size_t count) {
-  if (HasSlack(v, count)) std::vector<float>().swap(v);
+// Room for `count` elements in `v` (emptied), advised into large pages; what a rebuild of a
+// smaller model does not need is given back first.
+template <typename T>
+void ReserveFresh(std::vector<T>& v, size_t count) {
+  v.clear();
+  if (HasSlack(v, count)) std::vector<T>().swap(v);
   kestrin::ReserveLarge(v, count);
-  v.resize(count);
 }
 
 void AddPosition(std::vector<float>& out, const CVector& p) { out.insert(out.end(), {p.m_x, p.m_y, p.m_z}); }
@@ -96,18 +101,74 @@ void GroupByMaterial(std::vector<int>& faces, const std::vector<int>& materials,
   }
 }
 
+// Gives corners with the same values in the same run one vertex of an interleaved array.
+// Corners are told apart by a key (the model's or the surface's vertex they stand on) and
+// then by their values, bit for bit: -0 and 0 stay apart, so every vertex GL gets holds
+// exactly the values it got before the corners shared vertices.
+class SharedVertices {
+ public:
+  SharedVertices(size_t keys, std::vector<float>& vertices) : m_latest(keys, -1), m_vertices(vertices) {}
+  // A new run: its corners share nothing with an earlier run's.
+  void StartRun() { m_runStart = static_cast<uint32_t>(m_next.size()); }
+  // The index of the vertex with `values` on `key`, added where the run has none yet.
+  uint32_t Index(size_t key, const float (&values)[8]) {
+    for (int32_t i = m_latest[key]; i >= 0 && static_cast<uint32_t>(i) >= m_runStart; i = m_next[i])
+      if (std::memcmp(&m_vertices[8 * static_cast<size_t>(i)], values, sizeof values) == 0) return i;
+    const auto index = static_cast<uint32_t>(m_next.size());
+    m_next.push_back(m_latest[key]);
+    m_latest[key] = static_cast<int32_t>(index);
+    m_vertices.insert(m_vertices.end(), values, values + 8);
+    return index;
+  }
+
+ private:
+  // Per key the newest vertex on it, per vertex the one before it on the same key: a run's
+  // vertices on a key come first in that chain.
+  std::vector<int32_t> m_latest, m_next;
+  uint32_t m_runStart = 0;
+  std::vector<float>& m_vertices;
+};
+
+// Indices and shared vertices of grouped faces: `corners(f, values)` gives face f's corners in
+// drawing order as (key, values) pairs. The runs say how many corners each material has.
+template <typename Corners>
+void ShareCorners(const std::vector<int>& faces, size_t keys, const std::vector<MaterialRun>& runs,
+                  Corners corners, LitArrays& out) {
+  size_t count = 0;
+  for (const MaterialRun& run : runs) count += run.count;
+  ReserveFresh(out.indices, count);
+  // At most one vertex a corner; the room not used is given back at the end.
+  ReserveFresh(out.vertices, 8 * count);
+  SharedVertices shared(keys, out.vertices);
+  size_t face = 0;
+  for (const MaterialRun& run : runs) {
+    shared.StartRun();
+    const size_t end = static_cast<size_t>(run.first) + static_cast<size_t>(run.count);
+    while (out.indices.size() < end)
+      corners(faces[face++], [&](size_t key, const float (&values)[8]) { out.indices.push_back(shared.Index(key, values)); });
+  }
+  GiveBackSlack(out.vertices);
+}
+
 }  // namespace
 
-ModelStamps StampModel(const CModel& model) {
+namespace {
+
+// The lanes of a stamp over a range of vertices and one of faces.
+struct StampPiece {
+  uint64_t positions, vertexFlags, corners, uvs, normals, cornerNormals, edges;
+};
+
+StampPiece StampRange(const CModel& model, size_t vertexBegin, size_t vertexEnd, size_t faceBegin, size_t faceEnd) {
   // Independent lanes, so that the processor works on several at once.
   Lane positions(1), vertexFlags(2), corners(3), uvs(4), normals(5), cornerNormals(6), edges(7);
-  positions.Add(model.m_vertices.size());
-  for (const CVector& v : model.m_vertices) {
+  for (size_t i = vertexBegin; i < vertexEnd; ++i) {
+    const CVector& v = model.m_vertices[i];
     positions.Add(Pack(v.m_x, v.m_y), Bits(v.m_z));
     vertexFlags.Add(uint64_t{v.m_isRemoved} | uint64_t{v.m_isHidden} << 1 | uint64_t{v.m_isSelected} << 2);
   }
-  corners.Add(model.m_faces.size());
-  for (const CFace& face : model.m_faces) {
+  for (size_t i = faceBegin; i < faceEnd; ++i) {
+    const CFace& face = model.m_faces[i];
     const int n = face.CornerCount();
     const bool hasCornerNormals = HasCornerNormals(face);
     const int* v = face.m_vertices.data();
@@ -135,11 +196,58 @@ ModelStamps StampModel(const CModel& model) {
     for (size_t e = 16; e < face.m_edgeSelected.size(); ++e) edges.Add(face.m_edgeSelected[e]);
     for (size_t e = 16; e < face.m_edgeMarked.size(); ++e) edges.Add(face.m_edgeMarked[e] ? 2 : 3);
   }
+  return {positions.Value(), vertexFlags.Value(), corners.Value(), uvs.Value(),
+          normals.Value(), cornerNormals.Value(), edges.Value()};
+}
+
+// Faces (and vertices) a piece of a stamp. The pieces of a model depend on its size only, so
+// the same model always has the same stamp.
+constexpr size_t kStampPiece = size_t{1} << 15;
+
+}  // namespace
+
+ModelStamps StampModel(const CModel& model) {
+  const size_t vertices = model.m_vertices.size(), faces = model.m_faces.size();
+  const size_t pieceCount = std::max<size_t>(1, (std::max(vertices, faces) + kStampPiece - 1) / kStampPiece);
+  std::vector<StampPiece> pieces(pieceCount);
+  auto stampPieces = [&](size_t first, size_t step) {
+    for (size_t p = first; p < pieceCount; p += step)
+      pieces[p] = StampRange(model, vertices * p / pieceCount, vertices * (p + 1) / pieceCount,
+                             faces * p / pieceCount, faces * (p + 1) / pieceCount);
+  };
+  // A stamp is taken every frame: a large model's pieces are read by several processors at once
+  // (a frame of a 100,000-quad model spent a twentieth of its time here).
+  const size_t helpers = std::min<size_t>(pieceCount, std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t <= helpers; ++t) {
+    try {
+      threads.emplace_back(stampPieces, t, helpers + 1);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one reads what the missing helpers would have.
+      for (size_t rest = t; rest <= helpers; ++rest) stampPieces(rest, helpers + 1);
+      break;
+    }
+  }
+  stampPieces(0, helpers + 1);
+  for (std::thread& thread : threads) thread.join();
+
+  Lane positions(1), vertexFlags(2), corners(3), uvs(4), normals(5), cornerNormals(6), edges(7);
+  positions.Add(vertices);
+  corners.Add(faces);
+  for (const StampPiece& piece : pieces) {
+    positions.Add(piece.positions);
+    vertexFlags.Add(piece.vertexFlags);
+    corners.Add(piece.corners);
+    uvs.Add(piece.uvs);
+    normals.Add(piece.normals);
+    cornerNormals.Add(piece.cornerNormals);
+    edges.Add(piece.edges);
+  }
   Lane shape(positions.Value());
   shape.Add(corners.Value(), uvs.Value());
   Lane allNormals(normals.Value());
   allNormals.Add(cornerNormals.Value());
-  return {shape.Value(), allNormals.Value(), edges.Value(), vertexFlags.Value()};
+  return {shape.Value(), allNormals.Value(), edges.Value(), vertexFlags.Value(), positions.Value(), corners.Value()};
 }
 
 // ---- arrays ----
@@ -152,6 +260,7 @@ const MaterialRun* LitArrays::RunOf(int material) const {
 
 void LitArrays::Clear() {
   vertices.clear();
+  indices.clear();
   runs.clear();
 }
 
@@ -168,13 +277,9 @@ void BuildFaceArrays(const CModel& model, LitArrays& out) {
   }
   auto verticesOf = [&](int f) { return model.m_faces[f].CornerCount() == 3 ? 3 : 6; };
   GroupByMaterial(faces, materials, verticesOf, out.runs);
-  size_t vertices = 0;
-  for (const MaterialRun& run : out.runs) vertices += run.count;
-  SizeArray(out.vertices, 8 * vertices);
-  float* p = out.vertices.data();
   float u = 0, v = 0;
   int material = -1;
-  for (int f : faces) {
+  auto corners = [&](int f, auto&& add) {
     const CFace& face = model.m_faces[f];
     if (face.m_material != material) {
       // A corner without a UV repeats the one before it in its material's run.
@@ -201,8 +306,10 @@ void BuildFaceArrays(const CModel& model, LitArrays& out) {
     static const int kTriangle[3] = {0, 1, 2};
     static const int kQuad[6] = {0, 1, 3, 1, 2, 3};
     const int* order = n == 3 ? kTriangle : kQuad;
-    for (int j = 0, count = n == 3 ? 3 : 6; j < count; ++j, p += 8) std::copy(corner[order[j]], corner[order[j]] + 8, p);
-  }
+    for (int j = 0, count = n == 3 ? 3 : 6; j < count; ++j)
+      add(static_cast<size_t>(face.m_vertices[order[j]]), corner[order[j]]);
+  };
+  ShareCorners(faces, model.m_vertices.size(), out.runs, corners, out);
 }
 
 bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
@@ -213,19 +320,22 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
   faces.reserve(surface.FaceCount());
   for (int f = 0; f < surface.FaceCount(); ++f)
     if (surface.m_materials[f] >= 0) faces.push_back(f);
-  GroupByMaterial(faces, surface.m_materials, [](int) { return 4; }, out.runs);
-  SizeArray(out.vertices, 32 * faces.size());
-  float* p = out.vertices.data();
-  for (int f : faces) {
-    for (int c = 0; c < 4; ++c, p += 8) {
+  GroupByMaterial(faces, surface.m_materials, [](int) { return 6; }, out.runs);
+  auto corners = [&](int f, auto&& add) {
+    float corner[4][8];
+    for (int c = 0; c < 4; ++c) {
       const int v = surface.m_quads[4 * f + c];
       const CVector& n = surface.m_normals[v];
       const CVector& position = surface.m_positions[v];
-      p[0] = surface.m_texCoords[8 * f + 2 * c], p[1] = surface.m_texCoords[8 * f + 2 * c + 1];
-      p[2] = -n.m_x, p[3] = -n.m_y, p[4] = -n.m_z;
-      p[5] = position.m_x, p[6] = position.m_y, p[7] = position.m_z;
+      const float values[8] = {surface.m_texCoords[8 * f + 2 * c], surface.m_texCoords[8 * f + 2 * c + 1],
+                               -n.m_x, -n.m_y, -n.m_z, position.m_x, position.m_y, position.m_z};
+      std::copy(values, values + 8, corner[c]);
     }
-  }
+    // The two triangles GL cut a quad into when the surface was drawn as quads from a plain
+    // array (indexed quads are cut along the other diagonal).
+    for (int c : {0, 1, 2, 0, 2, 3}) add(static_cast<size_t>(surface.m_quads[4 * f + c]), corner[c]);
+  };
+  ShareCorners(faces, surface.m_positions.size(), out.runs, corners, out);
   return true;
 }
 
@@ -236,25 +346,76 @@ void EdgeArrays::Clear() {
   plain.clear();
 }
 
-void BuildEdgeArrays(const CModel& model, EdgeArrays& out) {
-  out.Clear();
+void BuildEdgePositions(const CModel& model, EdgeArrays& out) {
+  out.positions.clear();
+  if (HasSlack(out.positions, 3 * model.m_vertices.size())) std::vector<float>().swap(out.positions);
   out.positions.reserve(3 * model.m_vertices.size());
   for (const CVector& v : model.m_vertices) AddPosition(out.positions, v);
+}
+
+void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
+  out.marked.clear();
+  out.selected.clear();
+  out.plain.clear();
+  // Every face's edges in face order, each with the first of them that joins the same two
+  // vertices; edges are found by their smaller vertex, counted first, then filled in.
+  struct FaceEdge {
+    uint32_t from, to;
+    uint8_t kind;  // 0 marked, 1 selected, 2 plain: the first kind drawn wins
+  };
+  std::vector<FaceEdge> edges;
+  size_t total = 0;
+  for (const CFace& face : model.m_faces) {
+    const int n = face.CornerCount();
+    if (FaceIsDrawn(face) && n >= 2 && n <= 4) total += n == 2 ? 1 : n;
+  }
+  edges.reserve(total);
+  const size_t vertices = model.m_vertices.size();
+  std::vector<uint32_t> start(vertices + 1, 0);
   for (const CFace& face : model.m_faces) {
     if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
     const int n = face.CornerCount();
     if (n < 2 || n > 4) continue;
-    const int edges = n == 2 ? 1 : n;
-    for (int e = 0; e < edges; ++e) {
+    for (int e = 0, count = n == 2 ? 1 : n; e < count; ++e) {
       const bool isMarked = e < static_cast<int>(face.m_edgeMarked.size()) && face.m_edgeMarked[e];
       const bool isSelected = e < static_cast<int>(face.m_edgeSelected.size()) && face.m_edgeSelected[e];
-      std::vector<unsigned int>& list = isMarked ? out.marked : (isSelected ? out.selected : out.plain);
-      list.push_back(static_cast<unsigned int>(face.m_vertices[e]));
-      list.push_back(static_cast<unsigned int>(face.m_vertices[(e + 1) % n]));
+      const auto from = static_cast<uint32_t>(face.m_vertices[e]);
+      const auto to = static_cast<uint32_t>(face.m_vertices[(e + 1) % n]);
+      edges.push_back({from, to, static_cast<uint8_t>(isMarked ? 0 : (isSelected ? 1 : 2))});
+      ++start[std::min(from, to) + 1];
     }
   }
-  for (auto* list : {&out.marked, &out.selected, &out.plain}) GiveBackSlack(*list);
-  GiveBackSlack(out.positions);
+  for (size_t v = 1; v <= vertices; ++v) start[v] += start[v - 1];
+  std::vector<uint32_t> byVertex(edges.size());
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < edges.size(); ++i) byVertex[fill[std::min(edges[i].from, edges[i].to)]++] = i;
+  }
+  // first[i]: the first edge joining edge i's vertices; that one keeps the kind to draw.
+  std::vector<uint32_t> first(edges.size());
+  for (size_t v = 0; v < vertices; ++v)
+    for (uint32_t a = start[v]; a < start[v + 1]; ++a) {
+      const uint32_t i = byVertex[a];
+      const uint32_t other = std::max(edges[i].from, edges[i].to);
+      first[i] = i;
+      for (uint32_t b = start[v]; b < a; ++b) {
+        const uint32_t j = byVertex[b];
+        if (first[j] == j && std::max(edges[j].from, edges[j].to) == other) {
+          first[i] = j;
+          edges[j].kind = std::min(edges[j].kind, edges[i].kind);
+          break;
+        }
+      }
+    }
+  std::vector<unsigned int>* lists[3] = {&out.marked, &out.selected, &out.plain};
+  for (uint32_t i = 0; i < edges.size(); ++i)
+    if (first[i] == i) lists[edges[i].kind]->insert(lists[edges[i].kind]->end(), {edges[i].from, edges[i].to});
+  for (auto* list : lists) GiveBackSlack(*list);
+}
+
+void BuildEdgeArrays(const CModel& model, EdgeArrays& out) {
+  BuildEdgePositions(model, out);
+  BuildEdgeLists(model, out);
 }
 
 void PointArrays::Clear() {
@@ -323,10 +484,17 @@ bool ModelDrawCache::Surface(int refinement, const CModel& model, const LitArray
 
 const EdgeArrays& ModelDrawCache::Edges(const CModel& model) {
   const ModelStamps& s = Stamps(model);
-  if (!m_edgesKey.Matches(s.shape, s.edgeFlags, 0)) {
-    m_edgesKey.valid = false;
-    BuildEdgeArrays(model, m_edges);
-    m_edgesKey.Set(s.shape, s.edgeFlags, 0);
+  // Which corners lie inside the vertex list depends on the number of vertices too.
+  const int vertices = static_cast<int>(model.m_vertices.size());
+  if (!m_edgeListsKey.Matches(s.corners, s.edgeFlags, vertices)) {
+    m_edgeListsKey.valid = false;
+    BuildEdgeLists(model, m_edges);
+    m_edgeListsKey.Set(s.corners, s.edgeFlags, vertices);
+  }
+  if (!m_edgePositionsKey.Matches(s.positions, 0, 0)) {
+    m_edgePositionsKey.valid = false;
+    BuildEdgePositions(model, m_edges);
+    m_edgePositionsKey.Set(s.positions, 0, 0);
   }
   return m_edges;
 }

@@ -25,12 +25,17 @@ struct ModelStamps {
   uint64_t edgeFlags = 0;
   // The removed, hidden and selected flags of vertices.
   uint64_t vertexFlags = 0;
+  // Parts of `shape`: the vertex positions and their number; the faces' corner lists,
+  // materials and removed and hidden flags. A drag moves positions only, and the edge lists
+  // depend on the corners only.
+  uint64_t positions = 0;
+  uint64_t corners = 0;
   bool operator==(const ModelStamps&) const = default;
 };
 
 ModelStamps StampModel(const CModel& model);
 
-// Faces of one material: a range of the arrays' vertices.
+// Faces of one material: a range of the arrays' indices.
 struct MaterialRun {
   int material = 0;
   int first = 0;
@@ -38,10 +43,14 @@ struct MaterialRun {
 };
 
 // Lit faces: per vertex a texture coordinate, a normal and a position, interleaved as GL's
-// T2F_N3F_V3F; the vertices of each material form one run, runs in material order, faces in
-// face order within a run.
+// T2F_N3F_V3F, and the faces' corners as indices into them; the corners of each material form
+// one run of `indices`, runs in material order, faces in face order within a run. Corners
+// with the same values in one run share one vertex (each run's vertices lie together), so GL
+// lights a vertex once however many faces use it: the values are the same, and so are the
+// pictures.
 struct LitArrays {
   std::vector<float> vertices;
+  std::vector<uint32_t> indices;
   std::vector<MaterialRun> runs;
   // The run of `material`, or null.
   const MaterialRun* RunOf(int material) const;
@@ -55,20 +64,31 @@ struct LitArrays {
 // normals negated (stored normals point away from the visible side).
 void BuildFaceArrays(const CModel& model, LitArrays& out);
 
-// The subdivided surface with `refinement` steps as quads (BuildSubdivisionSurface), faces of
-// negative materials left out. False, with empty arrays, where no surface is built.
+// The subdivided surface with `refinement` steps (BuildSubdivisionSurface), each quad as the
+// triangles 0 1 2 and 0 2 3, faces of negative materials left out. False, with empty arrays, where no surface is built.
 bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 
 // A model's edges as lines between its vertices: the edges of the live, visible faces of 2
-// to 4 corners inside the vertex list, in face order; marked edges, selected ones, and the
-// rest, each as pairs of vertex indices into `positions` (three floats a vertex, every vertex
-// of the model): a vertex is sent once however many edges end at it.
+// to 4 corners inside the vertex list, each once however many faces share it, in the order
+// and direction of its first face; marked edges (an edge marked in any of its faces), selected
+// ones (selected in any), and the rest, each as pairs of vertex indices into `positions`
+// (three floats a vertex, every vertex of the model): a vertex is sent once however many edges
+// end at it.
+//
+// Faces side by side run through their common edge in opposite directions, and drawing it once
+// for each face cost the view half its time on a large mesh. The second line covered the
+// first's pixels except, at most, the pixel at either end (the end pixel rule depends on the
+// direction); with the vertices shown, that pixel lies under the vertex's point.
 struct EdgeArrays {
   std::vector<float> positions;
   std::vector<unsigned int> marked, selected, plain;
   void Clear();
 };
 void BuildEdgeArrays(const CModel& model, EdgeArrays& out);
+// The two halves of BuildEdgeArrays: the lists depend on the faces only, the positions on
+// the vertices only.
+void BuildEdgeLists(const CModel& model, EdgeArrays& out);
+void BuildEdgePositions(const CModel& model, EdgeArrays& out);
 
 // A model's points: every vertex that a live, visible face (corners inside the vertex list)
 // uses and that is neither removed nor hidden, once, in the order of first use, in the colour
@@ -118,7 +138,7 @@ class ModelDrawCache {
   };
   bool m_stamped = false;
   ModelStamps m_stamps;
-  Key m_facesKey, m_surfaceKey, m_edgesKey, m_pointsKey, m_usableKey;
+  Key m_facesKey, m_surfaceKey, m_edgeListsKey, m_edgePositionsKey, m_pointsKey, m_usableKey;
   LitArrays m_faces, m_surface;
   bool m_surfaceBuilt = false;
   int m_usable = 0;

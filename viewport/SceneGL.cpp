@@ -156,13 +156,14 @@ class AttribScope {
 
 // Lit faces: for each material in list order (removed ones too, unless `skipRemoved`), its GL
 // state, then its run of the arrays.
-void DrawLitArrays(const LitArrays& arrays, GLenum mode, std::vector<CMaterial>& materials, bool skipRemoved) {
+void DrawLitArrays(const LitArrays& arrays, std::vector<CMaterial>& materials, bool skipRemoved) {
   if (!arrays.vertices.empty()) glInterleavedArrays(GL_T2F_N3F_V3F, 0, arrays.vertices.data());
   for (size_t i = 0; i < materials.size(); ++i) {
     if (skipRemoved && materials[i].m_isRemoved) continue;
     materials[i].ApplyGL();
     const MaterialRun* run = arrays.RunOf(static_cast<int>(i));
-    if (run && !arrays.vertices.empty()) glDrawArrays(mode, run->first, run->count);
+    if (run && !arrays.vertices.empty())
+      glDrawElements(GL_TRIANGLES, run->count, GL_UNSIGNED_INT, arrays.indices.data() + run->first);
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
@@ -174,7 +175,7 @@ void DrawFaceArrays(const LitArrays& arrays, bool smooth, std::vector<CMaterial>
   glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
   glEnable(GL_LIGHTING);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  DrawLitArrays(arrays, GL_TRIANGLES, materials, false);
+  DrawLitArrays(arrays, materials, false);
 }
 
 // The subdivided surface is always smooth-shaded, and skips removed materials.
@@ -183,7 +184,7 @@ void DrawSurfaceArrays(const LitArrays& arrays, std::vector<CMaterial>& material
   glShadeModel(GL_SMOOTH);
   glEnable(GL_LIGHTING);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  DrawLitArrays(arrays, GL_QUADS, materials, true);
+  DrawLitArrays(arrays, materials, true);
 }
 
 void DrawLines(const std::vector<float>& ends) {
@@ -473,14 +474,20 @@ void CCentigrade::DrawScene() {
     else if (m_showGrid)
       glCallList(g_listBase + LIST_GREY_AXES);
   }
-  if (m_showEdges)
-    for (size_t i = 0; i < m_models.size(); ++i)
-      if (ModelIsDrawn(m_models[i])) DrawEdgeArrays(g_drawCache.Entry(i).Edges(m_models[i]), m_selectionFixed);
-  if (m_showVertices)
-    for (size_t i = 0; i < m_models.size(); ++i)
-      if (ModelIsDrawn(m_models[i]))
-        DrawPointArrays(g_drawCache.Entry(i).Points(m_models[i], SelectedPointColour(m_selectionFixed), kPlain,
-                                                     m_selectionFixed ? 1 : 0));
+  if (m_showEdges || m_showVertices) {
+    // Lines and points are opaque: blending them gives the same pixels at a cost per pixel.
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    if (m_showEdges)
+      for (size_t i = 0; i < m_models.size(); ++i)
+        if (ModelIsDrawn(m_models[i])) DrawEdgeArrays(g_drawCache.Entry(i).Edges(m_models[i]), m_selectionFixed);
+    if (m_showVertices)
+      for (size_t i = 0; i < m_models.size(); ++i)
+        if (ModelIsDrawn(m_models[i]))
+          DrawPointArrays(g_drawCache.Entry(i).Points(m_models[i], SelectedPointColour(m_selectionFixed), kPlain,
+                                                       m_selectionFixed ? 1 : 0));
+    glPopAttrib();
+  }
 
   // The tool preview and the gizmo are drawn over the models.
   glClear(GL_DEPTH_BUFFER_BIT);

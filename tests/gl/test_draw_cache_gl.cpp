@@ -8,6 +8,9 @@
 
 #include <QImage>
 #include <QOpenGLContext>
+#include <algorithm>
+#include <map>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "platform/Host.h"
 #include "scene/Scene.h"
 #include "scene/StepLog.h"
+#include "scene/ViewMath.h"
 #include "tests/support/FakeStepList.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ImageFixtures.h"
@@ -368,8 +372,41 @@ TEST_F(DrawCacheGL, StampsTellTheirPartsApart) {
   EXPECT_NE(StampModel(mirrored).shape, before.shape);
 }
 
-// ---- the plainest drawing of the same picture: faces one batch each in immediate mode, every
-// edge of every face and every corner's point ----
+TEST_F(DrawCacheGL, StampsOfALargeModelSeeEveryPiece) {
+  // A large model is stamped in pieces read side by side: a change anywhere still shows, and
+  // the same model always gets the same stamp.
+  CModel model = fixtures::Grid(300, 300, 1);  // 90,000 faces, 90,601 vertices
+  model.AssignDefaultUVs();
+  const ModelStamps before = StampModel(model);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(StampModel(model), before);
+  const size_t lastFace = model.m_faces.size() - 1, lastVertex = model.m_vertices.size() - 1;
+  struct Case {
+    const char* name;
+    std::function<void(CModel&)> change;
+    uint64_t ModelStamps::*moved;
+  };
+  const Case cases[] = {
+      {"first corner", [](CModel& m) { m.m_faces[0].m_vertices[1] = m.m_faces[0].m_vertices[0]; }, &ModelStamps::corners},
+      {"last UV", [&](CModel& m) { m.m_faces[lastFace].m_uvs[3].m_u += 0.5f; }, &ModelStamps::shape},
+      {"last position", [&](CModel& m) { m.m_vertices[lastVertex].m_z += 1; }, &ModelStamps::positions},
+      {"middle edge", [](CModel& m) { m.m_faces[45000].m_edgeSelected[2] = true; }, &ModelStamps::edgeFlags},
+      {"middle vertex", [](CModel& m) { m.m_vertices[45300].m_isSelected = true; }, &ModelStamps::vertexFlags},
+      {"normal", [&](CModel& m) { m.m_faces[lastFace - 1].m_normal.m_x = 0.5f; }, &ModelStamps::normals},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CModel changed = model;
+    c.change(changed);
+    EXPECT_NE(StampModel(changed).*c.moved, before.*c.moved);
+  }
+  // Faces that trade places across pieces.
+  CModel swapped = model;
+  std::swap(swapped.m_faces[10], swapped.m_faces[lastFace - 10]);
+  EXPECT_NE(StampModel(swapped).corners, before.corners);
+}
+
+// ---- the plainest drawing of the same picture: faces one batch each in immediate mode, the
+// edges of every face, every corner's point ----
 
 void ReferenceFaces(const CModel& model, bool smooth, std::vector<CMaterial>& materials) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -451,25 +488,41 @@ const float kSelected[3] = {0.5f, 0.9f, 0.7f};
 const float kSelectedFixed[3] = {0.25f, 0.45f, 0.35f};
 const float kPlain[3] = {0.9f, 0.5f, 0.7f};
 
-void ReferenceEdges(const CModel& model, bool fixed) {
-  std::vector<float> marked, selected, plain;
+// Every edge of every face, or (`once`) every edge once: in the kind it has in any face that
+// shares it (marked before selected before plain), in the direction of its first face.
+void ReferenceEdges(const CModel& model, bool fixed, bool once) {
+  struct Edge {
+    int from, to, kind;
+  };
+  std::vector<Edge> edges;
+  std::map<std::pair<int, int>, size_t> seen;
   for (const CFace& face : model.m_faces) {
     const int n = face.CornerCount();
     if (face.m_isRemoved || face.m_isHidden || n < 2 || n > 4) continue;
     for (int e = 0; e < (n == 2 ? 1 : n); ++e) {
-      std::vector<float>& list = face.m_edgeMarked[e] ? marked : (face.m_edgeSelected[e] ? selected : plain);
-      Add(list, model.m_vertices[face.m_vertices[e]]);
-      Add(list, model.m_vertices[face.m_vertices[(e + 1) % n]]);
+      const Edge edge{face.m_vertices[e], face.m_vertices[(e + 1) % n],
+                      face.m_edgeMarked[e] ? 0 : (face.m_edgeSelected[e] ? 1 : 2)};
+      const auto key = std::minmax(edge.from, edge.to);
+      auto [it, added] = seen.emplace(key, edges.size());
+      if (!once || added)
+        edges.push_back(edge);
+      else
+        edges[it->second].kind = std::min(edges[it->second].kind, edge.kind);
     }
+  }
+  std::vector<float> lists[3];
+  for (const Edge& e : edges) {
+    Add(lists[e.kind], model.m_vertices[e.from]);
+    Add(lists[e.kind], model.m_vertices[e.to]);
   }
   glLineWidth(3);
   glColor3f(0.75f, 0.75f, 0);
-  DrawArray(GL_LINES, marked);
+  DrawArray(GL_LINES, lists[0]);
   glLineWidth(1);
   glColor3fv(fixed ? kSelectedFixed : kSelected);
-  DrawArray(GL_LINES, selected);
+  DrawArray(GL_LINES, lists[1]);
   glColor3fv(kPlain);
-  DrawArray(GL_LINES, plain);
+  DrawArray(GL_LINES, lists[2]);
 }
 
 // Every corner's vertex, also where several corners share one.
@@ -490,7 +543,7 @@ void ReferencePoints(const CModel& model, bool fixed) {
 
 // The models of a frame (faces or surfaces, then edges, then points) drawn that way, with the
 // view's projection, camera and light.
-QImage ReferenceFrame(CCentigrade& s, OffscreenGL& gl) {
+QImage ReferenceFrame(CCentigrade& s, OffscreenGL& gl, bool edgesOnce = true) {
   s.Render();
   s.DrawScene();  // leaves the view's projection loaded
   glMatrixMode(GL_MODELVIEW);
@@ -514,7 +567,7 @@ QImage ReferenceFrame(CCentigrade& s, OffscreenGL& gl) {
   glDisable(GL_TEXTURE_2D);
   if (s.m_showEdges)
     for (const CModel& m : s.m_models)
-      if (!m.m_isRemoved && m.m_state < 2) ReferenceEdges(m, s.m_selectionFixed);
+      if (!m.m_isRemoved && m.m_state < 2) ReferenceEdges(m, s.m_selectionFixed, edgesOnce);
   if (s.m_showVertices)
     for (const CModel& m : s.m_models)
       if (!m.m_isRemoved && m.m_state < 2) ReferencePoints(m, s.m_selectionFixed);
@@ -525,7 +578,8 @@ QImage ReferenceFrame(CCentigrade& s, OffscreenGL& gl) {
 TEST_F(DrawCacheGL, FramesFromArraysEqualTheDrawingFaceByFace) {
   CCentigrade& s = theScene;
   // Points shared by several faces, some coinciding with other points of another colour; a
-  // face without UVs after a face with them; hidden and removed faces.
+  // face without UVs after a face with them; hidden and removed faces; edges selected or
+  // marked in one face and not in the other.
   CModel& box = s.m_models[1];
   box.m_vertices[5] = box.m_vertices[2];
   box.m_vertices[2].m_isSelected = !box.m_vertices[5].m_isSelected;
@@ -537,26 +591,95 @@ TEST_F(DrawCacheGL, FramesFromArraysEqualTheDrawingFaceByFace) {
   s.m_materials[2].m_isRemoved = true;
   struct View {
     const char* name;
-    bool smooth, fixed, faces;
+    bool smooth, fixed, faces, points;
     int sphereLevel;
   };
   const View views[] = {
-      {"default", true, false, true, 4},
-      {"flat, selection fixed", false, true, true, 2},
-      {"no faces", true, false, false, 8},
-      {"no subdivision", true, false, true, 0},
+      {"default", true, false, true, true, 4},
+      {"flat, selection fixed", false, true, true, true, 2},
+      {"no faces", true, false, false, true, 8},
+      {"no subdivision", true, false, true, true, 0},
+      {"no points", true, false, true, false, 4},
   };
+  s.m_showEdges = true;
   for (const View& view : views) {
     SCOPED_TRACE(view.name);
     s.m_smoothShading = view.smooth;
     s.m_selectionFixed = view.fixed;
     s.m_showFaces = view.faces;
+    s.m_showVertices = view.points;
     s.m_models[0].m_subdivisionLevel = view.sphereLevel;
     const QImage arrays = Frame();
     const QImage reference = ReferenceFrame(s, gl);
     EXPECT_TRUE(SameImages(arrays, reference));
     EXPECT_FALSE(SameImages(arrays, QImage(arrays.size(), arrays.format()))) << "something is drawn";
   }
+}
+
+// The window pixel each vertex of the drawn models falls in, by the view's projection.
+std::vector<std::pair<int, int>> VertexPixels(const CCentigrade& s) {
+  float projection[16];
+  viewmath::Perspective(projection, s.m_viewAngle, s.m_viewWidth / s.m_viewHeight, 100, 10000);
+  std::vector<std::pair<int, int>> pixels;
+  for (const CModel& m : s.m_models)
+    for (const CVector& v : m.m_vertices) {
+      const double p[4] = {v.m_x, v.m_y, v.m_z, 1};
+      double eye[4] = {}, clip[4] = {};
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) eye[r] += s.m_modelview[c * 4 + r] * p[c];
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) clip[r] += projection[c * 4 + r] * eye[c];
+      if (clip[3] <= 0) continue;
+      pixels.emplace_back(static_cast<int>(std::floor((clip[0] / clip[3] + 1) / 2 * s.m_viewWidth)),
+                          static_cast<int>(std::floor((clip[1] / clip[3] + 1) / 2 * s.m_viewHeight)));
+    }
+  return pixels;
+}
+
+TEST_F(DrawCacheGL, EdgesDrawnOnceDifferFromEdgesDrawnEachFaceOnlyAtLinePixels) {
+  // Two faces run through their common edge in opposite directions, and which pixels at a
+  // line's ends (and, on an exact tie, where a line steps) belong to it depends on its
+  // direction. Drawn once, an edge stays where it was: a pixel that changed lies in a vertex's
+  // point or beside a pixel that both pictures show as the edge, and fewer pixels change than
+  // the edges have ends. (Where the faces gave an edge different kinds, the second line also
+  // showed through the first here and there; the edge drawn once has its first kind.)
+  CCentigrade& s = theScene;
+  int edgeEnds = 0;
+  for (CModel& m : s.m_models)
+    for (CFace& f : m.m_faces) {
+      f.SetAllEdgesSelected(false);
+      std::fill(f.m_edgeMarked.begin(), f.m_edgeMarked.end(), false);
+      edgeEnds += f.CornerCount();  // an edge has two faces and two ends
+    }
+  // The plain edge colour (GL may round its blue either way).
+  auto isEdge = [](QRgb c) { return qRed(c) == 230 && qGreen(c) == 128 && (qBlue(c) == 178 || qBlue(c) == 179); };
+  s.m_showEdges = true;
+  for (bool points : {true, false})
+    for (int level : {0, 4}) {
+      SCOPED_TRACE(testing::Message() << (points ? "points" : "no points") << ", level " << level);
+      s.m_showVertices = points;
+      s.m_models[0].m_subdivisionLevel = level;
+      const QImage once = Frame();
+      const QImage each = ReferenceFrame(s, gl, false);
+      ASSERT_EQ(once.size(), each.size());
+      const std::vector<std::pair<int, int>> vertices = VertexPixels(s);
+      int differing = 0;
+      for (int y = 1; y + 1 < once.height(); ++y)
+        for (int x = 1; x + 1 < once.width(); ++x) {
+          if (once.pixel(x, y) == each.pixel(x, y)) continue;
+          ++differing;
+          const int glY = once.height() - 1 - y;
+          // A point is six pixels square around its vertex's pixel.
+          bool explained = points && std::any_of(vertices.begin(), vertices.end(), [&](const std::pair<int, int>& v) {
+            return std::abs(v.first - x) <= 3 && std::abs(v.second - glY) <= 3;
+          });
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              explained |= (dx || dy) && isEdge(once.pixel(x + dx, y + dy)) && isEdge(each.pixel(x + dx, y + dy));
+          EXPECT_TRUE(explained) << x << ", " << glY;
+        }
+      EXPECT_LT(differing, edgeEnds);
+    }
 }
 
 }  // namespace
