@@ -3,6 +3,7 @@
 // 4 (two refinement steps, 160,000 quads) once its first frame has refined it. Needs a display
 // (scripts/bench.sh runs it under Xvfb).
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -84,18 +85,22 @@ void ViewFrame(CCentigrade& scene) {
   glFinish();
 }
 
-// The best of several frames of each side, the sides taking turns so that both see the same
-// load of the machine. `ours` has drawn a frame before (the first frame is not timed).
+// The best of several frames of each side, each a frame after the first as a view draws
+// them, one after another: the sides take turns in rounds of a few frames, so that both see
+// the same load of the machine, and the first frame of a round is not timed (a frame drawn
+// right after the other side's pays for the renderer's memory and caches the other side
+// used: about a tenth of a frame, either way).
 struct Times {
   double ours = 1e300, theirs = 1e300;
 };
 Times BestFrames(const std::function<void()>& ours, const std::function<void()>& theirs) {
-  constexpr int kRuns = 9;
+  constexpr int kRounds = 6, kTimed = 2;
   Times t;
-  ours();
-  for (int i = 0; i < kRuns; ++i) {
-    t.theirs = std::min(t.theirs, bench::BestOf(1, theirs));
-    t.ours = std::min(t.ours, bench::BestOf(1, ours));
+  for (int round = 0; round < kRounds; ++round) {
+    theirs();
+    for (int i = 0; i < kTimed; ++i) t.theirs = std::min(t.theirs, bench::BestOf(1, theirs));
+    ours();
+    for (int i = 0; i < kTimed; ++i) t.ours = std::min(t.ours, bench::BestOf(1, ours));
   }
   return t;
 }
@@ -103,6 +108,15 @@ Times BestFrames(const std::function<void()>& ours, const std::function<void()>&
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The renderer takes and frees tens of megabytes every frame. With the allocator's first
+  // settings a frame that frees them at the top of the heap hands them back to the system and
+  // faults them in again on the next frame: the baseline alone, frame after frame, took four
+  // times as long as after a frame of ours. The allocator leaves that behind on its own once a
+  // large block has been freed (as in the program, which frees large arrays early); here both
+  // sides start in that state: freed memory stays with the process, blocks up to the largest
+  // the allocator would come to keep in the heap are served from it.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   SetDefaultSurfaceFormat();
   QGuiApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
