@@ -110,9 +110,14 @@ class SharedVertices {
   SharedVertices(size_t keys, std::vector<float>& vertices) : m_latest(keys, -1), m_vertices(vertices) {}
   // A new run: its corners share nothing with an earlier run's.
   void StartRun() { m_runStart = static_cast<uint32_t>(m_next.size()); }
-  // The index of the vertex with `values` on `key`, added where the run has none yet.
+  // The index of the vertex with `values` on `key`, added where the run has none yet. Only
+  // the newest few on a key are looked at: a vertex that thousands of faces share with as
+  // many normals (a fan, flat-shaded) would cost their square; a copy draws the same.
   uint32_t Index(size_t key, const float (&values)[8]) {
-    for (int32_t i = m_latest[key]; i >= 0 && static_cast<uint32_t>(i) >= m_runStart; i = m_next[i])
+    constexpr int kLooks = 16;
+    int looks = 0;
+    for (int32_t i = m_latest[key]; i >= 0 && static_cast<uint32_t>(i) >= m_runStart && looks < kLooks;
+         i = m_next[i], ++looks)
       if (std::memcmp(&m_vertices[8 * static_cast<size_t>(i)], values, sizeof values) == 0) return i;
     const auto index = static_cast<uint32_t>(m_next.size());
     m_next.push_back(m_latest[key]);
@@ -393,20 +398,32 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
   }
   // first[i]: the first edge joining edge i's vertices; that one keeps the kind to draw.
   std::vector<uint32_t> first(edges.size());
-  for (size_t v = 0; v < vertices; ++v)
-    for (uint32_t a = start[v]; a < start[v + 1]; ++a) {
-      const uint32_t i = byVertex[a];
-      const uint32_t other = std::max(edges[i].from, edges[i].to);
-      first[i] = i;
-      for (uint32_t b = start[v]; b < a; ++b) {
-        const uint32_t j = byVertex[b];
-        if (first[j] == j && std::max(edges[j].from, edges[j].to) == other) {
-          first[i] = j;
-          edges[j].kind = std::min(edges[j].kind, edges[i].kind);
-          break;
-        }
+  auto other = [&](uint32_t i) { return std::max(edges[i].from, edges[i].to); };
+  auto join = [&](uint32_t i, uint32_t head) {
+    first[i] = head;
+    edges[head].kind = std::min(edges[head].kind, edges[i].kind);
+  };
+  for (size_t v = 0; v < vertices; ++v) {
+    const auto begin = byVertex.begin() + start[v], end = byVertex.begin() + start[v + 1];
+    if (end - begin <= 8) {
+      // A vertex of a few edges (in face order): each looks back for its pair's first.
+      for (auto a = begin; a != end; ++a) {
+        first[*a] = *a;
+        for (auto b = begin; b != a; ++b)
+          if (first[*b] == *b && other(*b) == other(*a)) {
+            join(*a, *b);
+            break;
+          }
+      }
+    } else {
+      // Many edges (the middle of a fan): grouped by the other vertex, face order within.
+      std::sort(begin, end, [&](uint32_t x, uint32_t y) { return other(x) != other(y) ? other(x) < other(y) : x < y; });
+      for (auto a = begin; a != end; ++a) {
+        first[*a] = *a;
+        if (a != begin && other(*(a - 1)) == other(*a)) join(*a, first[*(a - 1)]);
       }
     }
+  }
   std::vector<unsigned int>* lists[3] = {&out.marked, &out.selected, &out.plain};
   for (uint32_t i = 0; i < edges.size(); ++i)
     if (first[i] == i) lists[edges[i].kind]->insert(lists[edges[i].kind]->end(), {edges[i].from, edges[i].to});

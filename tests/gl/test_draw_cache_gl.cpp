@@ -636,6 +636,37 @@ std::vector<std::pair<int, int>> VertexPixels(const CCentigrade& s) {
   return pixels;
 }
 
+TEST_F(DrawCacheGL, AFanOfManyFacesDrawsAsTheDrawingFaceByFace) {
+  // The middle of a fan has as many edges as the fan has faces, and (flat-shaded, on a cone)
+  // as many normals: the arrays still hold every edge once and draw what the reference does.
+  CCentigrade& s = theScene;
+  constexpr int kSides = 600;
+  CModel fan;
+  fan.m_vertices.emplace_back(0, 120, 0);
+  for (int k = 0; k < kSides; ++k) {
+    const double a = 2 * 3.14159265358979 * k / kSides;
+    fan.m_vertices.emplace_back(static_cast<float>(150 * std::cos(a)), 0.0f, static_cast<float>(150 * std::sin(a)));
+  }
+  for (int k = 0; k < kSides; ++k) {
+    CFace face;
+    face.SetVertices({0, 1 + (k + 1) % kSides, 1 + k});
+    face.m_material = k % 2;
+    fan.m_faces.push_back(face);
+  }
+  fan.AssignDefaultUVs();
+  fan.m_smoothingAngle = 0;  // every face its own normal
+  fan.UpdateNormals();
+  for (int k = 0; k < kSides; k += 7) fan.m_faces[k].m_edgeSelected[0] = true;  // a spoke, in one face only
+  for (int k = 0; k < kSides; k += 11) fan.m_faces[k].m_edgeMarked[1] = true;   // a rim edge
+  EdgeArrays edges;
+  BuildEdgeArrays(fan, edges);
+  EXPECT_EQ(edges.marked.size() + edges.selected.size() + edges.plain.size(), 2u * 2 * kSides);
+  s.m_models = {fan};
+  s.m_smoothShading = false;
+  s.m_showEdges = s.m_showVertices = true;
+  EXPECT_TRUE(SameImages(Frame(), ReferenceFrame(s, gl)));
+}
+
 TEST_F(DrawCacheGL, EdgesDrawnOnceDifferFromEdgesDrawnEachFaceOnlyAtLinePixels) {
   // Two faces run through their common edge in opposite directions, and which pixels at a
   // line's ends (and, on an exact tie, where a line steps) belong to it depends on its
