@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,116 @@ void VertexFaceTable::Build(const std::vector<CFace>& faces, size_t vertexCount)
   m_start[0] = 0;
 }
 
+namespace {
+
+struct CornerSum {
+  float x = 0, y = 0, z = 0;
+  size_t count = 0;
+};
+
+// The corners at a vertex that thousands of faces share (the middle of a fan, or a file that
+// names one vertex in every face) would each read every other face there: the square of their
+// number, minutes for a few hundred thousand. The sum a corner gets depends on its own face's
+// normal only, so it is worked out once per vertex where every pair of the faces passes the
+// smoothing test, once per distinct normal otherwise, and at once where nothing but the face
+// itself passes. Each sum is still taken in the vertex's face order: the normals are the
+// same, bit for bit.
+class CrowdedVertex {
+ public:
+  static constexpr size_t kFaces = 64;
+
+  CrowdedVertex(const FaceIndexList& faces, const std::vector<float>& normals, const SmoothingTest& smooths)
+      : m_everyPairPasses(EveryPairPasses(faces, normals, smooths)) {
+    if (m_everyPairPasses) m_all = SumPassing(nullptr, faces, normals, smooths);
+  }
+
+  // The sum for the corner of `face` (number `i`, normal `own`) at vertex `v`.
+  CornerSum Sum(int i, const CFace& face, int v, const float* own, const FaceIndexList& faces,
+                const std::vector<float>& normals, const SmoothingTest& smooths) {
+    // Another face with the same normal passes if and only if the face itself would.
+    const bool selfPasses = smooths(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]);
+    if (selfPasses && m_everyPairPasses) return m_all;
+    if (selfPasses) {
+      const Key key{Bits(own[0]), Bits(own[1]), Bits(own[2])};
+      auto it = m_byNormal.find(key);
+      if (it == m_byNormal.end()) it = m_byNormal.emplace(key, SumPassing(own, faces, normals, smooths)).first;
+      return it->second;
+    }
+    CornerSum sum;
+    if (smooths.NothingPasses()) {
+      // The face alone, once for each of its corners at this vertex (the list names it so often).
+      for (int v2 : face.m_vertices)
+        if (v2 == v) sum.x = sum.x + own[0], sum.y = sum.y + own[1], sum.z = sum.z + own[2], ++sum.count;
+      return sum;
+    }
+    for (int f : faces) {
+      const float* other = &normals[3 * static_cast<size_t>(f)];
+      if (f != i && !smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) continue;
+      sum.x = sum.x + other[0], sum.y = sum.y + other[1], sum.z = sum.z + other[2], ++sum.count;
+    }
+    return sum;
+  }
+
+ private:
+  struct Key {
+    uint32_t x, y, z;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return static_cast<size_t>((k.x * 0x9E3779B97F4A7C15ull) ^ (k.y * 0xC2B2AE3D27D4EB4Full) ^ k.z);
+    }
+  };
+
+  static uint32_t Bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  }
+
+  // The faces that pass against `own` (all of them when null), in the vertex's order.
+  static CornerSum SumPassing(const float* own, const FaceIndexList& faces, const std::vector<float>& normals,
+                              const SmoothingTest& smooths) {
+    CornerSum sum;
+    for (int f : faces) {
+      const float* other = &normals[3 * static_cast<size_t>(f)];
+      if (own && !smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) continue;
+      sum.x = sum.x + other[0], sum.y = sum.y + other[1], sum.z = sum.z + other[2], ++sum.count;
+    }
+    return sum;
+  }
+
+  // Whether every pair of the faces' normals passes, shown with room to spare for rounding:
+  // all normals unit and within an angle a of their mean direction, where cos 2a clears the
+  // threshold.
+  static bool EveryPairPasses(const FaceIndexList& faces, const std::vector<float>& normals,
+                              const SmoothingTest& smooths) {
+    if (smooths.NothingPasses()) return false;
+    double sx = 0, sy = 0, sz = 0;
+    for (int f : faces) {
+      const float* n = &normals[3 * static_cast<size_t>(f)];
+      const double length = std::sqrt(double{n[0]} * n[0] + double{n[1]} * n[1] + double{n[2]} * n[2]);
+      if (!std::isfinite(length) || std::fabs(length - 1) > 1e-4) return false;
+      sx += n[0], sy += n[1], sz += n[2];
+    }
+    const double mean = std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (!(mean > 0)) return false;
+    if (smooths.EverythingPasses()) return true;
+    double lowest = 1;
+    for (int f : faces) {
+      const float* n = &normals[3 * static_cast<size_t>(f)];
+      lowest = std::min(lowest, (n[0] * sx + n[1] * sy + n[2] * sz) / mean);
+    }
+    return lowest > 0 && 2 * lowest * lowest - 1 - 1e-3 >= smooths.Threshold();
+  }
+
+  bool m_everyPairPasses;
+  CornerSum m_all;
+  std::unordered_map<Key, CornerSum, KeyHash> m_byNormal;
+};
+
+}  // namespace
+
 void CModel::UpdateNormals() {
   const float limit = m_smoothingAngle / 360.0f * 6.2831855f;
   const SmoothingTest smooths(limit);
@@ -123,6 +234,8 @@ void CModel::UpdateNormals() {
 
   // Each corner: the unweighted sum of its own face's normal and of the normals of the other
   // faces at its vertex that pass the smoothing test, in the vertex's face order, made unit.
+  // A vertex of many faces is worked out once per vertex where it can be (see CrowdedVertex).
+  std::unordered_map<int, CrowdedVertex> crowded;
   const int faceCount = static_cast<int>(m_faces.size());
   for (int i = 0; i < faceCount; ++i) {
     CFace& face = m_faces[i];
@@ -140,13 +253,21 @@ void CModel::UpdateNormals() {
       }
       float x = 0, y = 0, z = 0;
       size_t count = 0;
-      for (int f : m_vertexInfo.Faces(static_cast<size_t>(v))) {
-        const float* other = &normals[3 * static_cast<size_t>(f)];
-        if (f != i && !smooths(other[0] * ox + other[1] * oy + other[2] * oz)) continue;
-        x = x + other[0];
-        y = y + other[1];
-        z = z + other[2];
-        ++count;
+      const FaceIndexList faces = m_vertexInfo.Faces(static_cast<size_t>(v));
+      if (faces.size() > CrowdedVertex::kFaces) {
+        auto it = crowded.find(v);
+        if (it == crowded.end()) it = crowded.emplace(v, CrowdedVertex(faces, normals, smooths)).first;
+        const CornerSum sum = it->second.Sum(i, face, v, own, faces, normals, smooths);
+        x = sum.x, y = sum.y, z = sum.z, count = sum.count;
+      } else {
+        for (int f : faces) {
+          const float* other = &normals[3 * static_cast<size_t>(f)];
+          if (f != i && !smooths(other[0] * ox + other[1] * oy + other[2] * oz)) continue;
+          x = x + other[0];
+          y = y + other[1];
+          z = z + other[2];
+          ++count;
+        }
       }
       const float length = std::sqrt(x * x + y * y + z * z);
       if (length != 0.0f) {

@@ -1,6 +1,8 @@
 #pragma once
 // Geometry helpers shared by the whole program: matrix inversion, ray/triangle tests,
 // splitting step texts. Normals and default UVs are CModel members (Records.h).
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ class SmoothingTest {
   // Whether a neighbour whose normal gives the dot product `d` is averaged. A dot product
   // past 1 counts as 1 and one below -1 as -1; NaN never passes.
   bool operator()(float d) const { return d >= m_threshold; }
+  bool NothingPasses() const { return std::isnan(m_threshold); }
+  bool EverythingPasses() const { return m_threshold == -std::numeric_limits<float>::infinity(); }
+  // The lowest dot product that passes (NaN when none does).
+  float Threshold() const { return m_threshold; }
 
  private:
   float m_threshold;

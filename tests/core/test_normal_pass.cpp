@@ -1,6 +1,12 @@
 // The normal pass on faces that no file can bring but an edit in progress might leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "scene/Geometry.h"
 #include "support/Fixtures.h"
 
 using fixtures::ExpectVector;
@@ -34,4 +40,86 @@ TEST(NormalPass, AFaceOfMoreThanFourCornersKeepsNoCornerNormals) {
   EXPECT_TRUE(m.m_faces[0].m_cornerNormals.empty());
   EXPECT_EQ(m.m_faces[1].m_cornerNormals.size(), 3u);
   EXPECT_EQ(m.m_vertexInfo[0].m_faceIndices, (std::vector<int>{0, 1}));
+}
+
+namespace {
+
+// The normal pass's formula taken word for word, one corner at a time: the faces at the
+// corner's vertex in face order (once per corner that names it), its own face always, the
+// others if they pass the smoothing test; the sum made unit.
+void ExpectTheFormulasNormals(const CModel& m, const char* what) {
+  const SmoothingTest smooths(m.m_smoothingAngle / 360.0f * 6.2831855f);
+  std::vector<std::vector<int>> facesAt(m.m_vertices.size());
+  for (int f = 0; f < static_cast<int>(m.m_faces.size()); ++f)
+    if (!m.m_faces[f].m_isRemoved)
+      for (int v : m.m_faces[f].m_vertices) facesAt[v].push_back(f);
+  int differing = 0;
+  for (int i = 0; i < static_cast<int>(m.m_faces.size()); ++i) {
+    const CFace& face = m.m_faces[i];
+    const CVector& own = face.m_normal;
+    for (size_t k = 0; k < face.m_cornerNormals.size(); ++k) {
+      float x = 0, y = 0, z = 0;
+      size_t count = 0;
+      for (int f : facesAt[face.m_vertices[k]]) {
+        const CVector& other = m.m_faces[f].m_normal;
+        if (f != i && !smooths(other.m_x * own.m_x + other.m_y * own.m_y + other.m_z * own.m_z)) continue;
+        x = x + other.m_x, y = y + other.m_y, z = z + other.m_z, ++count;
+      }
+      const float length = std::sqrt(x * x + y * y + z * z);
+      const float scale = 1.0f / length;
+      const CVector expected = length != 0.0f ? CVector(x * scale, y * scale, z * scale) : CVector(0, 0, 1);
+      const CVector got = face.m_cornerNormals.Normal(k);
+      const bool same = std::memcmp(&got.m_x, &expected.m_x, 4) == 0 && std::memcmp(&got.m_y, &expected.m_y, 4) == 0 &&
+                        std::memcmp(&got.m_z, &expected.m_z, 4) == 0 &&
+                        face.m_cornerNormals.FaceCount(k) == std::min<size_t>(count, 0xFFFF);
+      if (!same && ++differing <= 3) ADD_FAILURE() << what << ": face " << i << " corner " << k;
+    }
+  }
+  EXPECT_EQ(differing, 0) << what;
+}
+
+// `sides` triangles around vertex 0 at height `apex` over a circle of radius 100 (a flat disc
+// for 0); the circle's points are slightly uneven, so no two faces have quite the same normal.
+CModel Fan(int sides, float apex) {
+  CModel m;
+  m.m_vertices.emplace_back(0.0f, apex, 0.0f);
+  for (int k = 0; k < sides; ++k) {
+    const double a = 6.283185307179586 * k / sides;
+    const double r = 100 + 0.01 * (k % 7);
+    m.m_vertices.emplace_back(static_cast<float>(r * std::cos(a)), 0.0f, static_cast<float>(r * std::sin(a)));
+  }
+  for (int k = 0; k < sides; ++k) m.m_faces.push_back(Face({0, 1 + (k + 1) % sides, 1 + k}));
+  return m;
+}
+
+}  // namespace
+
+TEST(NormalPass, AVertexOfThousandsOfFacesGetsTheFormulasNormals) {
+  // The middle of a fan is worked out once per vertex or per normal, not once per corner: the
+  // normals must stay those of the formula, bit for bit, whichever way a vertex is done.
+  struct Case {
+    const char* what;
+    CModel model;
+    float angle;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"flat disc", Fan(3000, 0), 59.5f});
+  cases.push_back({"low cone, every pair smoothed", Fan(3000, 10), 59.5f});
+  cases.push_back({"steep cone, few pairs smoothed", Fan(2000, 300), 30});
+  cases.push_back({"cone, nothing smoothed", Fan(3000, 10), 0});
+  cases.push_back({"cone, everything smoothed", Fan(3000, 300), 360});
+  CModel same;  // a file naming the same three vertices in every face
+  same.m_vertices = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
+  for (int k = 0; k < 3000; ++k) same.m_faces.push_back(Face(k % 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 3, 1}));
+  cases.push_back({"the same faces over and over", same, 59.5f});
+  CModel twice = Fan(500, 20);  // faces naming the middle twice, and a removed one
+  for (int k = 1; k < 100; ++k) twice.m_faces.push_back(Face({0, k, 0}));
+  twice.m_faces[7].m_isRemoved = true;
+  cases.push_back({"the middle named twice", twice, 59.5f});
+  cases.push_back({"the middle named twice, nothing smoothed", twice, 0});
+  for (Case& c : cases) {
+    c.model.m_smoothingAngle = c.angle;
+    c.model.UpdateNormals();
+    ExpectTheFormulasNormals(c.model, c.what);
+  }
 }
