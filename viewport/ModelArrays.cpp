@@ -142,7 +142,7 @@ void ShareCorners(const std::vector<int>& faces, size_t keys, const std::vector<
   size_t count = 0;
   for (const MaterialRun& run : runs) count += run.count;
   ReserveFresh(out.indices, count);
-  // At most one vertex a corner; the room not used is given back at the end.
+  // At most one vertex a corner.
   ReserveFresh(out.vertices, 8 * count);
   SharedVertices shared(keys, out.vertices);
   size_t face = 0;
@@ -152,7 +152,8 @@ void ShareCorners(const std::vector<int>& faces, size_t keys, const std::vector<
     while (out.indices.size() < end)
       corners(faces[face++], [&](size_t key, const float (&values)[8]) { out.indices.push_back(shared.Index(key, values)); });
   }
-  GiveBackSlack(out.vertices);
+  // The room reserved past the vertices used is never touched and so takes no memory; giving
+  // it back would copy the array on every rebuild (a drag rebuilds every frame).
 }
 
 }  // namespace
@@ -362,71 +363,81 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
   out.marked.clear();
   out.selected.clear();
   out.plain.clear();
-  // Every face's edges in face order, each with the first of them that joins the same two
-  // vertices; edges are found by their smaller vertex, counted first, then filled in.
-  struct FaceEdge {
-    uint32_t from, to;
-    uint8_t kind;  // 0 marked, 1 selected, 2 plain: the first kind drawn wins
-  };
-  std::vector<FaceEdge> edges;
-  size_t total = 0;
-  for (const CFace& face : model.m_faces) {
-    const int n = face.CornerCount();
-    if (FaceIsDrawn(face) && n >= 2 && n <= 4) total += n == 2 ? 1 : n;
-  }
-  edges.reserve(total);
+  // The edges of the drawn faces, numbered in face order; each is found again by its smaller
+  // vertex (counted first, then filled in), beside the others of that vertex.
   const size_t vertices = model.m_vertices.size();
-  std::vector<uint32_t> start(vertices + 1, 0);
-  for (const CFace& face : model.m_faces) {
-    if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
-    const int n = face.CornerCount();
-    if (n < 2 || n > 4) continue;
-    for (int e = 0, count = n == 2 ? 1 : n; e < count; ++e) {
-      const bool isMarked = e < static_cast<int>(face.m_edgeMarked.size()) && face.m_edgeMarked[e];
-      const bool isSelected = e < static_cast<int>(face.m_edgeSelected.size()) && face.m_edgeSelected[e];
-      const auto from = static_cast<uint32_t>(face.m_vertices[e]);
-      const auto to = static_cast<uint32_t>(face.m_vertices[(e + 1) % n]);
-      edges.push_back({from, to, static_cast<uint8_t>(isMarked ? 0 : (isSelected ? 1 : 2))});
-      ++start[std::min(from, to) + 1];
+  auto forEachEdge = [&](auto&& visit) {
+    for (const CFace& face : model.m_faces) {
+      if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
+      const int n = face.CornerCount();
+      if (n < 2 || n > 4) continue;
+      for (int e = 0, count = n == 2 ? 1 : n; e < count; ++e) {
+        const bool isMarked = e < static_cast<int>(face.m_edgeMarked.size()) && face.m_edgeMarked[e];
+        const bool isSelected = e < static_cast<int>(face.m_edgeSelected.size()) && face.m_edgeSelected[e];
+        visit(static_cast<uint32_t>(face.m_vertices[e]), static_cast<uint32_t>(face.m_vertices[(e + 1) % n]),
+              static_cast<uint8_t>(isMarked ? 0 : (isSelected ? 1 : 2)));
+      }
     }
-  }
+  };
+  std::vector<uint32_t> start(vertices + 1, 0);
+  size_t total = 0;
+  forEachEdge([&](uint32_t from, uint32_t to, uint8_t) {
+    ++start[std::min(from, to) + 1];
+    ++total;
+  });
   for (size_t v = 1; v <= vertices; ++v) start[v] += start[v - 1];
-  std::vector<uint32_t> byVertex(edges.size());
+  // Per edge its kind (0 marked, 1 selected, 2 plain: the first kind drawn wins), and a mark
+  // on every edge but the first of those joining the same two vertices.
+  constexpr uint8_t kRepeated = 0x80;
+  std::vector<uint8_t> kinds;
+  kestrin::ReserveLarge(kinds, total);
+  struct Entry {
+    uint32_t other, edge;
+  };
+  std::vector<Entry> byVertex;
+  kestrin::ReserveLarge(byVertex, total);
+  byVertex.resize(total);
   {
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (uint32_t i = 0; i < edges.size(); ++i) byVertex[fill[std::min(edges[i].from, edges[i].to)]++] = i;
+    forEachEdge([&](uint32_t from, uint32_t to, uint8_t kind) {
+      byVertex[fill[std::min(from, to)]++] = {std::max(from, to), static_cast<uint32_t>(kinds.size())};
+      kinds.push_back(kind);
+    });
   }
-  // first[i]: the first edge joining edge i's vertices; that one keeps the kind to draw.
-  std::vector<uint32_t> first(edges.size());
-  auto other = [&](uint32_t i) { return std::max(edges[i].from, edges[i].to); };
-  auto join = [&](uint32_t i, uint32_t head) {
-    first[i] = head;
-    edges[head].kind = std::min(edges[head].kind, edges[i].kind);
-  };
+  // Within a vertex the edges keep face order; a vertex of many (the middle of a fan) has them
+  // sorted by the other vertex.
+  size_t kept[3] = {};
   for (size_t v = 0; v < vertices; ++v) {
-    const auto begin = byVertex.begin() + start[v], end = byVertex.begin() + start[v + 1];
+    Entry* begin = byVertex.data() + start[v];
+    Entry* end = byVertex.data() + start[v + 1];
+    auto join = [&](const Entry& repeat, const Entry& head) {
+      kinds[head.edge] = std::min(kinds[head.edge], kinds[repeat.edge]);
+      kinds[repeat.edge] |= kRepeated;
+    };
     if (end - begin <= 8) {
-      // A vertex of a few edges (in face order): each looks back for its pair's first.
-      for (auto a = begin; a != end; ++a) {
-        first[*a] = *a;
-        for (auto b = begin; b != a; ++b)
-          if (first[*b] == *b && other(*b) == other(*a)) {
+      for (Entry* a = begin; a != end; ++a)
+        for (Entry* b = begin; b != a; ++b)
+          if (b->other == a->other && !(kinds[b->edge] & kRepeated)) {
             join(*a, *b);
             break;
           }
-      }
     } else {
-      // Many edges (the middle of a fan): grouped by the other vertex, face order within.
-      std::sort(begin, end, [&](uint32_t x, uint32_t y) { return other(x) != other(y) ? other(x) < other(y) : x < y; });
-      for (auto a = begin; a != end; ++a) {
-        first[*a] = *a;
-        if (a != begin && other(*(a - 1)) == other(*a)) join(*a, first[*(a - 1)]);
+      std::sort(begin, end, [](const Entry& x, const Entry& y) { return x.other != y.other ? x.other < y.other : x.edge < y.edge; });
+      for (Entry *a = begin, *head = begin; a != end; ++a) {
+        if (a->other != head->other) head = a;
+        if (a != head) join(*a, *head);
       }
     }
+    for (Entry* a = begin; a != end; ++a)
+      if (!(kinds[a->edge] & kRepeated)) ++kept[kinds[a->edge]];
   }
   std::vector<unsigned int>* lists[3] = {&out.marked, &out.selected, &out.plain};
-  for (uint32_t i = 0; i < edges.size(); ++i)
-    if (first[i] == i) lists[edges[i].kind]->insert(lists[edges[i].kind]->end(), {edges[i].from, edges[i].to});
+  for (int k = 0; k < 3; ++k) lists[k]->reserve(2 * kept[k]);
+  size_t edge = 0;
+  forEachEdge([&](uint32_t from, uint32_t to, uint8_t) {
+    const uint8_t kind = kinds[edge++];
+    if (!(kind & kRepeated)) lists[kind]->insert(lists[kind]->end(), {from, to});
+  });
   for (auto* list : lists) GiveBackSlack(*list);
 }
 
