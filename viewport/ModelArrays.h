@@ -65,7 +65,8 @@ struct LitArrays {
 void BuildFaceArrays(const CModel& model, LitArrays& out);
 
 // The subdivided surface with `refinement` steps (BuildSubdivisionSurface), each quad as the
-// triangles 0 1 2 and 0 2 3, faces of negative materials left out. False, with empty arrays, where no surface is built.
+// triangles 0 1 2 and 0 2 3, faces of negative materials left out. False, with empty arrays,
+// where no surface is built.
 bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 
 // A model's edges as lines between its vertices: the edges of the live, visible faces of 2
@@ -77,8 +78,9 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 //
 // Faces side by side run through their common edge in opposite directions, and drawing it once
 // for each face cost the view half its time on a large mesh. The second line covered the
-// first's pixels except, at most, the pixel at either end (the end pixel rule depends on the
-// direction); with the vertices shown, that pixel lies under the vertex's point.
+// first one's pixels but for a pixel at an end (which end pixels a line gets depends on its
+// direction) and, on an exact tie, one where the line steps; with the vertices shown, the end
+// pixels lie under the vertices' points.
 struct EdgeArrays {
   std::vector<float> positions;
   std::vector<unsigned int> marked, selected, plain;
