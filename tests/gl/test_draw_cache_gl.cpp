@@ -24,6 +24,7 @@
 #include "scene/ViewMath.h"
 #include "tests/support/FakeStepList.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/GLFixture.h"
 #include "tests/support/ImageFixtures.h"
 #include "viewport/ModelArrays.h"
 #include "viewport/OffscreenGL.h"
@@ -31,8 +32,6 @@
 #include "image/DibStream.h"
 
 namespace {
-
-constexpr int kWidth = 320, kHeight = 240;
 
 // A material with an 8 x 8 texture of coloured squares, so that texture coordinates show.
 CMaterial TexturedMaterial() {
@@ -69,26 +68,11 @@ const panels::RadioControl& Radio(panels::RadioAct act) {
 }
 
 // The program's scene and step log drawing into an offscreen context.
-class DrawCacheGL : public ::testing::Test {
+class DrawCacheGL : public fixtures::ProgramGLTest {
  protected:
   void SetUp() override {
-    m_previous = QOpenGLContext::currentContext();
-    m_previousSurface = m_previous ? m_previous->surface() : nullptr;
-    std::string error;
-    ASSERT_TRUE(gl.Create(kWidth, kHeight, &error)) << error;
-    ASSERT_EQ(theScene.CreateGLContext(true), 0);
-    theStepLog.m_list = &list;
-    theStepLog.m_currentPanel = 0;
+    ProgramGLTest::SetUp();
     BuildScene();
-  }
-  void TearDown() override {
-    gl.MakeCurrent();
-    theScene.ReleaseGLContext();
-    theStepLog.m_list = nullptr;
-    theStepLog.m_currentPanel = 0;
-    theScene.Reset();
-    theScene.m_steps.clear();
-    if (m_previous) m_previous->makeCurrent(m_previousSurface);
   }
 
   // A subdivided sphere (level 4) and a plain box, three materials (one textured), a few
@@ -164,16 +148,6 @@ class DrawCacheGL : public ::testing::Test {
     theStepLog.m_currentPanel = control.m_panel;
     return panels::RadioPanelActions(theScene, theStepLog).OnRadio(control.m_panel, control.m_index);
   }
-
- protected:
-  kestrin::RecordingHost host;
-  kestrin::ScopedHost hostScope{&host};
-  fixtures::FakeStepList list;
-  OffscreenGL gl;
-
- private:
-  QOpenGLContext* m_previous = nullptr;
-  QSurface* m_previousSurface = nullptr;
 };
 
 struct EditCase {

@@ -13,6 +13,7 @@
 #include "scene/StepLog.h"
 #include "tests/support/FakeStepList.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/GLFixture.h"
 #include "viewport/OffscreenGL.h"
 
 namespace {
@@ -26,40 +27,15 @@ class ScenePick : public ViewInputShell {
   }
 };
 
-class ExtrudeGL : public ::testing::Test {
+class ExtrudeGL : public fixtures::ProgramGLTest {
  protected:
   void SetUp() override {
-    m_previous = QOpenGLContext::currentContext();
-    m_previousSurface = m_previous ? m_previous->surface() : nullptr;
-    std::string error;
-    ASSERT_TRUE(gl.Create(320, 240, &error)) << error;
-    ASSERT_EQ(theScene.CreateGLContext(true), 0);
-    theScene.m_viewWidth = 320;
-    theScene.m_viewHeight = 240;
+    ProgramGLTest::SetUp();
     theScene.m_camera.m_translate = CVector(0, 0, -400);
     theScene.m_camera.m_rotate = CVector(0, 0, 0);
-    theStepLog.m_list = &list;
     theStepLog.m_currentPanel = 19;
     theStepLog.StartNewDocument(false);
   }
-  void TearDown() override {
-    gl.MakeCurrent();
-    theScene.ReleaseGLContext();
-    theStepLog.m_list = nullptr;
-    theStepLog.m_currentPanel = 0;
-    theScene.Reset();
-    theScene.m_steps.clear();
-    if (m_previous) m_previous->makeCurrent(m_previousSurface);
-  }
-
-  kestrin::RecordingHost host;
-  kestrin::ScopedHost hostScope{&host};
-  fixtures::FakeStepList list;
-  OffscreenGL gl;
-
- private:
-  QOpenGLContext* m_previous = nullptr;
-  QSurface* m_previousSurface = nullptr;
 };
 
 TEST_F(ExtrudeGL, PressBuildsDragMovesReleaseRecordsUndoRestores) {
