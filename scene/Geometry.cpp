@@ -114,6 +114,23 @@ struct CornerSum {
   size_t count = 0;
 };
 
+// The sum of the normals of the faces at a vertex (in the vertex's face order) that pass the
+// smoothing test against `own`; face `self` (none when negative) counts without the test, and
+// every face counts when `own` is null.
+CornerSum SumAtVertex(const FaceIndexList& faces, const std::vector<float>& normals, const SmoothingTest& smooths,
+                      const float* own, int self) {
+  CornerSum sum;
+  for (int f : faces) {
+    const float* other = &normals[3 * static_cast<size_t>(f)];
+    if (own && f != self && !smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) continue;
+    sum.x = sum.x + other[0];
+    sum.y = sum.y + other[1];
+    sum.z = sum.z + other[2];
+    ++sum.count;
+  }
+  return sum;
+}
+
 // The corners at a vertex that thousands of faces share (the middle of a fan, or a file that
 // names one vertex in every face) would each read every other face there: the square of their
 // number, minutes for a few hundred thousand. The sum a corner gets depends on its own face's
@@ -127,7 +144,7 @@ class CrowdedVertex {
 
   CrowdedVertex(const FaceIndexList& faces, const std::vector<float>& normals, const SmoothingTest& smooths)
       : m_everyPairPasses(EveryPairPasses(faces, normals, smooths)) {
-    if (m_everyPairPasses) m_all = SumPassing(nullptr, faces, normals, smooths);
+    if (m_everyPairPasses) m_all = SumAtVertex(faces, normals, smooths, nullptr, -1);
   }
 
   // The sum for the corner of `face` (number `i`, normal `own`) at vertex `v`.
@@ -139,7 +156,7 @@ class CrowdedVertex {
     if (selfPasses) {
       const Key key{Bits(own[0]), Bits(own[1]), Bits(own[2])};
       auto it = m_byNormal.find(key);
-      if (it == m_byNormal.end()) it = m_byNormal.emplace(key, SumPassing(own, faces, normals, smooths)).first;
+      if (it == m_byNormal.end()) it = m_byNormal.emplace(key, SumAtVertex(faces, normals, smooths, own, -1)).first;
       return it->second;
     }
     CornerSum sum;
@@ -149,12 +166,7 @@ class CrowdedVertex {
         if (v2 == v) sum.x = sum.x + own[0], sum.y = sum.y + own[1], sum.z = sum.z + own[2], ++sum.count;
       return sum;
     }
-    for (int f : faces) {
-      const float* other = &normals[3 * static_cast<size_t>(f)];
-      if (f != i && !smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) continue;
-      sum.x = sum.x + other[0], sum.y = sum.y + other[1], sum.z = sum.z + other[2], ++sum.count;
-    }
-    return sum;
+    return SumAtVertex(faces, normals, smooths, own, i);
   }
 
  private:
@@ -172,18 +184,6 @@ class CrowdedVertex {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
-  }
-
-  // The faces that pass against `own` (all of them when null), in the vertex's order.
-  static CornerSum SumPassing(const float* own, const FaceIndexList& faces, const std::vector<float>& normals,
-                              const SmoothingTest& smooths) {
-    CornerSum sum;
-    for (int f : faces) {
-      const float* other = &normals[3 * static_cast<size_t>(f)];
-      if (own && !smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) continue;
-      sum.x = sum.x + other[0], sum.y = sum.y + other[1], sum.z = sum.z + other[2], ++sum.count;
-    }
-    return sum;
   }
 
   // Whether every pair of the faces' normals passes, shown with room to spare for rounding:
@@ -243,7 +243,6 @@ void CModel::UpdateNormals() {
     CornerNormals& corners = face.m_cornerNormals;
     corners.SetSize(face.m_vertices.size());
     const float* own = &normals[3 * static_cast<size_t>(i)];
-    const float ox = own[0], oy = own[1], oz = own[2];
     const size_t n = corners.size();
     for (size_t k = 0; k < n; ++k) {
       const int v = face.m_vertices[k];
@@ -251,24 +250,17 @@ void CModel::UpdateNormals() {
         corners.Set(k, 0, 0, 1, 0);
         continue;
       }
-      float x = 0, y = 0, z = 0;
-      size_t count = 0;
       const FaceIndexList faces = m_vertexInfo.Faces(static_cast<size_t>(v));
+      CornerSum sum;
       if (faces.size() > CrowdedVertex::kFaces) {
         auto it = crowded.find(v);
         if (it == crowded.end()) it = crowded.emplace(v, CrowdedVertex(faces, normals, smooths)).first;
-        const CornerSum sum = it->second.Sum(i, face, v, own, faces, normals, smooths);
-        x = sum.x, y = sum.y, z = sum.z, count = sum.count;
+        sum = it->second.Sum(i, face, v, own, faces, normals, smooths);
       } else {
-        for (int f : faces) {
-          const float* other = &normals[3 * static_cast<size_t>(f)];
-          if (f != i && !smooths(other[0] * ox + other[1] * oy + other[2] * oz)) continue;
-          x = x + other[0];
-          y = y + other[1];
-          z = z + other[2];
-          ++count;
-        }
+        sum = SumAtVertex(faces, normals, smooths, own, i);
       }
+      const float x = sum.x, y = sum.y, z = sum.z;
+      const size_t count = sum.count;
       const float length = std::sqrt(x * x + y * y + z * z);
       if (length != 0.0f) {
         const float scale = 1.0f / length;

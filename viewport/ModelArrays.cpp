@@ -332,10 +332,10 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
     for (int c = 0; c < 4; ++c) {
       const int v = surface.m_quads[4 * f + c];
       const CVector& n = surface.m_normals[v];
-      const CVector& position = surface.m_positions[v];
-      const float values[8] = {surface.m_texCoords[8 * f + 2 * c], surface.m_texCoords[8 * f + 2 * c + 1],
-                               -n.m_x, -n.m_y, -n.m_z, position.m_x, position.m_y, position.m_z};
-      std::copy(values, values + 8, corner[c]);
+      const CVector& p = surface.m_positions[v];
+      float* out = corner[c];
+      out[0] = surface.m_texCoords[8 * f + 2 * c], out[1] = surface.m_texCoords[8 * f + 2 * c + 1];
+      out[2] = -n.m_x, out[3] = -n.m_y, out[4] = -n.m_z, out[5] = p.m_x, out[6] = p.m_y, out[7] = p.m_z;
     }
     // The two triangles GL cut a quad into when the surface was drawn as quads from a plain
     // array (indexed quads are cut along the other diagonal).
@@ -345,17 +345,8 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
   return true;
 }
 
-void EdgeArrays::Clear() {
-  positions.clear();
-  marked.clear();
-  selected.clear();
-  plain.clear();
-}
-
 void BuildEdgePositions(const CModel& model, EdgeArrays& out) {
-  out.positions.clear();
-  if (HasSlack(out.positions, 3 * model.m_vertices.size())) std::vector<float>().swap(out.positions);
-  out.positions.reserve(3 * model.m_vertices.size());
+  ReserveFresh(out.positions, 3 * model.m_vertices.size());
   for (const CVector& v : model.m_vertices) AddPosition(out.positions, v);
 }
 

@@ -84,7 +84,6 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 struct EdgeArrays {
   std::vector<float> positions;
   std::vector<unsigned int> marked, selected, plain;
-  void Clear();
 };
 void BuildEdgeArrays(const CModel& model, EdgeArrays& out);
 // The two halves of BuildEdgeArrays: the lists depend on the faces only, the positions on
