@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include "support/Waiting.h"
 
 namespace fixtures {
 
@@ -13,7 +14,7 @@ namespace fixtures {
 inline void ShowActive(QWidget* window) {
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, fixtures::kWindowDeadlineMs));
   QApplication::setActiveWindow(window);
   ASSERT_TRUE(window->isActiveWindow());
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "DialogProbe.h"
 #include "ShellFixture.h"
 #include "app/ListDialog.h"
 
@@ -279,21 +280,25 @@ TEST_F(ShellTest, ASlowFbxReadCanBeCancelledFromItsProgressWindow) {
 
   const size_t models = theScene.m_models.size(), steps = theScene.m_steps.size();
   bool sawWindow = false;
-  QTimer::singleShot(1000, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+  QElapsedTimer sinceClick;
+  fixtures::WhenShown(
+      []() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) return w;
+        return nullptr;
+      },
+      [&](QWidget* window) {
         sawWindow = true;
         // As the user does: the window's button.
-        if (auto* button = progress->findChild<QPushButton*>()) button->click();
-      }
-  });
-  QElapsedTimer clock;
-  clock.start();
+        sinceClick.start();
+        if (auto* button = window->findChild<QPushButton*>()) button->click();
+      });
   chosenPath = fbx;
   frame.Action(57601)->trigger();
   qputenv("KESTRIN_PLUGIN_DIR", plugins);
-  EXPECT_TRUE(sawWindow);
-  EXPECT_LT(clock.elapsed(), 10000);
+  ASSERT_TRUE(sawWindow);
+  // The stand-in reader would run for a minute: the open came back because the button ended it.
+  EXPECT_LT(sinceClick.elapsed(), 40000);
   EXPECT_EQ(theScene.m_models.size(), models);
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_TRUE(messages.isEmpty());

@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 #include "app/Splitters.h"
 #include "app/ToolCommands.h"
+#include "support/Waiting.h"
 
 using fixtures::CountingPanel;
 using fixtures::ShellTest;
@@ -326,7 +327,7 @@ TEST_F(ShellTest, BothToolbarsShareOneButtonSizeThatHoldsEveryCaption) {
 
 TEST_F(ShellTest, TheToolbarsFitTheWindowAsItOpens) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
     for (QAction* action : bar->actions())
       if (!action->isSeparator()) EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->iconText().toStdString();

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include "app/KeyboardLocks.h"
 #include "app/ListDialog.h"
 #include "app/MainFrame.h"
+#include "support/Waiting.h"
 
 using fixtures::Japanese;
 using fixtures::ShellTest;
@@ -55,7 +57,7 @@ QStringList NotJapanese(const QStringList& captions, const QStringList& allowed 
 
 TEST_F(ShellTest, QtsOwnDialogsButtonsAndMenusSpeakJapanese) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const ShellPrompts prompts = DefaultShellPrompts();
 
   // The save prompt.
@@ -111,12 +113,12 @@ TEST_F(ShellTest, QtsOwnDialogsButtonsAndMenusSpeakJapanese) {
 
 TEST_F(ShellTest, WindowTitlesReachTheScreenExactlyAsWritten) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   if (!X11WindowTitle(&frame)) GTEST_SKIP() << "not on X11";
   EXPECT_EQ(X11WindowTitle(&frame)->toStdString(), "無題 - VelmarKestrin 1.0");
 
   frame.Action(32772)->trigger();  // the step list
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.ListDialog()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.ListDialog(), fixtures::kWindowDeadlineMs));
   EXPECT_EQ(X11WindowTitle(frame.ListDialog()).value_or("").toStdString(), "作業工程(ダブルクリックで工程削除)");
 
   std::optional<QString> about;
@@ -201,6 +203,14 @@ TEST_F(ShellTest, LockPanesFollowTheKeyboard) {
     const bool was = caps ? before->caps : before->num;
     for (const bool on : {true, false, was}) {
       ASSERT_TRUE(X11SetLock(caps, on));
+      // The server applies the lock on its own time: wait until the keyboard says so.
+      QElapsedTimer clock;
+      clock.start();
+      for (;;) {
+        const std::optional<KeyboardLockStates> now = ReadKeyboardLocks();
+        if ((now && (caps ? now->caps : now->num) == on) || clock.elapsed() > fixtures::kWindowDeadlineMs) break;
+        QTest::qWait(10);
+      }
       locks->Refresh();
       EXPECT_EQ(pane->isEnabled(), on) << (caps ? "CAP " : "NUM ") << on;
     }

@@ -8,6 +8,7 @@
 #include "app/panels/PanelKit.h"
 #include "platform/Host.h"
 #include "support/Fixtures.h"
+#include "support/Waiting.h"
 
 TEST(ListDialog, ShowsStepsAndDeletesOnDoubleClickWithTheGuard) {
   kestrin::RecordingHost host;
@@ -57,7 +58,7 @@ TEST(ListDialog, TakesItsSizeFromDialogUnitsOfItsFont) {
   const panelkit::DialogUnits units(dialog.font());
   EXPECT_EQ(dialog.size(), QSize(units.X(126), units.Y(157)));
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, fixtures::kWindowDeadlineMs));
   EXPECT_EQ(dialog.List()->geometry(), QRect(units.X(5), units.Y(5), units.X(126) - 2 * units.X(5),
                                               units.Y(157) - 2 * units.Y(5)));
   // A step's instruction longer than the list is wide wraps: all of it shows.

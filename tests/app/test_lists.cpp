@@ -13,6 +13,7 @@
 #include "app/ModelList.h"
 #include "platform/Cp932.h"
 #include "support/Fixtures.h"
+#include "support/Waiting.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class ListWidgetTest : public ShellTest {
   CMainFrame& StartWithScene() {
     CMainFrame& frame = Start();
     frame.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
     QApplication::setActiveWindow(&frame);
     theScene.m_models = {Named("A", fixtures::Quad()), Named("B"), Named("C", fixtures::Cube()), Named("D")};
     theScene.m_models[1].m_isRemoved = true;

@@ -24,6 +24,7 @@
 #include "tests/app/WidgetFocus.h"
 #include "support/Fixtures.h"
 #include "image/DibStream.h"
+#include "support/Waiting.h"
 
 using panels::MaterialValue;
 
@@ -183,7 +184,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   green->setValue(10);
   QTest::mouseRelease(green, Qt::LeftButton, {}, green->rect().center());
   EXPECT_EQ(Last().m_type, 76);
-  QTRY_VERIFY(panel.SwatchPaints() > paints);
+  QTRY_VERIFY_WITH_TIMEOUT(panel.SwatchPaints() > paints, fixtures::kWindowDeadlineMs);
 
   Enter(panel.NameEdit(), QStringLiteral("skin"));
   EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Metal"));

@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 #include "tests/support/FailingAllocations.h"  // this program's operator new
 #include "tests/support/Fixtures.h"
+#include "support/Waiting.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using fixtures::ShellTest;
 
 TEST_F(ShellTest, AnEditThatRunsOutOfMemoryIsSaidAndTheProgramGoesOn) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   CModel grid = fixtures::Grid(256, 256);  // a quarter of a million quads after one step
   grid.m_subdivisionLevel = 2;
   theScene.m_models = {grid};

@@ -12,6 +12,7 @@
 #include "app/Splitters.h"
 #include "app/panels/MaterialPanel.h"
 #include "app/panels/PanelKit.h"
+#include "support/Waiting.h"
 
 using fixtures::ShellTest;
 
@@ -28,7 +29,7 @@ QScrollArea* ScrollerOf(QWidget* panel) {
 
 TEST_F(ShellTest, EveryPanelShowsEveryCaptionWholeAtTheColumnsWidth) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   QStringList faults;
   for (int index = 0; index < kPanelCount; ++index) {
     frame.SwitchPropertyView(index);
@@ -46,7 +47,7 @@ TEST_F(ShellTest, EveryPanelShowsEveryCaptionWholeAtTheColumnsWidth) {
 TEST_F(ShellTest, APanelTallerThanItsColumnScrollsToEveryField) {
   CMainFrame& frame = StartWithPanels();
   frame.resize(800, 500);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   frame.SwitchPropertyView(2);
   QCoreApplication::processEvents();
   auto* material = static_cast<CMaterialPropertyView*>(frame.PanelView(2));

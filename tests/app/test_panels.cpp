@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "DialogProbe.h"
 #include "ShellFixture.h"
 #include "app/panels/PanelFactory.h"
 #include "app/panels/PanelKit.h"
@@ -149,15 +150,13 @@ TEST_F(PanelWidgetTest, KitFieldsNeverActWhileAMessageBoxIsOpen) {
   ShowActive(&w.window);
   Focus(w.fields[0]);
   bool closed = false;
-  QTimer::singleShot(50, [&] {
+  fixtures::WhenModal([&](QWidget* box) {
     // The box has the focus now; the field lost it while the box opened.
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-      QApplication::sendEvent(w.fields[0], &out);
-      EXPECT_FALSE(panelkit::CommitFocusedField());
-      box->close();
-      closed = true;
-    }
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w.fields[0], &out);
+    EXPECT_FALSE(panelkit::CommitFocusedField());
+    box->close();
+    closed = true;
   });
   panelkit::ShowPanelMessage("message");
   EXPECT_TRUE(closed);

@@ -17,6 +17,7 @@
 #include "app/DocumentCommands.h"
 #include "app/ListDialog.h"
 #include "app/Splitters.h"
+#include "support/Waiting.h"
 
 using fixtures::Japanese;
 using fixtures::ShellTest;
@@ -34,7 +35,7 @@ QString Artefact(const QString& name) {
 
 TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const ShellPrompts prompts = DefaultShellPrompts();
 
   QStringList buttons, faults;
@@ -76,7 +77,7 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   theStepLog.AddWorkStep(254, 12.5f, -100, 3, "0.000000,0.000000,0.000000");
   frame.Action(32772)->trigger();
   CListDialog* list = frame.ListDialog();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   QTest::qWait(50);
   EXPECT_TRUE(list->grab().save(Artefact("step-list.png")));
   EXPECT_EQ(list->List()->horizontalScrollBar()->maximum(), 0);  // every line wraps inside

@@ -13,6 +13,7 @@
 #include "ShellFixture.h"
 #include "app/ListDialog.h"
 #include "app/Splitters.h"
+#include "support/Waiting.h"
 
 using fixtures::ShellTest;
 
@@ -181,7 +182,7 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
 
 TEST_F(ShellTest, MainWindowPictureShowsTheColumnsAndTheGrid) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   QCoreApplication::processEvents();
   QImage picture = frame.grab().toImage();
   QWidget* view = frame.View();

@@ -1,3 +1,4 @@
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
@@ -11,11 +12,17 @@ using fixtures::ShellTest;
 
 namespace {
 
-// Lets the event loop fall idle once, as it does between two user actions.
+// Lets the event loop fall idle once, as it does between two user actions: runs it until it is
+// about to wait for events (a timer alone need not let it get there on a busy machine).
 void Idle() {
   QEventLoop loop;
-  QTimer::singleShot(30, &loop, &QEventLoop::quit);
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  ASSERT_NE(dispatcher, nullptr);
+  const QMetaObject::Connection idle =
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // never reached unless the loop is stuck
   loop.exec();
+  QObject::disconnect(idle);
 }
 
 int ToolCommandRecording(int stepType) {

@@ -12,6 +12,7 @@
 #include "app/ToolCommands.h"
 #include "app/UndoCommand.h"
 #include "support/DocumentBytes.h"
+#include "support/Waiting.h"
 
 using fixtures::ShellTest;
 
@@ -89,7 +90,7 @@ TEST_F(ShellTest, FunctionKeysTurnTheCameraWhereverTheFocusIs) {
   CMainFrame& frame = Start();
   frame.show();
   frame.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, fixtures::kWindowDeadlineMs));
   theScene.m_camera.m_translate = CVector(5, 6, -700);
   frame.ModelView()->setFocus();
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key_F2);
@@ -107,7 +108,7 @@ TEST_F(ShellTest, F6WalksTheFocusAroundThePanes) {
   CMainFrame& frame = Start();
   frame.show();
   frame.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, fixtures::kWindowDeadlineMs));
   auto within = [](QWidget* pane) {
     QWidget* focus = QApplication::focusWidget();
     return focus && (focus == pane || pane->isAncestorOf(focus));
@@ -145,7 +146,7 @@ TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
   ASSERT_TRUE(m_frame);
   CMainFrame& frame = *m_frame;
   frame.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
 
   // Cancel changes nothing.
   frame.Action(32839)->trigger();

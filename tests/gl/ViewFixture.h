@@ -12,6 +12,7 @@
 #include "scene/Scene.h"
 #include "scene/StepLog.h"
 #include "tests/support/FakeStepList.h"
+#include "support/Waiting.h"
 
 // Puts back the context the test main made current and the program's global state.
 class ViewFixture : public ::testing::Test {
@@ -22,7 +23,7 @@ class ViewFixture : public ::testing::Test {
     auto* view = new CKestrinView(&window);
     view->setGeometry(0, 0, 320, 240);
     window.show();
-    return QTest::qWaitForWindowExposed(&window) ? view : nullptr;
+    return QTest::qWaitForWindowExposed(&window, fixtures::kWindowDeadlineMs) ? view : nullptr;
   }
 
   void SetUp() override {
