@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Cp932.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // What each byte does to a line: part of a token, a blank, a token by itself, the line's
-// end, or a byte that only StringSeparator handles (a quote, or 128 and above).
+// end, or a byte that needs the full rules (a quote, or 128 and above).
 enum ByteClass : unsigned char { kText, kBlank, kSingle, kEnd, kRefuse };
 
 struct ByteClasses {
@@ -36,41 +37,93 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 bool MqoFastLine::Cut(std::string_view line) {
   m_tokens.clear();
   m_count = 0;
+  m_line = line;
+  if (line.size() > INT_MAX) return false;  // token indices are ints
   const unsigned char* data = reinterpret_cast<const unsigned char*>(line.data());
-  const size_t n = line.size();
-  size_t i = 0;
+  const uint32_t n = static_cast<uint32_t>(line.size());
+  uint32_t i = 0;
   // Tests in the order of how often each class comes up in vertex and face lines.
   while (i < n) {
     const ByteClass c = kClasses.of[data[i]];
     if (c == kText) {
-      const size_t start = i;
+      const uint32_t start = i;
       while (++i < n && kClasses.of[data[i]] == kText) {
       }
-      m_tokens.emplace_back(line.data() + start, i - start);
+      m_tokens.push_back(Span{start, i - start});
     } else if (c == kBlank) {
       ++i;
     } else if (c == kSingle) {
-      m_tokens.emplace_back(line.data() + i, 1);
+      m_tokens.push_back(Span{i, 1});
       ++i;
     } else if (c == kEnd) {
       break;
     } else {
-      m_tokens.clear();
-      return false;
+      CutWithQuotesAndPairs();
+      break;
     }
   }
   m_count = static_cast<int>(m_tokens.size());
   return true;
 }
 
+void MqoFastLine::CutWithQuotesAndPairs() {
+  // StringSeparator's rules step by step. Its pending token only ever grows by the bytes right
+  // after it, so every token is one stretch of the line and a span says it.
+  m_tokens.clear();
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(m_line.data());
+  const uint32_t n = static_cast<uint32_t>(m_line.size());
+  uint32_t start = 0, length = 0;  // the pending token
+  bool quoted = false;
+  auto append = [&](uint32_t at, uint32_t bytes) {
+    if (length == 0) start = at;
+    length += bytes;
+  };
+  auto emit = [&] {
+    m_tokens.push_back(Span{start, length});
+    length = 0;
+  };
+  for (uint32_t i = 0; i < n; ++i) {
+    const unsigned char c = data[i];
+    if (kestrin::IsCp932LeadByte(c)) {
+      // The pair stays whole; a lead byte at the very end (or before a NUL) stays alone.
+      const bool pair = i + 1 < n && data[i + 1] != '\0';
+      append(i, pair ? 2 : 1);
+      if (pair) ++i;
+      continue;
+    }
+    if (c == '\0' || c == '\r' || c == '\n') break;
+    if (c == ' ' || c == '\t') {
+      if (quoted) {
+        append(i, 1);
+      } else if (length > 0) {
+        emit();
+      }
+    } else if (c == '"') {
+      if (quoted) {
+        if (length == 0) start = i;  // "" is one empty token
+        emit();
+      } else if (length > 0) {
+        emit();
+      }
+      quoted = !quoted;
+    } else if (kClasses.of[c] == kSingle && !quoted) {
+      if (length > 0) emit();
+      m_tokens.push_back(Span{i, 1});
+    } else {
+      append(i, 1);
+    }
+  }
+  if (length > 0) emit();
+}
+
 double MqoFastLine::GetTokenAsDouble(int i) const {
   if (i < 0 || i >= m_count) return 0;
-  return ParseLeadingNumberView(m_tokens[i]);
+  return ParseLeadingNumberView(GetToken(i));
 }
 
 int MqoFastLine::GetTokenAsInt(int i) const {
   if (i < 0 || i >= m_count) return 0;
-  return ParseLeadingIntView(m_tokens[i]);
+  return ParseLeadingIntView(GetToken(i));
 }
 
 double ParseLeadingNumberView(std::string_view text) {

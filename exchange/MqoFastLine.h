@@ -1,23 +1,29 @@
 #pragma once
-// The MQO reader's shortcut for its bulk lines (vertices and faces). A line of ASCII bytes
-// without a quote character cuts exactly as StringSeparator cuts it (blanks separate, the ten
-// single-character tokens stand alone, NUL, CR or LF end the line), so such a line is cut in
-// place, without copying its tokens, and its numbers are read with the same rules. Any other
-// line goes through StringSeparator.
+// The MQO reader's shortcut for its bulk lines (vertices and faces): cuts a line exactly as
+// StringSeparator cuts it (blanks separate, the ten single-character tokens stand alone, a
+// quoted text is one token, a double-byte character stays whole, NUL, CR or LF end the line)
+// and reads its numbers with the same rules, but in place: a token is where it lies in the
+// line, never a copy, so a long line costs a few bytes a token. A line of ASCII bytes without
+// a quote character, the usual kind, takes a quicker loop.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 class MqoFastLine {
  public:
-  // Cuts `line`; false, with no tokens, when the line holds a quote or a byte of 128 or above.
+  // Cuts `line`; false, with no tokens, for a line past 2 GiB. The tokens are views of `line`:
+  // they hold while it does.
   bool Cut(std::string_view line);
 
   int GetCount() const { return m_count; }
-  std::string_view GetToken(int i) const { return i >= 0 && i < m_count ? m_tokens[i] : std::string_view(); }
+  std::string_view GetToken(int i) const {
+    if (i < 0 || i >= m_count) return std::string_view();
+    return std::string_view(m_line.data() + m_tokens[i].start, m_tokens[i].length);
+  }
   // As StringSeparator: false or 0 for an index outside 0..count-1.
   bool TokenEquals(int i, std::string_view text) const {
-    if (i < 0 || i >= m_count || m_tokens[i].size() != text.size()) return false;
-    const std::string_view token = m_tokens[i];
+    if (i < 0 || i >= m_count || m_tokens[i].length != text.size()) return false;
+    const std::string_view token = GetToken(i);
     for (size_t k = 0; k < token.size(); ++k) {
       if (token[k] != text[k] && Lower(token[k]) != Lower(text[k])) return false;
     }
@@ -29,8 +35,14 @@ class MqoFastLine {
 
  private:
   static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+  void CutWithQuotesAndPairs();
 
-  std::vector<std::string_view> m_tokens;
+  // Where each token lies in the line: a line of one-byte tokens takes eight bytes a byte here.
+  struct Span {
+    uint32_t start, length;
+  };
+  std::string_view m_line;
+  std::vector<Span> m_tokens;
   int m_count = 0;
 };
 

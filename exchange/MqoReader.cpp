@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "exchange/ImportStep.h"
@@ -44,19 +45,24 @@ class MqoLineReader : public AsciiFileString {
     return Separate(line);
   }
 
-  // The next line as it stands, up to and including its line feed; false at the end.
+  // The next line as it stands, up to and including its line feed; false at the end. The view
+  // lies in the block: it holds until the next read. A refill moves the unread bytes and may
+  // move the block itself, so no pointer into the block is kept across one.
   bool ReadRaw(std::string_view& line) {
+    size_t searched = 0;  // unread bytes already known to hold no line feed
     for (;;) {
       const char* begin = m_block.data() + m_begin;
-      if (const void* feed = std::memchr(begin, '\n', m_end - m_begin)) {
+      if (const void* feed = std::memchr(begin + searched, '\n', m_end - m_begin - searched)) {
         const size_t length = static_cast<const char*>(feed) - begin + 1;
         line = std::string_view(begin, length);
         m_begin += length;
         return true;
       }
+      searched = m_end - m_begin;
       if (!Refill()) {
         if (m_begin == m_end) return false;
-        line = std::string_view(begin, m_end - m_begin);  // the last line, without a line feed
+        // The last line, without a line feed: read as it would be with one.
+        line = std::string_view(m_block.data() + m_begin, m_end - m_begin);
         m_begin = m_end;
         return true;
       }
@@ -88,25 +94,35 @@ class MqoLineReader : public AsciiFileString {
  private:
   static constexpr size_t kBlockSize = 1 << 16;
 
-  // Keeps the unread bytes and reads more after them; false when nothing more came.
+  // Keeps the unread bytes and reads more after them; false when nothing more came. Moves the
+  // unread bytes to the block's start and may move the block.
   bool Refill() {
     if (m_atEnd || !m_file) return false;
-    const size_t held = m_end - m_begin;
-    if (m_begin > 0) {
-      std::memmove(m_block.data(), m_block.data() + m_begin, held);
-      m_begin = 0;
-      m_end = held;
-    }
-    if (m_end == m_block.size()) m_block.resize(m_block.size() * 2);  // one line fills the block
-    size_t room = m_block.size() - m_end;
+    int64_t left = -1;  // bytes up to the end offset; -1 when reading to the end of the stream
     if (m_endOffset >= 0) {
       const long position = std::ftell(m_file);
       if (position < 0 || position >= m_endOffset) {
         m_atEnd = true;
         return false;
       }
-      room = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), m_endOffset - position));
+      left = m_endOffset - position;
     }
+    const size_t held = m_end - m_begin;
+    if (m_begin > 0) {
+      std::memmove(m_block.data(), m_block.data() + m_begin, held);
+      m_begin = 0;
+      m_end = held;
+    }
+    if (m_end == m_block.size()) {
+      // One line fills the block: twice the room, or just what the rest of the file needs.
+      size_t size = m_block.size() * 2;
+      if (left >= 0 && static_cast<uint64_t>(left) < size - m_end) size = m_end + static_cast<size_t>(left);
+      std::vector<char> larger(size);
+      std::memcpy(larger.data(), m_block.data(), m_end);
+      m_block.swap(larger);
+    }
+    size_t room = m_block.size() - m_end;
+    if (left >= 0) room = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), left));
     const size_t got = std::fread(m_block.data() + m_end, 1, room, m_file);
     m_end += got;
     if (got == 0) m_atEnd = true;
@@ -135,6 +151,15 @@ LoaderMQO::LoaderMQO(CCentigrade* scene, std::FILE* file)
     }
   }
   m_lines->SetEnd(m_fileSize);
+  if (m_fileSize >= 0) m_budget = kBudgetPerFileByte * static_cast<uint64_t>(m_fileSize) + kBudgetBase;
+}
+
+void LoaderMQO::Charge(uint64_t records, size_t bytesEach) {
+  // Three times the record: a list may hold it three times over while it grows, and the
+  // import hands it over to the scene before the scratch copy goes.
+  const uint64_t bytes = records * 3 * bytesEach;
+  if (bytes > m_budget) throw std::bad_alloc();
+  m_budget -= bytes;
 }
 
 LoaderMQO::~LoaderMQO() = default;
@@ -228,11 +253,16 @@ void LoaderMQO::SkipBinaryBlock(int count) {
 
 void LoaderMQO::ReadMaterialChunk() {
   const AsciiFileString& t = *m_tokenizer;
+  // The header's count, as far as the lines left can hold ("m" and its line end).
+  std::vector<CMaterial>& materials = m_scene->m_materials;
+  kestrin::ReserveLarge(materials, materials.size() + RoomFor(t.GetTokenAsInt(1), 2, sizeof(CMaterial)));
   for (;;) {
     const int count = ReadLine();
     if (count < 0) Fail(MQO_ERR_EOF);
     if (count == 0) continue;
     if (t.TokenEquals(0, "}")) return;
+    // A line as short as two bytes makes a whole material.
+    Charge(1, sizeof(CMaterial));
     // Appended first and filled in place, so that a decoded texture is never copied.
     m_scene->m_materials.emplace_back();
     ReadMaterialLine(m_scene->m_materials.back());
@@ -458,16 +488,12 @@ void LoaderMQO::ReadFaceLine(const Tokens& t, CModel& model) {
     if (!t.TokenEquals(static_cast<int>(p + 1), "(") || !t.TokenEquals(static_cast<int>(p + 3), ")")) return;
     p += 4;
   }
-  // (0, 0) for every corner the line gives no UV for.
-  CUV fewUVs[4];
-  std::vector<CUV> manyUVs(corners > 4 ? static_cast<size_t>(corners) : 0);
-  CUV* const uvs = corners > 4 ? manyUVs.data() : fewUVs;
+  // The UVs are read from the line's tokens as the corners are made; (0, 0) for every corner
+  // when the line has none.
+  int uvToken = -1;
   if (t.TokenEquals(static_cast<int>(p), "UV") && count >= p + 2 * n + 3) {
     if (!t.TokenEquals(static_cast<int>(p + 1), "(") || !t.TokenEquals(static_cast<int>(p + 2 * n + 2), ")")) return;
-    for (int j = 0; j < corners; ++j) {
-      const int u = static_cast<int>(p + 2 + 2 * j);
-      uvs[j] = CUV(t.GetTokenAsFloat(u), t.GetTokenAsFloat(u + 1));
-    }
+    uvToken = static_cast<int>(p + 2);
   }
   // Faces of fewer than two corners have no place in a model.
   if (corners < 2) return;
@@ -480,7 +506,11 @@ void LoaderMQO::ReadFaceLine(const Tokens& t, CModel& model) {
     face.m_uvs.reserve(which.size());
     for (int j : which) {
       face.AddVertex(t.GetTokenAsInt(3 + j));
-      face.m_uvs.push_back(uvs[j]);
+      if (uvToken < 0) {
+        face.m_uvs.push_back(CUV());
+      } else {
+        face.m_uvs.push_back(CUV(t.GetTokenAsFloat(uvToken + 2 * j), t.GetTokenAsFloat(uvToken + 2 * j + 1)));
+      }
     }
     model.m_faces.push_back(std::move(face));
   };
@@ -491,7 +521,10 @@ void LoaderMQO::ReadFaceLine(const Tokens& t, CModel& model) {
   } else if (corners == 4) {
     append({0, 1, 2, 3});
   } else {
-    // A polygon of more corners becomes a fan of triangles on its first corner.
+    // A polygon of more corners becomes a fan of triangles on its first corner: a face for
+    // every corner past the second, where any other line makes one face. Those are charged
+    // before any is made.
+    Charge(static_cast<uint64_t>(corners - 2), sizeof(CFace));
     for (int j = 1; j + 1 < corners; ++j) append({0, j, j + 1});
   }
 }
@@ -529,12 +562,9 @@ void AppendImported(CCentigrade& scene, CCentigrade& read) {
   scene.m_materials.reserve(scene.m_materials.size() + read.m_materials.size());
   for (CModel& model : read.m_models) scene.m_models.push_back(std::move(model));
   for (CMaterial& material : read.m_materials) {
-    // The decoded texture moves with its material rather than being copied.
-    std::unique_ptr<DibStream> image = std::move(material.m_image);
-    CMaterial& added = scene.m_materials.emplace_back();
-    added = material;
+    // Moved, so that neither the decoded texture nor the names are copied.
+    CMaterial& added = scene.m_materials.emplace_back(std::move(material));
     added.m_shader = material.m_shader;
-    added.m_image = std::move(image);
   }
 }
 
@@ -555,12 +585,20 @@ int ImportMqoStream(CCentigrade& scene, std::FILE* file) {
   }
   if (code != MQO_OK) return code;
   const size_t modelsBefore = scene.m_models.size();
-  AppendImported(scene, read);
-  if (scene.m_materials.empty()) scene.m_materials.emplace_back();
-  CheckNewModels(scene, modelsBefore, materialBase);
-  scene.UpdateMaterialColors();
-  scene.MakeModelNamesUnique();
-  scene.MakeMaterialNamesUnique();
+  try {
+    AppendImported(scene, read);
+    if (scene.m_materials.empty()) scene.m_materials.emplace_back();
+    CheckNewModels(scene, modelsBefore, materialBase);
+    scene.UpdateMaterialColors();
+    scene.MakeModelNamesUnique();
+    scene.MakeMaterialNamesUnique();
+  } catch (...) {
+    // Memory ran out while the file was handed over: what had been added goes again. Only the
+    // new entries were touched (renaming changes the later entry of a clashing pair).
+    scene.m_models.resize(modelsBefore);
+    scene.m_materials.resize(static_cast<size_t>(materialBase));
+    throw;
+  }
   // A file without objects leaves the current model where it was.
   if (scene.m_models.size() > modelsBefore) scene.m_currentModel = static_cast<int>(scene.m_models.size()) - 1;
   return code;

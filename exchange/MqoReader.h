@@ -62,6 +62,9 @@ class LoaderMQO {
   // How many more entries to make room for, from a chunk header's count, bounded by the
   // bytes left so that a false count cannot claim memory the file could never fill.
   size_t RoomFor(int headerCount, size_t bytesPerLine, size_t bytesPerEntry) const;
+  // Takes `records` records of `bytesEach` bytes off the budget; std::bad_alloc, as when memory
+  // runs out, when the budget cannot pay for them.
+  void Charge(uint64_t records, size_t bytesEach);
   void SkipChunk(int count);
   void SkipBinaryBlock(int count);
   bool EndsWithDataBlock(int count) const;
@@ -69,6 +72,13 @@ class LoaderMQO {
   MqoLineReader* m_lines;  // m_tokenizer, as the line reader it is
   MqoFastLine m_fastLine;
   int64_t m_fileSize = -1;  // -1 when the stream cannot tell
+
+  // The memory an import may spend on records that a short line can make many of (the
+  // triangles of a polygon's fan, materials): four bytes a byte of the file, plus a base.
+  // Every other line makes one record at most, whose size the line's own length bounds.
+  static constexpr uint64_t kBudgetPerFileByte = 4;
+  static constexpr uint64_t kBudgetBase = uint64_t{64} << 20;
+  uint64_t m_budget = UINT64_MAX;  // what is left of it; no bound for a stream of unknown size
 };
 
 // What an import came to: whether the file could be opened (and why not), the reader's result

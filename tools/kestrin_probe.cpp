@@ -1,7 +1,9 @@
 // Drives the core from the command line for tests and benchmarks.
 #include <clocale>
 #include <cstdio>
+#include <exception>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,17 @@ int main(int argc, char** argv) {
     for (const auto& [name, entry] : commands) std::fprintf(stderr, "  %s %s\n", name.c_str(), entry.usage);
     return 2;
   }
-  std::vector<std::string> args(argv + 2, argv + argc);
-  return commands[argv[1]].command(args);
+  // Running out of memory anywhere (reading a file, building the output) is a failure like any
+  // other: said and given a status, never an abort.
+  try {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return commands[argv[1]].command(args);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("kestrin-probe: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kestrin-probe: %s\n", e.what());
+  }
+  return 1;
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
@@ -58,6 +59,8 @@ int LoadIntoFreshScene(const std::string& path, CCentigrade& scene, std::string*
       if (error) *error = "cannot open " + path;
       return -1;
     }
+    // The import gave up for want of memory and added nothing: a failure, said as such.
+    if (result.outOfMemory) throw std::bad_alloc();
     if (result.code != MQO_OK && error) *error = "MQO reader result " + std::to_string(result.code);
     return result.code;
   }

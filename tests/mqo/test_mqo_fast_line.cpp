@@ -10,17 +10,13 @@
 
 namespace {
 
-// Same tokens and conversions as StringSeparator, or a refusal where only it may cut.
+// Same tokens and conversions as StringSeparator.
 void ExpectSameAsTokenizer(const std::string& line) {
   SCOPED_TRACE(line);
   StringSeparator slow;
   MqoFastLine fast;
   const int count = slow.Separate(line);
-  if (!fast.Cut(line)) {
-    EXPECT_TRUE(line.find('"') != std::string::npos ||
-                std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
-    return;
-  }
+  ASSERT_TRUE(fast.Cut(line));
   ASSERT_EQ(fast.GetCount(), count);
   for (int i = -1; i <= count; ++i) {
     EXPECT_EQ(fast.GetToken(i), i >= 0 && i < count ? std::string_view(slow.GetToken(i)) : std::string_view());
@@ -39,6 +35,13 @@ TEST(MqoFastLine, CutsLikeTheTokenizer) {
     ExpectSameAsTokenizer(line);
   }
   ExpectSameAsTokenizer(std::string("x\0y z", 5));
+  // Quotes and double-byte characters, whose trail bytes may look like brackets or quotes.
+  for (const char* line :
+       {"\"x y\"z", "\"\"", "a \"\" b", "\"(1)\"", "\"open to the end", "\x83\x5C\"x", "ab\x81", "\x81( x",
+        "tex(\"C:\\tex\\\x95\x5C.bmp\") col(1 0 0 1)", "\t\t3 V(0 1 2) \"\x82\xA0\" 4", "\x81\"q\" (", "\xFF\x80 x"}) {
+    ExpectSameAsTokenizer(line);
+  }
+  ExpectSameAsTokenizer(std::string("a\x81\0b c", 6));  // a lead byte before a NUL stays alone
 }
 
 TEST(MqoFastLine, NumbersReadAsTheLeadingNumberRule) {

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <string>
 
 #include "MqoFixtures.h"
 #include "exchange/ImportStep.h"
@@ -13,6 +15,8 @@
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
 #include "support/MemoryLimit.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -79,6 +83,114 @@ TEST_F(ImportMemory, AFileLargerThanTheMemoryThereIsAddsNothing) {
   std::filesystem::remove(path);
   ASSERT_TRUE(run.exited) << "ended by a signal";
   EXPECT_EQ(run.code, 0);
+}
+
+// Shapes where a short line makes many records: one polygon of four million corners (a fan of
+// as many triangles), once in plain ASCII and once with a double-byte character on its line;
+// a million material lines. Reading any of them never takes more than four times the file
+// plus 100 MiB: what cannot be had within that is refused as memory that ran out, and the
+// scene stays as it was.
+TEST(MqoMemory, LinesThatMakeManyRecordsStayInProportionToTheFile) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  const char* header = "Metasequoia Document\nFormat Text Ver 1.0\n";
+  auto fan = [&](std::FILE* f, const char* lineEnd) {
+    std::fputs(header, f);
+    std::fputs("Object \"fan\" {\n\tvertex 10 {\n", f);
+    for (int i = 0; i < 10; ++i) std::fprintf(f, "\t\t%d %d 0\n", i, i * i % 7);
+    std::fputs("\t}\n\tface 1 {\n\t\t4000000 V(", f);
+    std::string corners;
+    for (int i = 0; i < 4000000; ++i) {
+      corners += static_cast<char>('0' + i % 10);
+      corners += ' ';
+      if (corners.size() >= 65536) {
+        std::fwrite(corners.data(), 1, corners.size(), f);
+        corners.clear();
+      }
+    }
+    std::fwrite(corners.data(), 1, corners.size(), f);
+    std::fprintf(f, ") M(0)%s\n\t}\n}\nEof\n", lineEnd);
+  };
+  struct Shape {
+    const char* name;
+    std::function<void(std::FILE*)> write;
+  } shapes[] = {
+      {"a fan of four million corners", [&](std::FILE* f) { fan(f, ""); }},
+      {"the same fan with a double-byte character", [&](std::FILE* f) { fan(f, " \"\x82\xA0\""); }},
+      {"a million material lines",
+       [&](std::FILE* f) {
+         std::fputs(header, f);
+         std::fputs("Material 1000000 {\n", f);
+         for (int i = 0; i < 1000000; ++i) std::fputs("\"m\"\n", f);
+         std::fputs("}\nEof\n", f);
+       }},
+  };
+  const fs::path path = fs::temp_directory_path() / ("kestrin_many_" + std::to_string(::getpid()) + ".mqo");
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      shape.write(f);
+      std::fclose(f);
+    }
+    const uint64_t size = fs::file_size(path);
+    const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+      CCentigrade scene;
+      const MqoImportResult result = ImportMqoFile(scene, path.string());
+      if (!result.opened) return 1;
+      // Refused, not read: a million records cannot be had within the bound.
+      if (result.Succeeded() || !result.outOfMemory) return 2;
+      return scene.m_models.size() == 1 && scene.m_materials.size() == 1 ? 0 : 3;
+    });
+    ASSERT_TRUE(run.exited) << "ended by a signal";
+    EXPECT_EQ(run.code, 0);
+    ASSERT_GE(run.growthKb, 0);
+    EXPECT_LE(static_cast<uint64_t>(run.growthKb), (4 * size + (uint64_t{100} << 20)) / 1024) << size << " bytes";
+  }
+  std::filesystem::remove(path);
+}
+
+// Memory may run out anywhere: while the file is read, while it is handed over to the scene or
+// while the names are made unique. Under every limit from none to enough, the import either
+// adds the whole file or adds nothing and says that memory ran out.
+TEST(MqoMemory, AnImportCutShortByMemoryAnywhereAddsNothing) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  const fs::path path = fs::temp_directory_path() / ("kestrin_cut_" + std::to_string(::getpid()) + ".mqo");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    // Long names, each a block of its own; every second one clashes with the one before.
+    std::fputs("Metasequoia Document\nFormat Text Ver 1.0\nMaterial 20000 {\n", f);
+    for (int i = 0; i < 20000; ++i) std::fprintf(f, "\t\"%s%d\" col(1 0 0 1)\n", std::string(80, 'm').c_str(), i / 2);
+    std::fputs("}\nObject \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n", f);
+    std::fputs("\t\t3 V(0 1 2) M(19999)\n\t}\n}\nEof\n", f);
+    std::fclose(f);
+  }
+  // 0: everything added; 1: nothing added, memory said to have run out; 2: anything else.
+  auto importUnder = [&](uint64_t extra) {
+    const uint64_t limit = static_cast<uint64_t>(fixtures::AddressSpaceKb()) * 1024 + extra;
+    return fixtures::RunInLimitedChild(
+        [&] {
+          CCentigrade scene;
+          const MqoImportResult result = ImportMqoFile(scene, path.string());
+          if (result.Succeeded())
+            return scene.m_models.size() == 2 && scene.m_materials.size() == 20001 && scene.m_currentModel == 1 ? 0 : 2;
+          const bool unchanged =
+              scene.m_models.size() == 1 && scene.m_materials.size() == 1 && scene.m_currentModel == 0;
+          return result.outOfMemory && unchanged ? 1 : 2;
+        },
+        limit);
+  };
+  uint64_t enough = uint64_t{1} << 20;
+  while (enough < (uint64_t{1} << 30) && importUnder(enough).code != 0) enough *= 2;
+  ASSERT_LT(enough, uint64_t{1} << 30);
+  for (uint64_t extra = 0; extra <= enough; extra += enough / 32) {
+    SCOPED_TRACE(std::to_string(extra >> 10) + " KiB more");
+    const fixtures::ChildRun run = importUnder(extra);
+    ASSERT_TRUE(run.exited) << "ended by a signal";
+    EXPECT_NE(run.code, 2);
+  }
+  fs::remove(path);
 }
 
 }  // namespace
