@@ -74,9 +74,12 @@ class LoaderMQO {
   int64_t m_fileSize = -1;  // -1 when the stream cannot tell
 
   // The memory an import may spend on records that a short line can make many of (the
-  // triangles of a polygon's fan, materials): four bytes a byte of the file, plus a base.
+  // triangles of a polygon's fan, materials): 64 bytes a byte of the file, plus a base. A fan
+  // triangle costs about 90 times the two bytes its corner takes in the file, the same for a
+  // mesh of real pentagons and hexagons as for one polygon of millions of corners, so a smaller
+  // bound would refuse ordinary models; this one still stops a short file claiming gigabytes.
   // Every other line makes one record at most, whose size the line's own length bounds.
-  static constexpr uint64_t kBudgetPerFileByte = 4;
+  static constexpr uint64_t kBudgetPerFileByte = 64;
   static constexpr uint64_t kBudgetBase = uint64_t{64} << 20;
   uint64_t m_budget = UINT64_MAX;  // what is left of it; no bound for a stream of unknown size
 };

@@ -87,9 +87,9 @@ TEST_F(ImportMemory, AFileLargerThanTheMemoryThereIsAddsNothing) {
 
 // Shapes where a short line makes many records: one polygon of four million corners (a fan of
 // as many triangles), once in plain ASCII and once with a double-byte character on its line;
-// a million material lines. Reading any of them never takes more than four times the file
-// plus 100 MiB: what cannot be had within that is refused as memory that ran out, and the
-// scene stays as it was.
+// a million material lines. Reading any of them never takes more than 64 times the file plus
+// 100 MiB: what cannot be had within that is refused as memory that ran out, and the scene
+// stays as it was.
 TEST(MqoMemory, LinesThatMakeManyRecordsStayInProportionToTheFile) {
   if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
   const char* header = "Metasequoia Document\nFormat Text Ver 1.0\n";
@@ -145,8 +145,43 @@ TEST(MqoMemory, LinesThatMakeManyRecordsStayInProportionToTheFile) {
     ASSERT_TRUE(run.exited) << "ended by a signal";
     EXPECT_EQ(run.code, 0);
     ASSERT_GE(run.growthKb, 0);
-    EXPECT_LE(static_cast<uint64_t>(run.growthKb), (4 * size + (uint64_t{100} << 20)) / 1024) << size << " bytes";
+    EXPECT_LE(static_cast<uint64_t>(run.growthKb), (64 * size + (uint64_t{100} << 20)) / 1024) << size << " bytes";
   }
+  std::filesystem::remove(path);
+}
+
+// The bound is no bound on real models: a mesh of 200,000 hexagons and pentagons over 600,000
+// vertices, every polygon a fan, reads whole.
+TEST(MqoMemory, AMeshOfManyPolygonsOfMoreThanFourCornersReadsWhole) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  const fs::path path = fs::temp_directory_path() / ("kestrin_ngons_" + std::to_string(::getpid()) + ".mqo");
+  constexpr int kFaces = 200000, kVertices = 3 * kFaces + 3;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nObject \"ngons\" {\r\n", f);
+    std::fprintf(f, "\tvertex %d {\r\n", kVertices);
+    for (int i = 0; i < kVertices; ++i) std::fprintf(f, "\t\t%d.2500 %d.5000 0.0000\r\n", i % 1000, i / 1000);
+    std::fprintf(f, "\t}\r\n\tface %d {\r\n", kFaces);
+    for (int i = 0; i < kFaces; ++i) {
+      const int v = 3 * i;  // neighbours share corners, as in a real mesh
+      if (i % 2)
+        std::fprintf(f, "\t\t6 V(%d %d %d %d %d %d) M(0)\r\n", v, v + 1, v + 2, v + 3, v + 4, v + 5);
+      else
+        std::fprintf(f, "\t\t5 V(%d %d %d %d %d) M(0)\r\n", v, v + 1, v + 2, v + 3, v + 4);
+    }
+    std::fputs("\t}\r\n}\r\nEof\r\n", f);
+    std::fclose(f);
+  }
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+    CCentigrade scene;
+    const MqoImportResult result = ImportMqoFile(scene, path.string());
+    if (!result.Succeeded()) return 1;
+    // Three triangles for each pentagon, four for each hexagon.
+    return scene.m_models.size() == 2 && scene.m_models[1].m_faces.size() == size_t{kFaces} / 2 * 7 ? 0 : 2;
+  });
+  ASSERT_TRUE(run.exited) << "ended by a signal";
+  EXPECT_EQ(run.code, 0);
   std::filesystem::remove(path);
 }
 
