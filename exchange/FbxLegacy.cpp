@@ -370,7 +370,12 @@ bool IsKnownFbxVersion(int version) { return version >= 6000 && version <= 7700;
 
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
-  const int version = fbxtree::FileVersion(data.substr(0, std::min<size_t>(data.size(), 1 << 16)));
+  const fbxtree::Head head = fbxtree::FileHead(data);
+  const int version = head.version;
+  if (head.cut) {
+    error = "the FBX file is damaged or cut short";
+    return FBX_ERR_READ;
+  }
   if (version == 0) {
     error = "not an FBX file";
     return FBX_ERR_NOT_FBX;
@@ -386,6 +391,12 @@ int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& mesh
   }
   if (!root.Child("Objects")) {
     error = "the FBX file holds no objects";
+    return FBX_ERR_READ;
+  }
+  // What ties the objects together comes after them: without it the file was cut between the
+  // two, and its meshes would come in without their names and materials.
+  if (!root.Child("Connections")) {
+    error = "the FBX file is damaged or cut short";
     return FBX_ERR_READ;
   }
   const int result = version < 7000 ? ReadVersion6(root, meshes, materials) : ReadVersion7(root, meshes, materials);

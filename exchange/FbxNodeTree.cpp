@@ -43,6 +43,7 @@ class Tokenizer {
     if (c == '"') {
       const size_t end = m_text.find('"', m_at + 1);
       const size_t stop = end == std::string_view::npos ? m_text.size() : end;
+      if (end == std::string_view::npos) m_unclosed = true;
       token.assign(m_text.substr(m_at + 1, stop - m_at - 1));
       m_at = end == std::string_view::npos ? m_text.size() : end + 1;
       return Value;
@@ -89,6 +90,8 @@ class Tokenizer {
   }
 
   size_t Left() const { return m_text.size() - m_at; }
+  // A quoted text ran into the end of the text: the text was cut inside it.
+  bool Unclosed() const { return m_unclosed; }
 
  private:
   void SkipBlanks() {
@@ -101,18 +104,25 @@ class Tokenizer {
   static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   std::string_view m_text;
   size_t m_at = 0;
+  bool m_unclosed = false;
 };
 
-// Reads the whole text into a tree; false on braces that do not match. Nesting is followed on
-// an explicit stack, so deep nesting cannot exhaust the program's stack.
+// Reads the whole text into a tree; false on braces that do not match and on a text that ends
+// inside an element (an open brace, a key without its values, a quoted text without its end):
+// such a text was cut short. Nesting is followed on an explicit stack, so deep nesting cannot
+// exhaust the program's stack.
 bool ParseText(std::string_view text, Node& root) {
   Tokenizer tokens(text);
   std::vector<Node*> open{&root};
   Node* current = nullptr;  // the element whose values are being read
   std::string token;
+  Tokenizer::Kind last = Tokenizer::End;
   for (;;) {
-    switch (tokens.Next(token)) {
-      case Tokenizer::End: return open.size() == 1;
+    const Tokenizer::Kind kind = tokens.Next(token);
+    if (kind == Tokenizer::End) return open.size() == 1 && last != Tokenizer::Key && !tokens.Unclosed();
+    last = kind;
+    switch (kind) {
+      case Tokenizer::End: break;
       case Tokenizer::Key: {
         Node* parent = open.back();
         // "a:" inside "Key: *count {" holds the array's elements.
@@ -127,6 +137,7 @@ bool ParseText(std::string_view text, Node& root) {
           }
           if (!tokens.Numbers(kept ? &parent->numbers : nullptr)) return false;
           current = nullptr;
+          last = Tokenizer::Value;
           break;
         }
         auto node = std::make_unique<Node>();
@@ -284,11 +295,13 @@ bool ParseBinary(std::string_view data, Node& root) {
       end = e, count = c, length = l;
     }
     ok = ok && Get(data, at, frame.end, nameLength);
-    // The end of the list: a record of zeros, or (at the top) the end of the records.
-    if (!ok || end == 0) {
+    // A record header that does not fit: the file was cut short, also at the top, whose list
+    // must end with its record of zeros like every other (only the footer after it may be
+    // missing).
+    if (!ok) return false;
+    // The end of the list: a record of zeros.
+    if (end == 0) {
       if (open.size() == 1) return true;
-      // A nested list that stops short of its end is damaged.
-      if (!ok) return false;
       at = frame.end;
       open.pop_back();
       continue;
@@ -321,25 +334,79 @@ bool IsBinary(std::string_view data) { return data.size() >= kBinaryHeader && da
 
 bool Parse(std::string_view data, Node& root) { return IsBinary(data) ? ParseBinary(data, root) : ParseText(data, root); }
 
-int AsciiVersion(std::string_view text) {
-  if (text.substr(0, 18) == "Kaydara FBX Binary") return 0;
-  // The header comes first; the version is read from the head of the text only.
-  Node root;
-  const size_t objects = text.find("\nObjects:");
-  const std::string_view head =
-      text.substr(0, objects == std::string_view::npos ? std::min<size_t>(text.size(), 1 << 16) : objects);
-  if (!ParseText(head, root)) return 0;
-  const Node* header = root.Child("FBXHeaderExtension");
-  const Node* version = header ? header->Child("FBXVersion") : nullptr;
-  return version ? kestrin::ParseLeadingInt(version->Value(0)) : 0;
+namespace {
+
+// The head of a text: the FBXVersion inside the top-level FBXHeaderExtension, wherever the
+// header puts it and however much comes before it. The text is only cut into tokens up to the
+// header's end, no tree is built.
+Head AsciiHead(std::string_view text) {
+  // Writers begin the text with "; FBX 7.4.0 project file"; a text that holds only part of
+  // that line was cut there.
+  constexpr std::string_view kMark = "; FBX";
+  const bool marked = text.substr(0, kMark.size()) == kMark.substr(0, std::min(text.size(), kMark.size()));
+  Head head;
+  Tokenizer tokens(text);
+  std::string token;
+  int depth = 0;
+  bool headerNext = false, inHeader = false, versionNext = false, sawHeader = false;
+  for (;;) {
+    switch (tokens.Next(token)) {
+      case Tokenizer::End:
+        // The text ends before the header has: an FBX text cut short.
+        head.version = 0;
+        head.cut = !text.empty() && (marked || sawHeader);
+        return head;
+      case Tokenizer::Key:
+        versionNext = inHeader && depth == 1 && token == "FBXVersion";
+        headerNext = depth == 0 && token == "FBXHeaderExtension";
+        sawHeader = sawHeader || headerNext;
+        // The objects come after the header: a text that reaches them without one has none.
+        if (depth == 0 && token == "Objects" && !sawHeader) return head;
+        break;
+      case Tokenizer::Value:
+        if (versionNext) head.version = kestrin::ParseLeadingInt(token);
+        versionNext = false;
+        break;
+      case Tokenizer::Open:
+        inHeader = inHeader || (headerNext && depth == 0);
+        headerNext = versionNext = false;
+        ++depth;
+        break;
+      case Tokenizer::Close:
+        if (depth == 0) {
+          // Braces that do not match: no FBX text, or a damaged one.
+          head.version = 0;
+          head.cut = marked;
+          return head;
+        }
+        headerNext = versionNext = false;
+        if (--depth == 0 && inHeader) return head;
+        break;
+    }
+  }
 }
 
-int FileVersion(std::string_view head) {
-  if (!IsBinary(head)) return AsciiVersion(head);
-  uint32_t version = 0;
-  size_t at = kBinaryHeader - 4;
-  return Get(head, at, head.size(), version) && version <= 100000 ? static_cast<int>(version) : 0;
+constexpr std::string_view kBinaryHead("Kaydara FBX Binary  \0\x1a\0", 23);
+
+}  // namespace
+
+Head FileHead(std::string_view data) {
+  if (IsBinary(data)) {
+    uint32_t version = 0;
+    size_t at = kBinaryHeader - 4;
+    Get(data, at, data.size(), version);
+    return {version <= 100000 ? static_cast<int>(version) : 0, false};
+  }
+  // A binary head cut before its version.
+  if (!data.empty() && data.size() < kBinaryHeader &&
+      data.substr(0, kBinaryHead.size()) == kBinaryHead.substr(0, std::min(data.size(), kBinaryHead.size())))
+    return {0, true};
+  return AsciiHead(data);
 }
+
+int AsciiVersion(std::string_view text) { return IsBinary(text) ? 0 : AsciiHead(text).version; }
+
+int FileVersion(std::string_view head) { return FileHead(head).version; }
 
 std::vector<double> Numbers(const Node* node) {
   if (!node) return {};

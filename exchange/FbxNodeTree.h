@@ -30,6 +30,16 @@ bool IsBinary(std::string_view data);
 // match, records that do not fit, arrays that cannot be inflated).
 bool Parse(std::string_view data, Node& root);
 
+// What the head of a file says: its version (6100 for 6.1), 0 when it has none; and whether
+// the data end inside the head of an FBX file (a binary head before its version, a text inside
+// its header or before it), so that the file was cut short rather than being no FBX file.
+struct Head {
+  int version = 0;
+  bool cut = false;
+};
+// The head of a whole file, binary or ASCII. The text form's header is found wherever it is.
+Head FileHead(std::string_view data);
+
 // The FBXVersion of a text's head (6100 for 6.1), or 0 when the text is binary or has none.
 int AsciiVersion(std::string_view text);
 // The version of a file from its head, binary or ASCII; 0 when it has none.

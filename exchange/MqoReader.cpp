@@ -329,8 +329,9 @@ void LoaderMQO::ReadMaterialLine(CMaterial& material) {
       case MaterialKey::Specular: material.m_specular = t.GetTokenAsFloat(v); break;
       case MaterialKey::Power: material.m_power = t.GetTokenAsFloat(v); break;
       case MaterialKey::Texture:
+        // Loaded once the whole file has been read (ImportMqoStream): a file that fails later
+        // must not show texture messages for materials it never adds.
         material.SetTextureName(t.GetToken(v));
-        material.LoadTexture();
         break;
       case MaterialKey::AlphaPlane: material.m_alphaPlaneName = t.GetToken(v); break;
       case MaterialKey::Bump: material.m_bumpName = t.GetToken(v); break;
@@ -584,6 +585,10 @@ int ImportMqoStream(CCentigrade& scene, std::FILE* file) {
     code = loader.Load();
   }
   if (code != MQO_OK) return code;
+  // Textures are loaded before anything is added, so that running out of memory while
+  // decoding one still leaves the scene as it was.
+  for (CMaterial& material : read.m_materials)
+    if (!material.m_textureName.empty()) material.LoadTexture();
   const size_t modelsBefore = scene.m_models.size();
   try {
     AppendImported(scene, read);

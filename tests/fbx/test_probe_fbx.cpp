@@ -45,10 +45,11 @@ TEST(ProbeFbx, InfoAndConvert) {
       << back;
   EXPECT_NE(back.find("\"faces\": {\"2\": 0, \"3\": 12, \"4\": 0}"), std::string::npos) << back;
 
-  // A file the reader refuses: the reason, and no output file from it.
+  // A file the reader refuses (a binary head cut before its version: damaged): the reason, and
+  // no output file from it.
   const std::string bad = folder / "bad.fbx";
   fbx_fixtures::WriteBytes(bad, std::string("Kaydara FBX Binary  \0\x1a\0", 23));
-  EXPECT_EQ(Shell(probe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -3, \"error\": ", 0), 0u);
+  EXPECT_EQ(Shell(probe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -2, \"error\": ", 0), 0u);
   EXPECT_EQ(Shell(probe + " convert '" + bad + "' '" + (folder / "x.fbx") + "' 2>/dev/null").rfind("failed", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(folder / "x.fbx"));
   // A write into a missing folder fails with a message.

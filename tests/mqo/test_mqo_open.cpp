@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include "MqoFixtures.h"
+#include "image/DibStream.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
+#include "support/ImageFixtures.h"
 
 namespace {
 
@@ -63,11 +65,15 @@ TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
     int code;
     const char* reason;  // what the message says was wrong
   } cases[] = {
+      // Materials whose textures are missing, read before the failure: the failure is the one
+      // message, no texture message comes first for a material that is never added.
       {"cut.mqo",
-       "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 1 {\n\"m\"\n}\nObject \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n"
-       "\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n",
+       "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 1 {\n\"m\" tex(\"medaka.jpg\")\n}\nObject \"a\" {\n"
+       "\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2)\n",
        MQO_ERR_EOF, "チャンクの途中でファイルが終わっています"},
-      {"bad face.mqo", "Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n\tface 1 {\n\t\t3 (0 1 2)\n\t}\n}\n",
+      {"bad face.mqo",
+       "Metasequoia Document\nFormat Text Ver 1.0\nMaterial 2 {\n\"m\" tex(\"medaka.jpg\")\n\"n\" tex(\"n.bmp\")\n}\n"
+       "Object \"a\" {\n\tface 1 {\n\t\t3 (0 1 2)\n\t}\n}\n",
        MQO_ERR_SYNTAX, "書式に誤りがあります"},
       {"old.mqo", "Metasequoia Document\nFormat Text Ver 0.5\n", MQO_ERR_VERSION, "対応していない形式かバージョンです"},
       {"other.mqo", "hello\n", MQO_ERR_NOT_MQO, "Metasequoiaのファイルではありません"},
@@ -120,6 +126,46 @@ TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
   EXPECT_EQ(scene.m_models.size(), 2u);
   EXPECT_TRUE(scene.m_steps.empty());
   EXPECT_TRUE(host.messages.empty());
+  std::filesystem::remove_all(folder);
+}
+
+// Textures are loaded once the whole file has been read: a texture beside the file is decoded,
+// a missing one says so once, and both materials come in.
+TEST(MqoOpen, TexturesOfAWholeFileAreLoaded) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrin_open_tex_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  fixtures::BmpSpec bmp;
+  bmp.pixels = {0x10, 0x20, 0x30, 0};  // one pixel, its row padded to four bytes
+  const std::string image = (folder / "wood.bmp").string();
+  ASSERT_TRUE(fixtures::WriteFile(image, fixtures::MakeBmp(bmp)));
+  const std::string path = (folder / "textured.mqo").string();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(("Metasequoia Document\nFormat Text Ver 1.0\nMaterial 2 {\n\"wood\" tex(\"" + image +
+                "\")\n\"gone\" tex(\"medaka.jpg\")\n}\nObject \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n"
+                "\t\t0 1 0\n\t}\n\tface 1 {\n\t\t3 V(0 1 2) M(1)\n\t}\n}\nEof\n")
+                   .c_str(),
+               f);
+    std::fclose(f);
+  }
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  CCentigrade scene;
+  StepLog log(scene);
+  fixtures::FakeStepList list;
+  log.m_list = &list;
+  log.StartNewDocument(true);
+  EXPECT_TRUE(OpenMqoFile(scene, log, path, true).Succeeded());
+  ASSERT_EQ(scene.m_materials.size(), 3u);
+  const CMaterial& wood = scene.m_materials[1];
+  ASSERT_TRUE(wood.m_image);
+  EXPECT_EQ(wood.m_image->GetWidth(), 1);
+  EXPECT_EQ(scene.m_materials[2].m_textureName, "medaka.jpg");
+  EXPECT_FALSE(scene.m_materials[2].m_image && scene.m_materials[2].m_image->GetWidth() > 0);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\nmedaka.jpg");
+  EXPECT_EQ(scene.m_steps.size(), 2u);
   std::filesystem::remove_all(folder);
 }
 
