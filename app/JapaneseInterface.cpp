@@ -37,7 +37,9 @@ class JapaneseFileColumns : public QIdentityProxyModel {
       const QModelIndex source = mapToSource(index);
       if (index.column() == kTypeColumn && files->isDir(source)) return QString::fromUtf8("フォルダー");
       if (index.column() == kTypeColumn) {
-        const auto name = m_typeNames.constFind(QFileInfo(files->fileName(source)).suffix().toLower());
+        // The name is in the first column; this column's display text is the type.
+        const QString file = files->fileName(source.siblingAtColumn(0));
+        const auto name = m_typeNames.constFind(QFileInfo(file).suffix().toLower());
         if (name != m_typeNames.constEnd()) return *name;
       }
       if (index.column() == kDateColumn) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);

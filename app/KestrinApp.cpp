@@ -16,10 +16,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <clocale>
 #include <new>
 
 #include "app/JapaneseInterface.h"
+#include "app/ScreenFit.h"
 #include "app/ToolIcons.h"
 #include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
@@ -243,7 +245,7 @@ std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, con
 // ---- About and help ----
 
 void ShowAboutDialog(QWidget* parent) {
-  QDialog dialog(parent);
+  QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   dialog.setObjectName(QStringLiteral("aboutBox"));
   dialog.setWindowTitle(QString::fromUtf8("バージョン情報 Kestrin"));
   // Its template: 252 x 77 dialog units of its 9-point Gothic, the picture, the text and OK at
@@ -260,7 +262,7 @@ void ShowAboutDialog(QWidget* parent) {
   ok->setGeometry(units.Rect(195, 56, 50, 14));
   ok->setDefault(true);
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  dialog.setFixedSize(units.X(252), units.Y(77));
+  dialog.setFixedSize(std::max(units.X(252), screenfit::WidthForTitle(&dialog)), units.Y(77));
   dialog.exec();
 }
 

@@ -54,7 +54,10 @@ class WrappedLineDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-CListDialog::CListDialog(StepLog& log, QWidget* parent) : QDialog(parent, Qt::Tool), m_log(log) {
+CListDialog::CListDialog(StepLog& log, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_log(log) {
+  // A tool window with its caption and close box only.
   setWindowTitle(QString::fromUtf8("作業工程(ダブルクリックで工程削除)"));
   setModal(false);
   // The window's template: 126 x 157 dialog units of its 12-point Gothic, the list 5 units in
@@ -73,7 +76,8 @@ CListDialog::CListDialog(StepLog& log, QWidget* parent) : QDialog(parent, Qt::To
   const int marginX = units.X(kListMarginDlu), marginY = units.Y(kListMarginDlu);
   layout->setContentsMargins(marginX, marginY, marginX, marginY);
   layout->addWidget(m_list);
-  resize(units.X(kWidthDlu), units.Y(kHeightDlu));
+  // As wide as its template, or as its caption needs where that is wider.
+  resize(std::max(units.X(kWidthDlu), screenfit::WidthForTitle(this)), units.Y(kHeightDlu));
   // The first show puts it where the owner says; from then on it stays where the user moves it,
   // on the screen.
   screenfit::KeepOnScreenWhenFramed(this);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -50,6 +52,12 @@ QRect AvailableArea(const QWidget* window) {
   const QScreen* screen = window ? window->screen() : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect();
+}
+
+int WidthForTitle(const QWidget* window) {
+  const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+  // An icon, up to three buttons and the frame's edges, each about a title bar's height.
+  return metrics.horizontalAdvance(window->windowTitle()) + 4 * (metrics.height() + 8);
 }
 
 namespace {

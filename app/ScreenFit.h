@@ -25,6 +25,10 @@ QMargins FrameMargins(const QWidget* window);
 // The free area (without panels and docks) of the screen that `window` is on.
 QRect AvailableArea(const QWidget* window);
 
+// The width at which the window manager shows the whole title of `window` beside its icon and
+// buttons (the title's width in the desktop's title font, and room for the rest).
+int WidthForTitle(const QWidget* window);
+
 // Once the window manager has framed `window` (at its first exposure after being shown),
 // moves and shrinks it so that all of it, frame included, lies on its screen's free area. A
 // maximised or full-screen window is the window manager's to place.
