@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QToolButton>
+#include <cstdlib>
 
 namespace fixtures {
 
@@ -100,15 +101,21 @@ inline QString CutOff(QWidget* w) {
   return {};
 }
 
-// What a group box draws (its frame and caption), as the screen shows it: opaque pixels of
-// an image of the group alone, at the window's pixel density.
-inline QImage GroupInk(QGroupBox* group) {
+// What a group box draws (its frame and caption) as the screen shows it, on its background,
+// at the window's pixel density.
+inline QImage GroupPicture(QGroupBox* group) {
   const qreal ratio = group->devicePixelRatioF();
-  QImage image(group->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  QImage image(group->size() * ratio, QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
-  image.fill(Qt::transparent);
-  group->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+  group->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
   return image;
+}
+
+// A pixel that stands out from the background: a frame line, a caption's stroke.
+inline bool Ink(QRgb pixel, QRgb background) {
+  return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+             std::abs(qBlue(pixel) - qBlue(background)) >
+         24;
 }
 
 // Where a control shows its caption, in its parent's coordinates: a label's text, a radio's
@@ -133,14 +140,15 @@ inline QString OnAGroupsFrame(QWidget* w) {
     // One pixel around the caption must stay free as well.
     const QRect area = CaptionArea(w).adjusted(-1, -1, 1, 1);
     if (!group->geometry().intersects(area)) continue;
-    const QImage ink = GroupInk(group);
-    const qreal ratio = ink.devicePixelRatio();
+    const QImage picture = GroupPicture(group);
+    const QRgb background = group->palette().color(group->backgroundRole()).rgb();
+    const qreal ratio = picture.devicePixelRatio();
     const QRect local = area.translated(-group->pos()).intersected(group->rect());
     const QRect pixels(QPoint(int(local.left() * ratio), int(local.top() * ratio)),
                        QPoint(int((local.right() + 1) * ratio) - 1, int((local.bottom() + 1) * ratio) - 1));
     for (int y = pixels.top(); y <= pixels.bottom(); ++y)
       for (int x = pixels.left(); x <= pixels.right(); ++x)
-        if (qAlpha(ink.pixel(x, y)) > 64)
+        if (Ink(picture.pixel(x, y), background))
           return QString("touches the frame of group \"%1\" at (%2, %3)")
               .arg(group->title())
               .arg(group->x() + x / ratio)
