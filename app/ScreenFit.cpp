@@ -56,8 +56,8 @@ QRect AvailableArea(const QWidget* window) {
 
 int WidthForTitle(const QWidget* window) {
   const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-  // An icon, up to three buttons and the frame's edges, each about a title bar's height.
-  return metrics.horizontalAdvance(window->windowTitle()) + 4 * (metrics.height() + 8);
+  // An icon and a few buttons beside the title, each about a title bar's height.
+  return metrics.horizontalAdvance(window->windowTitle()) + 3 * (metrics.height() + 4);
 }
 
 namespace {
