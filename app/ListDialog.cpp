@@ -76,8 +76,7 @@ CListDialog::CListDialog(StepLog& log, QWidget* parent)
   const int marginX = units.X(kListMarginDlu), marginY = units.Y(kListMarginDlu);
   layout->setContentsMargins(marginX, marginY, marginX, marginY);
   layout->addWidget(m_list);
-  // As wide as its template, or as its caption needs where that is wider.
-  resize(std::max(units.X(kWidthDlu), screenfit::WidthForTitle(this)), units.Y(kHeightDlu));
+  resize(units.X(kWidthDlu), units.Y(kHeightDlu));
   // The first show puts it where the owner says; from then on it stays where the user moves it,
   // on the screen.
   screenfit::KeepOnScreenWhenFramed(this);

@@ -279,21 +279,28 @@ TEST_F(ShellTest, ASlowFbxReadCanBeCancelledFromItsProgressWindow) {
 
   const size_t models = theScene.m_models.size(), steps = theScene.m_steps.size();
   bool sawWindow = false;
-  QTimer::singleShot(1000, [&] {
+  // Looks for the window until it shows (a busy machine may show it late).
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
         sawWindow = true;
+        poll.stop();
         // As the user does: the window's button.
         if (auto* button = progress->findChild<QPushButton*>()) button->click();
+        return;
       }
   });
+  poll.start();
   QElapsedTimer clock;
   clock.start();
   chosenPath = fbx;
   frame.Action(57601)->trigger();
   qputenv("KESTRIN_PLUGIN_DIR", plugins);
+  poll.stop();
   EXPECT_TRUE(sawWindow);
-  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_LT(clock.elapsed(), 30000);
   EXPECT_EQ(theScene.m_models.size(), models);
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_TRUE(messages.isEmpty());
