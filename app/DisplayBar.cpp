@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolTip>
 
 #include "app/panels/PanelKit.h"
@@ -34,22 +35,57 @@ const SwitchControl kSwitches[] = {
     {display::Switch::Grid, "グリッド", 72, 27},
 };
 
+// Room between a caption and its button's edges, on each side.
+constexpr int kCaptionRoom = 3;
+
+// Left to right at the template's places, each control as wide as its caption needs at the
+// least; a control made wider pushes the ones after it to the right.
+class BarLayout {
+ public:
+  explicit BarLayout(const panelkit::DialogUnits& units) : m_units(units) {}
+
+  void Place(QWidget* control, int x, int y, int w, int h) {
+    QRect rect = m_units.Rect(x, y, w, h).translated(m_shift, 0);
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+      button->setGeometry(rect);
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const int edges =
+          rect.width() - button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+      const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kCaptionRoom + edges;
+      if (needed > rect.width()) {
+        m_shift += needed - rect.width();
+        rect.setWidth(needed);
+      }
+    }
+    control->setGeometry(rect);
+  }
+
+ private:
+  const panelkit::DialogUnits& m_units;
+  int m_shift = 0;
+};
+
 }  // namespace
 
 CDisplayView::CDisplayView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("displayBar"));
   panelkit::FormBuilder form(this);
+  BarLayout layout(form.Units());
   for (const SwitchControl& control : kSwitches) {
     QPushButton* button = form.Button(control.x, 3, control.width, 12, control.text);
+    layout.Place(button, control.x, 3, control.width, 12);
     button->setCheckable(true);
     m_switches[static_cast<size_t>(control.which)] = button;
     const display::Switch which = control.which;
     connect(button, &QPushButton::clicked, this, [this, which] { OnCheck(which); });
   }
   m_cameraReset = form.Button(109, 3, 50, 12, "カメラリセット");
+  layout.Place(m_cameraReset, 109, 3, 50, 12);
   connect(m_cameraReset, &QPushButton::clicked, this, &CDisplayView::OnCameraReset);
   m_viewAngle = new CViewAngleTrackBar(this);
-  m_viewAngle->setGeometry(form.Units().Rect(162, 3, 120, 12));
+  layout.Place(m_viewAngle, 162, 3, 120, 12);
   connect(m_viewAngle, &CViewAngleTrackBar::releasedCapture, this, &CDisplayView::OnReleasedCaptureViewAngle);
   setMinimumHeight(0);
   OnInitialUpdate();

@@ -26,14 +26,21 @@
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 
+// The all-formats entry lists its patterns apart with spaces, the only separator Qt's dialog reads.
 const char* const kOpenFilter =
-    "全ての形式 (*.velmar *.fbx *.mqo);;Velmarファイル (*.velmar);;Autodesk FBXファイル (*.fbx);;"
-    "Metasequoiaファイル (*.mqo)";
-const char* const kSaveFilter = "Velmarファイル (*.velmar);;Autodesk FBXファイル (*.fbx);;Metasequoiaファイル (*.mqo)";
+    "全ての形式(*.velmar *.fbx *.mqo);;Velmarファイル(*.velmar);;Autodesk FBXファイル(*.fbx);;"
+    "Metasequoiaファイル(*.mqo)";
+const char* const kSaveFilter = "Velmarファイル(*.velmar);;Autodesk FBXファイル(*.fbx);;Metasequoiaファイル(*.mqo)";
 
 namespace {
 
 const char* const kUntitled = "無題";
+
+// The folder that the file commands or a file dialog of this run went to last.
+QString& LastFolder() {
+  static QString folder;
+  return folder;
+}
 const char* const kAppTitle = " - VelmarKestrin 1.0";
 
 // The suffix each save filter writes, by the filter's number.
@@ -131,11 +138,12 @@ ShellPrompts DefaultShellPrompts() {
   };
   prompts.fileName = [](QWidget* parent, bool save, const QString& filter, int* filterIndex) {
     QFileDialog dialog(parent);
-    UseJapaneseDialog(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = filter.split(QStringLiteral(";;"));
     dialog.setNameFilters(filters);
+    UseJapaneseDialog(dialog);
+    if (const QString folder = FileDialogFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
     dialog.setDefaultSuffix(QStringLiteral("velmar"));
     if (save) {
       // The chosen filter decides the suffix a bare name gets.
@@ -143,7 +151,10 @@ ShellPrompts DefaultShellPrompts() {
         dialog.setDefaultSuffix(SaveSuffix(static_cast<int>(filters.indexOf(chosen)) + 1));
       });
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Where the user went, also when cancelling, is where the next dialog starts.
+    LastFolder() = dialog.directory().absolutePath();
+    if (!accepted || dialog.selectedFiles().isEmpty()) return QString();
     if (filterIndex) *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().first();
   };
@@ -155,6 +166,13 @@ QString GetModuleDirectory() { return QCoreApplication::applicationDirPath() + Q
 void SetCurrentDirectoryToFile(const QString& path) {
   const QFileInfo info(path);
   QDir::setCurrent(info.absolutePath());
+  LastFolder() = info.absolutePath();
+}
+
+QString FileDialogFolder() {
+  if (CMainFrame* frame = CMainFrame::Instance(); frame && !frame->Document().PathName().isEmpty())
+    return QFileInfo(frame->Document().PathName()).absolutePath();
+  return LastFolder();
 }
 
 FileKind FileKindOf(const QString& path) {

@@ -36,6 +36,9 @@ extern const char* const kSaveFilter;
 QString GetModuleDirectory();
 // Makes the folder of `path` the current directory (relative texture names are found there).
 void SetCurrentDirectoryToFile(const QString& path);
+// Where a file dialog starts: the current document's folder, else the folder that the file
+// commands or a file dialog of this run went to last; empty before either.
+QString FileDialogFolder();
 // The kind of file a path names, by its extension ignoring case.
 enum class FileKind { Own, Fbx, Mqo, Other };
 FileKind FileKindOf(const QString& path);

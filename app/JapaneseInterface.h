@@ -13,5 +13,6 @@ bool InstallJapaneseInterface(QApplication& app);
 QString JapaneseCatalogueFile();
 
 // Dialogs of the platform's desktop would speak the desktop's language: the program uses Qt's
-// own file and colour dialogs, which speak Japanese.
+// own file and colour dialogs, which speak Japanese. Call it after the dialog's name filters are
+// set: the files they name are shown with the filters' names as their type.
 void UseJapaneseDialog(QFileDialog& dialog);

@@ -4,9 +4,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
@@ -14,11 +16,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <clocale>
 #include <new>
 
 #include "app/JapaneseInterface.h"
+#include "app/ScreenFit.h"
 #include "app/ToolIcons.h"
+#include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 
@@ -33,7 +38,13 @@ const char* const kRecentGroup = "Recent File List";
 
 QSettings Settings() { return QSettings(QString::fromLatin1(kOrganization), QString::fromLatin1(kApplication)); }
 
-bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
+// Writes `bytes` to `path` unless it already holds them; `changed` tells whether it wrote.
+bool WriteWhole(const QString& path, const QByteArray& bytes, bool* changed, QString* error) {
+  {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+      return true;
+  }
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
     if (error) *error = QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
     return false;
@@ -43,7 +54,21 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
     if (error) *error = file.errorString();
     return false;
   }
+  if (changed) *changed = true;
   return true;
+}
+
+QByteArray ResourceBytes(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs a database tool of the desktop on `folder` without waiting for it; a desktop without
+// the tool is no error. Never through a shell: the folder is one argument whatever it holds.
+void RunDesktopTool(const QString& tool, const QString& folder) {
+  const QString program = QStandardPaths::findExecutable(tool);
+  if (program.isEmpty()) return;
+  QProcess::startDetached(program, {folder});
 }
 
 QString DesktopExecQuoted(const QString& executable) {
@@ -111,33 +136,65 @@ QString DataHome() {
   return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
-bool RegisterShellFileTypes(const QString& dataHome, const QString& executable, QString* error) {
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+bool RegisterShellFileTypes(const QString& dataHome, const QString& executable, QString* error,
+                            RegistrationChanges* changes) {
   const QString id = QString::fromLatin1(kAppId);
   const QString mime = QString::fromLatin1(kDocumentMimeType);
+  // The window's class (the application's name) ties its windows to this launcher.
   const QString desktop = QStringLiteral(
                               "[Desktop Entry]\n"
                               "Type=Application\n"
-                              "Name=Kestrin\n"
-                              "GenericName=VelmarKestrin 1.0\n"
+                              "Name=VelmarKestrin\n"
+                              "Name[ja]=VelmarKestrin 3Dモデラー\n"
+                              "GenericName=3D Modeller\n"
+                              "GenericName[ja]=3Dモデラー\n"
+                              "Comment=Build polygon models step by step, every step kept as an instruction\n"
+                              "Comment[ja]=作業工程を記録しながらポリゴンモデルを作ります\n"
+                              "Icon=%3\n"
                               "Exec=%1 %f\n"
                               "MimeType=%2;\n"
-                              "Categories=Graphics;3DGraphics;\n"
+                              "Categories=Graphics;3DGraphics;Education;\n"
+                              "StartupWMClass=%4\n"
                               "Terminal=false\n")
-                              .arg(DesktopExecQuoted(executable), mime);
+                              .arg(DesktopExecQuoted(executable), mime, id, QString::fromLatin1(kApplication));
   const QString mimeXml = QStringLiteral(
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                               "  <mime-type type=\"%1\">\n"
-                              "    <comment>Velmar.Document</comment>\n"
+                              "    <comment>Velmar document</comment>\n"
+                              "    <comment xml:lang=\"ja\">Velmarファイル</comment>\n"
+                              "    <icon name=\"%2\"/>\n"
                               "    <glob pattern=\"*.velmar\"/>\n"
                               "  </mime-type>\n"
                               "</mime-info>\n")
-                              .arg(mime);
-  // Each start writes both files whole, so a second start leaves exactly what the first did.
-  return WriteWhole(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"), desktop.toUtf8(),
-                    error) &&
-         WriteWhole(dataHome + QStringLiteral("/mime/packages/") + id + QStringLiteral(".xml"), mimeXml.toUtf8(),
-                    error);
+                              .arg(mime, id);
+  RegistrationChanges changed;
+  // Each start writes every file whole, so a second start leaves exactly what the first did.
+  const QString icons = dataHome + QStringLiteral("/icons/hicolor/");
+  bool ok = WriteWhole(icons + QStringLiteral("scalable/apps/") + id + QStringLiteral(".svg"),
+                       ResourceBytes(QStringLiteral(":/icons/kestrin.svg")), &changed.icons, error);
+  for (int size : kIconSizes)
+    ok = ok && WriteWhole(icons + QStringLiteral("%1x%1/apps/").arg(size) + id + QStringLiteral(".png"),
+                          ResourceBytes(QStringLiteral(":/icons/kestrin-%1.png").arg(size)), &changed.icons, error);
+  ok = ok && WriteWhole(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"),
+                        desktop.toUtf8(), &changed.launcher, error);
+  ok = ok && WriteWhole(dataHome + QStringLiteral("/mime/packages/") + id + QStringLiteral(".xml"), mimeXml.toUtf8(),
+                        &changed.mimeType, error);
+  if (changes) *changes = changed;
+  return ok;
+}
+
+void UpdateDesktopDatabases(const QString& dataHome, const RegistrationChanges& changes) {
+  // The desktop reads its caches, not the files above: they are rebuilt when a file changed or
+  // a cache is missing, so that .velmar files are known at once.
+  const QString mime = dataHome + QStringLiteral("/mime");
+  if (changes.mimeType || !QFileInfo::exists(mime + QStringLiteral("/mime.cache")))
+    RunDesktopTool(QStringLiteral("update-mime-database"), mime);
+  const QString applications = dataHome + QStringLiteral("/applications");
+  if (changes.launcher || !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
+    RunDesktopTool(QStringLiteral("update-desktop-database"), applications);
 }
 
 // ---- command line ----
@@ -170,7 +227,7 @@ std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, con
   const bool print = info.kind == CommandLineInfo::FilePrint;
   // The 3D view sets up its GL context, which starts the scene afresh, when the window is
   // first shown: that has to happen before the first document is read into the scene.
-  if (!print) frame->show();
+  if (!print) frame->ShowOnScreen();
   if (info.kind != CommandLineInfo::FileNew && FileKindOf(info.fileName) == FileKind::Own) {
     // The document named on the command line is the first document; one that cannot be
     // read ends the program (the user has been told why).
@@ -188,23 +245,24 @@ std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, con
 // ---- About and help ----
 
 void ShowAboutDialog(QWidget* parent) {
-  QDialog dialog(parent);
+  QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog.setObjectName(QStringLiteral("aboutBox"));
   dialog.setWindowTitle(QString::fromUtf8("バージョン情報 Kestrin"));
-  auto* icon = new QLabel;
+  // Its template: 252 x 77 dialog units of its 9-point Gothic, the picture, the text and OK at
+  // their places; a text longer than its place gets the room it needs.
+  dialog.setFont(panelkit::GothicFont(9));
+  const panelkit::DialogUnits units(dialog.font());
+  auto* icon = new QLabel(&dialog);
   icon->setPixmap(MakeApplicationIcon().pixmap(32, 32));
-  auto* text = new QLabel(QStringLiteral("VelmarKestrin Version 1.0"));
-  auto* ok = new QPushButton(QStringLiteral("OK"));
+  icon->setGeometry(units.X(14), units.Y(14), 32, 32);
+  auto* text = new QLabel(QStringLiteral("VelmarKestrin Version 1.0"), &dialog);
+  text->setGeometry(units.Rect(42, 14, 114, 8));
+  text->resize(text->size().expandedTo(text->sizeHint()));
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setGeometry(units.Rect(195, 56, 50, 14));
   ok->setDefault(true);
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  auto* row = new QHBoxLayout;
-  row->addWidget(icon, 0, Qt::AlignTop);
-  row->addWidget(text, 1, Qt::AlignTop);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addLayout(row);
-  layout->addLayout(buttons);
+  dialog.setFixedSize(std::max(units.X(252), screenfit::WidthForTitle(&dialog)), units.Y(77));
   dialog.exec();
 }
 
@@ -260,7 +318,10 @@ bool CKestrinApp::notify(QObject* receiver, QEvent* event) {
 
 bool CKestrinApp::InitInstance() {
   QString error;
-  if (!RegisterShellFileTypes(DataHome(), applicationFilePath(), &error))
+  RegistrationChanges changes;
+  if (RegisterShellFileTypes(DataHome(), applicationFilePath(), &error, &changes))
+    UpdateDesktopDatabases(DataHome(), changes);
+  else
     qWarning().noquote() << "Kestrin: the document type was not registered:" << error;
   const CommandLineInfo info = ParseCommandLine(arguments().mid(1));
   m_frame = ProcessShellCommand(info);

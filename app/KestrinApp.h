@@ -37,9 +37,19 @@ class CRecentFileList : public QObject {
 // The program's list.
 CRecentFileList& RecentFiles();
 
-// Writes the desktop entry and the MIME type of documents under `dataHome` (the folder that
-// $XDG_DATA_HOME names), replacing what an earlier start wrote. False with a reason on failure.
-bool RegisterShellFileTypes(const QString& dataHome, const QString& executable, QString* error = nullptr);
+// Which files of the registration a start wrote anew.
+struct RegistrationChanges {
+  bool icons = false, launcher = false, mimeType = false;
+};
+// Writes the program's icon, its launcher and the MIME type of documents under `dataHome` (the
+// folder that $XDG_DATA_HOME names), replacing what an earlier start wrote; a file that already
+// holds the same bytes is left alone. False with a reason on failure.
+bool RegisterShellFileTypes(const QString& dataHome, const QString& executable, QString* error = nullptr,
+                            RegistrationChanges* changes = nullptr);
+// Has the desktop's MIME and launcher databases under `dataHome` rebuilt (update-mime-database,
+// update-desktop-database, without waiting) where a file changed or a database is missing. A
+// desktop without these tools is left as it is.
+void UpdateDesktopDatabases(const QString& dataHome, const RegistrationChanges& changes);
 // $XDG_DATA_HOME, or ~/.local/share.
 QString DataHome();
 

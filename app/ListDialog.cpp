@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/ScreenFit.h"
 #include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
 
@@ -53,7 +54,10 @@ class WrappedLineDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-CListDialog::CListDialog(StepLog& log, QWidget* parent) : QDialog(parent, Qt::Tool), m_log(log) {
+CListDialog::CListDialog(StepLog& log, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_log(log) {
+  // A tool window with its caption and close box only.
   setWindowTitle(QString::fromUtf8("作業工程(ダブルクリックで工程削除)"));
   setModal(false);
   // The window's template: 126 x 157 dialog units of its 12-point Gothic, the list 5 units in
@@ -73,7 +77,9 @@ CListDialog::CListDialog(StepLog& log, QWidget* parent) : QDialog(parent, Qt::To
   layout->setContentsMargins(marginX, marginY, marginX, marginY);
   layout->addWidget(m_list);
   resize(units.X(kWidthDlu), units.Y(kHeightDlu));
-  move(100, 100);
+  // The first show puts it where the owner says; from then on it stays where the user moves it,
+  // on the screen.
+  screenfit::KeepOnScreenWhenFramed(this);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &CListDialog::OnDoubleClicked);
 }
 
@@ -98,6 +104,14 @@ void CListDialog::ResetContent() { m_list->clear(); }
 int CListDialog::LineCount() const { return m_list->count(); }
 
 void CListDialog::showEvent(QShowEvent* event) {
+  // Placed before the window is mapped, so that it appears where it belongs.
+  if (!m_placed && m_place) {
+    m_placed = true;
+    const QMargins frame = screenfit::FrameMargins(this);
+    const QRect outer = m_place(size().grownBy(frame));
+    resize(outer.size().shrunkBy(frame));
+    move(outer.topLeft());
+  }
   QDialog::showEvent(event);
   emit visibilityChanged(true);
 }

@@ -2,6 +2,7 @@
 // The work-step list: a small tool window beside the main window, one line per step; a
 // double-click on a line takes that step out of the lesson.
 #include <QDialog>
+#include <functional>
 
 #include "scene/StepLog.h"
 
@@ -24,6 +25,10 @@ class CListDialog : public QDialog, public StepListWindow {
 
   QListWidget* List() const { return m_list; }
 
+  // Where the window's outer rectangle goes, given its outer size, when it is first shown
+  // (the owner knows its template's place); unset, the window manager places it.
+  void SetPlacement(std::function<QRect(const QSize& outer)> place) { m_place = std::move(place); }
+
  signals:
   // The window was shown or hidden (the frame refreshes the check mark of its command).
   void visibilityChanged(bool shown);
@@ -39,4 +44,6 @@ class CListDialog : public QDialog, public StepListWindow {
 
   StepLog& m_log;
   QListWidget* m_list;
+  std::function<QRect(const QSize& outer)> m_place;
+  bool m_placed = false;
 };

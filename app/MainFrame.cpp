@@ -27,6 +27,7 @@
 #include "app/ModelList.h"
 #include "app/PanelFactory.h"
 #include "app/PropertyView.h"
+#include "app/ScreenFit.h"
 #include "app/Splitters.h"
 #include "app/ToolCommands.h"
 #include "app/ToolIcons.h"
@@ -48,6 +49,8 @@ constexpr int kCaptionPadding = 3;
 const int kMainToolBar[] = {57600, 57601, 57603, kSeparator, 57643, kSeparator, 57635, 57634, 57637, kSeparator,
                             32788, 32782, 32785, kSeparator, 32772, kSeparator, 32827, kSeparator, 57664};
 const int kToolsToolBarSeparators[] = {2, 6, 13, 15, 27};
+// Where the work-step list's template puts it, in its dialog units.
+constexpr int kListDialogXDlu = 100, kListDialogYDlu = 100;
 
 // Panels are created in this order, so their view ids (from 1) follow it.
 const int kPanelCreationOrder[kPanelCount] = {0, 7, 6, 5, 3, 4, 1, 2, 8, 9, 10, 11, 12,
@@ -113,6 +116,7 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   if (wanted > width()) resize(screen ? std::min(wanted, screen->availableGeometry().width()) : wanted, height());
   // The list window comes after the layout: steps are recorded from here on.
   m_pListDialog = new CListDialog(theStepLog, this);
+  m_pListDialog->SetPlacement([this](const QSize& outer) { return ListDialogPlace(outer); });
   m_pListDialog->hide();
   theStepLog.m_list = m_pListDialog;
   connect(m_pListDialog, &CListDialog::visibilityChanged, this, [this] { UpdateCommandUI(); });
@@ -463,6 +467,7 @@ void CMainFrame::CreateActions() {
 }
 
 void CMainFrame::CreateMenus() {
+  menuBar()->setContextMenuPolicy(Qt::PreventContextMenu);
   QMenu* file = menuBar()->addMenu(QString::fromUtf8("ファイル(&F)"));
   for (int id : {57600, 57601, 57603, 57604}) file->addAction(Action(id));
   file->addSeparator();
@@ -529,6 +534,9 @@ void CMainFrame::CreateToolBars() {
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(16, 16));
+    // Always shown: neither a menu nor a right click hides a toolbar.
+    bar->toggleViewAction()->setEnabled(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
     return bar;
   };
   m_wndToolBar = make("toolBar");
@@ -646,6 +654,34 @@ void CMainFrame::FollowCurrentEntries() {
 
 void CMainFrame::MessageBox(const QString& text) {
   if (m_prompts.message) m_prompts.message(this, text);
+}
+
+// ---- placement ----
+
+void CMainFrame::ShowOnScreen() {
+  const QRect area = screenfit::AvailableArea(this);
+  const QSize room = area.size().shrunkBy(screenfit::FrameMargins(this));
+  // Once framed, the window is checked again with the frame the window manager really drew.
+  screenfit::KeepOnScreenWhenFramed(this);
+  if (area.isEmpty() || (width() <= room.width() && height() <= room.height())) {
+    show();
+    return;
+  }
+  resize(size().boundedTo(room));
+  move(area.topLeft());
+  showMaximized();
+}
+
+QRect CMainFrame::ListDialogPlace(const QSize& outer) const {
+  // Dialog units of the list's own font, from the top left of the client area below the menu bar.
+  const panelkit::DialogUnits units(m_pListDialog ? m_pListDialog->font() : font());
+  const int menuBottom = menuBar() && menuBar()->isVisible() ? menuBar()->geometry().bottom() + 1 : 0;
+  const QPoint origin = mapToGlobal(QPoint(0, menuBottom));
+  const QPoint wanted = origin + QPoint(units.X(kListDialogXDlu), units.Y(kListDialogYDlu));
+  int barsBottom = origin.y();
+  for (const QToolBar* bar : {m_wndToolBar, m_wndToolsBar})
+    if (bar && bar->isVisible()) barsBottom = std::max(barsBottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+  return screenfit::PlaceBelow(wanted, outer, screenfit::AvailableArea(this), barsBottom);
 }
 
 // ---- window events ----

@@ -112,6 +112,17 @@ class CMainFrame : public QMainWindow {
   // The frame the program runs, or null.
   static CMainFrame* Instance();
 
+  // Shows the window at its size where that fits the screen's free area with the window
+  // manager's frame; a larger window opens maximised (and fits the screen when restored).
+  void ShowOnScreen();
+  // The outer rectangle of the work-step list of outer size `outer` when it first shows: its
+  // template's place, from the client area below the menu bar, moved onto the screen and
+  // never over the menus or the toolbars.
+  QRect ListDialogPlace(const QSize& outer) const;
+
+  // The toolbars have no menu to hide them: no context menu on the bars.
+  QMenu* createPopupMenu() override { return nullptr; }
+
  signals:
   // Emitted by UpdateAllViews: the lists and the display bar refresh from the scene.
   void documentUpdated();

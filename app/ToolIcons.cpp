@@ -237,15 +237,8 @@ QIcon MakeCommandIcon(int command) {
 }
 
 QIcon MakeApplicationIcon() {
-  QPixmap pixmap(64, 64);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(20, 40, 70), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  // A kestrel's wing over a cube's outline.
-  p.setBrush(QColor(30, 65, 90));
-  p.drawRoundedRect(4, 4, 56, 56, 10, 10);
-  p.setBrush(QColor(220, 140, 60));
-  p.drawPolygon(QPolygonF({{10, 40}, {34, 14}, {54, 22}, {36, 30}, {30, 50}}));
-  return QIcon(pixmap);
+  // A cube being modelled under a kestrel's wing, drawn for each size a desktop asks for.
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/kestrin-%1.png").arg(size));
+  return icon;
 }

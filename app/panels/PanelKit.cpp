@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -233,6 +234,41 @@ class FormRadio : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// A group drawn as the dialog templates' groups are: an etched frame whose top line runs half a
+// text line down, the caption standing on it. The controls placed for such a group then stand
+// clear of its frame (a style that draws the top line below the caption would run it through
+// the first row of radios).
+class FormGroup : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics = fontMetrics();
+    // Lines filled a pixel wide, so that they cover whole pixels at every screen density.
+    const QRect frame = rect().adjusted(0, metrics.height() / 2, 0, 0);
+    const auto outline = [&painter](const QRect& r, const QColor& color) {
+      painter.fillRect(r.left(), r.top(), r.width(), 1, color);
+      painter.fillRect(r.left(), r.bottom(), r.width(), 1, color);
+      painter.fillRect(r.left(), r.top(), 1, r.height(), color);
+      painter.fillRect(r.right(), r.top(), 1, r.height(), color);
+    };
+    outline(frame.adjusted(1, 1, 0, 0), palette().color(QPalette::Light));
+    outline(frame.adjusted(0, 0, -1, -1), palette().color(QPalette::Mid));
+    if (title().isEmpty()) return;
+    const QString caption = title();
+    const QRect captionRect(kCaptionIndent, 0, metrics.horizontalAdvance(caption) + 2 * kCaptionPadding,
+                            metrics.height());
+    painter.fillRect(captionRect, palette().color(QPalette::Window));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(captionRect, Qt::AlignCenter, caption);
+  }
+
+ private:
+  static constexpr int kCaptionIndent = 6, kCaptionPadding = 2;
+};
+
 int AverageLetterWidth(const QFontMetrics& metrics) {
   const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return (width / 26 + 1) / 2;
@@ -276,7 +312,7 @@ QPushButton* FormBuilder::Button(int x, int y, int w, int h, const char* text) {
 }
 
 QGroupBox* FormBuilder::Group(int x, int y, int w, int h, const char* caption) {
-  auto* group = new QGroupBox(QString::fromUtf8(caption), m_form);
+  auto* group = new FormGroup(QString::fromUtf8(caption), m_form);
   group->setGeometry(m_units.Rect(x, y, w, h));
   // Behind the controls that stand on it (siblings, as in a dialog template).
   group->lower();

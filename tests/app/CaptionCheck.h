@@ -1,9 +1,11 @@
 #pragma once
-// Whether a window shows every caption whole: labels, buttons, radios, check boxes and group
-// captions, inside their parents and clear of the frames of the groups they stand on.
+// Whether a window shows every caption whole: labels, buttons, tool buttons, radios, check
+// boxes and group captions, inside their parents and clear of the frames of the groups they
+// stand on.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,8 +14,14 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QToolButton>
+#include <cstdlib>
 
 namespace fixtures {
+
+// Free pixels a caption keeps from its button's edges, on each side: a caption that reaches
+// the edges reads as cut.
+constexpr int kCaptionClearance = 1;
 
 
 inline QString Shown(const QString& text) {
@@ -50,8 +58,10 @@ inline QRect GroupLabel(const QGroupBox* group) {
 inline QString CutOff(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) {
     if (label->text().isEmpty() || label->wordWrap()) return {};
-    if (TextWidth(label, label->text()) > label->contentsRect().width()) return "text wider than the label";
-    if (label->fontMetrics().height() > label->contentsRect().height()) return "text taller than the label";
+    // Line by line where the text has several.
+    const QSize text = label->fontMetrics().size(0, Shown(label->text()));
+    if (text.width() > label->contentsRect().width()) return "text wider than the label";
+    if (text.height() > label->contentsRect().height()) return "text taller than the label";
     return {};
   }
   if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
@@ -60,10 +70,20 @@ inline QString CutOff(QWidget* w) {
     if (w->fontMetrics().height() > w->height()) return "text taller than the button";
     return {};
   }
+  if (auto* button = qobject_cast<QToolButton*>(w)) {
+    // A toolbar button: its caption under its picture, inside the button's frame.
+    if (button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly) return {};
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const int needed = TextWidth(button, button->text()) + 2 * kCaptionClearance;
+    if (needed > button->width() - 2 * frame)
+      return QString("needs %1 pixels, has %2").arg(needed).arg(button->width() - 2 * frame);
+    if (button->sizeHint().height() > button->height()) return "caption below the button";
+    return {};
+  }
   if (auto* button = qobject_cast<QPushButton*>(w)) {
     if (button->text().isEmpty()) return {};
     const QRect contents = ButtonContents(button);
-    const int needed = TextWidth(button, button->text());
+    const int needed = TextWidth(button, button->text()) + 2 * kCaptionClearance;
     if (needed > contents.width())
       return QString("needs %1 pixels, has %2").arg(needed).arg(contents.width());
     if (button->fontMetrics().height() > contents.height()) return "text taller than the button";
@@ -81,18 +101,58 @@ inline QString CutOff(QWidget* w) {
   return {};
 }
 
-// A caption that stands on a group box sits inside its frame or off it altogether (push
-// buttons may lie over a group's top edge: they head it).
+// What a group box draws (its frame and caption) as the screen shows it, on its background,
+// at the window's pixel density.
+inline QImage GroupPicture(QGroupBox* group) {
+  const qreal ratio = group->devicePixelRatioF();
+  QImage image(group->size() * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  group->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  return image;
+}
+
+// A pixel that stands out from the background: a frame line, a caption's stroke.
+inline bool Ink(QRgb pixel, QRgb background) {
+  return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+             std::abs(qBlue(pixel) - qBlue(background)) >
+         24;
+}
+
+// Where a control shows its caption, in its parent's coordinates: a label's text, a radio's
+// or check box's whole rectangle (indicator and text, all of it clickable).
+inline QRect CaptionArea(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    const QSize text = label->fontMetrics().size(0, Shown(label->text()));
+    return QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, label->contentsRect())
+        .translated(label->pos());
+  }
+  return w->geometry();
+}
+
+// A caption that stands on a group box keeps clear of its frame line and its caption: not one
+// pixel the group draws lies under the caption or next to it (push buttons may lie over a
+// group's top edge: they head it).
 inline QString OnAGroupsFrame(QWidget* w) {
   if (!qobject_cast<QLabel*>(w) && !qobject_cast<QRadioButton*>(w) && !qobject_cast<QCheckBox*>(w)) return {};
   QWidget* parent = w->parentWidget();
   for (QGroupBox* group : parent->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
     if (group == w || !group->isVisibleTo(parent)) continue;
-    const QRect box = group->geometry();
-    if (!box.intersects(w->geometry())) continue;
-    const QRect label = GroupLabel(group).translated(box.topLeft());
-    const QRect inside = box.adjusted(2, std::max(2, label.bottom() - box.top() + 1), -2, -2);
-    if (!inside.contains(w->geometry())) return QString("on the frame of group \"%1\"").arg(group->title());
+    // One pixel around the caption must stay free as well.
+    const QRect area = CaptionArea(w).adjusted(-1, -1, 1, 1);
+    if (!group->geometry().intersects(area)) continue;
+    const QImage picture = GroupPicture(group);
+    const QRgb background = group->palette().color(group->backgroundRole()).rgb();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect local = area.translated(-group->pos()).intersected(group->rect());
+    const QRect pixels(QPoint(int(local.left() * ratio), int(local.top() * ratio)),
+                       QPoint(int((local.right() + 1) * ratio) - 1, int((local.bottom() + 1) * ratio) - 1));
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+      for (int x = pixels.left(); x <= pixels.right(); ++x)
+        if (Ink(picture.pixel(x, y), background))
+          return QString("touches the frame of group \"%1\" at (%2, %3)")
+              .arg(group->title())
+              .arg(group->x() + x / ratio)
+              .arg(group->y() + y / ratio);
   }
   return {};
 }

@@ -60,9 +60,12 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   prompts.fileName(&frame, true, QString::fromUtf8(kSaveFilter), &filter);
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 
-  // The panels with the longest captions and the tallest one, as the column shows them.
-  const std::pair<int, const char*> panels[] = {{15, "panel-paint.png"}, {13, "panel-ring.png"},
-                                                {21, "panel-freeze.png"}, {2, "panel-material.png"}};
+  // The panels with the longest captions and the tallest one, as the column shows them, and
+  // those whose radios stand closest to their groups' frames.
+  const std::pair<int, const char*> panels[] = {{15, "panel-paint.png"},  {13, "panel-ring.png"},
+                                                {21, "panel-freeze.png"}, {2, "panel-material.png"},
+                                                {3, "panel-select.png"},  {1, "panel-model.png"},
+                                                {8, "panel-plane.png"}};
   for (const auto& [panel, name] : panels) {
     frame.SwitchPropertyView(panel);
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QFile>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -127,11 +128,27 @@ TEST_F(ShellTest, DesktopRegistrationIsRewrittenNotAddedTo) {
   EXPECT_TRUE(first.contains("MimeType=application/x-velmar;\n"));
   EXPECT_TRUE(first.contains("Exec=\"/opt/kestrin dir/kestrin\" %f\n"));
   EXPECT_TRUE(firstMime.contains("<glob pattern=\"*.velmar\"/>"));
-  ASSERT_TRUE(RegisterShellFileTypes(home, "/opt/kestrin dir/kestrin"));
+  // The launcher and the type name the program's own icon and tie its windows to it.
+  EXPECT_TRUE(first.contains("Icon=Ardwyn.Velmar.Kestrin.One\n"));
+  EXPECT_TRUE(first.contains("StartupWMClass=" + QCoreApplication::applicationName().toUtf8() + "\n"));
+  EXPECT_TRUE(firstMime.contains("<icon name=\"Ardwyn.Velmar.Kestrin.One\"/>"));
+  EXPECT_TRUE(firstMime.contains(QString::fromUtf8("<comment xml:lang=\"ja\">Velmarファイル</comment>").toUtf8()));
+  for (const char* icon : {"scalable/apps/Ardwyn.Velmar.Kestrin.One.svg", "16x16/apps/Ardwyn.Velmar.Kestrin.One.png",
+                           "256x256/apps/Ardwyn.Velmar.Kestrin.One.png"})
+    EXPECT_GT(QFileInfo(home + "/icons/hicolor/" + icon).size(), 100) << icon;
+  RegistrationChanges changes;
+  ASSERT_TRUE(RegisterShellFileTypes(home, "/opt/kestrin dir/kestrin", nullptr, &changes));
+  EXPECT_FALSE(changes.icons || changes.launcher || changes.mimeType);
   EXPECT_EQ(read(desktop), first);
   EXPECT_EQ(read(mime), firstMime);
   EXPECT_EQ(QDir(home + "/applications").entryList(QDir::Files).size(), 1);
   EXPECT_EQ(QDir(home + "/mime/packages").entryList(QDir::Files).size(), 1);
+  // A desktop without its database tools is left as it is.
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", Path("no-tools").toUtf8());
+  UpdateDesktopDatabases(home, RegistrationChanges{true, true, true});
+  qputenv("PATH", path);
+  EXPECT_FALSE(QFileInfo::exists(home + "/mime/mime.cache"));
   // The program's own start writes under $XDG_DATA_HOME.
   EXPECT_EQ(DataHome(), Path("data"));
 }

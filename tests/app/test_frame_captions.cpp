@@ -1,0 +1,254 @@
+// The frame as a user first meets it: every caption of its bars and dialogs shows whole (the
+// suite runs again at 2x), windows stay on their screen, the step list opens at its template's
+// place below the bars, the bars have no menu, and the file dialogs start in the document's
+// folder and name the program's files as their filters do.
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QContextMenuEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+
+#include "CaptionCheck.h"
+#include "DialogProbe.h"
+#include "ShellFixture.h"
+#include "app/DocumentCommands.h"
+#include "app/ListDialog.h"
+#include "app/ScreenFit.h"
+#include "app/panels/PanelKit.h"
+
+using fixtures::ShellTest;
+using fixtures::WhenModal;
+
+namespace {
+
+QString Artefact(const QString& name) {
+  const QString folder = QString(KESTRIN_BINARY_DIR) + "/artifacts";
+  QDir().mkpath(folder);
+  return folder + "/" + name;
+}
+
+QStringList Prefixed(const QString& prefix, const QStringList& faults) {
+  QStringList out;
+  for (const QString& fault : faults) out << prefix + ": " + fault;
+  return out;
+}
+
+// A window wide enough for the window manager to show its whole title.
+QStringList TitleFaults(const QString& name, QWidget* window) {
+  if (window->width() >= screenfit::WidthForTitle(window)) return {};
+  return {QString("%1: title \"%2\" needs %3 pixels, the window has %4")
+              .arg(name, window->windowTitle())
+              .arg(screenfit::WidthForTitle(window))
+              .arg(window->width())};
+}
+
+}  // namespace
+
+TEST(ScreenFit, WindowsAreMovedOntoTheScreenAndShrunkOnlyWhereLarger) {
+  const QRect screen(0, 0, 800, 600);
+  struct Case {
+    QRect frame, expected;
+  };
+  const Case cases[] = {
+      {{100, 100, 300, 200}, {100, 100, 300, 200}},  // on the screen: left as it is
+      {{700, 500, 300, 200}, {500, 400, 300, 200}},  // off the bottom right: moved back
+      {{-50, -20, 300, 200}, {0, 0, 300, 200}},      // off the top left
+      {{10, 10, 1122, 779}, {0, 0, 800, 600}},       // larger than the screen: shrunk to it
+      {{10, 300, 200, 900}, {10, 0, 200, 600}},      // taller only
+  };
+  for (const Case& c : cases) EXPECT_EQ(screenfit::FitInto(c.frame, screen), c.expected) << c.frame.x();
+
+  // Below a line (the bars): moved up no further than it, shortened where it cannot fit.
+  struct Below {
+    QPoint wanted;
+    QSize size;
+    int top;
+    QRect expected;
+  };
+  const Below below[] = {
+      {{200, 245}, {254, 339}, 126, {200, 245, 254, 339}},
+      {{200, 400}, {254, 339}, 126, {200, 261, 254, 339}},
+      {{200, 50}, {254, 339}, 126, {200, 126, 254, 339}},
+      {{700, 200}, {254, 339}, 126, {546, 200, 254, 339}},
+      {{200, 245}, {254, 600}, 126, {200, 126, 254, 474}},
+  };
+  for (const Below& b : below)
+    EXPECT_EQ(screenfit::PlaceBelow(b.wanted, b.size, screen, b.top), b.expected) << b.wanted.y();
+}
+
+TEST_F(ShellTest, EveryCaptionOfTheFrameShowsWhole) {
+  CMainFrame& frame = StartWithPanels();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  QCoreApplication::processEvents();
+  QWidget* displayBar = frame.findChild<QWidget*>("displayBar");
+  ASSERT_TRUE(displayBar);
+  QStringList faults;
+  const std::pair<const char*, QWidget*> parts[] = {{"display bar", displayBar},
+                                                    {"toolbar", frame.MainToolBar()},
+                                                    {"tools toolbar", frame.ToolsBar()},
+                                                    {"status bar", frame.statusBar()}};
+  for (const auto& [name, part] : parts) faults << Prefixed(name, fixtures::LayoutFaults(part));
+  // The buttons the bars show are checked (those beyond the window's width wait in the bar's
+  // extension menu), and the display bar's switches all show.
+  int shownButtons = 0;
+  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+      if (button->isVisible() && !button->text().isEmpty()) ++shownButtons;
+  EXPECT_GE(shownButtons, 15);
+  for (QPushButton* button : displayBar->findChildren<QPushButton*>()) EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
+  CMainFrame& frame = StartWithPanels();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  const ShellPrompts prompts = DefaultShellPrompts();
+  QStringList faults;
+  int inspected = 0;
+  struct Dialog {
+    const char* name;
+    std::function<void()> open;
+  };
+  int filter = 0;
+  const Dialog dialogs[] = {
+      {"about box", [&] { frame.Action(57664)->trigger(); }},
+      {"message", [&] { prompts.message(&frame, QString::fromUtf8("ファイルを開けませんでした。\n/tmp/a.velmar")); }},
+      {"save prompt", [&] { prompts.askToSave(&frame, QString::fromUtf8("無題")); }},
+      {"open dialog", [&] { prompts.fileName(&frame, false, QString::fromUtf8(kOpenFilter), &filter); }},
+      {"save dialog", [&] { prompts.fileName(&frame, true, QString::fromUtf8(kSaveFilter), &filter); }},
+      {"colour dialog", [&] { frame.Action(32839)->trigger(); }},
+  };
+  for (const Dialog& dialog : dialogs) {
+    const QString name = QString::fromUtf8(dialog.name);
+    WhenModal([&, name](QWidget* window) {
+      ++inspected;
+      faults << Prefixed(name, fixtures::LayoutFaults(window)) << TitleFaults(name, window);
+      if (name == "about box") {
+        EXPECT_TRUE(window->grab().save(Artefact("about-box.png")));
+        // Its template's size in dialog units of its own font, wider only for its title.
+        const panelkit::DialogUnits units(window->font());
+        EXPECT_EQ(window->height(), units.Y(77));
+        EXPECT_GE(window->width(), units.X(252));
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8("バージョン情報 Kestrin"));
+      }
+      static_cast<QDialog*>(window)->reject();
+    });
+    dialog.open();
+  }
+  EXPECT_EQ(inspected, static_cast<int>(std::size(dialogs)));
+
+  // The step list, a tool window of its own at its template's size (the window manager may
+  // shorten its long title there).
+  frame.Action(32772)->trigger();
+  CListDialog* list = frame.ListDialog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  faults << Prefixed("step list", fixtures::LayoutFaults(list));
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  const QRect area = screenfit::AvailableArea(&frame);
+  // The window itself opens on the screen.
+  EXPECT_TRUE(area.contains(frame.frameGeometry())) << frame.frameGeometry().width();
+  frame.Document().OnFileNew();
+  CListDialog* list = frame.ListDialog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  const QRect outer = list->frameGeometry();
+  EXPECT_TRUE(area.contains(outer));
+  int barsBottom = 0;
+  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
+    barsBottom = std::max(barsBottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+  EXPECT_GE(outer.top(), barsBottom);
+  // Where it fits, at (100, 100) dialog units of its font from the client area under the menus.
+  const panelkit::DialogUnits units(list->font());
+  const QPoint origin = frame.mapToGlobal(QPoint(0, frame.menuBar()->geometry().bottom() + 1));
+  if (origin.y() + units.Y(100) + outer.height() <= area.bottom() + 1)
+    EXPECT_EQ(outer.topLeft(), origin + QPoint(units.X(100), units.Y(100)));
+  // Hidden and shown again, it stays where it was.
+  list->hide();
+  frame.Action(32772)->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  EXPECT_EQ(list->frameGeometry().topLeft(), outer.topLeft());
+}
+
+TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  EXPECT_EQ(frame.createPopupMenu(), nullptr);
+  for (QWidget* bar : std::initializer_list<QWidget*>{frame.MainToolBar(), frame.ToolsBar(), frame.menuBar()}) {
+    const QPoint at(bar->width() - 4, bar->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QCoreApplication::sendEvent(bar, &event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << bar->objectName().toStdString();
+    EXPECT_TRUE(bar->isVisible());
+  }
+  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()}) EXPECT_FALSE(bar->toggleViewAction()->isEnabled());
+}
+
+TEST_F(ShellTest, FileDialogsStartInTheDocumentsFolderAndNameTypesAsTheirFilters) {
+  CMainFrame& frame = StartWithPanels();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  const ShellPrompts prompts = DefaultShellPrompts();
+  const QString lesson = Path("lesson"), other = Path("other"), elsewhere = Path("elsewhere");
+  for (const QString& folder : {lesson, other, elsewhere}) ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* name : {"a.velmar", "b.fbx", "c.mqo"}) {
+    QFile file(lesson + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+  }
+  // Opens a dialog, reads where it starts and what it shows, and leaves it in `goTo` (cancelled).
+  QString started;
+  QStringList filters, types;
+  const auto look = [&](bool save, const QString& goTo = QString()) {
+    started.clear();
+    filters.clear();
+    types.clear();
+    WhenModal([&, goTo](QWidget* window) {
+      auto* dialog = static_cast<QFileDialog*>(window);
+      started = dialog->directory().absolutePath();
+      filters = dialog->nameFilters();
+      auto* view = dialog->findChild<QTreeView*>("treeView");
+      if (view && started == QDir(lesson).absolutePath()) {
+        dialog->selectNameFilter(filters.value(0));
+        // The folder is read in the background: wait for its three files.
+        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }, 20000);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+          types << view->model()->index(row, 2, view->rootIndex()).data().toString();
+      }
+      if (!goTo.isEmpty()) dialog->setDirectory(goTo);
+      dialog->reject();
+    });
+    int filter = 0;
+    prompts.fileName(&frame, save, QString::fromUtf8(save ? kSaveFilter : kOpenFilter), &filter);
+  };
+
+  // An untitled document: the folder the file commands went to last...
+  SetCurrentDirectoryToFile(lesson + "/b.fbx");
+  look(false, elsewhere);
+  EXPECT_EQ(started, QDir(lesson).absolutePath());
+  EXPECT_EQ(filters, QString::fromUtf8(kOpenFilter).split(";;"));
+  types.sort();
+  EXPECT_EQ(types, QStringList({QString::fromUtf8("Autodesk FBXファイル"), QString::fromUtf8("Metasequoiaファイル"),
+                                QString::fromUtf8("Velmarファイル")}));
+  // ...then the one the last dialog was left in.
+  look(true);
+  EXPECT_EQ(started, QDir(elsewhere).absolutePath());
+  // A document with a path: its folder, whatever the dialogs did.
+  frame.Document().SetPathName(other + "/lesson.velmar", false);
+  look(true, elsewhere);
+  EXPECT_EQ(started, QDir(other).absolutePath());
+  look(false);
+  EXPECT_EQ(started, QDir(other).absolutePath());
+  for (const QString& filter : QString::fromUtf8(kSaveFilter).split(";;"))
+    EXPECT_FALSE(filter.contains(" (")) << filter.toStdString();
+}
