@@ -298,10 +298,14 @@ TEST(FbxImport, AFileChangedWhileItIsReadFailsOrReadsWhole) {
   TempFolder folder("changing");
   const std::string path = folder / "grid.fbx";
   CCentigrade grid;
-  grid.m_models[0] = Grid(300);
+  grid.m_models[0] = Grid(100);
   ASSERT_TRUE(ExportFbx(grid, path));
   std::vector<uint8_t> original;
   ASSERT_TRUE(kestrin::ReadWholeFile(path, original));
+  // Comment lines after the content make the read itself last long enough to be hit.
+  const std::string comment = "; a comment line that pads the file out\n";
+  while (original.size() < (size_t{48} << 20)) original.insert(original.end(), comment.begin(), comment.end());
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, original));
   // What the reader gives for the file untouched.
   auto records = [&] {
     std::FILE* out = std::tmpfile();
@@ -316,12 +320,13 @@ TEST(FbxImport, AFileChangedWhileItIsReadFailsOrReadsWhole) {
   };
   const std::string whole = records();
   ASSERT_GT(whole.size(), 8u);
+  const std::vector<uint8_t> comments(original.size(), ';');
   const struct {
     const char* name;
     std::function<bool()> change;
   } changes[] = {
       {"cut short", [&] { return ::truncate(path.c_str(), static_cast<off_t>(original.size() / 2)) == 0; }},
-      {"copied over", [&] { return fixtures::WriteFileBytes(path, std::vector<uint8_t>(original.size(), ';')); }},
+      {"copied over", [&] { return fixtures::WriteFileBytes(path, comments); }},
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.name);

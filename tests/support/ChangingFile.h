@@ -16,11 +16,16 @@
 
 namespace fixtures {
 
-// Whether this process has `path` open or mapped.
-inline bool FileInUse(const std::string& path) {
+// Whether this process has `path` open.
+inline bool FileOpen(const std::string& path) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ignored))
     if (std::filesystem::read_symlink(entry.path(), ignored).string() == path) return true;
+  return false;
+}
+
+// Whether this process has `path` mapped.
+inline bool FileMapped(const std::string& path) {
   std::ifstream maps("/proc/self/maps");
   for (std::string line; std::getline(maps, line);)
     if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
@@ -42,7 +47,8 @@ inline bool ChangeWhileRead(const std::string& path, const std::function<bool()>
                             const std::function<void()>& read) {
   std::atomic<bool> reading{true}, changed{false};
   std::thread changer([&] {
-    while (reading && !FileInUse(path)) {
+    // Open is looked for often; the longer list of mappings now and then.
+    for (unsigned look = 0; reading && !FileOpen(path) && (look % 32 != 31 || !FileMapped(path)); ++look) {
     }
     if (reading) changed = change();
   });
