@@ -115,7 +115,12 @@ bool FileBytes::Read(const std::string& path, std::string* error) {
   if (fd < 0) return false;
   m_opened = true;
   struct stat before;
-  if (size > SIZE_MAX / 2 || ::fstat(fd, &before) != 0) {
+  if (::fstat(fd, &before) != 0) {
+    SetError(error, path, errno);
+    ::close(fd);
+    return false;
+  }
+  if (size > SIZE_MAX / 2) {
     if (error) *error = path + ": too large to read";
     ::close(fd);
     return false;

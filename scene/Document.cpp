@@ -22,8 +22,9 @@ constexpr size_t kStepBytesFrom08 = 17;  // the panel, second text and undo list
 constexpr size_t kListBytes = 4;
 
 // Whether `count` face records follow the read position in full, looked over without
-// reading them: a face takes four times its smallest record in memory. The bytes the records
-// take, or 0 when they do not all follow.
+// reading them: a face takes four times its smallest record in memory, so room for a model's
+// faces is made only when the document really holds them. The bytes the records take, or 0
+// when they do not all follow.
 size_t FaceRecordsFollow(const CArchive& ar, size_t count) {
   // The normal, removed flag, material and the two flags; then four lists: corners (4 bytes
   // each), two lists of edge bits (1 byte each) and UVs (8 bytes each).
@@ -258,7 +259,8 @@ void CCentigrade::Serialize(CArchive& ar) {
   m_pointerPlane.Serialize(ar);
   if (ar.IsLoading()) {
     ReadElements(ar, m_models, static_cast<size_t>(models), kModelBytes, [&](CModel& m) { m.Serialize(ar); });
-    ReadElements(ar, m_materials, static_cast<size_t>(materials), kMaterialBytes, [&](CMaterial& m) { m.Serialize(ar); });
+    ReadElements(ar, m_materials, static_cast<size_t>(materials), kMaterialBytes,
+                 [&](CMaterial& m) { m.Serialize(ar); });
     ReadElements(ar, m_steps, static_cast<size_t>(steps), stepBytes, [&](COperation& s) { s.Serialize(ar); });
     return;
   }

@@ -281,8 +281,8 @@ TEST_F(FilesTest, ADocumentChangedWhileItLoadsFailsAndKeepsTheScene) {
             CKestrinDoc doc;
             std::string error;
             bool loaded = false;
-            const bool changed = fixtures::ChangeWhileRead(path, change.change,
-                                                           [&] { loaded = LoadDocumentFile(path, scene, doc, &error); });
+            const bool changed = fixtures::ChangeWhileRead(
+                path, change.change, [&] { loaded = LoadDocumentFile(path, scene, doc, &error); });
             if (loaded) {
               // Read whole before the change: the original, all of it.
               if (scene.m_models.size() != 1 || scene.m_models[0].m_name != "original" ||
