@@ -138,8 +138,10 @@ namespace {
 int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
   try {
-    kestrin::FileView file;
-    if (!file.Open(path, &error)) return FBX_ERR_OPEN;
+    // Read into memory of its own: a file cut or rewritten meanwhile fails the read instead
+    // of ending the reader, and what was read is one whole file.
+    kestrin::FileBytes file;
+    if (!file.Read(path, &error)) return file.Opened() ? FBX_ERR_READ : FBX_ERR_OPEN;
     const std::string_view data(reinterpret_cast<const char*>(file.data()), file.size());
     return ReadFbxTree(data, meshes, materials, error);
   } catch (const std::bad_alloc&) {

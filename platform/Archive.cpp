@@ -74,11 +74,12 @@ void CArchive::Io(std::string& text) {
     }
     if (wide) {
       text = ReadWideText(n);
-      return;
+    } else {
+      if (n > Remaining()) throw ArchiveError("a text longer than the document");
+      text.assign(reinterpret_cast<const char*>(m_data + m_pos), n);
+      m_pos += n;
     }
-    if (n > Remaining()) throw ArchiveError("a text longer than the document");
-    text.assign(reinterpret_cast<const char*>(m_data + m_pos), n);
-    m_pos += n;
+    Spend(HeapBytes(text));
     return;
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/LargeBlocks.h"
+
 class ArchiveError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -24,10 +26,11 @@ class CArchive {
   // Sends what is buffered to the sink; false when the sink failed (now or before).
   bool Flush();
   // A loading archive over bytes that outlive it.
-  CArchive(const uint8_t* data, size_t size) : m_storing(false), m_data(data), m_size(size) {}
-  // Loading: told which bytes the reader is done with, so that a mapped file need not stay
-  // in memory whole while the scene is built from it. Called with [from, to), page-sized or
-  // larger; the bytes may be read again afterwards (they come back from the file).
+  CArchive(const uint8_t* data, size_t size)
+      : m_storing(false), m_data(data), m_size(size), m_budget(uint64_t{4} * size + (uint64_t{100} << 20)) {}
+  // Loading: told which bytes the reader is done with, so that the file's bytes need not stay
+  // in memory whole while the scene is built from them. Called with [from, to), page-sized or
+  // larger, only behind the read position: those bytes are never read again.
   using Releaser = void (*)(void* context, size_t from, size_t to);
   void SetReleaser(Releaser releaser, void* context) {
     m_releaser = releaser;
@@ -40,11 +43,13 @@ class CArchive {
       m_released = m_pos;
     }
   }
-  // Hands `length` bytes from `offset` ahead of the read position to the releaser (bytes a
-  // reader looked over before reading them).
-  void ReleaseAhead(size_t offset, size_t length) {
-    if (m_releaser && offset <= Remaining() && length > 0)
-      m_releaser(m_releaserContext, m_pos + offset, m_pos + offset + std::min(length, Remaining() - offset));
+  // Loading: counts `bytes` of memory that the records read are about to take. That memory and
+  // the file's bytes still held stay within four times the file plus 100 MiB, so that no
+  // document, however its records are shaped, takes memory out of proportion to its size:
+  // past that the load fails as a document too large.
+  void Spend(uint64_t bytes) {
+    m_spent += bytes;
+    if (m_spent + (m_size - m_released) > m_budget) throw ArchiveError("the document is too large");
   }
 
   bool IsStoring() const { return m_storing; }
@@ -127,21 +132,28 @@ class CArchive {
   Releaser m_releaser = nullptr;
   void* m_releaserContext = nullptr;
   size_t m_released = 0;
+  uint64_t m_budget = 0;
+  uint64_t m_spent = 0;
 };
 
-// Makes room for `count` elements about to be read, but for no more than the bytes left in
-// the document would take as elements in memory: an element may be larger in memory than in
-// the file, so a damaged count must not claim memory the file cannot fill. The list grows
-// past that as its elements are actually read.
+// What a list holds outside its own object (a list that keeps a few elements in place takes
+// nothing more for them).
 template <typename List>
-void ReserveForReading(const CArchive& ar, List& items, size_t count) {
-  items.reserve(items.size() + std::min(count, ar.Remaining() / sizeof(typename List::value_type)));
+size_t HeapBytes(const List& items) {
+  const char* data = reinterpret_cast<const char*>(items.data());
+  const char* self = reinterpret_cast<const char*>(&items);
+  return data && (data < self || data >= self + sizeof(List)) ? items.capacity() * sizeof(*items.data()) : 0;
 }
 
-// Appends `count` default elements, each read by `io` as soon as it is made.
+// Appends `count` default elements, each read by `io` as soon as it is made. The elements'
+// records, of at least `minBytes` each, must all still follow; room for all of them is made at
+// once, within the load's memory budget.
 template <typename List, typename F>
-void ReadElements(CArchive& ar, List& items, size_t count, F io) {
-  ReserveForReading(ar, items, count);
+void ReadElements(CArchive& ar, List& items, size_t count, size_t minBytes, F io) {
+  if (static_cast<uint64_t>(count) * minBytes > ar.Remaining()) throw ArchiveError("the document ends early");
+  ar.Spend(static_cast<uint64_t>(count) * sizeof(typename List::value_type));
+  items.reserve(items.size() + count);
+  kestrin::AdviseLargeBlock(items.data(), items.capacity() * sizeof(typename List::value_type));
   for (size_t i = 0; i < count; ++i) {
     items.emplace_back();
     io(items.back());
@@ -155,7 +167,7 @@ void IoList(CArchive& ar, List& items, size_t minBytes, F io) {
   count = ar.IoCount(count, minBytes);
   if (ar.IsLoading()) {
     items.clear();
-    ReadElements(ar, items, static_cast<size_t>(count), io);
+    ReadElements(ar, items, static_cast<size_t>(count), minBytes, io);
     return;
   }
   for (auto& item : items) io(item);
@@ -169,6 +181,7 @@ void IoBitList(CArchive& ar, Bits& bits) {
   uint8_t bytes[64];
   if (ar.IsLoading()) {
     bits.resize(static_cast<size_t>(count));
+    ar.Spend(HeapBytes(bits));
     for (int32_t done = 0; done < count;) {
       const int32_t n = std::min<int32_t>(count - done, 64);
       ar.Read(bytes, static_cast<size_t>(n));
@@ -192,6 +205,7 @@ void IoIntList(CArchive& ar, Ints& values) {
   count = ar.IoCount(count, 4);
   if (ar.IsLoading()) {
     values.resize(static_cast<size_t>(count));
+    ar.Spend(HeapBytes(values));
     if (count > 0) ar.Read(values.data(), static_cast<size_t>(count) * 4);
   } else if (count > 0) {
     ar.Write(values.data(), static_cast<size_t>(count) * 4);

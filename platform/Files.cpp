@@ -15,6 +15,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/LargeBlocks.h"
+
 namespace kestrin {
 
 namespace {
@@ -97,46 +99,82 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   return ok;
 }
 
-FileView::~FileView() {
-  if (m_mapped) ::munmap(const_cast<uint8_t*>(m_data), m_size);
+FileBytes::~FileBytes() { Free(); }
+
+void FileBytes::Free() {
+  if (m_mapped > m_given) ::munmap(m_data + m_given, m_mapped - m_given);
+  m_data = nullptr;
+  m_size = m_mapped = m_given = 0;
 }
 
-bool FileView::Open(const std::string& path, std::string* error, bool readAhead) {
+bool FileBytes::Read(const std::string& path, std::string* error) {
+  Free();
+  m_opened = false;
   uint64_t size = 0;
   const int fd = OpenFileForReading(path, size, error);
   if (fd < 0) return false;
+  m_opened = true;
+  struct stat before;
+  if (::fstat(fd, &before) != 0) {
+    SetError(error, path, errno);
+    ::close(fd);
+    return false;
+  }
   if (size > SIZE_MAX / 2) {
     if (error) *error = path + ": too large to read";
     ::close(fd);
     return false;
   }
-  if (size > 0) {
-    const int flags = MAP_PRIVATE | (readAhead ? MAP_POPULATE : 0);
-    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, flags, fd, 0);
-    if (p != MAP_FAILED) {
-      ::close(fd);
-      m_data = static_cast<const uint8_t*>(p);
-      m_size = static_cast<size_t>(size);
-      m_mapped = true;
-      return true;
-    }
+  if (size == 0) {
+    ::close(fd);
+    return true;
   }
-  // Not mappable (or empty): read it instead, from the file already checked.
-  const bool ok = ReadDescriptor(fd, size, m_copy, path, error);
+  // Memory of its own (not the heap), so that the pages a reader has finished with can be
+  // given back while the rest is still being read.
+  void* block = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    if (error) *error = path + ": too large to read";
+    ::close(fd);
+    return false;
+  }
+  m_data = static_cast<uint8_t*>(block);
+  m_mapped = m_size = static_cast<size_t>(size);
+  AdviseLargeBlock(m_data, m_size);
+  size_t done = 0;
+  int failure = 0;
+  while (done < m_size) {
+    const ssize_t n = ::read(fd, m_data + done, std::min<size_t>(m_size - done, size_t{8} << 20));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : -1;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  // A write, a truncation or a copy over the file while it was read changes its times: what
+  // was read may then be half of one file and half of another.
+  struct stat after;
+  if (!failure && (::fstat(fd, &after) != 0 || after.st_size != before.st_size ||
+                   after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+                   after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec))
+    failure = -1;
   ::close(fd);
-  if (!ok) return false;
-  m_data = m_copy.data();
-  m_size = m_copy.size();
+  if (failure) {
+    Free();
+    if (failure > 0)
+      SetError(error, path, failure);
+    else if (error)
+      *error = path + ": the file changed while it was read";
+    return false;
+  }
   return true;
 }
 
-void FileView::Release(size_t from, size_t to) {
-  if (!m_mapped) return;
+void FileBytes::ReleaseBefore(size_t to) {
   static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  to = std::min(to, m_size);
-  const size_t first = (from + page - 1) / page * page;  // the mapping starts on a page
-  const size_t last = to / page * page;
-  if (last > first) ::madvise(const_cast<uint8_t*>(m_data) + first, last - first, MADV_DONTNEED);
+  const size_t end = std::min(to, m_mapped) / page * page;  // the block starts on a page
+  // Unmapped rather than only emptied, so that the address space shrinks too.
+  if (end > m_given && ::munmap(m_data + m_given, end - m_given) == 0) m_given = end;
 }
 
 namespace {

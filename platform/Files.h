@@ -22,28 +22,35 @@ std::FILE* OpenStreamForReading(const std::string& path, uint64_t& size, std::st
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* error = nullptr,
                    uint64_t maxBytes = UINT64_MAX);
 
-// A read-only view of a whole file (mapped when possible, so large documents are not copied).
-class FileView {
+// A whole file read into memory the program owns. Nothing another program does to the file
+// afterwards can reach the reader, and a file cut short or rewritten while it was read is
+// refused: a mapped file that shrinks under its reader ends the program.
+class FileBytes {
  public:
-  FileView() = default;
-  ~FileView();
-  FileView(const FileView&) = delete;
-  FileView& operator=(const FileView&) = delete;
-  // `readAhead`: map every page at once (a file read all over); otherwise pages come in as
-  // they are first read, for a reader that goes through the file once and releases behind it.
-  bool Open(const std::string& path, std::string* error = nullptr, bool readAhead = true);
+  FileBytes() = default;
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  // False with a reason in `error` when the file cannot be read, or when it ended before its
+  // size at open or was written to while it was read.
+  bool Read(const std::string& path, std::string* error = nullptr);
+  // Whether the last Read got as far as opening the file (a failure after that is one of
+  // reading: the file was damaged or changed).
+  bool Opened() const { return m_opened; }
   const uint8_t* data() const { return m_data; }
   size_t size() const { return m_size; }
-  // Lets go of the mapped pages that lie wholly within [from, to), so that they no longer
-  // count as memory the program holds; reading them again maps them again from the file. A
-  // file that could not be mapped (read into memory instead) keeps its bytes.
-  void Release(size_t from, size_t to);
+  // Gives back the whole pages before `to`, for a reader that goes from front to back and never
+  // looks behind it again: a large file is not held beside what is built from it (those bytes
+  // are no longer there to read).
+  void ReleaseBefore(size_t to);
 
  private:
-  const uint8_t* m_data = nullptr;
+  void Free();
+  uint8_t* m_data = nullptr;
   size_t m_size = 0;
-  bool m_mapped = false;
-  std::vector<uint8_t> m_copy;
+  bool m_opened = false;
+  size_t m_mapped = 0;    // the length of the program's own mapping m_data points into, 0 for none
+  size_t m_given = 0;     // how much of its start has been given back
 };
 
 // Writes into a temporary file beside the target; Commit flushes it to disk and renames it

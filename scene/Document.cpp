@@ -23,8 +23,8 @@ constexpr size_t kListBytes = 4;
 
 // Whether `count` face records follow the read position in full, looked over without
 // reading them: a face takes four times its smallest record in memory, so room for a model's
-// faces is made at once only when the document really holds them. The bytes the records
-// take, or 0 when they do not all follow.
+// faces is made only when the document really holds them. The bytes the records take, or 0
+// when they do not all follow.
 size_t FaceRecordsFollow(const CArchive& ar, size_t count) {
   // The normal, removed flag, material and the two flags; then four lists: corners (4 bytes
   // each), two lists of edge bits (1 byte each) and UVs (8 bytes each).
@@ -107,6 +107,7 @@ void CFace::Serialize(CArchive& ar) {
     IoBitList(ar, m_edgeMarked);
     const int32_t uvs = ar.IoCount(0, kUvBytes);
     m_uvs.resize(static_cast<size_t>(uvs));
+    ar.Spend(HeapBytes(m_uvs));
     static_assert(sizeof(CUV) == kUvBytes, "a UV is its two floats, as stored");
     if (uvs > 0) ar.Read(m_uvs.data(), static_cast<size_t>(uvs) * kUvBytes);
     return;
@@ -142,6 +143,7 @@ void CModel::Serialize(CArchive& ar) {
   if (ar.IsLoading()) {
     // The vertex records are all there (checked above): decoded where they lie.
     const uint8_t* p = ar.Take(static_cast<size_t>(vertexCount) * kVectorBytes);
+    ar.Spend(static_cast<uint64_t>(vertexCount) * sizeof(CVector));
     kestrin::ReserveLarge(m_vertices, static_cast<size_t>(vertexCount));
     for (int32_t i = 0; i < vertexCount; ++i, p += kVectorBytes) {
       CVector v;
@@ -149,11 +151,10 @@ void CModel::Serialize(CArchive& ar) {
       m_vertices.push_back(v);
     }
     ar.ReleaseRead();
-    // Faces are made as they are read: memory follows what the file holds, not what it claims.
-    const size_t scanned = FaceRecordsFollow(ar, static_cast<size_t>(faceCount));
-    if (scanned > 0) kestrin::ReserveLarge(m_faces, static_cast<size_t>(faceCount));
-    ar.ReleaseAhead(0, scanned);
-    ReadElements(ar, m_faces, static_cast<size_t>(faceCount), [&](CFace& f) {
+    // Room for the faces is made only when the document really holds them all.
+    if (faceCount > 0 && FaceRecordsFollow(ar, static_cast<size_t>(faceCount)) == 0)
+      throw ArchiveError("the document ends early");
+    ReadElements(ar, m_faces, static_cast<size_t>(faceCount), kFaceBytes, [&](CFace& f) {
       f.Serialize(ar);
       ar.ReleaseRead();
     });
@@ -257,9 +258,10 @@ void CCentigrade::Serialize(CArchive& ar) {
   m_clipboard.Serialize(ar);
   m_pointerPlane.Serialize(ar);
   if (ar.IsLoading()) {
-    ReadElements(ar, m_models, static_cast<size_t>(models), [&](CModel& m) { m.Serialize(ar); });
-    ReadElements(ar, m_materials, static_cast<size_t>(materials), [&](CMaterial& m) { m.Serialize(ar); });
-    ReadElements(ar, m_steps, static_cast<size_t>(steps), [&](COperation& s) { s.Serialize(ar); });
+    ReadElements(ar, m_models, static_cast<size_t>(models), kModelBytes, [&](CModel& m) { m.Serialize(ar); });
+    ReadElements(ar, m_materials, static_cast<size_t>(materials), kMaterialBytes,
+                 [&](CMaterial& m) { m.Serialize(ar); });
+    ReadElements(ar, m_steps, static_cast<size_t>(steps), stepBytes, [&](COperation& s) { s.Serialize(ar); });
     return;
   }
   for (CModel& m : m_models) m.Serialize(ar);
@@ -429,13 +431,14 @@ bool LoadDocumentBytes(const uint8_t* data, size_t size, CCentigrade& scene, CKe
 }
 
 bool LoadDocumentFile(const std::string& path, CCentigrade& scene, CKestrinDoc& doc, std::string* error) {
-  // Read once, front to back: the pages read are let go as the scene is built, so that a large
-  // document is not held twice.
-  kestrin::FileView file;
-  if (!file.Open(path, error, false)) return false;
+  // Read into memory of our own first: another program writing or cutting the file meanwhile
+  // makes the load fail, never the program. The bytes read are let go as the scene is built,
+  // so that a large document is not held twice.
+  kestrin::FileBytes file;
+  if (!file.Read(path, error)) return false;
   CArchive ar(file.data(), file.size());
   ar.SetReleaser(
-      [](void* context, size_t from, size_t to) { static_cast<kestrin::FileView*>(context)->Release(from, to); },
+      [](void* context, size_t, size_t to) { static_cast<kestrin::FileBytes*>(context)->ReleaseBefore(to); },
       &file);
   return LoadDocument(ar, file.size(), scene, doc, error);
 }

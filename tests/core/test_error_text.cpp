@@ -84,8 +84,8 @@ TEST_F(ErrorTextFiles, TheFileFunctionsFailuresReadInJapanese) {
   ASSERT_TRUE(SplitFileError(error, nullptr, &reason)) << error;
   EXPECT_EQ(Utf8(reason), "フォルダーです。ファイルを指定してください。");
   // Something else that is no regular file.
-  FileView view;
-  ASSERT_FALSE(view.Open("/dev/null", &error));
+  FileBytes file;
+  ASSERT_FALSE(file.Read("/dev/null", &error));
   ASSERT_TRUE(SplitFileError(error, nullptr, &reason)) << error;
   EXPECT_EQ(Utf8(reason), "通常のファイルではありません。");
   // Saving into a folder that is not there, and over a folder.

@@ -7,16 +7,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
+#include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "scene/Document.h"
 #include "scene/StepLog.h"
+#include "support/ChangingFile.h"
 #include "support/ChildProcess.h"
 #include "support/DocumentBytes.h"
+#include "support/MemoryLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -224,4 +229,159 @@ TEST_F(FilesTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind) {
   std::set<std::string> expected(std::begin(alike), std::end(alike));
   expected.insert("model.velmar");
   EXPECT_EQ(Names(), expected);
+}
+
+namespace {
+
+// A document of a few tens of megabytes: a grid of quads with UVs, named so that a load shows.
+std::vector<uint8_t> GridDocument(const std::string& name, int side) {
+  CCentigrade scene = NewDocumentScene();
+  CModel& model = scene.m_models[0];
+  model.m_name = name;
+  for (int y = 0; y <= side; ++y)
+    for (int x = 0; x <= side; ++x) model.m_vertices.emplace_back(float(x), float((x * y) % 5), float(y));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int a = y * (side + 1) + x;
+      CFace face;
+      face.SetVertices({a, a + side + 1, a + side + 2, a + 1});
+      for (int corner = 0; corner < 4; ++corner) face.m_uvs.emplace_back(float(x), float(y));
+      model.m_faces.push_back(std::move(face));
+    }
+  return fixtures::DocumentBytes(scene);
+}
+
+}  // namespace
+
+// Another program cuts the document short, or copies another one over it, while it loads: the
+// load fails as a damaged file and the scene stays as it was, or (when the change came too
+// late to matter) the whole document loads. Never does the program end. Each attempt starts the
+// change the moment the load has the file; the attempts stop once one change hit a load.
+TEST_F(FilesTest, ADocumentChangedWhileItLoadsFailsAndKeepsTheScene) {
+  const std::string path = Path("changing.velmar");
+  const std::vector<uint8_t> original = GridDocument("original", 500);
+  const std::vector<uint8_t> other = GridDocument("other", 300);
+  const struct {
+    const char* name;
+    std::function<bool()> change;
+  } changes[] = {
+      {"cut short", [&] { return ::truncate(path.c_str(), static_cast<off_t>(original.size() / 3)) == 0; }},
+      {"copied over", [&] { return fixtures::WriteFileBytes(path, other); }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    const std::string failure = fixtures::RunInChild(
+        [&]() -> std::string {
+          int hits = 0;
+          for (int attempt = 0; attempt < 40 && hits == 0; ++attempt) {
+            if (!fixtures::WriteFileBytes(path, original)) return "cannot write the document";
+            CCentigrade scene = NewDocumentScene();
+            scene.m_models[0].m_name = "before";
+            const size_t steps = scene.m_steps.size();
+            CKestrinDoc doc;
+            std::string error;
+            bool loaded = false;
+            const bool changed = fixtures::ChangeWhileRead(
+                path, change.change, [&] { loaded = LoadDocumentFile(path, scene, doc, &error); });
+            if (loaded) {
+              // Read whole before the change: the original, all of it.
+              if (scene.m_models.size() != 1 || scene.m_models[0].m_name != "original" ||
+                  scene.m_models[0].m_faces.size() != 500u * 500u)
+                return "a load that succeeded holds something else than the document";
+              continue;
+            }
+            if (!changed) return "the load failed with nothing changed: " + error;
+            if (scene.m_models.size() != 1 || scene.m_models[0].m_name != "before" || scene.m_steps.size() != steps)
+              return "a failed load changed the scene";
+            // Said as a damaged document, never as a missing or unreadable file.
+            std::string where, reason;
+            if (kestrin::SplitFileError(error, &where, &reason)) return "said as a system error: " + error;
+            ++hits;
+          }
+          return hits > 0 ? "" : "no change came while a load ran";
+        },
+        120);
+    EXPECT_EQ(failure, "");
+  }
+}
+
+// Documents made of nothing but the smallest records of one kind, each worth several times its
+// size in memory: whatever such a document claims, the load holds at most four times the file
+// plus 100 MiB (the file's own bytes included) and either loads or fails as too large.
+TEST_F(FilesTest, DocumentsOfTheSmallestRecordsTakeMemoryInProportion) {
+  if (!fixtures::kAddressSpaceLimitWorks) GTEST_SKIP() << "address-space limits do not hold under the sanitizer";
+  constexpr size_t kTarget = size_t{120} << 20;  // bytes of records in each document
+  // A document whose last `tail` bytes are one record (or item) of the kind, and where its count is.
+  struct Shape {
+    const char* name;
+    std::function<void(CCentigrade&)> make;
+    float version;
+    size_t tail;
+    bool mustLoad;
+  };
+  auto countAt = [](const std::vector<uint8_t>& bytes, const Shape& shape) -> size_t {
+    const std::string name(shape.name);
+    if (name == "models") return 5;
+    if (name == "materials") return 9;
+    if (name.rfind("steps", 0) == 0) return 13;
+    if (name == "empty undo lists") return bytes.size() - 4;
+    return bytes.size() - 106 + 6;  // two-corner faces: the face count of the one model
+  };
+  const Shape shapes[] = {
+      {"models", [](CCentigrade& s) { s.m_models[0].m_name.clear(); s.m_materials.clear(); s.m_steps.clear(); },
+       1.0f, 26, false},
+      {"materials", [](CCentigrade& s) { s.m_materials[0].m_name.clear(); s.m_steps.clear(); }, 1.0f, 41, false},
+      {"steps of version 0.7", [](CCentigrade&) {}, 0.7f, 29, false},
+      {"steps", [](CCentigrade&) {}, 1.0f, 46, false},
+      {"empty undo lists", [](CCentigrade&) {}, 1.0f, 0, false},
+      {"two-corner faces",
+       [](CCentigrade& s) {
+         s.m_models[0].m_name.clear();
+         s.m_models[0].m_vertices.resize(2);
+         CFace face;
+         face.SetVertices({0, 1});
+         s.m_models[0].m_faces = {face};
+         s.m_materials.clear();
+         s.m_steps.clear();
+       },
+       1.0f, 50, true},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const std::string path = Path("small.velmar");
+    uint64_t size = 0;
+    {
+      CCentigrade scene = NewDocumentScene();
+      shape.make(scene);
+      std::vector<uint8_t> bytes = fixtures::DocumentBytes(scene, shape.version);
+      const size_t at = countAt(bytes, shape);
+      const size_t item = shape.tail ? shape.tail : 4;
+      const int32_t count = static_cast<int32_t>(kTarget / item);
+      if (shape.tail) {
+        const std::vector<uint8_t> record(bytes.end() - static_cast<long>(shape.tail), bytes.end());
+        bytes.reserve(bytes.size() + kTarget);
+        for (int32_t i = 1; i < count; ++i) bytes.insert(bytes.end(), record.begin(), record.end());
+      } else {
+        bytes.resize(bytes.size() + kTarget, 0);  // that many empty lists of lists
+      }
+      std::memcpy(bytes.data() + at, &count, 4);
+      ASSERT_TRUE(fixtures::WriteFileBytes(path, bytes));
+      size = bytes.size();
+    }
+    const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+      CCentigrade scene;
+      CKestrinDoc doc;
+      std::string why;
+      if (LoadDocumentFile(path, scene, doc, &why)) return 0;
+      return why == "the document is too large" ? 1 : 2;
+    });
+    ASSERT_TRUE(run.exited) << "ended by a signal";
+    EXPECT_EQ(run.code, shape.mustLoad ? 0 : 1);
+    const double held = static_cast<double>(run.growthKb) * 1024;
+    EXPECT_LE(held, 4.0 * static_cast<double>(size) + 100.0 * 1048576)
+        << "held " << held / 1048576 << " MiB for a file of " << static_cast<double>(size) / 1048576 << " MiB";
+    std::printf("%s: file %.0f MiB, held %.0f MiB\n", shape.name, static_cast<double>(size) / 1048576,
+                held / 1048576);
+    fs::remove(path);
+  }
 }

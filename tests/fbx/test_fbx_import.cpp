@@ -3,16 +3,22 @@
 // that add nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "FbxFixtures.h"
 #include "exchange/FbxImport.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
+#include "exchange/FbxExport.h"
+#include "platform/Files.h"
+#include "support/ChangingFile.h"
+#include "support/ChildProcess.h"
 #include "support/FakeStepList.h"
 
 namespace {
@@ -35,6 +41,22 @@ float TurnZ(const CModel& model, const CFace& face) {
                 c = model.m_vertices[face.m_vertices[2]];
   const CVector u = b - a, v = c - a;
   return u.m_x * v.m_y - u.m_y * v.m_x;
+}
+
+// A model of side x side quads, a file of some megabytes once written.
+CModel Grid(int side) {
+  CModel model;
+  for (int y = 0; y <= side; ++y)
+    for (int x = 0; x <= side; ++x) model.m_vertices.emplace_back(float(x), float(y), float((x * y) % 3));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int a = y * (side + 1) + x;
+      CFace face;
+      face.SetVertices({a, a + 1, a + side + 2, a + side + 1});
+      for (int corner = 0; corner < 4; ++corner) face.m_uvs.emplace_back(float(x) / side, float(y) / side);
+      model.m_faces.push_back(std::move(face));
+    }
+  return model;
 }
 
 TEST(FbxImport, TrianglesMaterialsAndUVsOfAWrittenFile) {
@@ -268,6 +290,71 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
 }
 
 // An embedded image is never decoded: damaged image data does not stop the mesh.
+// The reading process's input cut short or copied over while it is read: the reader fails, or
+// (when the change came after the read) gives the records of the whole file; it never ends on
+// the change, and never gives records of part of a file. The reader runs here in this process,
+// so that the change can start the moment it has the file.
+TEST(FbxImport, AFileChangedWhileItIsReadFailsOrReadsWhole) {
+  TempFolder folder("changing");
+  const std::string path = folder / "grid.fbx";
+  CCentigrade grid;
+  grid.m_models[0] = Grid(100);
+  ASSERT_TRUE(ExportFbx(grid, path));
+  std::vector<uint8_t> original;
+  ASSERT_TRUE(kestrin::ReadWholeFile(path, original));
+  // Comment lines after the content make the read itself last long enough to be hit.
+  const std::string comment = "; a comment line that pads the file out\n";
+  while (original.size() < (size_t{48} << 20)) original.insert(original.end(), comment.begin(), comment.end());
+  ASSERT_TRUE(fixtures::WriteFileBytes(path, original));
+  // What the reader gives for the file untouched.
+  auto records = [&] {
+    std::FILE* out = std::tmpfile();
+    if (!out) return std::string();
+    WriteFbxRecordsTo(path, ::fileno(out));
+    std::string bytes;
+    std::rewind(out);
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) bytes.append(buffer, n);
+    std::fclose(out);
+    return bytes;
+  };
+  const std::string whole = records();
+  ASSERT_GT(whole.size(), 8u);
+  const std::vector<uint8_t> comments(original.size(), ';');
+  const struct {
+    const char* name;
+    std::function<bool()> change;
+  } changes[] = {
+      {"cut short", [&] { return ::truncate(path.c_str(), static_cast<off_t>(original.size() / 2)) == 0; }},
+      {"copied over", [&] { return fixtures::WriteFileBytes(path, comments); }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    const std::string failure = fixtures::RunInChild(
+        [&]() -> std::string {
+          int hits = 0;
+          for (int attempt = 0; attempt < 40 && hits == 0; ++attempt) {
+            if (!fixtures::WriteFileBytes(path, original)) return "cannot write the file";
+            std::string bytes;
+            const bool changed = fixtures::ChangeWhileRead(path, change.change, [&] { bytes = records(); });
+            int32_t code = 0;
+            if (bytes.size() < 8) return "no result";
+            std::memcpy(&code, bytes.data() + 4, 4);
+            if (code == FBX_OK) {
+              if (bytes != whole) return "records of something else than the file";
+              continue;
+            }
+            if (!changed) return "a failure with nothing changed: " + std::to_string(code);
+            if (code != FBX_ERR_READ) return "not said as damaged: " + std::to_string(code);
+            ++hits;
+          }
+          return hits > 0 ? "" : "no change came while a read ran";
+        },
+        120);
+    EXPECT_EQ(failure, "");
+  }
+}
+
 TEST(FbxImport, ADamagedEmbeddedImageDoesNotStopTheMesh) {
   TempFolder folder("image");
   fbx_fixtures::WriteBytes(folder / "damaged_image.fbx", fbx_fixtures::QuadWithDamagedEmbeddedImage());

@@ -2,5 +2,6 @@
 #include "tests/support/ImageFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return imagefuzz::Run(ReadBmpMemory, data, size);
+  if (imagefuzz::Run(ReadBmpMemory, data, size) < 0) __builtin_trap();
+  return 0;
 }

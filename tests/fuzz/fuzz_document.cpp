@@ -1,12 +1,7 @@
-// The document reader must fail cleanly on any bytes.
-#include <cstddef>
-#include <cstdint>
-
-#include "scene/Document.h"
+// The document reader must fail cleanly on any bytes, and what it loads must keep its promises.
+#include "tests/support/DocumentFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CCentigrade scene;
-  CKestrinDoc doc;
-  LoadDocumentBytes(data, size, scene, doc);
+  if (docfuzz::LoadAndCheck(data, size) < 0) __builtin_trap();
   return 0;
 }

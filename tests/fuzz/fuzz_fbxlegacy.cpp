@@ -1,5 +1,5 @@
-// The version 6 FBX reader (ASCII and binary) must read or refuse any bytes, and what it
-// reads must keep its promises.
+// The FBX reader (ASCII and binary) must read or refuse any bytes, and what it reads must keep
+// its promises.
 #include "tests/support/FbxLegacyFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

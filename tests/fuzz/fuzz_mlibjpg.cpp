@@ -5,5 +5,6 @@ extern "C" int LoadJPGMemory(const unsigned char* data, size_t size, JpegBeginCa
                              void* context);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return imagefuzz::Jpeg(LoadJPGMemory, data, size);
+  if (imagefuzz::Jpeg(LoadJPGMemory, data, size) < 0) __builtin_trap();
+  return 0;
 }

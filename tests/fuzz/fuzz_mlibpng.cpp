@@ -5,5 +5,6 @@ extern "C" int LoadPNGMemory(const unsigned char* data, size_t size, void** head
                              PngProgressCallback progress, void* context);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return imagefuzz::Png(LoadPNGMemory, data, size);
+  if (imagefuzz::Png(LoadPNGMemory, data, size) < 0) __builtin_trap();
+  return 0;
 }

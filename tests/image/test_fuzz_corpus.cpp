@@ -1,29 +1,18 @@
-// Replays the image fuzz corpora (tests/fuzz/corpus/<name>/) through the fuzz targets' own
-// entries, so every seed and every crash once found runs in CI.
+// Replays the image fuzz corpora (tests/fuzz/corpus/<name>/) and the empty input through the
+// fuzz targets' own entries, so every seed and every crash once found runs in CI.
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tests/support/DecoderPlugin.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/ImageFuzz.h"
 #include "image/ProgramFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::vector<uint8_t>> Corpus(const std::string& name) {
-  std::vector<std::vector<uint8_t>> files;
-  fs::path folder = fs::path(KESTRIN_SOURCE_DIR) / "tests/fuzz/corpus" / name;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
 
 using Plugin = fixtures::DecoderPlugin;
 
@@ -33,9 +22,10 @@ TEST(ImageFuzzCorpus, ReadersReplayTheirCorpora) {
   const std::pair<const char*, imagefuzz::Reader> readers[] = {
       {"bmp", ReadBmpMemory}, {"tga", ReadTgaMemory}, {"pnm", ReadPnmMemory}, {"iff", ReadIffMemory}};
   for (const auto& [name, reader] : readers) {
-    auto files = Corpus(name);
-    EXPECT_FALSE(files.empty()) << name;
-    for (const auto& bytes : files) imagefuzz::Run(reader, bytes.data(), bytes.size());
+    for (const fixtures::FuzzInput& input : fixtures::FuzzInputs(name)) {
+      SCOPED_TRACE(std::string(name) + "/" + input.name);
+      EXPECT_EQ(imagefuzz::Run(reader, input.bytes.data(), input.bytes.size()), 0);
+    }
   }
 }
 
@@ -43,14 +33,17 @@ TEST(ImageFuzzCorpus, PluginsReplayTheirCorpora) {
   Plugin jpeg("mlibjpg.so", "LoadJPGMemory"), png("mlibpng.so", "LoadPNGMemory");
   ASSERT_NE(jpeg.Entry(), nullptr) << "mlibjpg.so not found in " << kestrin::PluginDirectory();
   ASSERT_NE(png.Entry(), nullptr) << "mlibpng.so not found in " << kestrin::PluginDirectory();
-  auto jpegFiles = Corpus("mlibjpg"), pngFiles = Corpus("mlibpng");
-  EXPECT_FALSE(jpegFiles.empty());
-  EXPECT_FALSE(pngFiles.empty());
-  for (const auto& bytes : jpegFiles) {
-    imagefuzz::Jpeg(reinterpret_cast<LoadJpgMemoryFunction>(jpeg.Entry()), bytes.data(), bytes.size());
+  for (const fixtures::FuzzInput& input : fixtures::FuzzInputs("mlibjpg")) {
+    SCOPED_TRACE("mlibjpg/" + input.name);
+    EXPECT_EQ(imagefuzz::Jpeg(reinterpret_cast<LoadJpgMemoryFunction>(jpeg.Entry()), input.bytes.data(),
+                              input.bytes.size()),
+              0);
   }
-  for (const auto& bytes : pngFiles) {
-    imagefuzz::Png(reinterpret_cast<LoadPngMemoryFunction>(png.Entry()), bytes.data(), bytes.size());
+  for (const fixtures::FuzzInput& input : fixtures::FuzzInputs("mlibpng")) {
+    SCOPED_TRACE("mlibpng/" + input.name);
+    EXPECT_EQ(imagefuzz::Png(reinterpret_cast<LoadPngMemoryFunction>(png.Entry()), input.bytes.data(),
+                             input.bytes.size()),
+              0);
   }
 }
 

@@ -13,15 +13,20 @@
 namespace fbxfuzz {
 
 // Reads `data` and checks what the reader promises: a success leaves triangles whose corners
-// name existing corner records and whose materials are -1 or a material read; a failure says
-// why. Returns how many meshes were read, or -1 when a promise was broken.
+// name existing corner records and whose materials are -1 or a material read; a failure is one
+// of the reader's own (not FBX, a version it does not know, damaged or cut short), says why and
+// leaves no records. Returns how many meshes were read, 0 for a failure, or -1 when a promise
+// was broken.
 inline int ReadAndCheck(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<CFbxLoader::MeshRecord> meshes;
   std::vector<CFbxLoader::MaterialRecord> materials;
   std::string error;
   const int code = ReadLegacyFbx(text, meshes, materials, error);
-  if (code != FBX_OK) return code == FBX_ERR_READ && !error.empty() ? 0 : -1;
+  if (code != FBX_OK) {
+    const bool known = code == FBX_ERR_NOT_FBX || code == FBX_ERR_VERSION || code == FBX_ERR_READ;
+    return known && !error.empty() && meshes.empty() && materials.empty() ? 0 : -1;
+  }
   for (const CFbxLoader::MeshRecord& mesh : meshes) {
     if (mesh.m_indices.size() != 3 * mesh.m_triangleMaterials.size()) return -1;
     for (uint32_t corner : mesh.m_indices)
