@@ -397,11 +397,63 @@ bool MovesCentre(const COperation& step) {
 // step before left them: those that keep the centre, but for the selection commands, the
 // cut, the triangulation and the knife, which clear or set marks of their own.
 bool KeepsMarks(const COperation& step) {
+  if (IsPrimitiveOrUVStep(step.m_type)) return true;  // their tools never run the gizmo update
   switch (step.m_type) {
     case 14: case 111: case 112: case 113: case 114: case 115: case 116: case 512: case 525:
       return false;
     default:
       return !MovesCentre(step);
+  }
+}
+
+// The vertex marks a step left, where they follow from its selection: the gizmo update marks
+// the corners of the selected faces and the ends of the selected edges; the steps that end by
+// clearing the selection clear the marks too.
+enum class MarksLeft { Unknown, Selection, None };
+MarksLeft MarksLeftBy(const COperation& step) {
+  switch (step.m_type) {
+    case 14: case 112: case 115: case 447: case 460: case 462: case 464: case 511: case 512: case 527: case 529:
+      return MarksLeft::None;
+    case 16: case 28: case 106: case 130: case 141: case 142: case 159: case 160: case 177: case 178:
+    case 360: case 362: case 364: case 378: case 392: case 404: case 433: case 476: case 477: case 478:
+    case 505: case 507: case 509:
+      return MarksLeft::Selection;
+    default:
+      return MarksLeft::Unknown;
+  }
+}
+
+// After undoing a step that changed the marks: the marks the steps before it left, found on
+// the last step that set them (those that keep the marks passed over). Left as the selection
+// given back has them where that step's marks do not follow from its data.
+void RestoreMarksLeftBy(CCentigrade& s, int last) {
+  int j = std::min(last, static_cast<int>(s.m_steps.size()) - 1);
+  while (j >= 1 && KeepsMarks(s.m_steps[j])) --j;
+  if (j < 0) return;
+  const COperation& step = s.m_steps[j];
+  const MarksLeft kind = j == 0 ? MarksLeft::None : MarksLeftBy(step);
+  if (kind == MarksLeft::Unknown) return;
+  for (CModel& model : s.m_models) model.ClearVertexMarks();
+  if (kind == MarksLeft::None) return;
+  for (size_t i = 0; i < s.m_models.size(); ++i) {
+    CModel& model = s.m_models[i];
+    if (!IsEditable(model)) continue;
+    auto mark = [&](int v) {
+      if (IsIndex(model.m_vertices, v)) model.m_vertices[v].m_isMarked = true;
+    };
+    if (const std::vector<int>* faces = EntryOf(step.m_selectedFaces, i))
+      for (int f : *faces)
+        if (IsIndex(model.m_faces, f) && !model.m_faces[f].m_isRemoved)
+          for (int v : model.m_faces[f].m_vertices) mark(v);
+    if (const std::vector<EdgeRef>* edges = EntryOf(step.m_selectedEdges, i))
+      for (const EdgeRef& e : *edges) {
+        if (!IsIndex(model.m_faces, e.m_face) || model.m_faces[e.m_face].m_isRemoved) continue;
+        const CFace& face = model.m_faces[e.m_face];
+        const int n = face.CornerCount();
+        if (n == 0 || e.m_edge < 0 || e.m_edge >= (n == 2 ? 1 : n)) continue;
+        mark(face.m_vertices[e.m_edge]);
+        mark(face.m_vertices[(e.m_edge + 1) % n]);
+      }
   }
 }
 
@@ -1321,7 +1373,10 @@ int UndoCurrentStep(CCentigrade& s) {
     s.m_position = before;
   else if (!centreGiven)
     s.m_position = CentreLeftBy(s, s.m_currentStep);
-  if (marksBefore) marksBefore->PutBack(s);
+  if (marksBefore)
+    marksBefore->PutBack(s);
+  else
+    RestoreMarksLeftBy(s, s.m_currentStep);
 
   s.m_steps.pop_back();
   if (s.m_currentStep >= static_cast<int>(s.m_steps.size())) s.m_currentStep = static_cast<int>(s.m_steps.size()) - 1;

@@ -249,8 +249,9 @@ class UndoLesson : public UndoTest {
   // Undoes every step. After each undo the scene equals the one the step now current left,
   // field by field (the centre the primitives and the gizmo share and every step's data
   // included), but for what undo sets by rule: the tool mode (the type of the step it returns
-  // to, or the tool its step calls for), the last press's pick, and the marks after a step
-  // that rebuilt or cleared them (rebuilt from the selection given back, as the gizmo does).
+  // to, or the tool its step calls for), the last press's pick, and the vertex marks after a
+  // step that rebuilt or cleared them (rebuilt from the data of the step before, which cannot
+  // always tell them: see RestoreMarksLeftBy).
   // Copying is no edit, so the clipboard stays as the last copy left it. Rotating back leaves
   // float drift, inside the tolerance.
   // With `reloadEachTime` the document is saved and opened before every undo, and the saved
