@@ -363,11 +363,6 @@ CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
   return CVector((min.m_x + max.m_x) * 0.5f, (min.m_y + max.m_y) * 0.5f, (min.m_z + max.m_z) * 0.5f);
 }
 
-// The centre that step `last` left. Where a primitive or the UV plane holds it, the steps of
-// their tools tell it exactly (they never move existing geometry): the last of them that keeps
-// it, or else what the step before the tool took over left. Elsewhere it is the gizmo's: where
-// the step keeps it (a rotation's pivot, a panel scale's centre, an extrusion's press), or
-// else on the selection the step left, where the next press puts the gizmo.
 // The steps whose action moves the centre: the primitive moves, the UV plane's command and
 // moves, the tool commands that centre the gizmo, and the actions that run the gizmo update
 // (the view's presses, the model list's icons, welding, mirroring, pasting). Every other step
@@ -457,6 +452,11 @@ void RestoreMarksLeftBy(CCentigrade& s, int last) {
   }
 }
 
+// The centre that step `last` left: kept in the last step that moved it (a primitive move
+// or create, the UV plane's steps, a rotation's pivot, a scale's centre, the centre a press,
+// a weld, a mirror copy or a paste left), the steps that never move it passed over; else, for
+// an older document's step that keeps none, on that step's selection, where its gizmo update
+// put it.
 CVector CentreLeftBy(const CCentigrade& s, int last) {
   int j = std::min(last, static_cast<int>(s.m_steps.size()) - 1);
   if (j < 0) return s.m_position;
