@@ -22,6 +22,9 @@ class CPropertyView : public QWidget {
   virtual void UpdateDivisionEdits() {}
   // Rewrites the rotation fields of the UV mapping panel from the scene.
   virtual void UpdateRotationEdits() {}
+  // After an undo: the radios show the tool the tool mode now is (the panels whose radios
+  // choose a tool).
+  virtual void FollowToolMode() {}
   // Whether the panel still shows the scene's current entry as it was filled. The model and
   // material panels answer false once the current model or material is another one (or was
   // renamed); the frame then fills them again.

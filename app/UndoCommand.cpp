@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "app/MainFrame.h"
+#include "app/PropertyView.h"
 #include "scene/Document.h"
 #include "scene/StepLog.h"
 
@@ -22,6 +23,8 @@ void OnEditUndo(CMainFrame& frame) {
   }
   const int panel = theScene.UndoStep();
   frame.SwitchPropertyView(panel);
+  // The panel shows the tool the undo left, which is what the next click or drag uses.
+  if (CPropertyView* view = frame.PanelView(panel)) view->FollowToolMode();
   theStepLog.TrimToStepCount();
   frame.UpdateAllViews();
   frame.Document().SetModifiedFlag();

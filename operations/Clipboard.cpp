@@ -1,5 +1,9 @@
 #include "operations/Clipboard.h"
 
+#include "operations/Undo.h"
+
+#include "platform/Numbers.h"
+
 #include <vector>
 
 #include "platform/Host.h"
@@ -151,9 +155,13 @@ COperation* EditCopy(CCentigrade& scene, StepLog& log) {
 }
 
 COperation* EditPaste(CCentigrade& scene, StepLog& log) {
+  // The paste centres the gizmo on the pasted model: the step keeps that centre and the one
+  // before, as the weld does.
+  const CVector before = scene.m_position;
   scene.Paste();
   scene.Render();
   COperation* step = log.AddWorkStep(16, 0, 0, 0, CString());
+  KeepCentresInStep(scene, before, step);
   MarkModified();
   return step;
 }

@@ -126,6 +126,20 @@ int RadioPanelActions::InitialRadio(int panel, int previous) const {
   return previous;
 }
 
+int RadioPanelActions::RadioForToolMode(int panel, int previous) const {
+  const RadioPanelSpec* spec = RadioPanelSpecFor(panel);
+  bool choosesTools = false;
+  for (const RadioControl& control : kControls)
+    choosesTools = choosesTools || (control.m_panel == panel && control.m_act == A::SubTool);
+  if (!spec || !choosesTools) return InitialRadio(panel, previous);
+  const int tool = m_scene.m_toolMode;
+  // The flip panel's first radio only records: the click tool it stands for is the command's.
+  if (panel == 16 && tool == 404) return 0;
+  for (const RadioControl& control : kControls)
+    if (control.m_panel == panel && control.m_toolMode != 0 && control.m_toolMode == tool) return control.m_index;
+  return -1;
+}
+
 COperation* RadioPanelActions::Record(const RadioControl& control, int cornersBefore) {
   float p1 = 0, p2 = 0;
   switch (control.m_numbers) {

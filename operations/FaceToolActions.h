@@ -89,6 +89,11 @@ class RadioPanelActions {
   COperation* OnRadio(int panel, int index);
   // The radio a panel chooses when it is shown; `previous` is the one it had (-1 none).
   int InitialRadio(int panel, int previous) const;
+  // After an undo: the radio of the sub-tool the tool mode now is, so that the panel shows
+  // what the next click or drag does; none where the tool mode is none of the panel's tools.
+  // Panels whose radios only act (weld, mirror, ...) and the polygon panel (which follows the
+  // corners per face, which undo gives back) choose as when shown.
+  int RadioForToolMode(int panel, int previous) const;
 
  private:
   COperation* Record(const RadioControl& control, int cornersBefore);

@@ -1,4 +1,5 @@
 #include "operations/MeshEdits.h"
+#include "operations/Undo.h"
 
 #include <algorithm>
 #include <array>
@@ -467,9 +468,11 @@ struct UndoLists {
 }  // namespace
 
 void CCentigrade::WeldSelectedVertices(COperation* step) {
+  const CVector before = m_position;
   UndoLists undo(step, m_models.size());
   for (size_t i = 0; i < m_models.size(); ++i) m_models[i].WeldSelectedVertices(undo.Lists(i), undo.Flags(i));
   UpdateGizmoCenter();
+  KeepCentresInStep(*this, before, step);
 }
 
 void CCentigrade::WeldNearVertices(COperation* step) {

@@ -1,4 +1,5 @@
 #include "operations/MirrorDiagonal.h"
+#include "operations/Undo.h"
 
 #include <climits>
 #include <initializer_list>
@@ -154,6 +155,7 @@ void CModel::MirrorCopyZX(const CModel& source) { MirrorInto(*this, source, &CVe
 namespace {
 
 void MirrorCopyAll(CCentigrade& scene, COperation* step, void (CModel::*mirror)(const CModel&)) {
+  const CVector before = scene.m_position;
   const size_t n = scene.m_models.size();
   if (step) {
     step->m_undoIndexLists.resize(n);
@@ -170,6 +172,7 @@ void MirrorCopyAll(CCentigrade& scene, COperation* step, void (CModel::*mirror)(
     model.UpdateNormals();
   }
   scene.UpdateGizmoCenter();
+  KeepCentresInStep(scene, before, step);
   scene.Render();
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
+#include <optional>
 
 #include "operations/Selection.h"
 #include "platform/Numbers.h"
@@ -299,9 +300,14 @@ bool CentreKeptInStep(const COperation& step, CVector& out) {
     case 549: case 550: case 551:
       return field(t - 549);
     case 160: case 161: case 162: case 163:  // the pivot
-    case 178:                                // the panel's centre; a drag keeps none
       return TryParseXYZ(step.m_text, out);
+    case 178:  // a drag keeps the centre in its second text, the panel its pivot in the first
+      return TryParseXYZ(step.m_text2, out) || TryParseXYZ(step.m_text, out);
     case 460: case 462: case 464:  // where the press put the gizmo, before the drag pulled the faces
+    // The view's press steps: the centre their press and drag left (older documents keep none).
+    case 106: case 130: case 142: case 378: case 392: case 404:
+    case 505: case 507: case 509: case 511: case 527: case 529:
+    case 16: case 433: case 476: case 477: case 478:  // the paste, the weld and the mirror copies
       return TryParseXYZ(step.m_text2, out);
     case 447: {  // the picked face, then the press's centre
       const size_t comma = step.m_text2.find(',');
@@ -357,20 +363,147 @@ CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
   return CVector((min.m_x + max.m_x) * 0.5f, (min.m_y + max.m_y) * 0.5f, (min.m_z + max.m_z) * 0.5f);
 }
 
-// The centre that step `last` left. Where a primitive or the UV plane holds it, the steps of
-// their tools tell it exactly (they never move existing geometry): the last of them that keeps
-// it, or else what the step before the tool took over left. Elsewhere it is the gizmo's: where
-// the step keeps it (a rotation's pivot, a panel scale's centre, an extrusion's press), or
-// else on the selection the step left, where the next press puts the gizmo.
+// The steps whose action moves the centre: the primitive moves, the UV plane's command and
+// moves, the tool commands that centre the gizmo, and the actions that run the gizmo update
+// (the view's presses, the model list's icons, welding, mirroring, pasting). Every other step
+// leaves the centre where the step before left it, and its undo leaves it alone.
+bool MovesCentre(const COperation& step) {
+  const int type = step.m_type;
+  for (const PrimitiveFamily& f : kPrimitiveFamilies) {
+    for (int move : f.moves)
+      if (type == move) return true;
+    if (type == f.create) return true;
+  }
+  switch (type) {
+    case 16: case 28: case 106: case 130: case 141: case 142: case 159: case 160: case 177:
+    case 360: case 362: case 364: case 378: case 392: case 404: case 433: case 447:
+    case 460: case 462: case 464: case 476: case 477: case 478:
+    case 505: case 507: case 509: case 511: case 527: case 529:
+    case 540: case 543: case 549: case 550: case 551:
+      return true;
+    case 178:  // a drag (its press centred the gizmo) keeps the centre in its second text
+      return !step.m_text2.empty();
+    default:
+      return false;
+  }
+}
+
+// The steps that leave the marks (which the transforms act on besides the selection) as the
+// step before left them: those that keep the centre, but for the selection commands, the
+// cut, the triangulation and the knife, which clear or set marks of their own.
+bool KeepsMarks(const COperation& step) {
+  if (IsPrimitiveOrUVStep(step.m_type)) return true;  // their tools never run the gizmo update
+  switch (step.m_type) {
+    case 14: case 111: case 112: case 113: case 114: case 115: case 116: case 512: case 525:
+      return false;
+    default:
+      return !MovesCentre(step);
+  }
+}
+
+// The vertex marks a step left, where they follow from its selection: the gizmo update marks
+// the corners of the selected faces and the ends of the selected edges; the steps that end by
+// clearing the selection clear the marks too.
+enum class MarksLeft { Unknown, Selection, None };
+MarksLeft MarksLeftBy(const COperation& step) {
+  switch (step.m_type) {
+    case 14: case 112: case 115: case 447: case 460: case 462: case 464: case 511: case 512: case 527: case 529:
+      return MarksLeft::None;
+    case 16: case 28: case 106: case 130: case 141: case 142: case 159: case 160: case 177: case 178:
+    case 360: case 362: case 364: case 378: case 392: case 404: case 433: case 476: case 477: case 478:
+    case 505: case 507: case 509:
+      return MarksLeft::Selection;
+    default:
+      return MarksLeft::Unknown;
+  }
+}
+
+// After undoing a step that changed the marks: the marks the steps before it left, found on
+// the last step that set them (those that keep the marks passed over). Left as the selection
+// given back has them where that step's marks do not follow from its data.
+void RestoreMarksLeftBy(CCentigrade& s, int last) {
+  int j = std::min(last, static_cast<int>(s.m_steps.size()) - 1);
+  while (j >= 1 && KeepsMarks(s.m_steps[j])) --j;
+  if (j < 0) return;
+  const COperation& step = s.m_steps[j];
+  const MarksLeft kind = j == 0 ? MarksLeft::None : MarksLeftBy(step);
+  if (kind == MarksLeft::Unknown) return;
+  for (CModel& model : s.m_models) model.ClearVertexMarks();
+  if (kind == MarksLeft::None) return;
+  for (size_t i = 0; i < s.m_models.size(); ++i) {
+    CModel& model = s.m_models[i];
+    if (!IsEditable(model)) continue;
+    auto mark = [&](int v) {
+      if (IsIndex(model.m_vertices, v)) model.m_vertices[v].m_isMarked = true;
+    };
+    if (const std::vector<int>* faces = EntryOf(step.m_selectedFaces, i))
+      for (int f : *faces)
+        if (IsIndex(model.m_faces, f) && !model.m_faces[f].m_isRemoved)
+          for (int v : model.m_faces[f].m_vertices) mark(v);
+    if (const std::vector<EdgeRef>* edges = EntryOf(step.m_selectedEdges, i))
+      for (const EdgeRef& e : *edges) {
+        if (!IsIndex(model.m_faces, e.m_face) || model.m_faces[e.m_face].m_isRemoved) continue;
+        const CFace& face = model.m_faces[e.m_face];
+        const int n = face.CornerCount();
+        if (n == 0 || e.m_edge < 0 || e.m_edge >= (n == 2 ? 1 : n)) continue;
+        mark(face.m_vertices[e.m_edge]);
+        mark(face.m_vertices[(e.m_edge + 1) % n]);
+      }
+  }
+}
+
+// The centre that step `last` left: kept in the last step that moved it (a primitive move
+// or create, the UV plane's steps, a rotation's pivot, a scale's centre, the centre a press,
+// a weld, a mirror copy or a paste left), the steps that never move it passed over; else, for
+// an older document's step that keeps none, on that step's selection, where its gizmo update
+// put it.
 CVector CentreLeftBy(const CCentigrade& s, int last) {
   int j = std::min(last, static_cast<int>(s.m_steps.size()) - 1);
   if (j < 0) return s.m_position;
   CVector out;
-  for (; j >= 1 && IsPrimitiveOrUVStep(s.m_steps[j].m_type); --j)
+  for (; j >= 1; --j) {
     if (CentreKeptInStep(s.m_steps[j], out)) return out;
+    if (MovesCentre(s.m_steps[j])) break;
+  }
   if (CentreKeptInStep(s.m_steps[j], out)) return out;
   return SelectionCentreOf(s, s.m_steps[j]);
 }
+
+// The marks of every model, kept across the undo of a step that never changed them.
+struct SavedMarks {
+  explicit SavedMarks(const CCentigrade& s) {
+    for (const CModel& model : s.m_models) {
+      std::vector<bool> v, f;
+      std::vector<EdgeBits> e;
+      for (const CVector& p : model.m_vertices) v.push_back(p.m_isMarked);
+      for (const CFace& face : model.m_faces) {
+        f.push_back(face.m_isMarked);
+        e.push_back(face.m_edgeMarked);
+      }
+      vertices.push_back(std::move(v));
+      faces.push_back(std::move(f));
+      edges.push_back(std::move(e));
+    }
+  }
+  // Lists are only cut or kept by undo, so every element left has its entry here.
+  void PutBack(CCentigrade& s) const {
+    for (size_t i = 0; i < s.m_models.size() && i < vertices.size(); ++i) {
+      CModel& model = s.m_models[i];
+      for (size_t v = 0; v < model.m_vertices.size(); ++v)
+        model.m_vertices[v].m_isMarked = v < vertices[i].size() && vertices[i][v];
+      for (size_t f = 0; f < model.m_faces.size(); ++f) {
+        CFace& face = model.m_faces[f];
+        face.m_isMarked = f < faces[i].size() && faces[i][f];
+        if (f < edges[i].size() && edges[i][f].size() == face.m_edgeMarked.size())
+          face.m_edgeMarked = edges[i][f];
+        else
+          for (size_t c = 0; c < face.m_edgeMarked.size(); ++c) face.m_edgeMarked[c] = false;
+      }
+    }
+  }
+  std::vector<std::vector<bool>> vertices, faces;
+  std::vector<std::vector<EdgeBits>> edges;
+};
 
 // Marks and gizmo visibility for the selection in force, as the gizmo update builds them,
 // without moving the centre.
@@ -925,8 +1058,8 @@ bool RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
       break;
     case Revert::ScaleBack: {
       // The panel's scaling keeps the positions it replaced: they come back exactly. Without
-      // them (a drag, an older document) the inverse factors act about the recorded centre,
-      // or about the gizmo centre when none was recorded.
+      // them (a drag, an older document) the inverse factors act about the recorded centre
+      // or pivot, or about the gizmo centre when none was recorded.
       const COperation& data = s.m_steps.back();
       if (HasRecords(data.m_undoPositions)) {
         PutPositionsBack(s, data.m_undoPositions);
@@ -934,6 +1067,8 @@ bool RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
         auto inverse = [](float k) { return k == 0 ? 0.0f : 1.0f / k; };
         CVector centre = s.m_position;
         if (!u.text.empty() && !TryParseXYZ(u.text, centre)) break;
+        // A drag scaled about the centre it left, which its second text keeps.
+        if (u.text.empty()) TryParseXYZ(u.text2, centre);
         for (CModel& model : s.m_models)
           model.ScaleSelected(inverse(u.param1), inverse(u.param2), inverse(u.param3), centre);
       }
@@ -1165,6 +1300,31 @@ void RestoreModelCurrentBeforeClick(CCentigrade& s, const UndoneStep& u) {
   if (ParseIntText(text, model)) SetCurrentModel(s, model);
 }
 
+// The tools that keep their undo data in the step before their own (always a step of the
+// tool itself) leave that step, once used, as it was before their press: no lists, and for
+// the belt tools the first number their press wrote over (the tool's steps record 0).
+void ForgetDataKeptInStepBefore(CCentigrade& s, int type) {
+  const bool extrude = type == 460 || type == 462 || type == 464;
+  const bool belt = type == 527 || type == 529;
+  if ((!extrude && !belt) || !IsIndex(s.m_steps, s.m_currentStep)) return;
+  COperation& before = s.m_steps[s.m_currentStep];
+  if (before.m_type != type && before.m_type != type - 1) return;
+  before.m_undoIndices.clear();
+  before.m_undoIndexLists.clear();
+  if (belt) before.m_param1 = 0;
+}
+
+// The paste, the weld and the mirror copies keep the centre from before them after the one
+// they left (fields 3 to 5 of their second text).
+bool CentreBeforeKeptInStep(const UndoneStep& u, CVector& out) {
+  if (u.type != 16 && u.type != 433 && !(u.type >= 476 && u.type <= 478)) return false;
+  const std::vector<CString> fields = Fields(u.text2);
+  if (fields.size() < 6) return false;
+  out = CVector(kestrin::ParseFieldFloat(fields[3]), kestrin::ParseFieldFloat(fields[4]),
+                kestrin::ParseFieldFloat(fields[5]));
+  return true;
+}
+
 int UndoCurrentStep(CCentigrade& s) {
   const int count = static_cast<int>(s.m_steps.size());
   if (count < 2 || s.m_currentStep < 1 || s.m_currentStep >= count) return PanelOfCurrentStep(s);
@@ -1172,6 +1332,12 @@ int UndoCurrentStep(CCentigrade& s) {
   const COperation& step = s.m_steps[s.m_currentStep];
   const UndoneStep u{step.m_type, step.m_param1, step.m_param2, step.m_param3, step.m_text, step.m_text2,
                      step.m_undoIndices};
+  // A step that never moved the centre leaves it as it is, and one that never changed the
+  // marks leaves them too.
+  const bool keepCentre = !MovesCentre(step);
+  const CVector centreBefore = s.m_position;
+  std::optional<SavedMarks> marksBefore;
+  if (KeepsMarks(step)) marksBefore.emplace(s);
 
   if (IsSelectionFirst(u.type)) {
     s.RestoreSelectionFromStep();
@@ -1191,6 +1357,7 @@ int UndoCurrentStep(CCentigrade& s) {
     centreGiven = RevertStep(s, u, it->second);
   }
   RestoreModelCurrentBeforeClick(s, u);
+  ForgetDataKeptInStepBefore(s, u.type);
   if (SelectsOnlyForItsUndo(u.type)) {
     // The undone step's own selection only named what its undo gives back (the faces a show
     // made visible, the faces a click split): once used, the selection is the one the step
@@ -1199,7 +1366,17 @@ int UndoCurrentStep(CCentigrade& s) {
     DeselectHiddenFaces(s);
     RefreshSelectionMarks(s);
   }
-  if (!centreGiven) s.m_position = CentreLeftBy(s, s.m_currentStep);
+  CVector before;
+  if (keepCentre)
+    s.m_position = centreBefore;
+  else if (CentreBeforeKeptInStep(u, before))
+    s.m_position = before;
+  else if (!centreGiven)
+    s.m_position = CentreLeftBy(s, s.m_currentStep);
+  if (marksBefore)
+    marksBefore->PutBack(s);
+  else
+    RestoreMarksLeftBy(s, s.m_currentStep);
 
   s.m_steps.pop_back();
   if (s.m_currentStep >= static_cast<int>(s.m_steps.size())) s.m_currentStep = static_cast<int>(s.m_steps.size()) - 1;
@@ -1216,6 +1393,13 @@ bool TryParseXYZ(const CString& text, CVector& out) {
   out = CVector(kestrin::ParseFieldFloat(fields[0]), kestrin::ParseFieldFloat(fields[1]),
                 kestrin::ParseFieldFloat(fields[2]));
   return true;
+}
+
+void KeepCentresInStep(const CCentigrade& scene, const CVector& before, COperation* step) {
+  if (!step || !step->m_text2.empty()) return;
+  const CVector& after = scene.m_position;
+  step->m_text2 = kestrin::FormatF3(after.m_x, after.m_y, after.m_z) + "," +
+                  kestrin::FormatF3(before.m_x, before.m_y, before.m_z);
 }
 
 void KeepSelectionLeftByAction(CCentigrade& scene, const COperation* step) {

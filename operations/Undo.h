@@ -19,4 +19,9 @@ extern bool g_undoFaceCommitted;
 // it): its selection snapshot becomes the selection the action left, which undoing a later
 // step gives back. Nothing when the step is not the last one, nor for the steps whose own
 // snapshot is the undo data of their revert (cut, show, the diagonal clicks, triangulation).
+// For the actions that centre the gizmo inside their own step (the weld, the mirror copies,
+// the paste): the step's second text keeps the centre it left and then the one from before,
+// so that undo gives back either exactly.
+void KeepCentresInStep(const CCentigrade& scene, const CVector& before, COperation* step);
+
 void KeepSelectionLeftByAction(CCentigrade& scene, const COperation* step);

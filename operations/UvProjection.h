@@ -30,6 +30,12 @@ class UVPanelActions {
 
   // The initial update: the "平行移動" radio (0) is chosen. Does not change the tool mode.
   void OnInitialUpdate() { m_nRadio = 0; }
+  // After an undo: the radio of the tool the tool mode now is (543 move, 545 turn, 547 size),
+  // none for another tool mode, so that the panel shows what the next drag does.
+  void FollowToolMode() {
+    const int tool = m_scene.m_toolMode;
+    m_nRadio = tool == 543 ? 0 : tool == 545 ? 1 : tool == 547 ? 2 : -1;
+  }
   // A radio clicked while it is the chosen one (0 move, 1 turn, 2 size): tool 543/545/547
   // and step 542/544/546.
   COperation* OnRadio(int index);

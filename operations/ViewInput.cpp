@@ -293,21 +293,23 @@ void ViewInput::LButtonUp(int x, int y) {
   m_scene.Render();
 }
 
+// The steps of presses that ran the gizmo update keep the centre they left in their second
+// text, so that undoing a later step gives it back exactly.
 void ViewInput::RecordAnyPanel(int x, int y) {
   CCentigrade& s = m_scene;
   const float model = static_cast<float>(s.m_currentModel);
   const float picked = static_cast<float>(s.m_pickedIndex);
   switch (s.m_toolMode) {
     case 105:
-      if (m_pickHit) Record(106, static_cast<float>(s.m_selectMode), 0, 0, ModelBeforePress());
+      if (m_pickHit) Record(106, static_cast<float>(s.m_selectMode), 0, 0, ModelBeforePress(), Format(s.m_position));
       break;
     case 129:
-      if (m_shell.Pick(x, y)) Record(130, 0, 0, 0);
+      if (m_shell.Pick(x, y)) Record(130, 0, 0, 0, CString(), Format(s.m_position));
       s.m_rubberBand[0] = s.m_rubberBand[2] = x;
       s.m_rubberBand[1] = s.m_rubberBand[3] = y;
       break;
     case 392:
-      if (m_pickHit) Record(392, model, picked, 0, ModelBeforePress());
+      if (m_pickHit) Record(392, model, picked, 0, ModelBeforePress(), Format(s.m_position));
       break;
     case 447:
       if (m_pickHit) {
@@ -330,7 +332,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
   const float picked = static_cast<float>(s.m_pickedIndex);
   switch (tool) {
     case 142: case 178:
-      Record(tool, m_dragTotal);
+      Record(tool, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, CString(), Format(s.m_position));
       break;
     case 160:
       // The pivot goes with the step, so undo turns back about the same point.
@@ -343,26 +345,27 @@ void ViewInput::RecordToolPanel(int x, int y) {
       Record(tool, s.m_scale, m_startScale);
       break;
     case 378:
-      if (m_pickHit) Record(378, model, picked, static_cast<float>(s.m_pickedOldMaterial), ModelBeforePress());
+      if (m_pickHit)
+        Record(378, model, picked, static_cast<float>(s.m_pickedOldMaterial), ModelBeforePress(), Format(s.m_position));
       break;
     case 404:
-      if (m_pickHit) Record(404, model, picked, 0, ModelBeforePress());
+      if (m_pickHit) Record(404, model, picked, 0, ModelBeforePress(), Format(s.m_position));
       break;
     case 505:
       if (m_pickHit && s.m_pickedIndex > 0) {
-        Record(505, model, 0, 0, ModelBeforePress());
+        Record(505, model, 0, 0, ModelBeforePress(), Format(s.m_position));
         m_shell.UpdateAllViews();
       }
       break;
     case 507: case 509:
       if (m_pickHit) {
-        Record(tool, model, 0, 0, ModelBeforePress());
+        Record(tool, model, 0, 0, ModelBeforePress(), Format(s.m_position));
         m_shell.UpdateAllViews();
       }
       break;
     case 511:
       if (m_pickHit && s.m_pickedIndex > 0) {
-        Record(511, model, picked, 0, ModelBeforePress());
+        Record(511, model, picked, 0, ModelBeforePress(), Format(s.m_position));
         s.ClearSelection();
         s.ClearMarks();
         m_shell.UpdateAllViews();
@@ -407,7 +410,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
       break;
     case 527: case 529:
       if (m_pickHit) {
-        Record(tool, 0, 0, 0, ModelBeforePress());
+        Record(tool, 0, 0, 0, ModelBeforePress(), Format(s.m_position));
         s.ClearSelection();
         s.ClearMarks();
         m_shell.UpdateAllViews();

@@ -50,3 +50,8 @@ void CFaceToolPropertyView::OnInitialUpdate() {
   m_nRadio = m_actions.InitialRadio(PanelIndex(), m_nRadio);
   m_radios->SetChoice(m_nRadio);
 }
+
+void CFaceToolPropertyView::FollowToolMode() {
+  m_nRadio = m_actions.RadioForToolMode(PanelIndex(), m_nRadio);
+  m_radios->SetChoice(m_nRadio);
+}

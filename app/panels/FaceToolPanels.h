@@ -23,6 +23,7 @@ class CFaceToolPropertyView final : public CPropertyView {
   // Chooses the radio the panel shows each time it appears (none, the first, or the one
   // that follows the tool mode or the polygon kind).
   void OnInitialUpdate() override;
+  void FollowToolMode() override;
 
   // The class the panel stands for ("CKnifePropertyView", ...).
   const char* ClassName() const { return m_spec->m_className; }

@@ -65,4 +65,9 @@ void CUVPropertyView::OnInitialUpdate() {
 
 void CUVPropertyView::UpdatePositionEdits() { Fill(Group::Position); }
 void CUVPropertyView::UpdateRotationEdits() { Fill(Group::Rotation); }
+
+void CUVPropertyView::FollowToolMode() {
+  m_actions->FollowToolMode();
+  m_radios->SetChoice(m_actions->m_nRadio);
+}
 void CUVPropertyView::UpdateScaleEdits() { Fill(Group::Size); }

@@ -23,6 +23,7 @@ class CUVPropertyView final : public CPropertyView {
   void OnInitialUpdate() override;
   void UpdatePositionEdits() override;
   void UpdateRotationEdits() override;
+  void FollowToolMode() override;
   void UpdateScaleEdits() override;
 
   // The field of a group (position, rotation, size) and axis; null where the panel has none.

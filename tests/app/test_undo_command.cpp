@@ -1,12 +1,24 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QAbstractButton>
 #include <QEventLoop>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "ShellFixture.h"
+#include "WidgetFocus.h"
 #include "app/ListDialog.h"
+#include "app/MaterialList.h"
 #include "app/ToolCommands.h"
 #include "app/UndoCommand.h"
+#include "app/panels/FaceToolPanels.h"
+#include "app/panels/PanelKit.h"
+#include "app/panels/PrimitivePanels.h"
+#include "app/panels/UVPanel.h"
+#include "operations/ListActions.h"
 
 using fixtures::ShellTest;
 
@@ -91,4 +103,72 @@ TEST_F(ShellTest, UndoIsNotOfferedForDocumentsBeforeVersion09) {
   frame.UpdateCommandUI();
   EXPECT_TRUE(undo->isEnabled());
   g_fileVersion = 1.0f;
+}
+
+// After an undo the shown panel tells what the next click or drag does: its radios show the
+// tool the undo left, and a primitive panel's fields the position the next primitive takes.
+TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
+  struct Case {
+    const char* name;
+    int command, panel, radio;  // the tool's command step, its panel, the radio chosen
+    int drag;                   // the step the view records for the drag or click
+    int toolBack, radioBack;    // the tool and the radio once the radio's step is undone too
+  };
+  const Case cases[] = {
+      {"each face extruded", 458, 19, 1, 462, 462, 1},  // undoing the radio keeps its tool
+      {"boundary deleted", 523, 23, 2, 529, 523, -1},   // the command's step: no tool of the panel
+      {"UV plane turned", 540, 24, 1, 545, 540, -1},
+  };
+  CMainFrame& frame = StartWithPanels();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.Action(ToolCommandRecording(c.command))->trigger();
+    ASSERT_EQ(frame.CurrentPanel(), c.panel);
+    CPropertyView* view = frame.PanelView(c.panel);
+    panelkit::RadioGroup* radios = nullptr;
+    if (auto* face = dynamic_cast<CFaceToolPropertyView*>(view)) radios = face->Radios();
+    if (auto* uv = dynamic_cast<CUVPropertyView*>(view)) radios = uv->Radios();
+    ASSERT_NE(radios, nullptr);
+    radios->Button(c.radio)->click();
+    const int tool = theScene.m_toolMode;
+    theStepLog.AddWorkStep(c.drag, 0, 0, 0, c.command == 540 ? "0.000000,0.000000,0.000000" : "");
+    frame.Action(57643)->trigger();
+    ASSERT_EQ(frame.CurrentPanel(), c.panel);
+    EXPECT_EQ(theScene.m_toolMode, tool);
+    EXPECT_EQ(radios->Choice(), c.radio);
+    frame.Action(57643)->trigger();
+    EXPECT_EQ(theScene.m_toolMode, c.toolBack);
+    EXPECT_EQ(radios->Choice(), c.radioBack);
+  }
+}
+
+TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
+  CMainFrame& frame = StartWithPanels();
+  frame.Action(ToolCommandRecording(251))->trigger();
+  auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(10));
+  ASSERT_NE(sphere, nullptr);
+  QLineEdit* x = sphere->Field(panels::PrimitiveGroup::Position, 0);
+  fixtures::Focus(x);
+  x->setText(QStringLiteral("-400"));
+  QTest::mouseClick(sphere->CreateButton(), Qt::LeftButton);
+  auto* materials = qobject_cast<CMaterialView*>(frame.MaterialView());
+  ASSERT_NE(materials, nullptr);
+  materials->OnMaterialCommand(lists::kMaterialAdd);
+  materials->OnMaterialCommand(lists::kMaterialSettings);
+  ASSERT_EQ(frame.CurrentPanel(), 2);
+
+  frame.Action(57643)->trigger();
+  ASSERT_EQ(frame.CurrentPanel(), 10);
+  EXPECT_EQ(x->text(), QStringLiteral("-400.000000"));
+  EXPECT_FLOAT_EQ(theScene.m_position.m_x, -400);
+  // The next sphere is made where the field says.
+  frame.Action(57643)->trigger();  // the material too
+  QTest::mouseClick(sphere->CreateButton(), Qt::LeftButton);
+  const CModel& made = theScene.m_models.back();
+  float left = 1e9f, right = -1e9f;
+  for (const CVector& v : made.m_vertices) {
+    left = std::min(left, v.m_x);
+    right = std::max(right, v.m_x);
+  }
+  EXPECT_NEAR((left + right) / 2, -400, 1e-3);
 }

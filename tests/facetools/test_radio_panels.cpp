@@ -44,7 +44,10 @@ TEST_F(RadioPanelTest, EveryRadioRecordsItsStepWithThePanelAndSetsItsToolMode) {
     EXPECT_EQ(step->m_panel, c.m_panel);
     // The freezes keep the subdivision levels they replace (one model, level 0).
     EXPECT_EQ(step->m_text, c.m_step == 490 || c.m_step == 491 ? "0" : "");
-    EXPECT_EQ(step->m_text2, "");
+    // The weld and the mirror copies centre the gizmo: they keep the centre they left and the
+    // one before (nothing selected here: the origin, both times).
+    const bool centres = c.m_step == 433 || (c.m_step >= 476 && c.m_step <= 478);
+    EXPECT_EQ(step->m_text2, centres ? "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000" : "");
     EXPECT_EQ(scene.m_toolMode, c.m_toolMode ? c.m_toolMode : 7);
     const float material = 1, corners = 4;
     switch (c.m_numbers) {

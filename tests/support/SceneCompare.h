@@ -23,6 +23,7 @@ struct SceneComparison {
   bool normals = true;     // face normals, which every edit rebuilds
   bool lastPick = true;    // the element the last press found, which the next press replaces
   bool centre = true;      // the position primitives, the UV plane and the gizmo share
+  bool stepData = false;   // each step's numbers, texts, selection snapshot and undo data
   float tolerance = 1e-3f;  // positions, UVs, normals and the tool vectors
 };
 
@@ -164,10 +165,44 @@ inline void ExpectSameScene(const CCentigrade& a, const CCentigrade& b, const Sc
     ExpectSameModel(a.m_clipboard, b.m_clipboard, how);
   }
 
-  // The steps: the same count and kinds (a later tool may have written undo data into a step
-  // before its own, so their data are not compared), the same current step.
+  // The steps: the same count and kinds, the same current step, and where asked the data of
+  // each (a tool that keeps its undo data in the step before its own writes there).
   ASSERT_EQ(a.m_steps.size(), b.m_steps.size());
-  for (size_t i = 0; i < a.m_steps.size(); ++i) EXPECT_EQ(a.m_steps[i].m_type, b.m_steps[i].m_type) << "step " << i;
+  for (size_t i = 0; i < a.m_steps.size(); ++i) {
+    const COperation &p = a.m_steps[i], &q = b.m_steps[i];
+    EXPECT_EQ(p.m_type, q.m_type) << "step " << i;
+    if (!how.stepData) continue;
+    SCOPED_TRACE("data of step " + std::to_string(i));
+    EXPECT_EQ(p.m_param1, q.m_param1);
+    EXPECT_EQ(p.m_param2, q.m_param2);
+    EXPECT_EQ(p.m_param3, q.m_param3);
+    EXPECT_EQ(p.m_text, q.m_text);
+    EXPECT_EQ(p.m_text2, q.m_text2);
+    EXPECT_EQ(p.m_panel, q.m_panel);
+    EXPECT_EQ(p.m_selectedVertices, q.m_selectedVertices);
+    EXPECT_EQ(p.m_selectedFaces, q.m_selectedFaces);
+    EXPECT_EQ(p.m_undoIndices, q.m_undoIndices);
+    EXPECT_EQ(p.m_undoIndexLists, q.m_undoIndexLists);
+    ASSERT_EQ(p.m_selectedEdges.size(), q.m_selectedEdges.size());
+    for (size_t m = 0; m < p.m_selectedEdges.size(); ++m) {
+      ASSERT_EQ(p.m_selectedEdges[m].size(), q.m_selectedEdges[m].size()) << "selected edges of model " << m;
+      for (size_t e = 0; e < p.m_selectedEdges[m].size(); ++e) {
+        EXPECT_EQ(p.m_selectedEdges[m][e].m_face, q.m_selectedEdges[m][e].m_face);
+        EXPECT_EQ(p.m_selectedEdges[m][e].m_edge, q.m_selectedEdges[m][e].m_edge);
+      }
+    }
+    ASSERT_EQ(p.m_undoPositions.size(), q.m_undoPositions.size());
+    for (size_t m = 0; m < p.m_undoPositions.size(); ++m) {
+      ASSERT_EQ(p.m_undoPositions[m].size(), q.m_undoPositions[m].size()) << "undo positions of model " << m;
+      for (size_t k = 0; k < p.m_undoPositions[m].size(); ++k) {
+        const VertexPosition &x = p.m_undoPositions[m][k], &y = q.m_undoPositions[m][k];
+        EXPECT_EQ(x.m_vertex, y.m_vertex);
+        EXPECT_EQ(x.m_x, y.m_x);
+        EXPECT_EQ(x.m_y, y.m_y);
+        EXPECT_EQ(x.m_z, y.m_z);
+      }
+    }
+  }
   EXPECT_EQ(a.m_currentStep, b.m_currentStep);
 }
 

@@ -134,6 +134,10 @@ class UndoLesson : public UndoTest {
     }
   }
 
+  // After an action that records no step (a typed centre): the scene before the next step
+  // is the one it left.
+  void Unrecorded() { after.back() = theScene; }
+
   void Tool(int step) {
     const ToolCommand* tool = nullptr;
     for (const ToolCommand& t : kTools)
@@ -230,39 +234,32 @@ class UndoLesson : public UndoTest {
     theStepLog.RebuildWorkStepList(static_cast<int>(theScene.m_steps.size()));
   }
 
-  // Where a primitive or the UV plane holds the centre, it is exactly the one the step left.
-  // Elsewhere it is the gizmo's: the one the step left, or, where the step keeps none and had
-  // left it elsewhere, the centre of the selection given back, where the next press puts the
-  // gizmo (never the origin or a primitive's place by accident).
-  void ExpectCentreGivenBack(const CCentigrade& expected) {
-    const CVector& centre = theScene.m_position;
-    auto near = [](const CVector& a, const CVector& b) {
-      return std::fabs(a.m_x - b.m_x) < 1e-3f && std::fabs(a.m_y - b.m_y) < 1e-3f && std::fabs(a.m_z - b.m_z) < 1e-3f;
-    };
-    const int type = expected.m_steps.back().m_type;
-    if ((type >= 195 && type <= 347) || (type >= 540 && type <= 556) || near(centre, expected.m_position)) {
-      fixtures::ExpectNearVector(centre, expected.m_position, 1e-3f, "centre the step left");
-      return;
-    }
-    CCentigrade gizmo = expected;
-    gizmo.m_toolMode = 142;
-    gizmo.UpdateGizmoCenter();
-    fixtures::ExpectNearVector(centre, gizmo.m_position, 1e-3f, "gizmo on the selection given back");
+  // A scene as a document holds it: written and read back.
+  static CCentigrade Saved(const CCentigrade& scene) {
+    CCentigrade copy = scene;
+    const std::vector<uint8_t> bytes = fixtures::DocumentBytes(copy);
+    CCentigrade read;
+    std::string error;
+    EXPECT_TRUE(fixtures::LoadBytes(bytes, read, nullptr, &error)) << error;
+    read.UpdateMaterialColors();
+    read.UpdateAllNormals();
+    return read;
   }
 
+  // Undoes every step. After each undo the scene equals the one the step now current left,
+  // field by field (the centre the primitives and the gizmo share and every step's data
+  // included), but for what undo sets by rule: the tool mode (the type of the step it returns
+  // to, or the tool its step calls for), the last press's pick, and the vertex marks after a
+  // step that rebuilt or cleared them (rebuilt from the data of the step before, which cannot
+  // always tell them: see RestoreMarksLeftBy).
+  // Copying is no edit, so the clipboard stays as the last copy left it. Rotating back leaves
+  // float drift, inside the tolerance.
+  // With `reloadEachTime` the document is saved and opened before every undo, and the saved
+  // scene after it is compared with the one saved before the step.
   void UndoToTheFirstStep(bool reloadEachTime) {
     fixtures::SceneComparison how = UndoComparison();
-    how.centre = false;  // ExpectCentreGivenBack
-    // Undo sets the tool mode to the type of the step it returns to (or the tool its table
-    // names), not the code the tool had.
     how.toolMode = false;
-    if (reloadEachTime) {
-      // What a document does not keep: hidden faces (saved visible), the select mode and the
-      // plane's orientation (the panel's own state).
-      how.hiddenFaces = false;
-      how.selectMode = false;
-      how.planeOrientation = false;
-    }
+    how.stepData = true;
     while (theScene.m_steps.size() > 1) {
       if (reloadEachTime) SaveAndReload();
       const size_t count = theScene.m_steps.size();
@@ -271,8 +268,10 @@ class UndoLesson : public UndoTest {
       UndoLikeTheCommand();
       ASSERT_LT(theScene.m_steps.size(), count);
       const CCentigrade& expected = after[theScene.m_steps.size() - 1];
-      ExpectSameScene(theScene, expected, how);
-      ExpectCentreGivenBack(expected);
+      if (reloadEachTime)
+        ExpectSameScene(Saved(theScene), Saved(expected), how);
+      else
+        ExpectSameScene(theScene, expected, how);
       EXPECT_TRUE(CornersInside(theScene));
       if (HasFailure()) return;  // one undo's faults, not their echo in every later one
     }
@@ -475,6 +474,7 @@ void UndoLesson::PlayLesson() {
   {
     panels::TransformPanelActions panel;
     panel.OnCenter(1, "40");  // a typed centre: no step of its own
+    Unrecorded();
     for (int axis = 0; axis < 3; ++axis) {
       panel.OnRotate(axis, "33");
       Done();
@@ -485,6 +485,7 @@ void UndoLesson::PlayLesson() {
   {
     panels::TransformPanelActions panel;
     panel.OnCenter(0, "-50");
+    Unrecorded();
     panel.OnScale(0, "1.5");
     Done();
     panel.OnScale(2, "0.75");

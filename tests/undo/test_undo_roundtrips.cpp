@@ -20,6 +20,7 @@ struct RoundTrip {
   std::function<void(CCentigrade&, StepLog&)> edit;  // the edit, with its step
   int recordedType;  // the type the edit records
   bool selection = true;  // whether undo also gives back the exact selection
+  bool centreTypedAfter = false;  // a centre typed after the step, which its undo leaves alone
 };
 
 void Models(CCentigrade& s, std::vector<CModel> models) { s.m_models = std::move(models); }
@@ -114,11 +115,11 @@ std::vector<RoundTrip> Cases() {
        },
        [](CCentigrade& s, StepLog& log) {
          panels::TransformPanelActions(s, log).OnRotate(2, "33");
-         // A centre typed afterwards: undo still turns back about the step's pivot, and the
-         // gizmo goes back onto the selection as the step before left it.
+         // A centre typed afterwards: undo still turns back about the step's pivot, and leaves
+         // the typed centre, which the rotation never moved.
          panels::TransformPanelActions(s, log).OnCenter(0, "100");
        },
-       163},
+       163, true, true},
 
       // ---- face edits ----
       {"flip selected faces", 405, 16,
@@ -282,8 +283,11 @@ TEST_F(UndoRoundTrip, EveryEditComesBackAsItWas) {
     ASSERT_EQ(theScene.m_steps.size(), before.m_steps.size() + 1);
     ASSERT_EQ(theScene.m_steps.back().m_type, c.recordedType);
 
+    const CVector centreAtUndo = theScene.m_position;
     EXPECT_EQ(theScene.UndoStep(), c.priorPanel);
-    ExpectSameScene(theScene, before, c.selection);
+    CCentigrade expected = before;
+    if (c.centreTypedAfter) expected.m_position = centreAtUndo;
+    ExpectSameScene(theScene, expected, c.selection);
     EXPECT_TRUE(CornersInside(theScene));
   }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "UndoFixture.h"
+#include "operations/Clipboard.h"
 #include "operations/FaceToolActions.h"
 #include "operations/PickHits.h"
 #include "operations/ViewInput.h"
@@ -148,10 +149,7 @@ TEST_F(UndoTools, ClipboardCommands) {
          s.Copy();
        },
        0, 0,
-       [&] {
-         theScene.Paste();
-         Record(16);
-       },
+       [&] { EditPaste(theScene, theStepLog); },
        16},
   };
   for (const ToolCase& c : cases) Run(c);
