@@ -530,7 +530,7 @@ void AppendImported(CCentigrade& scene, CCentigrade& read) {
   for (CModel& model : read.m_models) scene.m_models.push_back(std::move(model));
   for (CMaterial& material : read.m_materials) {
     // The decoded texture moves with its material rather than being copied.
-    std::unique_ptr<DibStream> image = std::move(material.m_image);
+    std::shared_ptr<const DibStream> image = std::move(material.m_image);
     CMaterial& added = scene.m_materials.emplace_back();
     added = material;
     added.m_shader = material.m_shader;
@@ -541,6 +541,8 @@ void AppendImported(CCentigrade& scene, CCentigrade& read) {
 }  // namespace
 
 int ImportMqoStream(CCentigrade& scene, std::FILE* file) {
+  // Materials naming one texture file share one decoded picture and one message.
+  const TextureLoadScope textureLoads;
   // Read whole into a scene of its own first: a file that fails anywhere adds nothing.
   CCentigrade read;
   read.m_models.clear();

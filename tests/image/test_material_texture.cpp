@@ -28,6 +28,13 @@ fixtures::Bytes SmallBmp() {
   return fixtures::MakeBmp(s);
 }
 
+// A decoded 2x2 picture as a material holds it.
+std::shared_ptr<const DibStream> SmallPicture() {
+  auto picture = std::make_shared<DibStream>();
+  EXPECT_TRUE(picture->Create(2, 2, 24));
+  return picture;
+}
+
 // Runs each test in a fresh temporary folder as the current directory.
 class MaterialTexture : public ::testing::Test {
  protected:
@@ -77,17 +84,14 @@ TEST(MaterialColors, DerivedFromTheStoredValues) {
   EXPECT_FLOAT_EQ(scene.m_materials[1].m_glDiffuse[0], 0.0f);  // removed ones too
 }
 
-TEST(MaterialCopy, TheCopyHasItsOwnImageAndNoTextureName) {
+TEST(MaterialCopy, TheCopySharesThePictureButNotTheTextureName) {
   CMaterial a;
   a.m_textureName = "wood.bmp";
-  a.m_image = std::make_unique<DibStream>();
-  ASSERT_TRUE(a.m_image->Create(2, 2, 24));
+  a.m_image = SmallPicture();
   a.m_textureId = 7u;
   CMaterial b;
   b = a;
-  ASSERT_TRUE(b.m_image);
-  EXPECT_NE(b.m_image.get(), a.m_image.get());
-  EXPECT_EQ(b.m_image->m_bits, a.m_image->m_bits);
+  EXPECT_EQ(b.m_image.get(), a.m_image.get());  // never changed once decoded, so not copied
   EXPECT_EQ(b.m_textureId, 0u);  // uploads its own, so neither deletes the other's
   EXPECT_EQ(a.m_textureId, 7u);
   b = b;
@@ -117,8 +121,7 @@ TEST(MaterialCopy, GrowingTheListMovesImagesAndTextureNamesAlong) {
   std::vector<CMaterial> materials(1);
   materials[0].m_textureName = "wood.bmp";
   materials[0].m_red = 0.25f;
-  materials[0].m_image = std::make_unique<DibStream>();
-  ASSERT_TRUE(materials[0].m_image->Create(2, 2, 24));
+  materials[0].m_image = SmallPicture();
   materials[0].m_textureId = 5u;
   const DibStream* image = materials[0].m_image.get();
   materials.resize(materials.capacity() + 1);
