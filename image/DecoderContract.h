@@ -7,8 +7,8 @@
 
 // The texture budget, shared by the host's readers and the plug-ins: a picture is refused,
 // before anything is made for it, when either side passes kMaxImageSide or its pixels, at the
-// 4 bytes each that its decoded image and GL's copy of it take (24-bit texels are kept as 32
-// bits), pass 256 MiB, that is 8192 x 8192 pixels. The bound never looks at the file's own bit
+// 4 bytes each that its decoded image may take (GL drivers keep 24-bit texels in 32 bits too),
+// pass 256 MiB, that is 8192 x 8192 pixels. The bound never looks at the file's own bit
 // depth: a 1-bit picture decodes to as many bytes as any other of its size.
 constexpr int kMaxImageSide = 16384;
 constexpr uint64_t kMaxTextureBytes = uint64_t{8192} * 8192 * 4;
@@ -51,8 +51,9 @@ typedef int (*LoadJpgMemoryFunction)(const unsigned char* data, size_t size, Jpe
 // ---- PNG: the plug-in makes both blocks with malloc, the host adopts and frees them ----
 // Fraction done (0..1); zero stops the decoding.
 typedef int (*PngProgressCallback)(float fraction, void* context);
-// 1 on success (or a kDecode... refusal above): *header holds a 40-byte BITMAPINFOHEADER (biCompression 0) and its
-// colour table, *bits the pixel rows in the DIB layout. On failure both stay null.
+// 1 on success (else 0 or a kDecode... refusal above): *header holds a 40-byte
+// BITMAPINFOHEADER (biCompression 0) and its colour table, *bits the pixel rows in the DIB
+// layout. On failure both stay null.
 typedef int (*LoadPngFunction)(const char* path, void** header, void** bits, PngProgressCallback progress,
                                void* context);
 // The same over bytes in memory ("LoadPNGMemory").

@@ -251,12 +251,12 @@ std::vector<uint8_t> DibStream::ExtractBgr24() const {
 bool DibStream::ConvertTo24Bit() {
   int bits = GetBitCount();
   if (!HasPixels() || !IsValidBitCount(bits)) return false;
-  if (bits == 24) return true;
   int width = GetWidth();
   int height = GetHeight();
   int rows = GetAbsHeight();
   size_t oldStride = GetStride();
   if (width <= 0 || rows <= 0 || m_bits.size() < oldStride * rows) return false;
+  if (bits == 24) return true;
   // Row by row into the new block, so the conversion never holds a third copy of the picture.
   std::vector<uint8_t> header = CreateBitmapInfo(width, height, 24);
   if (header.empty()) return false;
