@@ -253,6 +253,7 @@ bool CDocumentCommands::OnOpenDocument(const QString& path) {
       }
       SetPathName(path);
       replaced = true;
+      const TextureLoadScope textureLoads;  // one picture and one message per file
       for (CMaterial& material : theScene.m_materials)
         if (!material.m_textureName.empty()) material.LoadTexture();
       theScene.UpdateMaterialColors();

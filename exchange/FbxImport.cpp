@@ -450,6 +450,8 @@ void AddFbxRecords(CCentigrade& scene, const CFbxLoader& loader, bool withMateri
   std::vector<CModel>& m_models = scene.m_models;
   const int base = static_cast<int>(m_materials.size());
   if (withMaterials) {
+    // Materials naming one texture file share one decoded picture and one message.
+    const TextureLoadScope textureLoads;
     for (const CFbxLoader::MaterialRecord& record : loader.m_materials) {
       CMaterial& material = m_materials.emplace_back();
       material.m_name = record.m_name;

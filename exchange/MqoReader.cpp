@@ -572,6 +572,8 @@ void AppendImported(CCentigrade& scene, CCentigrade& read) {
 }  // namespace
 
 int ImportMqoStream(CCentigrade& scene, std::FILE* file) {
+  // Materials naming one texture file share one decoded picture and one message.
+  const TextureLoadScope textureLoads;
   // Read whole into a scene of its own first: a file that fails anywhere adds nothing.
   CCentigrade read;
   read.m_models.clear();

@@ -5,6 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// The texture budget, shared by the host's readers and the plug-ins: a picture is refused,
+// before anything is made for it, when either side passes kMaxImageSide or its pixels, at the
+// 4 bytes each that its decoded image may take (GL drivers keep 24-bit texels in 32 bits too),
+// pass 256 MiB, that is 8192 x 8192 pixels. The bound never looks at the file's own bit
+// depth: a 1-bit picture decodes to as many bytes as any other of its size.
+constexpr int kMaxImageSide = 16384;
+constexpr uint64_t kMaxTextureBytes = uint64_t{8192} * 8192 * 4;
+inline bool TextureFitsBudget(int64_t width, int64_t height, int64_t sideLimit = kMaxImageSide) {
+  if (sideLimit > kMaxImageSide) sideLimit = kMaxImageSide;
+  return width >= 1 && height >= 1 && width <= sideLimit && height <= sideLimit &&
+         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 <= kMaxTextureBytes;
+}
+
 extern "C" {
 
 struct RgbQuad {
@@ -23,7 +36,13 @@ struct JpegImageInfo {
 typedef int (*JpegBeginCallback)(const JpegImageInfo* info, void* context);
 // Where to write picture row `row` (from the top), width x bits / 8 bytes; null stops.
 typedef uint8_t* (*JpegRowCallback)(int row, void* context);
-// Non-zero on success: every row was delivered.
+// What the decoders return: 1 when every row was delivered, 0 when the file is damaged or cut
+// short, and for a refusal before any picture was made, one of these (the host says why).
+enum {
+  kDecodeTooLarge = -1,     // the picture passes the texture budget
+  kDecodeNotThisFormat = -2  // the file does not begin as a file of this format does
+};
+// kDecode... above, or 1 on success.
 typedef int (*LoadJpgFunction)(const char* path, JpegBeginCallback begin, JpegRowCallback row, void* context);
 // The same over bytes in memory ("LoadJPGMemory"; fuzzing and corpus replays use it).
 typedef int (*LoadJpgMemoryFunction)(const unsigned char* data, size_t size, JpegBeginCallback begin,
@@ -32,8 +51,9 @@ typedef int (*LoadJpgMemoryFunction)(const unsigned char* data, size_t size, Jpe
 // ---- PNG: the plug-in makes both blocks with malloc, the host adopts and frees them ----
 // Fraction done (0..1); zero stops the decoding.
 typedef int (*PngProgressCallback)(float fraction, void* context);
-// Non-zero on success: *header holds a 40-byte BITMAPINFOHEADER (biCompression 0) and its
-// colour table, *bits the pixel rows in the DIB layout. On failure both stay null.
+// 1 on success (else 0 or a kDecode... refusal above): *header holds a 40-byte
+// BITMAPINFOHEADER (biCompression 0) and its colour table, *bits the pixel rows in the DIB
+// layout. On failure both stay null.
 typedef int (*LoadPngFunction)(const char* path, void** header, void** bits, PngProgressCallback progress,
                                void* context);
 // The same over bytes in memory ("LoadPNGMemory").

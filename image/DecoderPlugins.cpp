@@ -61,6 +61,13 @@ uint8_t* JpegRow(int row, void* context) {
   return ctx->image->GetScanLine(row);
 }
 
+// A decoder's refusal said in the image; true only for success.
+bool TakeDecoderResult(int result, DibStream& image) {
+  if (result == kDecodeTooLarge) image.m_refusal = ImageRefusal::TooLarge;
+  if (result == kDecodeNotThisFormat) image.m_refusal = ImageRefusal::Unsupported;
+  return result == 1;
+}
+
 struct PngLoadContext {
   bool (*progress)(float fraction, void* user) = nullptr;
   void* user = nullptr;
@@ -74,23 +81,24 @@ int PngProgress(float fraction, void* context) {
 }  // namespace
 
 bool LoadJpegWithDll(const std::string& path, DibStream& image) {
-  image.Free();
+  image.Reset();
   PluginHandle plugin("mlibjpg.so", "LoadJPG");
   auto load = reinterpret_cast<LoadJpgFunction>(plugin.Entry());
-  if (!load) return false;
+  // Without its decoder the format is one the program cannot read.
+  if (!load) return image.Refuse(ImageRefusal::Unsupported);
   JpegLoadContext context;
   context.image = &image;
-  bool ok = load(path.c_str(), JpegBegin, JpegRow, &context) != 0 && image.HasPixels();
+  bool ok = TakeDecoderResult(load(path.c_str(), JpegBegin, JpegRow, &context), image) && image.HasPixels();
   if (!ok) image.Free();
   return ok;
 }
 
 bool LoadJpegFromMemory(LoadJpgMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image) {
-  image.Free();
-  if (!decoder) return false;
+  image.Reset();
+  if (!decoder) return image.Refuse(ImageRefusal::Unsupported);
   JpegLoadContext context;
   context.image = &image;
-  bool ok = decoder(data, size, JpegBegin, JpegRow, &context) != 0 && image.HasPixels();
+  bool ok = TakeDecoderResult(decoder(data, size, JpegBegin, JpegRow, &context), image) && image.HasPixels();
   if (!ok) image.Free();
   return ok;
 }
@@ -101,10 +109,12 @@ namespace {
 // which is checked before anything is read through it.
 bool AdoptPngBlocks(int result, void* header, void* bits, DibStream& image) {
   bool ok = false;
-  if (result != 0 && header && bits) {
+  if (TakeDecoderResult(result, image) && header && bits) {
     DibStream adopted;
     ok = adopted.CopyFrom(static_cast<const uint8_t*>(header), static_cast<const uint8_t*>(bits));
     if (ok) image = std::move(adopted);
+    // A picture within the decoder's budget may still pass a lower side limit of GL's.
+    if (!ok && adopted.m_refusal != ImageRefusal::None) image.m_refusal = adopted.m_refusal;
   }
   std::free(header);
   std::free(bits);
@@ -114,10 +124,10 @@ bool AdoptPngBlocks(int result, void* header, void* bits, DibStream& image) {
 }  // namespace
 
 bool LoadPngWithDll(const std::string& path, DibStream& image) {
-  image.Free();
+  image.Reset();
   PluginHandle plugin("mlibpng.so", "LoadPNG");
   auto load = reinterpret_cast<LoadPngFunction>(plugin.Entry());
-  if (!load) return false;
+  if (!load) return image.Refuse(ImageRefusal::Unsupported);
   PngLoadContext context;
   void* header = nullptr;
   void* bits = nullptr;
@@ -126,8 +136,8 @@ bool LoadPngWithDll(const std::string& path, DibStream& image) {
 }
 
 bool LoadPngFromMemory(LoadPngMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image) {
-  image.Free();
-  if (!decoder) return false;
+  image.Reset();
+  if (!decoder) return image.Refuse(ImageRefusal::Unsupported);
   PngLoadContext context;
   void* header = nullptr;
   void* bits = nullptr;

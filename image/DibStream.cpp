@@ -2,6 +2,7 @@
 #include "image/DibStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +33,23 @@ bool IsUsableHeader(const BitmapInfoHeader& h) {
          IsValidBitCount(h.biBitCount) && h.biCompression == 0 && StatedColorCount(h) <= kMaxColors;
 }
 
+std::atomic<int> g_textureSideLimit{kMaxImageSide};
+
 }  // namespace
+
+int TextureSideLimit() { return g_textureSideLimit.load(std::memory_order_relaxed); }
+
+void LowerTextureSideLimit(int side) {
+  // Never below what any GL must take (64), never above the readers' own limit.
+  side = std::clamp(side, 64, kMaxImageSide);
+  int current = g_textureSideLimit.load(std::memory_order_relaxed);
+  while (side < current && !g_textureSideLimit.compare_exchange_weak(current, side)) {
+  }
+}
+
+bool TextureFitsBudgetNow(int64_t width, int64_t height) {
+  return TextureFitsBudget(width, height, TextureSideLimit());
+}
 
 BitmapInfoHeader BitmapInfoHeader::Parse(const uint8_t* b) {
   BitmapInfoHeader h;
@@ -131,8 +148,15 @@ const uint8_t* DibStream::GetColorTable() const {
   return m_header.size() >= kBitmapInfoHeaderSize ? m_header.data() + kBitmapInfoHeaderSize : nullptr;
 }
 
+bool DibStream::Admit(int64_t width, int64_t height) {
+  if (width < 1 || height < 1) return false;
+  if (!TextureFitsBudgetNow(width, height)) return Refuse(ImageRefusal::TooLarge);
+  return true;
+}
+
 bool DibStream::Create(int width, int height, int bits) {
   Free();
+  if (!IsValidBitCount(bits) || !Admit(width, AbsHeight(height))) return false;
   std::vector<uint8_t> header = CreateBitmapInfo(width, height, bits);
   if (header.empty()) return false;
   m_header = std::move(header);
@@ -157,7 +181,7 @@ bool DibStream::CopyFrom(const uint8_t* header, const uint8_t* pixels) {
   Free();
   if (!header || !pixels) return false;
   BitmapInfoHeader h = BitmapInfoHeader::Parse(header);
-  if (!IsUsableHeader(h)) return false;
+  if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
   size_t headerBytes = kBitmapInfoHeaderSize + 4 * static_cast<size_t>(StatedColorCount(h));
   size_t pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
   m_header.assign(header, header + headerBytes);
@@ -170,7 +194,7 @@ bool DibStream::CopyFrom(const uint8_t* header, const uint8_t* pixels) {
 bool DibStream::Attach(std::vector<uint8_t> header, std::vector<uint8_t> pixels) {
   if (header.size() < kBitmapInfoHeaderSize || pixels.empty()) return false;
   BitmapInfoHeader h = BitmapInfoHeader::Parse(header.data());
-  if (!IsUsableHeader(h)) return false;
+  if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
   size_t headerBytes = kBitmapInfoHeaderSize + 4 * static_cast<size_t>(StatedColorCount(h));
   size_t pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
   if (header.size() < headerBytes || pixels.size() < pixelBytes) return false;
@@ -225,17 +249,50 @@ std::vector<uint8_t> DibStream::ExtractBgr24() const {
 }
 
 bool DibStream::ConvertTo24Bit() {
-  std::vector<uint8_t> packed = ExtractBgr24();
-  if (packed.empty()) return false;
+  int bits = GetBitCount();
+  if (!HasPixels() || !IsValidBitCount(bits)) return false;
   int width = GetWidth();
   int height = GetHeight();
   int rows = GetAbsHeight();
-  if (!Create(width, height, 24)) return false;
-  size_t stride = GetStride();
+  size_t oldStride = GetStride();
+  if (width <= 0 || rows <= 0 || m_bits.size() < oldStride * rows) return false;
+  if (bits == 24) return true;
+  // Row by row into the new block, so the conversion never holds a third copy of the picture.
+  std::vector<uint8_t> header = CreateBitmapInfo(width, height, 24);
+  if (header.empty()) return false;
+  const size_t stride = static_cast<size_t>(DibStride(width, 24));
+  std::vector<uint8_t> pixels(stride * rows);
+  const uint8_t* table = GetColorTable();
+  const int colors = GetColorCount();
   for (int row = 0; row < rows; ++row) {
-    std::memcpy(m_bits.data() + row * stride, packed.data() + static_cast<size_t>(row) * width * 3,
-                static_cast<size_t>(width) * 3);
+    const uint8_t* src = m_bits.data() + row * oldStride;
+    uint8_t* dst = pixels.data() + row * stride;
+    for (int x = 0; x < width; ++x, dst += 3) {
+      int index = -1;
+      switch (bits) {
+        case 1: index = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
+        case 4: index = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4); break;
+        case 8: index = src[x]; break;
+        case 16: {
+          unsigned w = src[2 * x] | (src[2 * x + 1] << 8);
+          dst[0] = static_cast<uint8_t>((w & 0x1F) << 3);
+          dst[1] = static_cast<uint8_t>(((w >> 5) & 0x1F) << 3);
+          dst[2] = static_cast<uint8_t>(((w >> 10) & 0x1F) << 3);
+          break;
+        }
+        case 32: std::memcpy(dst, src + 4 * x, 3); break;
+      }
+      if (index >= 0) {
+        if (index < colors) {
+          std::memcpy(dst, table + 4 * index, 3);
+        } else {
+          dst[0] = dst[1] = dst[2] = 0;
+        }
+      }
+    }
   }
+  m_header = std::move(header);
+  m_bits = std::move(pixels);
   return true;
 }
 
@@ -289,7 +346,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 bool DibStream::ReadBmp(const std::string& path) {
-  Free();
+  Reset();
   std::vector<uint8_t> data;
   if (!ReadWholeFile(path, data)) return false;
   return ReadBmpMemory(data.data(), data.size(), *this);
@@ -337,22 +394,27 @@ bool DecodeRle8(const uint8_t* src, size_t size, int height, size_t stride, uint
 }  // namespace
 
 bool ReadBmpMemory(const uint8_t* data, size_t size, DibStream& image) {
-  image.Free();
+  image.Reset();
   constexpr size_t kFileHeader = 14;
-  if (size < kFileHeader + kBitmapInfoHeaderSize || ReadLe16(data) != 0x4D42) return false;
+  if (size < 2 || ReadLe16(data) != 0x4D42) return image.Refuse(ImageRefusal::Unsupported);
+  if (size < kFileHeader + kBitmapInfoHeaderSize) return false;
   uint32_t fileSize = ReadLe32(data + 2);
   uint32_t offBits = ReadLe32(data + 10);
   BitmapInfoHeader h = BitmapInfoHeader::Parse(data + kFileHeader);
-  if (h.biSize != kBitmapInfoHeaderSize || h.biPlanes != 1) return false;
-  if (h.biCompression != 0 && h.biCompression != 1) return false;
-  if (!IsValidBitCount(h.biBitCount)) return false;
-  // A file that says it is longer than it is has lost its end.
-  if (fileSize > size) return false;
+  // Other header sizes, compressions and bit counts are variants this reader does not take.
+  if (h.biSize != kBitmapInfoHeaderSize) return image.Refuse(ImageRefusal::Unsupported);
+  if (h.biPlanes != 1) return false;
+  if (h.biCompression != 0 && h.biCompression != 1) return image.Refuse(ImageRefusal::Unsupported);
+  if (!IsValidBitCount(h.biBitCount)) return image.Refuse(ImageRefusal::Unsupported);
   bool rle = h.biCompression == 1;
   // Run-length data is bottom-up 8-bit only.
   if (rle && (h.biBitCount != 8 || h.biHeight < 0)) return false;
   int64_t height = AbsHeight(h.biHeight);
-  if (!IsValidSide(h.biWidth) || !IsValidSide(height)) return false;
+  // The claim is judged before anything is made for it: a few bytes of runs may claim a
+  // picture of any size.
+  if (!image.Admit(h.biWidth, height)) return false;
+  // A file that says it is longer than it is has lost its end.
+  if (fileSize > size) return false;
 
   int64_t colors = h.biBitCount <= 8 ? StatedColorCount(h) : 0;
   size_t tableStart = kFileHeader + kBitmapInfoHeaderSize;

@@ -12,8 +12,23 @@
 
 #include "image/DecoderContract.h"
 
-// Largest width and height any reader accepts; sizes are computed in 64 bits.
-constexpr int kMaxImageSide = 16384;
+// The largest width and height, and the texture budget, are in DecoderContract.h; sizes are
+// computed in 64 bits.
+
+// The side limit the budget uses now: kMaxImageSide, or less once a GL context has said its
+// largest texture is smaller (a picture GL cannot take is refused like one over the budget).
+int TextureSideLimit();
+void LowerTextureSideLimit(int side);
+// Whether a picture of this size passes the budget with the side limit in force.
+bool TextureFitsBudgetNow(int64_t width, int64_t height);
+
+// Why the last reader into an image failed, where the reader knows more than "damaged".
+enum class ImageRefusal {
+  None,         // damaged or cut short (or not failed at all)
+  Unsupported,  // not a picture the reader takes: another format, or a variant it does not read
+  TooLarge,     // over the texture budget; refused before the picture was made
+  OutOfMemory,  // within the budget, but the memory was not there
+};
 
 // The 40-byte BITMAPINFOHEADER, little-endian in the blocks and in files.
 struct BitmapInfoHeader {
@@ -48,9 +63,25 @@ class DibStream {
   std::vector<uint8_t> m_header;  // header + colour count x 4 bytes of table; empty when none
   std::vector<uint8_t> m_bits;    // pixel rows, each padded to 4 bytes; empty when none
 
+  // Set by the readers when they refuse for a reason of their own; Free keeps it, Reset
+  // (which every reader does first) clears it.
+  ImageRefusal m_refusal = ImageRefusal::None;
+
   bool IsEmpty() const { return m_header.empty() && m_bits.empty(); }
   bool HasPixels() const { return m_header.size() >= kBitmapInfoHeaderSize && !m_bits.empty(); }
   void Free();
+  void Reset() {
+    Free();
+    m_refusal = ImageRefusal::None;
+  }
+  // Whether a picture of this size may be made: false, marked TooLarge, when it passes the
+  // texture budget (sides below 1 are no picture and are refused unmarked).
+  bool Admit(int64_t width, int64_t height);
+  // Marks a refusal and gives false, for `return image.Refuse(...)`.
+  bool Refuse(ImageRefusal why) {
+    m_refusal = why;
+    return false;
+  }
 
   // Header fields (0 when there is no header).
   int GetWidth() const;
@@ -64,13 +95,14 @@ class DibStream {
   const uint8_t* GetColorTable() const;
 
   // Frees what it holds, then makes an image of undefined pixels; fails (holding nothing)
-  // for other bit counts and for sides outside 1..kMaxImageSide.
+  // for other bit counts and for sizes the budget refuses (Admit).
   bool Create(int width, int height, int bits);
   // Picture row y counted from the top, whatever the stored order; null out of range.
   uint8_t* GetScanLine(int y);
   const uint8_t* GetScanLine(int y) const;
   // Copies a header block (with its table) and a pixel block laid out as that header says.
-  // The header is checked like a file's before anything is read through it.
+  // The header is checked like a file's (and against the budget) before anything is read
+  // through it.
   bool CopyFrom(const uint8_t* header, const uint8_t* pixels);
   // Adopts two blocks; false (holding what it held) if either is empty or they disagree.
   bool Attach(std::vector<uint8_t> header, std::vector<uint8_t> pixels);
@@ -78,7 +110,8 @@ class DibStream {
   // Every pixel as blue, green, red, rows packed tightly in the stored row order. Empty for
   // other bit counts. Colour indices beyond the table give black.
   std::vector<uint8_t> ExtractBgr24() const;
-  // In place to 24 bits, keeping the orientation; false (unchanged) when not possible.
+  // In place to 24 bits, keeping the orientation; false (unchanged) when not possible. A
+  // 24-bit image is left as it is; others are converted a row at a time into the new block.
   bool ConvertTo24Bit();
   void SetGreyPalette();
 
@@ -111,8 +144,8 @@ bool LoadJpegFromMemory(LoadJpgMemoryFunction decoder, const uint8_t* data, size
 bool LoadPngFromMemory(LoadPngMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image);
 
 // Picks the reader by the extension of a UTF-8 path, ignoring case (bmp, ppm, pgm, tga, png,
-// jpg, iff); any other extension fails without reading. A missing file is also looked for
-// ignoring letter case.
+// jpg, iff); any other extension fails without reading (marked Unsupported). A missing file is
+// also looked for ignoring letter case. On failure image.m_refusal says why, where known.
 bool ReadTextureImage(const std::string& path, DibStream& image);
 
 // Reads a whole texture file; false when it cannot be opened or read, is not a regular file,

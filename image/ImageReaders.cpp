@@ -9,11 +9,9 @@
 
 namespace {
 
-bool IsValidSide(int64_t side) { return side >= 1 && side <= kMaxImageSide; }
-
 bool ReadFileWith(const std::string& path, DibStream& image,
                   bool (*reader)(const uint8_t*, size_t, DibStream&)) {
-  image.Free();
+  image.Reset();
   std::vector<uint8_t> data;
   if (!ReadWholeFile(path, data)) return false;
   return reader(data.data(), data.size(), image);
@@ -119,7 +117,7 @@ bool CouldHold(const ByteCursor& in, const TgaHeader& h, int bytesPerPixel, bool
 }
 
 bool ReadTgaRleIndexed(ByteCursor& in, const TgaHeader& h, DibStream& image) {
-  if (h.colorMapType == 0) return false;
+  if (h.colorMapType == 0) return image.Refuse(ImageRefusal::Unsupported);
   if (!CouldHold(in, h, 1, true) || !image.Create(h.width, h.height, 8)) return false;
   if (h.colorMapEntrySize != 24) return false;
   if (!ReadTgaColorMap(in, h, image)) return false;
@@ -127,7 +125,7 @@ bool ReadTgaRleIndexed(ByteCursor& in, const TgaHeader& h, DibStream& image) {
 }
 
 bool ReadTgaRleTrueColor(ByteCursor& in, const TgaHeader& h, DibStream& image) {
-  if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return false;
+  if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return image.Refuse(ImageRefusal::Unsupported);
   if (!CouldHold(in, h, TgaBytesPerPixel(h.pixelDepth), true) || !image.Create(h.width, h.height, h.pixelDepth)) {
     return false;
   }
@@ -138,7 +136,7 @@ bool ReadTgaRleTrueColor(ByteCursor& in, const TgaHeader& h, DibStream& image) {
 }  // namespace
 
 static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
-  image.Free();
+  image.Reset();
   if (size < 18) return false;
   TgaHeader h;
   h.idLength = data[0];
@@ -151,7 +149,12 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
   h.height = static_cast<int16_t>(ReadLe16(data + 14));
   h.pixelDepth = data[16];
   h.descriptor = data[17];
-  if (!IsValidSide(h.width) || !IsValidSide(h.height)) return false;
+  // TGA has no signature: an image type it does not know is another kind of file.
+  if (h.imageType != 1 && h.imageType != 2 && h.imageType != 3 && h.imageType != 9 && h.imageType != 10) {
+    return image.Refuse(ImageRefusal::Unsupported);
+  }
+  // The claim is judged before the file is: a few bytes of packets may claim any size.
+  if (!image.Admit(h.width, h.height)) return false;
   ByteCursor in(data, size);
   in.Skip(18);
   if (!in.Skip(h.idLength)) return false;
@@ -159,12 +162,14 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
 
   switch (h.imageType) {
     case 1:
-      if (h.pixelDepth != 8 || h.colorMapType == 0 || h.colorMapEntrySize != 24) return false;
+      if (h.pixelDepth != 8 || h.colorMapType == 0 || h.colorMapEntrySize != 24) {
+        return image.Refuse(ImageRefusal::Unsupported);
+      }
       if (!CouldHold(in, h, 1, false) || !image.Create(h.width, signedHeight, 8)) return false;
       if (!ReadTgaColorMap(in, h, image)) return false;
       return ReadTgaRows(in, image, 1);
     case 2: {
-      if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return false;
+      if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return image.Refuse(ImageRefusal::Unsupported);
       if (!CouldHold(in, h, TgaBytesPerPixel(h.pixelDepth), false)) return false;
       if (!image.Create(h.width, signedHeight, h.pixelDepth)) return false;
       if (!SkipTgaColorMap(in, h)) return false;
@@ -172,13 +177,13 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
       return ReadTgaRows(in, image, TgaBytesPerPixel(h.pixelDepth));
     }
     case 3:
-      if (h.pixelDepth != 8) return false;
+      if (h.pixelDepth != 8) return image.Refuse(ImageRefusal::Unsupported);
       if (!CouldHold(in, h, 1, false) || !image.Create(h.width, signedHeight, 8)) return false;
       image.SetGreyPalette();
       if (!SkipTgaColorMap(in, h)) return false;
       return ReadTgaRows(in, image, 1);
     case 9:
-      if (h.pixelDepth != 8) return false;
+      if (h.pixelDepth != 8) return image.Refuse(ImageRefusal::Unsupported);
       return ReadTgaRleIndexed(in, h, image);
     case 10:
       return ReadTgaRleTrueColor(in, h, image);
@@ -250,10 +255,10 @@ bool ReadPnmInteger(ByteCursor& in, int& out) {
 }  // namespace
 
 static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
-  image.Free();
+  image.Reset();
   ByteCursor in(data, size);
   std::string line;
-  if (!ReadPnmLine(in, line)) return false;
+  if (!ReadPnmLine(in, line)) return image.Refuse(ImageRefusal::Unsupported);
   bool raw, rgb;
   if (line == "P6\n") {
     raw = true, rgb = true;
@@ -264,7 +269,7 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
   } else if (line == "P2\n") {
     raw = false, rgb = false;
   } else {
-    return false;
+    return image.Refuse(ImageRefusal::Unsupported);
   }
   do {
     if (!ReadPnmLine(in, line)) return false;
@@ -272,13 +277,13 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
   const char* p = line.c_str();
   int64_t width = 0, height = 0;
   if (!ParseInt(p, width) || !ParseInt(p, height)) return false;
-  if (!IsValidSide(width) || !IsValidSide(height)) return false;
+  if (!image.Admit(width, height)) return false;
   // Samples are taken as bytes: a larger maximum means two-byte samples, which would be
   // read as a different picture.
   if (!ReadPnmLine(in, line)) return false;
   p = line.c_str();
   int64_t maxValue = 0;
-  if (ParseInt(p, maxValue) && maxValue > 255) return false;
+  if (ParseInt(p, maxValue) && maxValue > 255) return image.Refuse(ImageRefusal::Unsupported);
 
   int bits = rgb ? 24 : 8;
   // Every sample takes at least one byte: a file too short for the picture is refused before
@@ -422,7 +427,7 @@ bool DecodeIffBody(ByteCursor& in, const IffBitmapHeader& bmhd, DibStream& image
 }  // namespace
 
 static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
-  image.Free();
+  image.Reset();
   ByteCursor in(data, size);
   uint64_t chunk = 0;
   while (chunk + 8 <= size) {
@@ -432,7 +437,9 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
       chunk += 8 + static_cast<uint64_t>(length);
       continue;
     }
-    if (chunk + 12 > size || std::memcmp(p + 8, "ILBM", 4) != 0) return false;
+    if (chunk + 12 > size) return false;
+    // Another kind of IFF file (a sound, a deep or a PBM picture) is not one this reader takes.
+    if (std::memcmp(p + 8, "ILBM", 4) != 0) return image.Refuse(ImageRefusal::Unsupported);
     uint64_t formEnd = std::min<uint64_t>(chunk + 8 + static_cast<uint64_t>(length), size);
     uint64_t sub = chunk + 12;
     IffBitmapHeader bmhd;
@@ -456,12 +463,16 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
                    : bmhd.planes <= 8  ? 8
                    : bmhd.planes <= 24 ? 24
                                        : 0;
+        if (bits == 0) return image.Refuse(ImageRefusal::Unsupported);
+        // The claim is judged first: no planes need no body at all, so only the budget bounds
+        // what a few bytes may claim.
+        if (!image.Admit(bmhd.width, bmhd.height)) return false;
         // The body follows the header: a file too short to hold it is refused before the picture
         // is made (a run of 2 bytes gives at most 128).
         uint64_t lineBytes = static_cast<uint64_t>((bmhd.width + 15) / 16) * 2 * (bmhd.planes + (bmhd.masking == 1));
         uint64_t bodyBytes = lineBytes * bmhd.height;
         uint64_t leastBody = bmhd.compression == 0 ? bodyBytes : (bodyBytes + 127) / 128 * 2;
-        if (bits == 0 || leastBody > size - body || !image.Create(bmhd.width, bmhd.height, bits)) return false;
+        if (leastBody > size - body || !image.Create(bmhd.width, bmhd.height, bits)) return false;
         seen = true;
       } else if (std::memcmp(s, "CMAP", 4) == 0 && image.HasPixels()) {
         int entries = static_cast<int>(std::min<uint64_t>(available / 3, image.GetColorCount()));
@@ -481,7 +492,7 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
     }
     return false;  // no BODY after a BMHD
   }
-  return false;
+  return image.Refuse(ImageRefusal::Unsupported);  // no FORM ILBM at all
 }
 
 bool ReadIffMemory(const uint8_t* data, size_t size, DibStream& image) {

@@ -41,8 +41,6 @@ FieldResult NameResult(const std::string& utf8Text, const CString& shown, COpera
   return {!accepted, shown, step};
 }
 
-const char* const kTextureFailedMessage = "テクスチャファイルの読み込みに失敗しました";
-
 constexpr int kTrackbarMin = 0;
 constexpr int kTrackbarMax = 100;
 
@@ -280,9 +278,10 @@ bool MaterialPanelActions::ApplyTextureName(const CString& name, CString& old) {
     return true;
   }
   old = material->m_textureName;
-  if (!material->ChangeTexture(name)) {
-    // The material keeps the texture it draws with; the message names the file tried.
-    kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kTextureFailedMessage) + "\n" + name);
+  std::string reason;
+  if (!material->ChangeTexture(name, &reason)) {
+    // The material keeps the texture it draws with; the message names the file tried and why.
+    kestrin::CurrentHost().ShowMessage(TextureFailureMessage(name, reason));
     return false;
   }
   material->UpdateGLColors();
@@ -301,8 +300,9 @@ FieldResult MaterialPanelActions::ApplyTexture(int stepType, const std::string& 
     applied = ApplyTextureName(name, old);
   } else {
     // A name the scene's code page cannot hold could never be found again.
-    kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kTextureFailedMessage) + "\n" +
-                                       kestrin::Utf8ToCp932Lossy(utf8Name));
+    kestrin::CurrentHost().ShowMessage(
+        TextureFailureMessage(kestrin::Utf8ToCp932Lossy(utf8Name),
+                              kestrin::Cp932("ファイル名に、文書に保存できない文字が含まれています。")));
     applied = false;
   }
   if (!applied) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kMaxSide = 16384;
-
 struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
@@ -57,10 +55,15 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   cinfo->mem->max_memory_to_use = 1024L * 1024 * 1024;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
-  if (cinfo->image_width < 1 || cinfo->image_width > kMaxSide || cinfo->image_height < 1 ||
-      cinfo->image_height > kMaxSide) {
+  if (cinfo->image_width < 1 || cinfo->image_height < 1) {
     jpeg_destroy_decompress(cinfo);
     return 0;
+  }
+  // Judged before the decoder sets up its buffers (a progressive or arithmetic picture keeps
+  // whole planes of coefficients): a hundred bytes may claim any size.
+  if (!TextureFitsBudget(cinfo->image_width, cinfo->image_height)) {
+    jpeg_destroy_decompress(cinfo);
+    return kDecodeTooLarge;
   }
   // Sequential Huffman data spends at least two bits on every block of a component (a DC code
   // and an end-of-block code). A file shorter than that for the picture it claims is damaged:
@@ -146,6 +149,7 @@ __attribute__((visibility("default"))) int LoadJPGMemory(const unsigned char* da
                                                           JpegBeginCallback begin, JpegRowCallback row,
                                                           void* context) {
   if (!data || size == 0 || !begin || !row) return 0;
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return kDecodeNotThisFormat;
   DecodeState* state = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
   if (!state) return 0;
   int ok = Decode(state, data, size, begin, row, context);

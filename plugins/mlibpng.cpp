@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 16384;
+// Sides libpng itself accepts (its own default); the texture budget is checked below, so a
+// larger claim is refused as too large rather than as damaged.
+constexpr png_uint_32 kLibpngSideLimit = 1000000;
 // What libpng may buffer for one chunk. The chunks the decoder keeps (palette, transparency)
 // are under a kilobyte and every other ancillary chunk is skipped unbuffered, so this only
 // caps what a libpng built otherwise would buffer, far below any picture's own size, while a
@@ -80,7 +82,7 @@ int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
     return 0;
   }
   png_set_read_fn(s->png, &s->input, ReadBytes);
-  png_set_user_limits(s->png, kMaxSide, kMaxSide);
+  png_set_user_limits(s->png, kLibpngSideLimit, kLibpngSideLimit);
   // A chunk's stated length is allocated before its data is read, and this libpng only warns
   // about one past the limit: skip every ancillary chunk the picture does not need (text,
   // profiles, EXIF, ...; transparency is still read), so a few bytes claiming a gigabyte
@@ -91,9 +93,15 @@ int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
   png_read_info(s->png, s->info);
   png_uint_32 width = png_get_image_width(s->png, s->info);
   png_uint_32 height = png_get_image_height(s->png, s->info);
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+  if (width < 1 || height < 1) {
     Release(s, false);
     return 0;
+  }
+  // Judged on the decoded picture (24 or 32 bits), never on the file's bit depth: a 1-bit
+  // picture of a few kilobytes may claim gigabytes.
+  if (!TextureFitsBudget(width, height)) {
+    Release(s, false);
+    return kDecodeTooLarge;
   }
   // The file's compressed rows inflate to at least every pixel's bits: a file too short to
   // hold them is refused before the picture is made.
@@ -157,11 +165,12 @@ __attribute__((visibility("default"))) int LoadPNGMemory(const unsigned char* da
   *header = nullptr;
   *bits = nullptr;
   if (!data || size == 0) return 0;
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return kDecodeNotThisFormat;
   DecodeState* state = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
   if (!state) return 0;
   state->input = MemoryInput{data, size, 0};
   int ok = Decode(state, progress, context);
-  if (ok) {
+  if (ok == 1) {
     *header = state->header;
     *bits = state->bits;
   }

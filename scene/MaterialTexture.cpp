@@ -1,11 +1,17 @@
 // A material's derived colours and the finding and decoding of its texture file. No GL here:
 // the view uploads the decoded image when it next draws (viewport/MaterialGL.cpp).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
+#include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "scene/Records.h"
 #include "scene/Scene.h"
@@ -111,12 +117,13 @@ std::string TextureNameToPath(const CString& name) {
 }  // namespace
 
 bool ReadTextureImage(const std::string& path, DibStream& image) {
+  image.Reset();
   std::string extension;
   ExtractFileExtension(extension, path, PathText::Utf8);
   extension = AsciiLower(extension);
   std::string file = kestrin::ResolvePathIgnoringCase(path);
   bool ok = false;
-  // A picture too large for the memory there is fails like a damaged file.
+  // A picture too large for the memory there is refused, never the end of the program.
   try {
     if (extension == "bmp") {
       ok = image.ReadBmp(file);
@@ -130,83 +137,198 @@ bool ReadTextureImage(const std::string& path, DibStream& image) {
       ok = LoadJpegWithDll(file, image);
     } else if (extension == "iff") {
       ok = ReadIff(file, image);
+    } else {
+      image.m_refusal = ImageRefusal::Unsupported;
     }
   } catch (const std::bad_alloc&) {
     ok = false;
+    image.m_refusal = ImageRefusal::OutOfMemory;
   }
   if (!ok) image.Free();
   return ok;
 }
 
-bool CMaterial::LoadTextureFile(const std::string& path) {
-  if (path.size() > kMaxTexturePath) return false;
-  if (!m_image) m_image = std::make_unique<DibStream>();
-  DibStream& image = *m_image;
-  bool ok = ReadTextureImage(path, image);
-  if (!ok) {
-    image.Free();
+namespace {
+
+// A decoded texture as materials take it: 24-bit or 32-bit, never changed again.
+struct DecodedTexture {
+  std::shared_ptr<const DibStream> image;
+  int components = 3;
+  unsigned int format = kGlBgr;
+};
+
+std::string RefusalText(ImageRefusal why) {
+  switch (why) {
+    case ImageRefusal::Unsupported: return kestrin::Cp932("読み込める形式の画像ではありません。");
+    case ImageRefusal::TooLarge: {
+      const int side = TextureSideLimit();
+      const std::string words = "画像が大きすぎます（幅と高さは " + std::to_string(side) +
+                                " ピクセルまで、全体で 8192 × 8192 ピクセルまでです）。";
+      return kestrin::Cp932(words.c_str());
+    }
+    case ImageRefusal::OutOfMemory: return kestrin::ErrorText(ENOMEM);
+    case ImageRefusal::None: break;
+  }
+  return kestrin::Cp932("ファイルが壊れているか、途中で切れています。");
+}
+
+// Decodes one file into the form it is drawn in; on failure `reason` says why (CP932).
+bool DecodeTextureFile(const std::string& path, DecodedTexture& out, std::string& reason) {
+  if (path.size() > kMaxTexturePath) {
+    reason = kestrin::ErrorText(ENAMETOOLONG);
     return false;
   }
-  if (image.GetBitCount() == 32) {
-    m_glComponents = 4;
-    m_glFormat = kGlBgra;
-  } else {
-    bool converted = false;
+  auto image = std::make_shared<DibStream>();
+  bool ok = ReadTextureImage(path, *image);
+  if (ok && image->GetBitCount() != 32) {
     try {
-      converted = image.ConvertTo24Bit();
+      ok = image->ConvertTo24Bit();
+      if (!ok) image->m_refusal = ImageRefusal::None;
     } catch (const std::bad_alloc&) {
+      ok = false;
+      image->m_refusal = ImageRefusal::OutOfMemory;
     }
-    if (!converted) {
-      image.Free();
-      return false;
-    }
-    m_glComponents = 3;
-    m_glFormat = kGlBgr;
   }
+  if (!ok) {
+    reason = RefusalText(image->m_refusal);
+    return false;
+  }
+  const bool alpha = image->GetBitCount() == 32;
+  out.components = alpha ? 4 : 3;
+  out.format = alpha ? kGlBgra : kGlBgr;
+  out.image = std::move(image);
+  return true;
+}
+
+// Why a path that should name a picture names nothing that can be read; empty when a regular
+// file the program may read is there.
+std::string WhyNoFile(const std::string& path) {
+  const std::string file = kestrin::ResolvePathIgnoringCase(path);
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return kestrin::ErrorText(errno);
+  if (!S_ISREG(st.st_mode)) return kestrin::NotRegularFileText(file);
+  if (::access(file.c_str(), R_OK) != 0) return kestrin::ErrorText(errno);
+  return {};
+}
+
+// Looks for the texture file where names are found (as it stands, beside the document, in the
+// TEXTURE folder) and decodes the first that reads. Shows nothing; on failure `reason` is why
+// the first file that is there failed, or why none is.
+bool FindTexture(const CString& textureName, DecodedTexture& out, std::string& reason) {
+  const std::string path = TextureNameToPath(textureName);
+  std::vector<std::string> candidates;
+  auto hereThenTextureFolder = [&candidates](const std::string& name) {
+    candidates.push_back(name);
+    const std::string folder = kestrin::ProgramDirectory();
+    if (!folder.empty()) candidates.push_back(folder + "TEXTURE/" + name);
+  };
+  if (textureName.find(':') != CString::npos) {
+    // A name with a drive is tried as it stands first. A drive of another computer never
+    // exists here, so its file name is then looked for where bare names are: beside the
+    // document and in the TEXTURE folder.
+    candidates.push_back(path);
+    const size_t cut = path.find_last_of("/:");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (!name.empty()) hereThenTextureFolder(name);
+  } else {
+    hereThenTextureFolder(path);
+  }
+  std::string firstMissing, firstFailure;
+  for (const std::string& candidate : candidates) {
+    const std::string missing = WhyNoFile(candidate);
+    if (!missing.empty()) {
+      if (firstMissing.empty()) firstMissing = missing;
+      continue;
+    }
+    std::string why;
+    if (DecodeTextureFile(candidate, out, why)) return true;
+    if (firstFailure.empty()) firstFailure = why;
+  }
+  reason = !firstFailure.empty() ? firstFailure
+           : !firstMissing.empty() ? firstMissing
+                                   : kestrin::ErrorText(ENOENT);
+  return false;
+}
+
+}  // namespace
+
+bool CMaterial::LoadTextureFile(const std::string& path) {
+  DecodedTexture decoded;
+  std::string reason;
+  if (!DecodeTextureFile(path, decoded, reason)) {
+    m_image = std::make_shared<const DibStream>();
+    return false;
+  }
+  m_image = std::move(decoded.image);
+  m_glComponents = decoded.components;
+  m_glFormat = decoded.format;
   // The next draw uploads the new image under a new name; the old name is deleted then.
   m_textureId = 0u;
   return true;
 }
 
-namespace {
+// ---- loads that share ----
 
-// Looks for the material's texture file where names are found (as it stands, beside the
-// document, in the TEXTURE folder) and decodes it into a fresh image. Shows nothing.
-bool FindTexture(CMaterial& material) {
-  material.m_image = std::make_unique<DibStream>();
-  material.m_textureId = 0u;
-  std::string path = TextureNameToPath(material.m_textureName);
-  auto tryHereThenTextureFolder = [&material](const std::string& name) {
-    if (material.LoadTextureFile(name)) return true;
-    const std::string folder = kestrin::ProgramDirectory();
-    return !folder.empty() && material.LoadTextureFile(folder + "TEXTURE/" + name);
+struct TextureLoadScope::Cache {
+  struct Entry {
+    bool ok = false;
+    DecodedTexture decoded;
+    std::string reason;
+    bool reported = false;
   };
-  if (material.m_textureName.find(':') != CString::npos) {
-    // A name with a drive is tried as it stands first. A drive of another computer never
-    // exists here, so its file name is then looked for where bare names are: beside the
-    // document and in the TEXTURE folder.
-    if (material.LoadTextureFile(path)) return true;
-    const size_t cut = path.find_last_of("/:");
-    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-    return !name.empty() && tryHereThenTextureFolder(name);
+  std::map<CString, Entry> entries;
+};
+
+namespace {
+thread_local TextureLoadScope::Cache* g_textureLoads = nullptr;
+}  // namespace
+
+TextureLoadScope::TextureLoadScope() {
+  if (!g_textureLoads) {
+    m_cache = std::make_unique<Cache>();
+    g_textureLoads = m_cache.get();
   }
-  return tryHereThenTextureFolder(path);
 }
 
-}  // namespace
+TextureLoadScope::~TextureLoadScope() {
+  if (m_cache) g_textureLoads = nullptr;
+}
+
+std::string TextureFailureMessage(const CString& name, const std::string& reason) {
+  std::string message = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n" + name;
+  if (!reason.empty()) message += "\n" + reason;
+  return message;
+}
 
 bool CMaterial::LoadTexture() {
   if (m_textureName.empty()) return false;
-  const bool ok = FindTexture(*this);
-  if (!ok) {
-    // The name stays, so that saving the document does not lose it; the message names it.
-    kestrin::CurrentHost().ShowMessage(kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n" +
-                                       m_textureName);
+  TextureLoadScope::Cache::Entry single;
+  TextureLoadScope::Cache::Entry* entry = &single;
+  bool known = false;
+  if (g_textureLoads) {
+    auto [it, added] = g_textureLoads->entries.try_emplace(m_textureName);
+    entry = &it->second;
+    known = !added;
   }
-  return ok;
+  if (!known) entry->ok = FindTexture(m_textureName, entry->decoded, entry->reason);
+  m_textureId = 0u;  // the next draw uploads the image under a name of this material's own
+  if (entry->ok) {
+    m_image = entry->decoded.image;
+    m_glComponents = entry->decoded.components;
+    m_glFormat = entry->decoded.format;
+    return true;
+  }
+  m_image = std::make_shared<const DibStream>();
+  // The name stays, so that saving the document does not lose it; the message names it, once
+  // for all the materials of one load that name it.
+  if (!entry->reported) {
+    entry->reported = true;
+    kestrin::CurrentHost().ShowMessage(TextureFailureMessage(m_textureName, entry->reason));
+  }
+  return false;
 }
 
-bool CMaterial::ChangeTexture(const CString& name) {
+bool CMaterial::ChangeTexture(const CString& name, std::string* reason) {
   if (name.empty()) {
     // No name: the material is drawn without a texture.
     m_textureName.clear();
@@ -214,14 +336,17 @@ bool CMaterial::ChangeTexture(const CString& name) {
     m_textureId = 0u;
     return true;
   }
-  // Tried on a scratch material, so that a file that cannot be decoded costs nothing.
-  CMaterial trial;
-  trial.m_textureName = name;
-  if (!FindTexture(trial)) return false;
+  // Decoded aside first, so that a file that cannot be decoded costs nothing.
+  DecodedTexture decoded;
+  std::string why;
+  if (!FindTexture(name, decoded, why)) {
+    if (reason) *reason = why;
+    return false;
+  }
   m_textureName = name;
-  m_image = std::move(trial.m_image);
-  m_glComponents = trial.m_glComponents;
-  m_glFormat = trial.m_glFormat;
+  m_image = std::move(decoded.image);
+  m_glComponents = decoded.components;
+  m_glFormat = decoded.format;
   m_textureId = 0u;  // the next draw uploads the new image; the old name is deleted then
   return true;
 }

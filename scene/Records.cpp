@@ -128,10 +128,10 @@ CMaterial& CMaterial::operator=(const CMaterial& other) {
   m_textureName = other.m_textureName;
   m_alphaPlaneName = other.m_alphaPlaneName;
   m_bumpName = other.m_bumpName;
-  // The copy uploads its own texture from its own image: a GL name shared by two materials
-  // would be deleted under the other one when either is released.
+  // The copy uploads its own texture: a GL name shared by two materials would be deleted under
+  // the other one when either is released. The decoded picture never changes, so it is shared.
   m_textureId = 0;
-  m_image = other.m_image ? std::make_unique<DibStream>(*other.m_image) : nullptr;
+  m_image = other.m_image;
   return *this;
 }
 

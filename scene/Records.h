@@ -468,9 +468,9 @@ class CMaterial {
   // On failure shows the texture message and keeps the name.
   bool LoadTexture();
   // Takes another texture file: on success the material holds its name and image; a file that
-  // cannot be found or decoded leaves the material as it was (its texture and name) and shows
-  // nothing. An empty name takes the texture off.
-  bool ChangeTexture(const CString& name);
+  // cannot be found or decoded leaves the material as it was (its texture and name), shows
+  // nothing and gives why in `reason` (CP932). An empty name takes the texture off.
+  bool ChangeTexture(const CString& name, std::string* reason = nullptr);
   // Decodes one file (a UTF-8 path) by its extension into m_image.
   bool LoadTextureFile(const std::string& path);
   // Sets the GL material and texture state, uploading the texture first if it is pending.
@@ -492,7 +492,9 @@ class CMaterial {
   CString m_alphaPlaneName;
   CString m_bumpName;
   GlTextureName m_textureId;  // GL texture name, 0 until one is uploaded
-  std::unique_ptr<DibStream> m_image;
+  // The decoded picture, never changed once made: copies of the material and materials that
+  // name the same file in one load share it, while each uploads its own GL texture from it.
+  std::shared_ptr<const DibStream> m_image;
   // Derived from the defaults above, as UpdateGLColors would.
   float m_glDiffuse[4] = {0.8f, 0.8f, 0.8f, 1};
   float m_glAmbient[4] = {0.2f, 0.2f, 0.2f, 1};
@@ -503,6 +505,25 @@ class CMaterial {
   bool m_isRemoved = false;
   void* m_fbxMaterial = nullptr;  // export scratch; never copied
 };
+
+// While one lives on this thread (around one document open or import), materials naming the
+// same texture share one decoded image, and a texture that fails is tried and reported once.
+// A scope opened inside another adds nothing.
+class TextureLoadScope {
+ public:
+  TextureLoadScope();
+  ~TextureLoadScope();
+  TextureLoadScope(const TextureLoadScope&) = delete;
+  TextureLoadScope& operator=(const TextureLoadScope&) = delete;
+  struct Cache;
+
+ private:
+  std::unique_ptr<Cache> m_cache;
+};
+
+// The texture message: the fixed text, the texture's name and, on a line of its own, why it
+// failed (all CP932).
+std::string TextureFailureMessage(const CString& name, const std::string& reason);
 
 class CAnimation {
  public:

@@ -30,8 +30,19 @@ void DeleteOrphanedTextures() {
 // image goes up with its rows reversed. Rows are padded to 4 bytes, which the unpack
 // alignment is set to for the call (odd widths would shear otherwise).
 GLuint UploadTexture(CMaterial& material) {
-  DibStream& image = *material.m_image;
-  if (image.GetBitCount() != 24 && image.GetBitCount() != 32 && !image.ConvertTo24Bit()) return 0;
+  // The decoded picture may be shared; one not yet in an uploadable format is converted aside.
+  DibStream converted;
+  const DibStream* source = material.m_image.get();
+  if (source->GetBitCount() != 24 && source->GetBitCount() != 32) {
+    converted = *source;
+    if (!converted.ConvertTo24Bit()) return 0;
+    source = &converted;
+  }
+  const DibStream& image = *source;
+  // A picture GL cannot take would leave the texture undefined: draw untextured instead.
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (largest > 0 && (image.GetWidth() > largest || image.GetAbsHeight() > largest)) return 0;
   bool alpha = image.GetBitCount() == 32;
   material.m_glComponents = alpha ? 4 : 3;
   material.m_glFormat = alpha ? kGlBgra : kGlBgr;

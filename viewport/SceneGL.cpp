@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "image/DibStream.h"
 #include "operations/PolygonTool.h"
 #include "operations/Primitives.h"
 #include "operations/Subdivision.h"
@@ -296,6 +297,10 @@ int CCentigrade::CreateGLContext(bool firstContext) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   ClearBackground();
+  // Pictures larger than this GL takes are refused when they are read, with the reason.
+  GLint largestTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+  if (largestTexture > 0) LowerTextureSideLimit(largestTexture);
   // A new context has none of the old one's names: textures upload again on first use.
   ForgetMaterialTextures(*this);
   g_drawCache.Clear();

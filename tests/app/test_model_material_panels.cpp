@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "app/panels/ModelPanel.h"
 #include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
+#include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
@@ -238,7 +240,11 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   EXPECT_EQ(StepCount(), before);
   EXPECT_EQ(QDir::currentPath(), current);
   const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
-  EXPECT_EQ(host.messages, (std::vector<std::string>{failed + "C:\\tex\\wood.bmp", failed + "bmpsuite_b_badbitcount.bmp"}));
+  // Each names the file and says why.
+  EXPECT_EQ(host.messages,
+            (std::vector<std::string>{failed + "C:\\tex\\wood.bmp\n" + kestrin::ErrorText(ENOENT),
+                                      failed + "bmpsuite_b_badbitcount.bmp\n" +
+                                          kestrin::Cp932("読み込める形式の画像ではありません。")}));
 }
 
 // ---- in the program's frame ----

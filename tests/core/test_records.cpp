@@ -147,22 +147,22 @@ TEST(CModel, ResetAndAppend) {
   EXPECT_EQ(target.m_subdivisionLevel, 0);
 }
 
-TEST(CMaterial, CopiesAreDeepAndSelfAssignmentKeepsTheImage) {
+TEST(CMaterial, CopiesShareThePictureAndSelfAssignmentKeepsTheImage) {
   CMaterial a;
   a.m_name = "Skin";
   a.m_power = 40;
   a.m_shader = 3;
   a.m_textureId = 7;
-  a.m_image = std::make_unique<DibStream>();
-  a.m_image->m_bits = {1, 2, 3};
+  auto picture = std::make_shared<DibStream>();
+  picture->m_bits = {1, 2, 3};
+  a.m_image = picture;
   CMaterial b(a);
   EXPECT_EQ(b.m_name, "Skin");
   EXPECT_EQ(b.m_power, 40);
   EXPECT_EQ(b.m_shader, 0);     // not copied
   EXPECT_EQ(b.m_textureId, 0u); // each material uploads and owns its own texture name
-  ASSERT_TRUE(b.m_image);
-  EXPECT_NE(b.m_image.get(), a.m_image.get());
-  EXPECT_EQ(b.m_image->m_bits, a.m_image->m_bits);
+  // A decoded picture never changes once made: the copy shares it rather than holding another.
+  EXPECT_EQ(b.m_image.get(), a.m_image.get());
 
   const DibStream* before = a.m_image.get();
   CMaterial& self = a;

@@ -45,8 +45,9 @@ CMaterial TexturedMaterial() {
   const fixtures::Bytes file = fixtures::MakeBmp(spec);
   CMaterial material;
   material.m_textureName = "squares.bmp";
-  material.m_image = std::make_unique<DibStream>();
-  EXPECT_TRUE(ReadBmpMemory(file.data(), file.size(), *material.m_image));
+  auto image = std::make_shared<DibStream>();
+  EXPECT_TRUE(ReadBmpMemory(file.data(), file.size(), *image));
+  material.m_image = image;
   return material;
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "scene/Records.h"
 #include "tests/support/DecoderPlugin.h"
@@ -119,9 +121,9 @@ TEST(PngPlugin, APictureTheFileCannotHoldIsRefusedBeforeItIsMade) {
   Plugin plugin("mlibpng.so", "LoadPNGMemory");
   auto decode = plugin.Entry<LoadPngMemoryFunction>();
   ASSERT_NE(decode, nullptr);
-  // The largest allowed picture (1 GB of pixels) with one row of data behind it.
+  // The largest picture the budget allows (256 MiB of pixels) with one row of data behind it.
   Bytes file = MakePng(1, 1, 6, 0);
-  const Bytes header = {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0};  // 16384 x 16384 RGBA
+  const Bytes header = {0, 0, 0x20, 0, 0, 0, 0x20, 0, 8, 6, 0, 0, 0};  // 8192 x 8192 RGBA
   const Bytes ihdr = PngChunk("IHDR", header);
   std::copy(ihdr.begin(), ihdr.end(), file.begin() + 8);
   const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
@@ -192,12 +194,13 @@ TEST(JpegPlugin, ASequentialPictureLongerThanItsDataIsRefused) {
 
 // ---- a picture larger than the memory there is ----
 
-TEST(TextureMemory, APictureTooLargeForTheMemoryThereIsFailsLikeADamagedFile) {
+TEST(TextureMemory, APictureTooLargeForTheMemoryThereIsFailsAndSaysSo) {
   if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
-  // A run-length BMP may end its picture at once: a few bytes stand for 16384 x 16384 pixels
-  // of colour 0, 256 MB as they are stored, three times that as the texture's 24-bit copy.
+  // A run-length BMP may end its picture at once: a few bytes stand for 8192 x 8192 pixels
+  // of colour 0 (within the budget), 64 MiB as they are stored, three times that as the
+  // texture's 24-bit copy.
   fixtures::BmpSpec s;
-  s.width = kMaxImageSide, s.height = kMaxImageSide, s.bits = 8, s.compression = 1, s.colorsUsed = 2;
+  s.width = 8192, s.height = 8192, s.bits = 8, s.compression = 1, s.colorsUsed = 2;
   s.table = {0, 0, 255, 0, 255, 0, 0, 0};
   s.pixels = {0, 1};  // end of bitmap
   s.sizeImage = 2;
@@ -208,7 +211,7 @@ TEST(TextureMemory, APictureTooLargeForTheMemoryThereIsFailsLikeADamagedFile) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
   }
   // Room for the stored picture, not for its copy.
-  const uint64_t limit = static_cast<uint64_t>(fixtures::AddressSpaceKb()) * 1024 + (uint64_t{640} << 20);
+  const uint64_t limit = static_cast<uint64_t>(fixtures::AddressSpaceKb()) * 1024 + (uint64_t{160} << 20);
   const fixtures::ChildRun run = fixtures::RunInLimitedChild(
       [&] {
         kestrin::RecordingHost host;
@@ -216,7 +219,8 @@ TEST(TextureMemory, APictureTooLargeForTheMemoryThereIsFailsLikeADamagedFile) {
         CMaterial material;
         material.m_textureName = path.string();
         const bool loaded = material.LoadTexture();
-        const bool said = host.messages.size() == 1;
+        const bool said = host.messages.size() == 1 &&
+                          host.messages[0].find(kestrin::ErrorText(ENOMEM)) != std::string::npos;
         return (loaded ? 1 : 0) | (said ? 2 : 0) | (material.m_textureName == path.string() ? 4 : 0);
       },
       limit);

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/Cp932.h"
+#include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "scene/Records.h"
 #include "scene/Scene.h"
@@ -26,6 +28,13 @@ fixtures::Bytes SmallBmp() {
   s.table = {0, 0, 255, 0, 255, 0, 0, 0};
   s.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
   return fixtures::MakeBmp(s);
+}
+
+// A decoded 2x2 picture as a material holds it.
+std::shared_ptr<const DibStream> SmallPicture() {
+  auto picture = std::make_shared<DibStream>();
+  EXPECT_TRUE(picture->Create(2, 2, 24));
+  return picture;
 }
 
 // Runs each test in a fresh temporary folder as the current directory.
@@ -77,17 +86,14 @@ TEST(MaterialColors, DerivedFromTheStoredValues) {
   EXPECT_FLOAT_EQ(scene.m_materials[1].m_glDiffuse[0], 0.0f);  // removed ones too
 }
 
-TEST(MaterialCopy, TheCopyHasItsOwnImageAndNoTextureName) {
+TEST(MaterialCopy, TheCopySharesThePictureButNotTheTextureName) {
   CMaterial a;
   a.m_textureName = "wood.bmp";
-  a.m_image = std::make_unique<DibStream>();
-  ASSERT_TRUE(a.m_image->Create(2, 2, 24));
+  a.m_image = SmallPicture();
   a.m_textureId = 7u;
   CMaterial b;
   b = a;
-  ASSERT_TRUE(b.m_image);
-  EXPECT_NE(b.m_image.get(), a.m_image.get());
-  EXPECT_EQ(b.m_image->m_bits, a.m_image->m_bits);
+  EXPECT_EQ(b.m_image.get(), a.m_image.get());  // never changed once decoded, so not copied
   EXPECT_EQ(b.m_textureId, 0u);  // uploads its own, so neither deletes the other's
   EXPECT_EQ(a.m_textureId, 7u);
   b = b;
@@ -117,8 +123,7 @@ TEST(MaterialCopy, GrowingTheListMovesImagesAndTextureNamesAlong) {
   std::vector<CMaterial> materials(1);
   materials[0].m_textureName = "wood.bmp";
   materials[0].m_red = 0.25f;
-  materials[0].m_image = std::make_unique<DibStream>();
-  ASSERT_TRUE(materials[0].m_image->Create(2, 2, 24));
+  materials[0].m_image = SmallPicture();
   materials[0].m_textureId = 5u;
   const DibStream* image = materials[0].m_image.get();
   materials.resize(materials.capacity() + 1);
@@ -182,20 +187,53 @@ TEST_F(MaterialTexture, WindowsNamesFindFilesOfOtherCaseAndSeparators) {
   EXPECT_TRUE(m.LoadTexture());
 }
 
-TEST_F(MaterialTexture, FailureShowsTheMessageOnceAndKeepsTheName) {
+TEST_F(MaterialTexture, FailureSaysWhyOnceAndKeepsTheName) {
   const std::string tooLong = std::string(600, 'd') + ".bmp";  // paths are kept to 511 bytes
-  const std::string names[] = {"C:\\textures\\a.bmp", "missing.bmp", "photo.jpeg", "noext", "bad.tga", tooLong};
+  const std::string missing = kestrin::ErrorText(ENOENT);
+  const std::string notAPicture = kestrin::Cp932("読み込める形式の画像ではありません。");
+  const std::string damaged = kestrin::Cp932("ファイルが壊れているか、途中で切れています。");
   ASSERT_TRUE(fixtures::WriteFile("bad.tga", fixtures::Bytes(10, 0)));
-  for (const std::string& name : names) {
+  ASSERT_TRUE(fixtures::WriteFile("photo.jpeg", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("noext", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("notes.bmp", fixtures::Text("not a picture\n")));
+  fixtures::Bytes cut = SmallBmp();
+  cut.resize(cut.size() - 3);
+  ASSERT_TRUE(fixtures::WriteFile("cut.bmp", cut));
+  ASSERT_TRUE(fixtures::WriteFile("huge.iff", fixtures::Ilbm(fixtures::Chunk("BMHD", fixtures::Bmhd(16384, 16384, 0, 0)))));
+  fs::create_directory("folder.bmp");
+  struct Case {
+    std::string name, reason;
+  };
+  const Case cases[] = {
+      {"C:\\textures\\a.bmp", missing},
+      {"missing.bmp", missing},
+      {"photo.jpeg", notAPicture},  // an extension no reader takes
+      {"noext", notAPicture},
+      {"notes.bmp", notAPicture},  // not what its extension says
+      {"bad.tga", damaged},
+      {"cut.bmp", damaged},
+      {"folder.bmp", kestrin::ErrorText(EISDIR)},
+      {"huge.iff", kestrin::Cp932("画像が大きすぎます（幅と高さは 16384 ピクセルまで、全体で 8192 × 8192 ピクセルまでです）。")},
+      {tooLong, kestrin::ErrorText(ENAMETOOLONG)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 40));
     m_host.messages.clear();
     CMaterial m;
-    m.m_textureName = name;
-    EXPECT_FALSE(m.LoadTexture()) << name;
-    ASSERT_EQ(m_host.messages.size(), 1u) << name;
-    EXPECT_EQ(m_host.messages[0], kestrin::Cp932(kTextureMessage) + "\n" + name);
-    EXPECT_EQ(m.m_textureName, name);  // kept, so that saving does not lose it
+    m.m_textureName = c.name;
+    EXPECT_FALSE(m.LoadTexture());
+    ASSERT_EQ(m_host.messages.size(), 1u);
+    // The fixed text first, the name, then why on a line of its own.
+    EXPECT_EQ(m_host.messages[0], kestrin::Cp932(kTextureMessage) + "\n" + c.name + "\n" + c.reason);
+    EXPECT_EQ(m.m_textureName, c.name);  // kept, so that saving does not lose it
     ASSERT_TRUE(m.m_image);
     EXPECT_TRUE(m.m_image->IsEmpty());
+    // Choosing the file in the material panel gives the same reason and changes nothing.
+    std::string reason;
+    CMaterial chosen;
+    EXPECT_FALSE(chosen.ChangeTexture(c.name, &reason));
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_TRUE(chosen.m_textureName.empty());
   }
 }
 

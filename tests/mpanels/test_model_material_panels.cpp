@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -7,9 +9,11 @@
 
 #include "operations/ModelMaterialPanels.h"
 #include "platform/Cp932.h"
+#include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "support/FakeStepList.h"
 #include "support/Fixtures.h"
+#include "support/ImageFixtures.h"
 #include "image/DibStream.h"
 
 using panels::MaterialValue;
@@ -403,21 +407,31 @@ TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
   const std::string working = TestData() + "/images/bmp/suite_g_pal8.bmp";
   const std::string undecodable = TestData() + "/images/bmp/suite_q_rgb24jpeg.bmp";
   const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
+  // The message names the file and says why on a line of its own.
+  const std::string missing = "\n" + kestrin::ErrorText(ENOENT);
+  const std::string notRead = "\n" + kestrin::Cp932("読み込める形式の画像ではありません。");
+  const std::string photo = "kestrin-panel-" + std::to_string(::getpid()) + ".jpeg";
+  ASSERT_TRUE(fixtures::WriteFile((std::filesystem::temp_directory_path() / photo).string(),
+                                  fixtures::Text("a picture of a kind no reader takes")));
+  const std::string photoPath = (std::filesystem::temp_directory_path() / photo).string();
   struct Case {
     const char* what;
     std::function<panels::FieldResult()> choose;
     std::string message;
   };
   const Case cases[] = {
-      {"chosen, missing", [&] { return actions.OnTextureChosen("C:\\tex\\wood.bmp"); }, failed + "wood.bmp"},
+      {"chosen, missing", [&] { return actions.OnTextureChosen("C:\\tex\\wood.bmp"); }, failed + "wood.bmp" + missing},
       {"typed, missing", [&] { return actions.OnKillFocusTextureName("C:\\tex\\wood.bmp"); },
-       failed + "C:\\tex\\wood.bmp"},
-      {"chosen, not a picture it reads", [&] { return actions.OnTextureChosen(undecodable); },
-       failed + "suite_q_rgb24jpeg.bmp"},
-      {"typed, a kind it does not read", [&] { return actions.OnKillFocusTextureName("photo.jpeg"); },
-       failed + "photo.jpeg"},
+       failed + "C:\\tex\\wood.bmp" + missing},
+      // The chosen file is kept by its name, which the current folder here does not hold.
+      {"chosen, not in the current folder", [&] { return actions.OnTextureChosen(undecodable); },
+       failed + "suite_q_rgb24jpeg.bmp" + missing},
+      {"typed, not a picture it reads", [&] { return actions.OnKillFocusTextureName(undecodable); },
+       failed + undecodable + notRead},
+      {"typed, a kind it does not read", [&] { return actions.OnKillFocusTextureName(photoPath); },
+       failed + photoPath + notRead},
       {"typed, beyond the code page", [&] { return actions.OnKillFocusTextureName("/tmp/\xF0\x9F\x98\x80.bmp"); },
-       failed + "/tmp/?.bmp"},
+       failed + "/tmp/?.bmp\n" + kestrin::Cp932("ファイル名に、文書に保存できない文字が含まれています。")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -443,6 +457,7 @@ TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
     EXPECT_EQ(Current().m_textureId, 7u);
     Current().m_textureId.Release();
   }
+  std::filesystem::remove(photoPath);
 }
 
 TEST_F(MaterialPanelTest, WithoutCurrentMaterialOnlyTheTextureStepsAreRecorded) {

@@ -2,6 +2,8 @@
 // the import must add to a default scene (one model, one material) and what it must hold. A
 // failed import adds nothing, whatever it read before the failure.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 
 #include "MqoFixtures.h"
 #include "platform/Cp932.h"
+#include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "support/ChildProcess.h"
 
@@ -297,7 +300,8 @@ TEST(MqoReader, TextureFailureShowsTheMessageAndKeepsTheName) {
   EXPECT_EQ(scene.m_materials[1].m_textureName, "no such file.bmp");
   EXPECT_FLOAT_EQ(scene.m_materials[1].m_red, 0.1f);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\nno such file.bmp");
+  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\nno such file.bmp\n" +
+                                  kestrin::ErrorText(ENOENT));
 }
 
 TEST(MqoReader, MissingFileChangesNothing) {

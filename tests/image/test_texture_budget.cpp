@@ -1,0 +1,254 @@
+// The texture budget: a picture whose decoded size passes it is refused with the reason before
+// anything is made for it, whatever bit depth the file stores; and materials naming one file
+// in one load share one decoded picture and one message. The files are built here.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/MqoReader.h"
+#include "image/DibStream.h"
+#include "platform/Cp932.h"
+#include "platform/ErrorText.h"
+#include "platform/Host.h"
+#include "scene/Records.h"
+#include "scene/Scene.h"
+#include "scene/StepLog.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeStepList.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/MemoryLimit.h"
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+namespace {
+
+// Far more than refusing needs, far less than any of these claims would take.
+constexpr int64_t kModestGrowthKb = 64 * 1024;
+constexpr unsigned kSeconds = 60;
+
+const std::string kTextureMessage = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました");
+const std::string kTooLarge = kestrin::Cp932("画像が大きすぎます");
+
+// An IFF picture of no planes: its body needs no bytes, whatever size it claims.
+Bytes NoPlaneIff(int width, int height) {
+  Bytes chunks = fixtures::Chunk("BMHD", fixtures::Bmhd(width, height, 0, 0));
+  fixtures::Append(chunks, fixtures::Chunk("BODY", {}));
+  return fixtures::Ilbm(chunks);
+}
+
+Bytes PngChunk(const char* type, const Bytes& data) {
+  Bytes b;
+  fixtures::PutBe32(b, static_cast<uint32_t>(data.size()));
+  Bytes typed(type, type + 4);
+  fixtures::Append(typed, data);
+  fixtures::Append(b, typed);
+  fixtures::PutBe32(b, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+  return b;
+}
+
+// A 1-bit grey PNG of black rows: deflate packs it about a thousand to one, so 16384 x 16384
+// takes some 33 KB.
+Bytes OneBitPng(uint32_t width, uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  fixtures::PutBe32(header, width);
+  fixtures::PutBe32(header, height);
+  fixtures::Append(header, {1, 0, 0, 0, 0});
+  fixtures::Append(png, PngChunk("IHDR", header));
+  const Bytes raw(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);  // filter 0, black
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+  packed.resize(size);
+  fixtures::Append(png, PngChunk("IDAT", packed));
+  fixtures::Append(png, PngChunk("IEND", {}));
+  return png;
+}
+
+// A run-length BMP that ends its picture at once: every pixel colour 0.
+Bytes RunLengthBmp(int width, int height) {
+  fixtures::BmpSpec s;
+  s.width = width, s.height = height, s.bits = 8, s.compression = 1, s.colorsUsed = 2;
+  s.table = {0, 0, 0, 0, 255, 255, 255, 0};
+  s.pixels = {0, 1};  // end of bitmap
+  s.sizeImage = 2;
+  return fixtures::MakeBmp(s);
+}
+
+void Marker(Bytes& b, uint8_t code, const Bytes& body) {
+  fixtures::Append(b, {0xFF, code});
+  fixtures::PutBe16(b, static_cast<unsigned>(body.size() + 2));
+  fixtures::Append(b, body);
+}
+
+// A grey JPEG with arithmetic coding: no Huffman data bounds what a few bytes stand for.
+Bytes ArithmeticJpeg(unsigned width, unsigned height) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes quant = {0};
+  fixtures::Append(quant, Bytes(64, 1));
+  Marker(b, 0xDB, quant);
+  Bytes frame = {8};
+  fixtures::PutBe16(frame, height);
+  fixtures::PutBe16(frame, width);
+  fixtures::Append(frame, {1, 1, 0x11, 0});
+  Marker(b, 0xC9, frame);  // SOF9: sequential, arithmetic
+  Marker(b, 0xDA, {1, 1, 0x00, 0, 63, 0});
+  fixtures::Append(b, Bytes(16, 0));
+  fixtures::Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+// Runs each test in a fresh temporary folder as the current directory.
+class TextureBudget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = fs::current_path();
+    m_folder = fs::temp_directory_path() / ("kestrin-budget-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_folder);
+    fs::current_path(m_folder);
+  }
+  void TearDown() override {
+    fs::current_path(m_previous);
+    fs::remove_all(m_folder);
+    TakeOrphanedTextureNames();
+  }
+
+  fs::path m_previous, m_folder;
+};
+
+}  // namespace
+
+TEST_F(TextureBudget, ClaimsPastTheBudgetAreRefusedAsTooLargeBeforeAnythingIsMade) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"zero-planes.iff", NoPlaneIff(16384, 16384)},  // 48 bytes
+      {"one-bit.png", OneBitPng(16384, 16384)},       // 33 KB of 1-bit rows, 1 GiB at 32 bits
+      {"runs.bmp", RunLengthBmp(16384, 16384)},
+      {"arithmetic.jpg", ArithmeticJpeg(16384, 16384)},
+      {"runs.tga", fixtures::MakeTga(10, 16384, 16384, 24, 0, {0xFF, 0, 0, 0})},
+      {"claim.pgm", fixtures::Text("P5\n16384 16384\n255\n")},
+      // One row more than 8192 x 8192, and a side longer than any reader takes.
+      {"one-row-over.iff", NoPlaneIff(8192, 8193)},
+      {"too-wide.iff", NoPlaneIff(16385, 1)},
+      {"too-tall.pgm", fixtures::Text("P5\n1 20000\n255\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fixtures::WriteFile(c.name, c.file));
+    const std::string failure = fixtures::RunInChild(
+        [&]() -> std::string {
+          kestrin::RecordingHost host;
+          kestrin::ScopedHost scope(&host);
+          const int64_t before = fixtures::PeakAddressSpaceKb();
+          CMaterial material;
+          material.m_textureName = c.name;
+          if (material.LoadTexture()) return "loaded";
+          const int64_t growth = fixtures::PeakAddressSpaceKb() - before;
+          if (growth > kModestGrowthKb) return "took " + std::to_string(growth) + " KB";
+          if (host.messages.size() != 1) return std::to_string(host.messages.size()) + " messages";
+          const std::string first = kTextureMessage + "\n" + c.name + "\n";
+          if (host.messages[0].rfind(first + kTooLarge, 0) != 0) {
+            return "said " + kestrin::Cp932ToUtf8(host.messages[0]);
+          }
+          return "";
+        },
+        kSeconds, fixtures::kTestAddressSpace);
+    EXPECT_EQ(failure, "");
+  }
+  EXPECT_LT(OneBitPng(16384, 16384).size(), 40'000u);
+}
+
+TEST_F(TextureBudget, PicturesJustInsideTheBoundLoad) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"square.iff", NoPlaneIff(8192, 8192), 8192, 8192},
+      {"one-bit.png", OneBitPng(8192, 8192), 8192, 8192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fixtures::WriteFile(c.name, c.file));
+    kestrin::RecordingHost host;
+    kestrin::ScopedHost scope(&host);
+    CMaterial material;
+    material.m_textureName = c.name;
+    ASSERT_TRUE(material.LoadTexture());
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_TRUE(material.m_image);
+    EXPECT_EQ(material.m_image->GetWidth(), c.width);
+    EXPECT_EQ(material.m_image->GetAbsHeight(), c.height);
+    EXPECT_EQ(material.m_image->GetBitCount(), 24);
+  }
+}
+
+TEST_F(TextureBudget, MaterialsOfOneLoadShareOnePictureAndOneMessagePerFile) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  // 8192 x 8192 at 24 bits is 192 MiB: six copies of it do not fit under the limit.
+  ASSERT_TRUE(fixtures::WriteFile("inside.iff", NoPlaneIff(8192, 8192)));
+  ASSERT_TRUE(fixtures::WriteFile("huge.iff", NoPlaneIff(16384, 16384)));
+  std::string mqo = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial 11 {\r\n";
+  for (int i = 0; i < 11; ++i) {
+    const char* texture = i < 6 ? "inside.iff" : i < 9 ? "huge.iff" : "missing.bmp";
+    mqo += "\t\"m" + std::to_string(i) + "\" col(1 1 1 1) tex(\"" + texture + "\")\r\n";
+  }
+  mqo += "}\r\nEof\r\n";
+  ASSERT_TRUE(fixtures::WriteFile("six.mqo", fixtures::Text(mqo)));
+  const std::string path = (m_folder / "six.mqo").string();
+
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        kestrin::RecordingHost host;
+        kestrin::ScopedHost scope(&host);
+        CCentigrade scene;
+        StepLog log(scene);
+        fixtures::FakeStepList list;
+        log.m_list = &list;
+        log.StartNewDocument(true);
+        const int64_t before = fixtures::PeakAddressSpaceKb();
+        if (!OpenMqoFile(scene, log, path, true).Succeeded()) return "not read";
+        const int64_t growth = fixtures::PeakAddressSpaceKb() - before;
+        // One picture and its 4-bit first form, with room to spare; not six.
+        if (growth > 400 * 1024) return "took " + std::to_string(growth) + " KB";
+        if (scene.m_materials.size() != 12) return std::to_string(scene.m_materials.size()) + " materials";
+        const DibStream* shared = scene.m_materials[1].m_image.get();
+        if (!shared || shared->GetWidth() != 8192 || shared->GetAbsHeight() != 8192) return "no picture";
+        for (int i = 1; i <= 6; ++i) {
+          if (scene.m_materials[i].m_image.get() != shared) return "material " + std::to_string(i) + " has its own";
+          if (scene.m_materials[i].m_textureId != 0u) return "a texture name before any upload";
+        }
+        for (int i = 7; i <= 11; ++i) {
+          const CMaterial& m = scene.m_materials[i];
+          if (m.m_textureName.empty() || (m.m_image && !m.m_image->IsEmpty())) return "failed texture kept";
+        }
+        const std::vector<std::string> said = {
+            kTextureMessage + "\nhuge.iff\n" +
+                kestrin::Cp932("画像が大きすぎます（幅と高さは 16384 ピクセルまで、全体で 8192 × 8192 ピクセルまでです）。"),
+            kTextureMessage + "\nmissing.bmp\n" + kestrin::ErrorText(ENOENT)};
+        if (host.messages != said) {
+          return std::to_string(host.messages.size()) + " messages, first " +
+                 (host.messages.empty() ? "" : kestrin::Cp932ToUtf8(host.messages[0]));
+        }
+        // Each load says it again.
+        host.messages.clear();
+        if (!OpenMqoFile(scene, log, path, true).Succeeded()) return "not read again";
+        if (host.messages != said) return "second load said " + std::to_string(host.messages.size());
+        return "";
+      },
+      kSeconds, fixtures::kTestAddressSpace);
+  EXPECT_EQ(failure, "");
+}
