@@ -164,7 +164,8 @@ TEST(MqoOpen, TexturesOfAWholeFileAreLoaded) {
   EXPECT_EQ(scene.m_materials[2].m_textureName, "medaka.jpg");
   EXPECT_FALSE(scene.m_materials[2].m_image && scene.m_materials[2].m_image->GetWidth() > 0);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\nmedaka.jpg");
+  EXPECT_EQ(host.messages[0], kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\nmedaka.jpg\n" +
+                                  kestrin::Cp932("ファイルまたはフォルダーが見つかりません。"));
   EXPECT_EQ(scene.m_steps.size(), 2u);
   std::filesystem::remove_all(folder);
 }
