@@ -35,6 +35,34 @@ bool IsUsableHeader(const BitmapInfoHeader& h) {
 
 std::atomic<int> g_textureSideLimit{kMaxImageSide};
 
+// One row of any stored depth as BGR triples; a palette index past the table is black.
+void RowToBgr24(const uint8_t* src, int width, int bits, const uint8_t* table, int colors, uint8_t* dst) {
+  for (int x = 0; x < width; ++x, dst += 3) {
+    int index = -1;
+    switch (bits) {
+      case 1: index = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
+      case 4: index = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4); break;
+      case 8: index = src[x]; break;
+      case 16: {
+        unsigned w = src[2 * x] | (src[2 * x + 1] << 8);
+        dst[0] = static_cast<uint8_t>((w & 0x1F) << 3);
+        dst[1] = static_cast<uint8_t>(((w >> 5) & 0x1F) << 3);
+        dst[2] = static_cast<uint8_t>(((w >> 10) & 0x1F) << 3);
+        break;
+      }
+      case 24: std::memcpy(dst, src + 3 * x, 3); break;
+      case 32: std::memcpy(dst, src + 4 * x, 3); break;
+    }
+    if (index >= 0) {
+      if (index < colors) {
+        std::memcpy(dst, table + 4 * index, 3);
+      } else {
+        dst[0] = dst[1] = dst[2] = 0;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int TextureSideLimit() { return g_textureSideLimit.load(std::memory_order_relaxed); }
@@ -220,30 +248,8 @@ std::vector<uint8_t> DibStream::ExtractBgr24() const {
   uint8_t* dst = out.data();
   for (int row = 0; row < height; ++row) {
     const uint8_t* src = m_bits.data() + row * stride;
-    for (int x = 0; x < width; ++x, dst += 3) {
-      int index = -1;
-      switch (bits) {
-        case 1: index = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
-        case 4: index = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4); break;
-        case 8: index = src[x]; break;
-        case 16: {
-          unsigned w = src[2 * x] | (src[2 * x + 1] << 8);
-          dst[0] = static_cast<uint8_t>((w & 0x1F) << 3);
-          dst[1] = static_cast<uint8_t>(((w >> 5) & 0x1F) << 3);
-          dst[2] = static_cast<uint8_t>(((w >> 10) & 0x1F) << 3);
-          break;
-        }
-        case 24: std::memcpy(dst, src + 3 * x, 3); break;
-        case 32: std::memcpy(dst, src + 4 * x, 3); break;
-      }
-      if (index >= 0) {
-        if (index < colors) {
-          std::memcpy(dst, table + 4 * index, 3);
-        } else {
-          dst[0] = dst[1] = dst[2] = 0;
-        }
-      }
-    }
+    RowToBgr24(src, width, bits, table, colors, dst);
+    dst += 3 * static_cast<size_t>(width);
   }
   return out;
 }
@@ -267,29 +273,7 @@ bool DibStream::ConvertTo24Bit() {
   for (int row = 0; row < rows; ++row) {
     const uint8_t* src = m_bits.data() + row * oldStride;
     uint8_t* dst = pixels.data() + row * stride;
-    for (int x = 0; x < width; ++x, dst += 3) {
-      int index = -1;
-      switch (bits) {
-        case 1: index = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
-        case 4: index = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4); break;
-        case 8: index = src[x]; break;
-        case 16: {
-          unsigned w = src[2 * x] | (src[2 * x + 1] << 8);
-          dst[0] = static_cast<uint8_t>((w & 0x1F) << 3);
-          dst[1] = static_cast<uint8_t>(((w >> 5) & 0x1F) << 3);
-          dst[2] = static_cast<uint8_t>(((w >> 10) & 0x1F) << 3);
-          break;
-        }
-        case 32: std::memcpy(dst, src + 4 * x, 3); break;
-      }
-      if (index >= 0) {
-        if (index < colors) {
-          std::memcpy(dst, table + 4 * index, 3);
-        } else {
-          dst[0] = dst[1] = dst[2] = 0;
-        }
-      }
-    }
+    RowToBgr24(src, width, bits, table, colors, dst);
   }
   m_header = std::move(header);
   m_bits = std::move(pixels);
