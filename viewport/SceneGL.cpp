@@ -407,6 +407,8 @@ void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMa
 
 void ClearDrawCache() { g_drawCache.Clear(); }
 
+DrawCache& ViewDrawCache() { return g_drawCache; }
+
 // ---- the frame ----
 
 void CCentigrade::DrawScene() {
