@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
       scene.m_models[0].m_vertices[5050].m_z = (lift += 0.5f);
       ViewFrame(scene);
     };
-    const Times drag = BestFrames(dragged, baseline);
+    // Each drag frame beside a still frame of the same view, in one run of rounds.
+    const Times drag = BestFrames(dragged, view);
 
     // What the view keeps of the surface between frames: its arrays, the buffers of the
     // evaluation and OpenSubdiv's refiner (all the allocator hands out for one more).
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
                 model.m_faces.size(), surface.FaceCount(), kWidth, kHeight, first);
     bench::Report("level 4, faces+edges+points", full.ours, "vertex-array refined quads", full.theirs, 1.5);
     bench::Report("level 4, faces shown", faces.ours, "vertex-array refined quads", faces.theirs, 1.5);
-    bench::Report("level 4, drag frame", drag.ours, "the still frame, f.+e.+p.", full.ours, 1.5);
+    bench::Report("level 4, drag frame", drag.ours, "the still frame, f.+e.+p.", drag.theirs, 1.5);
     std::printf("kept per subdivided model between frames: %.1f MiB (arrays and buffers %.1f MiB, the refiner "
                 "the rest)\n",
                 keptAll / 1048576.0, keptHere / 1048576.0);

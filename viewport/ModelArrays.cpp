@@ -110,7 +110,10 @@ void GroupByMaterial(std::vector<int>& faces, const std::vector<int>& materials,
 // exactly the values it got before the corners shared vertices.
 class SharedVertices {
  public:
-  SharedVertices(size_t keys, std::vector<float>& vertices) : m_latest(keys, -1), m_vertices(vertices) {}
+  // `corners`: at most as many vertices are made; the room is reserved, not touched.
+  SharedVertices(size_t keys, size_t corners, std::vector<float>& vertices) : m_latest(keys, -1), m_vertices(vertices) {
+    kestrin::ReserveLarge(m_next, corners);
+  }
   // A new run: its corners share nothing with an earlier run's.
   void StartRun() { m_runStart = static_cast<uint32_t>(m_next.size()); }
   // The index of the vertex with `values` on `key`, added where the run has none yet. Only
@@ -147,7 +150,7 @@ void ShareCorners(const std::vector<int>& faces, size_t keys, const std::vector<
   ReserveFresh(out.indices, count);
   // At most one vertex a corner.
   ReserveFresh(out.vertices, 8 * count);
-  SharedVertices shared(keys, out.vertices);
+  SharedVertices shared(keys, count, out.vertices);
   size_t face = 0;
   for (const MaterialRun& run : runs) {
     shared.StartRun();
@@ -277,6 +280,7 @@ void LitArrays::Clear() {
 void BuildFaceArrays(const CModel& model, LitArrays& out) {
   out.Clear();
   std::vector<int> faces;
+  faces.reserve(model.m_faces.size());
   std::vector<int> materials(model.m_faces.size());
   for (int f = 0; f < static_cast<int>(model.m_faces.size()); ++f) {
     const CFace& face = model.m_faces[f];
@@ -521,21 +525,32 @@ void PointArrays::Clear() {
 
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out) {
-  out.Clear();
-  std::vector<bool> drawn(model.m_vertices.size(), false);
-  for (const CFace& face : model.m_faces) {
-    if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
-    for (int v : face.m_vertices) {
-      const CVector& p = model.m_vertices[v];
-      if (p.m_isRemoved || p.m_isHidden || drawn[v]) continue;
-      drawn[v] = true;
-      AddPosition(out.positions, p);
-      const float* c = p.m_isSelected ? selectedColour : plainColour;
-      out.colours.insert(out.colours.end(), c, c + 3);
+  // Counted first, so that the arrays are filled in place: grown point by point, a million
+  // points were copied and faulted in about twice over.
+  enum : uint8_t { kUnused, kUsed, kSent };
+  std::vector<uint8_t> state(model.m_vertices.size(), kUnused);
+  auto forEachPoint = [&](auto&& visit) {
+    for (const CFace& face : model.m_faces) {
+      if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
+      for (int v : face.m_vertices) {
+        const CVector& p = model.m_vertices[v];
+        if (!p.m_isRemoved && !p.m_isHidden) visit(v, p);
+      }
     }
-  }
-  GiveBackSlack(out.positions);
-  GiveBackSlack(out.colours);
+  };
+  size_t count = 0;
+  forEachPoint([&](int v, const CVector&) {
+    if (state[v] == kUnused) state[v] = kUsed, ++count;
+  });
+  ReserveFresh(out.positions, 3 * count);
+  ReserveFresh(out.colours, 3 * count);
+  forEachPoint([&](int v, const CVector& p) {
+    if (state[v] != kUsed) return;
+    state[v] = kSent;
+    AddPosition(out.positions, p);
+    const float* c = p.m_isSelected ? selectedColour : plainColour;
+    out.colours.insert(out.colours.end(), c, c + 3);
+  });
 }
 
 // ---- the cache ----
