@@ -16,6 +16,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/LargeBlocks.h"
+
 namespace bench {
 
 // The fastest of `runs` runs of `work`, in seconds.
@@ -58,11 +60,7 @@ inline size_t HeapInUse() {
 namespace detail {
 inline size_t g_heapAtStart = 0;
 inline size_t g_resultBytes = 0;
-inline double g_ownSeconds = -1;
 }  // namespace detail
-
-// Called by a run's work that times a part of itself: that time replaces the whole run's.
-inline void NoteSeconds(double seconds) { detail::g_ownSeconds = seconds; }
 
 // Called by a run's work while it holds its result (the scene read): the memory the run has
 // taken since it started, that is the size of the result, for the allocation floor.
@@ -77,12 +75,10 @@ inline Measure InChild(const std::function<bool()>& work) {
     ::close(fds[0]);
     detail::g_heapAtStart = HeapInUse();
     detail::g_resultBytes = 0;
-    detail::g_ownSeconds = -1;
     const auto start = std::chrono::steady_clock::now();
     Measure m;
     m.ok = work();
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (detail::g_ownSeconds >= 0) m.seconds = detail::g_ownSeconds;
     m.resultBytes = static_cast<double>(detail::g_resultBytes);
     struct rusage self, children;
     ::getrusage(RUSAGE_SELF, &self);
@@ -108,45 +104,46 @@ inline Measure Median(const std::function<Measure()>& measure) {
   return runs[1];
 }
 
-// The two floors under reading a file into a result, each a run in a process of its own.
+// The two floors under reading a file into a result, each the best of three runs in this
+// process. (Run in a process of its own, the same work took up to fifty times as long on the
+// shared machine the figures come from: fresh memory is dearer there, so a floor measured that
+// way was no floor.)
 //
 // The I/O floor: the file's bytes read into memory already in use (a buffer of the file's size,
 // written once before the clock starts), so that only the copy out of the system's file cache
 // is timed. Reading into fresh memory, as a reader must, mostly times the page faults of that
 // memory instead.
-inline Measure IoFloor(const std::string& path) {
-  return InChild([&path] {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || ::fstat(fd, &info) != 0) return false;
-    const size_t size = static_cast<size_t>(info.st_size);
-    char* buffer = static_cast<char*>(std::malloc(size + 1));
-    if (!buffer) return false;
-    std::memset(buffer, 1, size + 1);
-    const auto start = std::chrono::steady_clock::now();
+inline double IoFloor(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) return 0;
+  const size_t size = static_cast<size_t>(info.st_size);
+  char* buffer = static_cast<char*>(std::malloc(size + 1));
+  if (!buffer) return 0;
+  std::memset(buffer, 1, size + 1);
+  const double seconds = BestOf(3, [&] {
     size_t got = 0;
+    ::lseek(fd, 0, SEEK_SET);
     for (ssize_t n; got < size && (n = ::read(fd, buffer + got, size - got)) > 0;) got += static_cast<size_t>(n);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::close(fd);
-    std::free(buffer);
-    NoteSeconds(seconds);
-    return got == size;
+    if (got != size) std::fprintf(stderr, "short read\n");
   });
+  ::close(fd);
+  std::free(buffer);
+  return seconds;
 }
 
 // The allocation floor: fresh memory of `bytes` bytes (the size of the result a reader
-// builds), one byte of each page written, as the system hands it out: what any result of that
-// size costs to come into being.
-inline Measure AllocationFloor(double bytes) {
-  return InChild([bytes] {
-    const size_t size = static_cast<size_t>(bytes);
-    const auto start = std::chrono::steady_clock::now();
-    volatile char* block = static_cast<char*>(std::malloc(size + 1));
-    if (!block) return false;
-    for (size_t i = 0; i < size; i += 4096) block[i] = 1;
-    NoteSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    std::free(const_cast<char*>(block));
-    return true;
+// builds), with the large-page hint the program gives its large lists, one byte of each page
+// written: what any result of that size costs to come into being.
+inline double AllocationFloor(double bytes) {
+  const size_t size = static_cast<size_t>(bytes);
+  return BestOf(3, [size] {
+    char* block = static_cast<char*>(std::malloc(size + 1));
+    if (!block) return;
+    kestrin::AdviseLargeBlock(block, size);
+    volatile char* touch = block;
+    for (size_t i = 0; i < size; i += 4096) touch[i] = 1;
+    std::free(block);
   });
 }
 

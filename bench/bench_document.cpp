@@ -79,12 +79,11 @@ int main(int argc, char** argv) {
   std::printf("document of 1,000,000 quads: %zu bytes\n", size);
   bench::Report("save document", save, "buffered write + fsync", plainWrite, 3.0);
   bench::Report("load document", load, "buffered read", plainRead, 3.0);
-  // The floors, each the median of three runs in processes of their own.
-  const bench::Measure ioFloor = bench::Median([&] { return bench::IoFloor(path); });
-  const bench::Measure allocationFloor = bench::Median([&] { return bench::AllocationFloor(sceneBytes); });
-  bench::ReportBeside("load document", load, "I/O floor", ioFloor.seconds);
+  const double ioFloor = bench::IoFloor(path);
+  const double allocationFloor = bench::AllocationFloor(sceneBytes);
+  bench::ReportBeside("load document", load, "I/O floor", ioFloor);
   std::printf("%-28s %.0f MiB\n", "the scene read holds", sceneBytes / 1048576.0);
-  bench::ReportBeside("load document", load, "allocation floor", allocationFloor.seconds);
+  bench::ReportBeside("load document", load, "allocation floor", allocationFloor);
   if (!getenv("KEEP")) std::remove(path.c_str());
   std::remove(plain.c_str());
   return 0;

@@ -84,18 +84,18 @@ int main(int argc, char** argv) {
     });
   });
   // The floors under any reading of the document into a scene of that size.
-  const bench::Measure ioFloor = bench::Median([&] { return bench::IoFloor(velmar); });
-  const bench::Measure allocationFloor = bench::Median([&] { return bench::AllocationFloor(document.resultBytes); });
-  if (!document.ok || !bytes.ok || !mqoOpen.ok || !assimp.ok || !ioFloor.ok || !allocationFloor.ok)
+  const double ioFloor = bench::IoFloor(velmar);
+  const double allocationFloor = bench::AllocationFloor(document.resultBytes);
+  if (!document.ok || !bytes.ok || !mqoOpen.ok || !assimp.ok)
     std::fprintf(stderr, "a run failed\n");
 
   const double documentSize = FileSize(velmar);
   std::printf("1,000,000 quads: document %.0f bytes, MQO %.0f bytes (medians of three runs)\n", documentSize,
               FileSize(mqo));
   bench::Report("open document, normals", document.seconds, "reading its bytes", bytes.seconds, 8.0);
-  bench::ReportBeside("open document, normals", document.seconds, "I/O floor", ioFloor.seconds);
+  bench::ReportBeside("open document, normals", document.seconds, "I/O floor", ioFloor);
   std::printf("%-28s %.0f MiB\n", "the scene read holds", document.resultBytes / 1048576.0);
-  bench::ReportBeside("open document, normals", document.seconds, "allocation floor", allocationFloor.seconds);
+  bench::ReportBeside("open document, normals", document.seconds, "allocation floor", allocationFloor);
   const double ratio = document.peakBytes / documentSize;
   std::printf("%-28s peak %8.0f MiB   file %8.0f MiB   ratio %5.2f (goal <= 2.5) %s\n", "document held in memory",
               document.peakBytes / 1048576.0, documentSize / 1048576.0, ratio, ratio <= 2.5 ? "ok" : "over");
