@@ -38,6 +38,18 @@ struct SubdivUV {
 
 constexpr int kUVChannel = 0;
 
+// A limit position nobody reads: drawing takes the tangents of the limit surface and the
+// interpolated positions, so the limit positions are not summed at all. The tangents are
+// summed apart from them, so they come out the same.
+struct UnusedVertex {
+  void Clear(void* = nullptr) {}
+  void AddWithWeight(const SubdivVertex&, float) {}
+};
+struct UnusedVertices {
+  UnusedVertex vertex;
+  UnusedVertex& operator[](int) { return vertex; }
+};
+
 // Everything the refinement needs and yields, over all levels.
 struct Refinement {
   std::unique_ptr<Far::TopologyRefiner> refiner;
@@ -250,7 +262,7 @@ void SubdivisionSurface::Clear() {
 struct RefinedSurface::Kept {
   Refinement refinement;
   // Scratch of the limit evaluation, kept so that a drag reuses its memory.
-  std::vector<SubdivVertex> limit, du, dv;
+  std::vector<SubdivVertex> du, dv;
 };
 
 RefinedSurface::RefinedSurface() = default;
@@ -312,12 +324,11 @@ void RefinedSurface::Evaluate(const CModel& model) {
   InterpolatePositions(model, r);
   const int vertexCount = m_vertexCount;
   // Limit tangents of the last level give the normals; the limit positions are not drawn.
-  m_kept->limit.resize(vertexCount);
   m_kept->du.resize(vertexCount);
   m_kept->dv.resize(vertexCount);
   Far::PrimvarRefiner primvar(*r.refiner);
   SubdivVertex* src = r.positions.data() + r.lastVertex;
-  SubdivVertex* dstPos = m_kept->limit.data();
+  UnusedVertices dstPos;
   SubdivVertex* dstDu = m_kept->du.data();
   SubdivVertex* dstDv = m_kept->dv.data();
   primvar.Limit(src, dstPos, dstDu, dstDv);
@@ -351,7 +362,7 @@ size_t RefinedSurface::KeptBytes() const {
   if (m_kept) {
     const Refinement& r = m_kept->refinement;
     bytes += r.usedVertices.capacity() * sizeof(int) +
-             (r.positions.capacity() + m_kept->limit.capacity() + m_kept->du.capacity() + m_kept->dv.capacity()) *
+             (r.positions.capacity() + m_kept->du.capacity() + m_kept->dv.capacity()) *
                  sizeof(SubdivVertex);
   }
   return bytes;
