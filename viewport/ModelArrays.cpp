@@ -143,8 +143,8 @@ class SharedVertices {
 // Indices and shared vertices of grouped faces: `corners(f, values)` gives face f's corners in
 // drawing order as (key, values) pairs. The runs say how many corners each material has.
 template <typename Corners>
-void ShareCorners(const std::vector<int>& faces, size_t keys, const std::vector<MaterialRun>& runs,
-                  Corners corners, LitArrays& out) {
+void ShareCorners(const std::vector<int>& faces, size_t keys, std::vector<MaterialRun>& runs, Corners corners,
+                  LitArrays& out) {
   size_t count = 0;
   for (const MaterialRun& run : runs) count += run.count;
   ReserveFresh(out.indices, count);
@@ -152,11 +152,14 @@ void ShareCorners(const std::vector<int>& faces, size_t keys, const std::vector<
   ReserveFresh(out.vertices, 8 * count);
   SharedVertices shared(keys, count, out.vertices);
   size_t face = 0;
-  for (const MaterialRun& run : runs) {
+  for (MaterialRun& run : runs) {
     shared.StartRun();
+    // A run's corners share vertices with each other only: its vertices lie together.
+    run.firstVertex = static_cast<uint32_t>(out.vertices.size() / 8);
     const size_t end = static_cast<size_t>(run.first) + static_cast<size_t>(run.count);
     while (out.indices.size() < end)
       corners(faces[face++], [&](size_t key, const float (&values)[8]) { out.indices.push_back(shared.Index(key, values)); });
+    run.lastVertex = static_cast<uint32_t>(out.vertices.size() / 8 - 1);
   }
   // The room reserved past the vertices used is never touched and so takes no memory; giving
   // it back would copy the array on every rebuild (a drag rebuilds every frame).
@@ -350,8 +353,9 @@ bool SurfaceArrays::Build(int refinement, const CModel& model) {
   std::vector<int32_t> latest(static_cast<size_t>(m_surface.VertexCount()), -1), next;
   std::vector<int32_t> slotUV;
   size_t face = 0;
-  for (const MaterialRun& run : m_arrays.runs) {
+  for (MaterialRun& run : m_arrays.runs) {
     const auto runStart = static_cast<int32_t>(m_vertexOf.size());
+    run.firstVertex = static_cast<uint32_t>(runStart);
     const size_t end = static_cast<size_t>(run.first) + static_cast<size_t>(run.count);
     while (m_arrays.indices.size() < end) {
       const int f = faces[face++];
@@ -376,6 +380,7 @@ bool SurfaceArrays::Build(int refinement, const CModel& model) {
         m_arrays.indices.push_back(static_cast<uint32_t>(slot));
       }
     }
+    run.lastVertex = static_cast<uint32_t>(m_vertexOf.size() - 1);
   }
   // The texture coordinates stay as long as the arrays; positions and normals follow the
   // vertices.

@@ -39,11 +39,13 @@ struct ModelStamps {
 
 ModelStamps StampModel(const CModel& model);
 
-// Faces of one material: a range of the arrays' indices.
+// Faces of one material: a range of the arrays' indices, and the range of vertices they name
+// (GL then need not search the indices for it).
 struct MaterialRun {
   int material = 0;
   int first = 0;
   int count = 0;
+  uint32_t firstVertex = 0, lastVertex = 0;
 };
 
 // Lit faces: per vertex a texture coordinate, a normal and a position, interleaved as GL's
