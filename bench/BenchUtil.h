@@ -1,14 +1,22 @@
 #pragma once
 // Timing helpers shared by the benchmarks: best of several runs, printed beside a baseline.
+#include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <string>
+
+#include "platform/LargeBlocks.h"
 
 namespace bench {
 
@@ -31,11 +39,32 @@ inline void Report(const char* what, double ours, const char* baseline, double t
               ratio, goal, ratio <= goal ? "ok" : "over");
 }
 
+// A line for information beside a figure with a goal: the same figure against another baseline.
+inline void ReportBeside(const char* what, double ours, const char* baseline, double theirs) {
+  std::printf("%-28s ours %8.3f s   %-28s %8.3f s   ratio %5.2f\n", what, ours, baseline, theirs, ours / theirs);
+}
+
 struct Measure {
   double seconds = 0;
   double peakBytes = 0;  // the larger of the process's and its reading process's peak
+  double resultBytes = 0;  // what the work held when it called NoteResult (0 if it did not)
   bool ok = false;
 };
+
+// The bytes the allocator has handed out and not had back.
+inline size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+namespace detail {
+inline size_t g_heapAtStart = 0;
+inline size_t g_resultBytes = 0;
+}  // namespace detail
+
+// Called by a run's work while it holds its result (the scene read): the memory the run has
+// taken since it started, that is the size of the result, for the allocation floor.
+inline void NoteResult() { detail::g_resultBytes = HeapInUse() - detail::g_heapAtStart; }
 
 // Runs `work` in a child process and returns its time and peak resident memory.
 inline Measure InChild(const std::function<bool()>& work) {
@@ -44,10 +73,13 @@ inline Measure InChild(const std::function<bool()>& work) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
+    detail::g_heapAtStart = HeapInUse();
+    detail::g_resultBytes = 0;
     const auto start = std::chrono::steady_clock::now();
     Measure m;
     m.ok = work();
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.resultBytes = static_cast<double>(detail::g_resultBytes);
     struct rusage self, children;
     ::getrusage(RUSAGE_SELF, &self);
     ::getrusage(RUSAGE_CHILDREN, &children);
@@ -70,6 +102,49 @@ inline Measure Median(const std::function<Measure()>& measure) {
   for (Measure& run : runs) run = measure();
   std::sort(std::begin(runs), std::end(runs), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
   return runs[1];
+}
+
+// The two floors under reading a file into a result, each the best of three runs in this
+// process. (Run in a process of its own, the same work took up to fifty times as long on the
+// shared machine the figures come from: fresh memory is dearer there, so a floor measured that
+// way was no floor.)
+//
+// The I/O floor: the file's bytes read into memory already in use (a buffer of the file's size,
+// written once before the clock starts), so that only the copy out of the system's file cache
+// is timed. Reading into fresh memory, as a reader must, mostly times the page faults of that
+// memory instead.
+inline double IoFloor(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) return 0;
+  const size_t size = static_cast<size_t>(info.st_size);
+  char* buffer = static_cast<char*>(std::malloc(size + 1));
+  if (!buffer) return 0;
+  std::memset(buffer, 1, size + 1);
+  const double seconds = BestOf(3, [&] {
+    size_t got = 0;
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; got < size && (n = ::read(fd, buffer + got, size - got)) > 0;) got += static_cast<size_t>(n);
+    if (got != size) std::fprintf(stderr, "short read\n");
+  });
+  ::close(fd);
+  std::free(buffer);
+  return seconds;
+}
+
+// The allocation floor: fresh memory of `bytes` bytes (the size of the result a reader
+// builds), with the large-page hint the program gives its large lists, one byte of each page
+// written: what any result of that size costs to come into being.
+inline double AllocationFloor(double bytes) {
+  const size_t size = static_cast<size_t>(bytes);
+  return BestOf(3, [size] {
+    char* block = static_cast<char*>(std::malloc(size + 1));
+    if (!block) return;
+    kestrin::AdviseLargeBlock(block, size);
+    volatile char* touch = block;
+    for (size_t i = 0; i < size; i += 4096) touch[i] = 1;
+    std::free(block);
+  });
 }
 
 }  // namespace bench

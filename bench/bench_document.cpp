@@ -1,5 +1,6 @@
 // Saving and loading a scene of 1,000,000 quads, beside writing and reading the same number
-// of bytes with plain buffered file I/O in the same run.
+// of bytes with plain buffered file I/O in the same run, and the load beside the two floors
+// (bench::IoFloor, bench::AllocationFloor).
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,10 +61,13 @@ int main(int argc, char** argv) {
   // The scene read is destroyed after the clock stops: the load is what is measured.
   std::vector<CCentigrade> loaded(3);
   int run = 0;
+  const size_t heapBefore = bench::HeapInUse();
   const double load = bench::BestOf(3, [&] {
     CKestrinDoc doc;
     if (!LoadDocumentFile(path, loaded[run++], doc, &error)) std::fprintf(stderr, "load failed: %s\n", error.c_str());
   });
+  // What one scene read holds.
+  const double sceneBytes = static_cast<double>(bench::HeapInUse() - heapBefore) / 3;
   const double plainRead = bench::BestOf(3, [&] {
     std::vector<uint8_t> in(size);
     FILE* f = std::fopen(plain.c_str(), "rb");
@@ -75,6 +79,11 @@ int main(int argc, char** argv) {
   std::printf("document of 1,000,000 quads: %zu bytes\n", size);
   bench::Report("save document", save, "buffered write + fsync", plainWrite, 3.0);
   bench::Report("load document", load, "buffered read", plainRead, 3.0);
+  const double ioFloor = bench::IoFloor(path);
+  const double allocationFloor = bench::AllocationFloor(sceneBytes);
+  bench::ReportBeside("load document", load, "I/O floor", ioFloor);
+  std::printf("%-28s %.0f MiB\n", "the scene read holds", sceneBytes / 1048576.0);
+  bench::ReportBeside("load document", load, "allocation floor", allocationFloor);
   if (!getenv("KEEP")) std::remove(path.c_str());
   std::remove(plain.c_str());
   return 0;

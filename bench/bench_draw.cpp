@@ -18,6 +18,7 @@
 #include "operations/Subdivision.h"
 #include "scene/Scene.h"
 #include "scene/ViewMath.h"
+#include "viewport/ModelArrays.h"
 #include "viewport/OffscreenGL.h"
 #include "viewport/SceneGL.h"
 
@@ -77,6 +78,12 @@ void BaselineFrame(CCentigrade& scene, const Arrays& arrays, GLenum mode, bool f
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   if (finish) glFinish();
+}
+
+// The bytes the allocator has handed out and not had back.
+size_t InUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 void ViewFrame(CCentigrade& scene) {
@@ -193,20 +200,36 @@ int main(int argc, char** argv) {
     const Times full = BestFrames(view, baseline);
     scene.m_showEdges = scene.m_showVertices = false;
     const Times faces = BestFrames(view, baseline);
-    // A drag: every frame follows a move of one vertex, so the surface is refined again.
+    // A drag: every frame follows a move of one vertex; the surface's topology is kept and its
+    // positions and normals evaluated again.
     scene.m_showEdges = scene.m_showVertices = true;
     float lift = 0;
     auto dragged = [&] {
       scene.m_models[0].m_vertices[5050].m_z = (lift += 0.5f);
       ViewFrame(scene);
     };
-    const Times drag = BestFrames(dragged, baseline);
+    // Each drag frame beside a still frame of the same view, in one run of rounds.
+    const Times drag = BestFrames(dragged, view);
 
-    std::printf("model of %zu quads at level 4 (%d refined quads), %dx%d; first frame %.3f s, "
-                "a frame of a drag %.3f s\n",
-                model.m_faces.size(), surface.FaceCount(), kWidth, kHeight, first, drag.ours);
+    // What the view keeps of the surface between frames: its arrays, the buffers of the
+    // evaluation and OpenSubdiv's refiner (all the allocator hands out for one more).
+    const size_t keptHere = ViewDrawCache().Entry(0).SurfaceKeptBytes();
+    const size_t before = InUse();
+    size_t keptAll = 0;
+    {
+      SurfaceArrays kept;
+      kept.Build(RefinementCountFromLevel(model.m_subdivisionLevel), model);
+      keptAll = InUse() - before;
+    }
+
+    std::printf("model of %zu quads at level 4 (%d refined quads), %dx%d; first frame %.3f s\n",
+                model.m_faces.size(), surface.FaceCount(), kWidth, kHeight, first);
     bench::Report("level 4, faces+edges+points", full.ours, "vertex-array refined quads", full.theirs, 1.5);
     bench::Report("level 4, faces shown", faces.ours, "vertex-array refined quads", faces.theirs, 1.5);
+    bench::Report("level 4, drag frame", drag.ours, "the still frame, f.+e.+p.", drag.theirs, 1.5);
+    std::printf("kept per subdivided model between frames: %.1f MiB (arrays and buffers %.1f MiB, the refiner "
+                "the rest)\n",
+                keptAll / 1048576.0, keptHere / 1048576.0);
   }
   scene.ReleaseGLContext();
   return 0;

@@ -1,6 +1,7 @@
 // Reading an MQO file of 1,000,000 quads (the reader alone, no normals), beside Assimp reading
-// the same mesh written as Wavefront OBJ and beside reading the file's bytes into memory, in
-// one run. Each side runs in a process of its own (the median of three runs), so that none of
+// the same mesh written as Wavefront OBJ, beside reading the file's bytes into memory and
+// beside the two floors (bench::IoFloor, bench::AllocationFloor), in one run. Each side runs
+// in a process of its own (the median of three runs), so that none of
 // them reads into memory that an earlier run left behind; the same three measured again in
 // this one process (best of three) follow for comparison.
 #include <assimp/Importer.hpp>
@@ -26,6 +27,7 @@ size_t ReadMqo(const std::string& path) {
     std::fprintf(stderr, "import failed: %d\n", result.code);
     return 0;
   }
+  bench::NoteResult();
   return loaded.m_models.back().m_faces.size();
 }
 
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
   const bench::Measure assimp =
       bench::Median([&] { return bench::InChild([&] { return ReadObjWithAssimp(obj) == 1000000; }); });
   const bench::Measure bytes = bench::Median([&] { return bench::InChild([&] { return ReadBytes(path) > 0; }); });
+  const double ioFloor = bench::IoFloor(path);
+  const double allocationFloor = bench::AllocationFloor(ours.resultBytes);
   if (!ours.ok || !assimp.ok || !bytes.ok) std::fprintf(stderr, "a run failed\n");
 
   std::printf("MQO of 1,000,000 quads (%zu bytes; written in %.3f s); each side in a process of its own, medians of "
@@ -84,6 +88,9 @@ int main(int argc, char** argv) {
               ReadBytes(path), write);
   bench::Report("read MQO", ours.seconds, "Assimp reading OBJ", assimp.seconds, 0.5);
   bench::Report("read MQO", ours.seconds, "reading the bytes", bytes.seconds, 5.0);
+  bench::ReportBeside("read MQO", ours.seconds, "I/O floor", ioFloor);
+  std::printf("%-28s %.0f MiB\n", "the scene read holds", ours.resultBytes / 1048576.0);
+  bench::ReportBeside("read MQO", ours.seconds, "allocation floor", allocationFloor);
   std::printf("%-28s peak %8.0f MiB   Assimp reading OBJ %8.0f MiB   reading the bytes %8.0f MiB\n", "memory",
               ours.peakBytes / 1048576.0, assimp.peakBytes / 1048576.0, bytes.peakBytes / 1048576.0);
 
@@ -92,8 +99,9 @@ int main(int argc, char** argv) {
   const double assimpHere = bench::BestOf(3, [&] { ReadObjWithAssimp(obj); });
   const double bytesHere = bench::BestOf(3, [&] { ReadBytes(path); });
   std::printf("in this one process, best of three: read MQO %.3f s, Assimp reading OBJ %.3f s (ratio %.2f), reading "
-              "the bytes %.3f s (ratio %.2f)\n",
-              oursHere, assimpHere, oursHere / assimpHere, bytesHere, oursHere / bytesHere);
+              "the bytes %.3f s (ratio %.2f), I/O floor (ratio %.2f), allocation floor (ratio %.2f)\n",
+              oursHere, assimpHere, oursHere / assimpHere, bytesHere, oursHere / bytesHere, oursHere / ioFloor,
+              oursHere / allocationFloor);
   if (!getenv("KEEP")) {
     std::remove(path.c_str());
     std::remove(obj.c_str());

@@ -1,6 +1,7 @@
 // What a user waits for when opening a large file: a document or an MQO file of 1,000,000
 // quads read, its normals built and the scene ready to draw, beside reading the file's bytes
-// (document) and Assimp reading the same mesh as OBJ (MQO); and the memory the open document
+// and the two floors (bench::IoFloor, bench::AllocationFloor) (document) and Assimp reading
+// the same mesh as OBJ (MQO); and the memory the open document
 // holds beside its size on disk. Each open runs in a process of its own, so that memory figures
 // are the open's alone.
 #include <assimp/Importer.hpp>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
       if (!LoadDocumentFile(velmar, scene, doc, &error)) return false;
       scene.UpdateMaterialColors();
       scene.UpdateAllNormals();
+      bench::NoteResult();
       return !scene.m_models.empty();
     });
   });
@@ -81,12 +83,19 @@ int main(int argc, char** argv) {
       return read && read->mNumMeshes > 0;
     });
   });
-  if (!document.ok || !bytes.ok || !mqoOpen.ok || !assimp.ok) std::fprintf(stderr, "a run failed\n");
+  // The floors under any reading of the document into a scene of that size.
+  const double ioFloor = bench::IoFloor(velmar);
+  const double allocationFloor = bench::AllocationFloor(document.resultBytes);
+  if (!document.ok || !bytes.ok || !mqoOpen.ok || !assimp.ok)
+    std::fprintf(stderr, "a run failed\n");
 
   const double documentSize = FileSize(velmar);
   std::printf("1,000,000 quads: document %.0f bytes, MQO %.0f bytes (medians of three runs)\n", documentSize,
               FileSize(mqo));
   bench::Report("open document, normals", document.seconds, "reading its bytes", bytes.seconds, 8.0);
+  bench::ReportBeside("open document, normals", document.seconds, "I/O floor", ioFloor);
+  std::printf("%-28s %.0f MiB\n", "the scene read holds", document.resultBytes / 1048576.0);
+  bench::ReportBeside("open document, normals", document.seconds, "allocation floor", allocationFloor);
   const double ratio = document.peakBytes / documentSize;
   std::printf("%-28s peak %8.0f MiB   file %8.0f MiB   ratio %5.2f (goal <= 2.5) %s\n", "document held in memory",
               document.peakBytes / 1048576.0, documentSize / 1048576.0, ratio, ratio <= 2.5 ? "ok" : "over");

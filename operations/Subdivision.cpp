@@ -38,9 +38,23 @@ struct SubdivUV {
 
 constexpr int kUVChannel = 0;
 
+// A limit position nobody reads: drawing takes the tangents of the limit surface and the
+// interpolated positions, so the limit positions are not summed at all. The tangents are
+// summed apart from them, so they come out the same.
+struct UnusedVertex {
+  void Clear(void* = nullptr) {}
+  void AddWithWeight(const SubdivVertex&, float) {}
+};
+struct UnusedVertices {
+  UnusedVertex vertex;
+  UnusedVertex& operator[](int) { return vertex; }
+};
+
 // Everything the refinement needs and yields, over all levels.
 struct Refinement {
   std::unique_ptr<Far::TopologyRefiner> refiner;
+  // The model's vertex of each vertex of the base mesh.
+  std::vector<int> usedVertices;
   std::vector<SubdivVertex> positions;
   std::vector<SubdivUV> uvs;
   // Per face of the last level: the material of the base face it came from.
@@ -85,17 +99,20 @@ struct UVKey {
   bool operator==(const UVKey& o) const { return u == o.u && v == o.v; }
 };
 
-// The shared preparation: base mesh, descriptor, refiner, the positions and UVs interpolated
-// through every level, and each last-level face's material. False when there is nothing to
-// refine or OpenSubdiv refuses the mesh.
-bool Refine(int refinement, const CModel& model, Refinement& out) {
+// The shared preparation but for the positions: base mesh, descriptor, refiner, the UVs
+// interpolated through every level, and each last-level face's material. It depends on the
+// faces (corners, UVs, materials, flags), the number of vertices and the level only, never
+// on where the vertices are. False when there is nothing to refine or OpenSubdiv refuses the
+// mesh.
+bool RefineTopology(int refinement, const CModel& model, Refinement& out) {
   if (refinement < 1 || refinement > 3) return false;
   if (RefinedFaceCount(refinement, model) > kMaxRefinedFaces) return false;
   const int vertexCount = static_cast<int>(model.m_vertices.size());
 
   // Used vertices renumbered compactly in order of first use.
   std::vector<int> compact(vertexCount, -1);
-  std::vector<int> usedVertices;
+  std::vector<int>& usedVertices = out.usedVertices;
+  usedVertices.clear();
   std::vector<int> cornerCounts;
   std::vector<int> cornerVertices;
   std::vector<const CFace*> usedFaces;
@@ -156,27 +173,16 @@ bool Refine(int refinement, const CModel& model, Refinement& out) {
   const int maxLevel = refiner.GetMaxLevel();
   if (maxLevel != refinement) return false;
 
-  out.positions.resize(refiner.GetNumVerticesTotal());
   out.uvs.resize(refiner.GetNumFVarValuesTotal(kUVChannel));
-  for (int i = 0; i < compactCount; ++i) {
-    const CVector& p = model.m_vertices[usedVertices[i]];
-    out.positions[i] = {p.m_x, p.m_y, p.m_z};
-  }
   for (size_t i = 0; i < uvValues.Keys().size(); ++i) out.uvs[i] = {uvValues.Keys()[i].u, uvValues.Keys()[i].v};
 
   Far::PrimvarRefiner primvar(refiner);
-  SubdivVertex* srcPos = out.positions.data();
   SubdivUV* srcUV = out.uvs.data();
   for (int level = 1; level <= maxLevel; ++level) {
-    const Far::TopologyLevel& parent = refiner.GetLevel(level - 1);
-    SubdivVertex* dstPos = srcPos + parent.GetNumVertices();
-    SubdivUV* dstUV = srcUV + parent.GetNumFVarValues(kUVChannel);
-    primvar.Interpolate(level, srcPos, dstPos);
+    SubdivUV* dstUV = srcUV + refiner.GetLevel(level - 1).GetNumFVarValues(kUVChannel);
     primvar.InterpolateFaceVarying(level, srcUV, dstUV, kUVChannel);
-    srcPos = dstPos;
     srcUV = dstUV;
   }
-  out.lastVertex = static_cast<int>(srcPos - out.positions.data());
   out.lastUV = static_cast<int>(srcUV - out.uvs.data());
 
   // Every refined face keeps the material of the base face it came from: each level's faces
@@ -190,6 +196,32 @@ bool Refine(int refinement, const CModel& model, Refinement& out) {
     for (int f = 0; f < child.GetNumFaces(); ++f) materials[f] = parentMaterials[child.GetFaceParentFace(f)];
   }
   out.faceMaterials = std::move(materials);
+  return true;
+}
+
+// The positions of every level, from the model's vertices, on the topology RefineTopology
+// made. Each level's positions depend on the level before only, in the same arithmetic
+// whether the topology is new or kept.
+void InterpolatePositions(const CModel& model, Refinement& r) {
+  const Far::TopologyRefiner& refiner = *r.refiner;
+  r.positions.resize(refiner.GetNumVerticesTotal());
+  for (size_t i = 0; i < r.usedVertices.size(); ++i) {
+    const CVector& p = model.m_vertices[r.usedVertices[i]];
+    r.positions[i] = {p.m_x, p.m_y, p.m_z};
+  }
+  Far::PrimvarRefiner primvar(refiner);
+  SubdivVertex* src = r.positions.data();
+  for (int level = 1; level <= refiner.GetMaxLevel(); ++level) {
+    SubdivVertex* dst = src + refiner.GetLevel(level - 1).GetNumVertices();
+    primvar.Interpolate(level, src, dst);
+    src = dst;
+  }
+  r.lastVertex = static_cast<int>(src - r.positions.data());
+}
+
+bool Refine(int refinement, const CModel& model, Refinement& out) {
+  if (!RefineTopology(refinement, model, out)) return false;
+  InterpolatePositions(model, out);
   return true;
 }
 
@@ -227,51 +259,135 @@ void SubdivisionSurface::Clear() {
   m_materials.clear();
 }
 
-bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSurface& surface) {
-  surface.Clear();
+struct RefinedSurface::Kept {
+  Refinement refinement;
+  // Scratch of the limit evaluation, kept so that a drag reuses its memory.
+  std::vector<SubdivVertex> du, dv;
+};
+
+RefinedSurface::RefinedSurface() = default;
+RefinedSurface::~RefinedSurface() = default;
+RefinedSurface::RefinedSurface(RefinedSurface&&) noexcept = default;
+RefinedSurface& RefinedSurface::operator=(RefinedSurface&&) noexcept = default;
+
+void RefinedSurface::Clear() {
+  m_kept.reset();
+  m_quads = {};
+  m_quadUVs = {};
+  m_uvs = {};
+  m_materials = {};
+  m_positions = {};
+  m_normals = {};
+  m_vertexCount = 0;
+}
+
+bool RefinedSurface::Build(int refinement, const CModel& model) {
+  Clear();
   if (model.m_isRemoved || model.m_state == 2 || model.m_state == 3) return false;
-  Refinement r;
-  if (!Refine(refinement, model, r)) return false;
+  auto kept = std::make_unique<Kept>();
+  Refinement& r = kept->refinement;
+  if (!RefineTopology(refinement, model, r)) return false;
   const Far::TopologyLevel& last = r.refiner->GetLevel(r.refiner->GetMaxLevel());
-  const int vertexCount = last.GetNumVertices();
   const int faceCount = last.GetNumFaces();
+  m_vertexCount = last.GetNumVertices();
 
-  // Limit tangents of the last level give the normals; the limit positions are not drawn.
-  std::vector<SubdivVertex> limit(vertexCount), du(vertexCount), dv(vertexCount);
-  Far::PrimvarRefiner primvar(*r.refiner);
-  SubdivVertex* src = r.positions.data() + r.lastVertex;
-  SubdivVertex* dstPos = limit.data();
-  SubdivVertex* dstDu = du.data();
-  SubdivVertex* dstDv = dv.data();
-  primvar.Limit(src, dstPos, dstDu, dstDv);
-
-  surface.m_positions.resize(vertexCount);
-  surface.m_normals.resize(vertexCount);
-  for (int i = 0; i < vertexCount; ++i) {
-    const SubdivVertex& p = src[i];
-    surface.m_positions[i] = CVector(p.x, p.y, p.z);
-    const SubdivVertex& a = du[i];
-    const SubdivVertex& b = dv[i];
-    CVector n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-    const float length = std::sqrt(n.m_x * n.m_x + n.m_y * n.m_y + n.m_z * n.m_z);
-    surface.m_normals[i] = length != 0 ? n / length : CVector(0, 0, 0);
-  }
-
-  surface.m_quads.reserve(static_cast<size_t>(faceCount) * 4);
-  surface.m_texCoords.reserve(static_cast<size_t>(faceCount) * 8);
-  surface.m_materials.reserve(faceCount);
+  m_quads.reserve(static_cast<size_t>(faceCount) * 4);
+  m_quadUVs.reserve(static_cast<size_t>(faceCount) * 4);
+  m_materials.reserve(faceCount);
   for (int f = 0; f < faceCount; ++f) {
     const Far::ConstIndexArray corners = last.GetFaceVertices(f);
     const Far::ConstIndexArray uvs = last.GetFaceFVarValues(f, kUVChannel);
     if (corners.size() != 4) continue;  // cannot happen after a refinement step
     for (int k = 0; k < 4; ++k) {
-      surface.m_quads.push_back(corners[k]);
-      const SubdivUV& uv = r.uvs[r.lastUV + uvs[k]];
-      surface.m_texCoords.push_back(uv.u);
-      surface.m_texCoords.push_back(uv.v);
+      m_quads.push_back(corners[k]);
+      m_quadUVs.push_back(uvs[k]);
     }
-    surface.m_materials.push_back(r.faceMaterials[f]);
+    m_materials.push_back(r.faceMaterials[f]);
   }
+  // Only the last level's UVs are read from here on.
+  const int uvCount = last.GetNumFVarValues(kUVChannel);
+  m_uvs.resize(2 * static_cast<size_t>(uvCount));
+  for (int i = 0; i < uvCount; ++i) {
+    m_uvs[2 * i] = r.uvs[r.lastUV + i].u;
+    m_uvs[2 * i + 1] = r.uvs[r.lastUV + i].v;
+  }
+  r.uvs = {};
+  r.faceMaterials = {};
+  m_kept = std::move(kept);
+  Evaluate(model);
+  return true;
+}
+
+void RefinedSurface::Evaluate(const CModel& model) {
+  if (!m_kept) return;
+  Refinement& r = m_kept->refinement;
+  InterpolatePositions(model, r);
+  const int vertexCount = m_vertexCount;
+  // Limit tangents of the last level give the normals; the limit positions are not drawn.
+  m_kept->du.resize(vertexCount);
+  m_kept->dv.resize(vertexCount);
+  Far::PrimvarRefiner primvar(*r.refiner);
+  SubdivVertex* src = r.positions.data() + r.lastVertex;
+  UnusedVertices dstPos;
+  SubdivVertex* dstDu = m_kept->du.data();
+  SubdivVertex* dstDv = m_kept->dv.data();
+  primvar.Limit(src, dstPos, dstDu, dstDv);
+
+  m_positions.resize(3 * static_cast<size_t>(vertexCount));
+  m_normals.resize(3 * static_cast<size_t>(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) {
+    const SubdivVertex& p = src[i];
+    float* position = &m_positions[3 * static_cast<size_t>(i)];
+    position[0] = p.x, position[1] = p.y, position[2] = p.z;
+    const SubdivVertex& a = m_kept->du[i];
+    const SubdivVertex& b = m_kept->dv[i];
+    CVector n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const float length = std::sqrt(n.m_x * n.m_x + n.m_y * n.m_y + n.m_z * n.m_z);
+    n = length != 0 ? n / length : CVector(0, 0, 0);
+    float* normal = &m_normals[3 * static_cast<size_t>(i)];
+    normal[0] = n.m_x, normal[1] = n.m_y, normal[2] = n.m_z;
+  }
+}
+
+void RefinedSurface::ReleaseFaces() {
+  m_quads = {};
+  m_quadUVs = {};
+  m_uvs = {};
+  m_materials = {};
+}
+
+size_t RefinedSurface::KeptBytes() const {
+  size_t bytes = (m_quads.capacity() + m_quadUVs.capacity() + m_materials.capacity()) * sizeof(int) +
+                 (m_uvs.capacity() + m_positions.capacity() + m_normals.capacity()) * sizeof(float);
+  if (m_kept) {
+    const Refinement& r = m_kept->refinement;
+    bytes += r.usedVertices.capacity() * sizeof(int) +
+             (r.positions.capacity() + m_kept->du.capacity() + m_kept->dv.capacity()) *
+                 sizeof(SubdivVertex);
+  }
+  return bytes;
+}
+
+bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSurface& surface) {
+  surface.Clear();
+  RefinedSurface refined;
+  if (!refined.Build(refinement, model)) return false;
+  const int vertexCount = refined.VertexCount();
+  surface.m_positions.resize(vertexCount);
+  surface.m_normals.resize(vertexCount);
+  for (int i = 0; i < vertexCount; ++i) {
+    const float* p = refined.Position(i);
+    const float* n = refined.Normal(i);
+    surface.m_positions[i] = CVector(p[0], p[1], p[2]);
+    surface.m_normals[i] = CVector(n[0], n[1], n[2]);
+  }
+  surface.m_quads = refined.Quads();
+  surface.m_texCoords.reserve(2 * refined.Quads().size());
+  for (int uv : refined.QuadUVs()) {
+    surface.m_texCoords.push_back(refined.UVs()[2 * static_cast<size_t>(uv)]);
+    surface.m_texCoords.push_back(refined.UVs()[2 * static_cast<size_t>(uv) + 1]);
+  }
+  surface.m_materials = refined.Materials();
   return true;
 }
 

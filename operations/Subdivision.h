@@ -3,6 +3,7 @@
 // refined quads the renderer draws, and freezing them into ordinary quads of the model.
 // No GL here: the renderer draws a SubdivisionSurface.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "scene/Records.h"
@@ -40,6 +41,52 @@ struct SubdivisionSurface {
 
   int FaceCount() const { return static_cast<int>(m_materials.size()); }
   void Clear();
+};
+
+// A model's surface with the refined topology kept: built from the model's faces (corners,
+// UVs, materials, flags), its number of vertices and the step count, then evaluated from the
+// vertices' positions alone as often as they move. Refining the topology is most of the cost
+// of a surface; the positions and normals evaluated again on the kept topology are the ones
+// a new surface would get, bit for bit.
+class RefinedSurface {
+ public:
+  RefinedSurface();
+  ~RefinedSurface();
+  RefinedSurface(RefinedSurface&&) noexcept;
+  RefinedSurface& operator=(RefinedSurface&&) noexcept;
+
+  // Builds the topology and evaluates the positions and normals. False (and empty) where
+  // BuildSubdivisionSurface gives no surface.
+  bool Build(int refinement, const CModel& model);
+  // The positions and normals again from the model's vertices. The model must have the
+  // faces, UVs and number of vertices it had at Build (the caller knows by its stamps).
+  void Evaluate(const CModel& model);
+  bool IsBuilt() const { return m_kept != nullptr; }
+  void Clear();
+
+  // The last level. Positions are interpolated (not limit) ones, normals du x dv of the
+  // limit surface normalised ((0, 0, 0) where that has no length), three floats a vertex.
+  int VertexCount() const { return m_vertexCount; }
+  const float* Position(int vertex) const { return &m_positions[3 * static_cast<size_t>(vertex)]; }
+  const float* Normal(int vertex) const { return &m_normals[3 * static_cast<size_t>(vertex)]; }
+  // Four vertices a face, four indices into UVs() a face (the corners' face-varying values),
+  // two floats a value ((u, -v), sent to GL unchanged), a material a face.
+  const std::vector<int>& Quads() const { return m_quads; }
+  const std::vector<int>& QuadUVs() const { return m_quadUVs; }
+  const std::vector<float>& UVs() const { return m_uvs; }
+  const std::vector<int>& Materials() const { return m_materials; }
+  // Gives back the faces, UVs and materials: a caller that has taken what it needs of them
+  // keeps only what evaluating the positions again needs.
+  void ReleaseFaces();
+  // The memory this object holds but for OpenSubdiv's refiner, in bytes.
+  size_t KeptBytes() const;
+
+ private:
+  struct Kept;
+  std::unique_ptr<Kept> m_kept;
+  int m_vertexCount = 0;
+  std::vector<int> m_quads, m_quadUVs, m_materials;
+  std::vector<float> m_uvs, m_positions, m_normals;
 };
 
 // The surface the renderer draws for `model` with 1..3 refinement steps. False (and an empty

@@ -34,7 +34,7 @@ int Render(const std::vector<std::string>& args) {
   scene.ResetCamera();
   scene.m_viewWidth = static_cast<float>(width);
   scene.m_viewHeight = static_cast<float>(height);
-  scene.UpdateAllNormals();
+  // Loading built the normals, as opening does in the program.
   scene.Render();
   scene.DrawScene();
   QImage image = gl.Grab();

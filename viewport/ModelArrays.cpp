@@ -19,9 +19,12 @@ class Lane {
   explicit Lane(uint64_t seed) : m_state(seed) {}
   void Add(uint64_t word) { Add(word, 0); }
   // Two words a step (the second is mixed in by the next step): half the latency per word.
+  // The second word is scrambled on its own first (off the chain of steps, so it costs no
+  // latency): XORed in as it is, it met the next step's first word unmixed, and only their
+  // XOR counted, so a quad's corners turned round or rotated by two gave the same stamp.
   void Add(uint64_t first, uint64_t second) {
     m_state = (m_state ^ first) * 0x9E3779B97F4A7C15ull;
-    m_state ^= (m_state >> 32) ^ second;
+    m_state ^= (m_state >> 32) ^ (second * 0xBF58476D1CE4E5B9ull);
   }
   uint64_t Value() const {
     Lane last(m_state);
@@ -107,7 +110,10 @@ void GroupByMaterial(std::vector<int>& faces, const std::vector<int>& materials,
 // exactly the values it got before the corners shared vertices.
 class SharedVertices {
  public:
-  SharedVertices(size_t keys, std::vector<float>& vertices) : m_latest(keys, -1), m_vertices(vertices) {}
+  // `corners`: at most as many vertices are made; the room is reserved, not touched.
+  SharedVertices(size_t keys, size_t corners, std::vector<float>& vertices) : m_latest(keys, -1), m_vertices(vertices) {
+    kestrin::ReserveLarge(m_next, corners);
+  }
   // A new run: its corners share nothing with an earlier run's.
   void StartRun() { m_runStart = static_cast<uint32_t>(m_next.size()); }
   // The index of the vertex with `values` on `key`, added where the run has none yet. Only
@@ -137,20 +143,23 @@ class SharedVertices {
 // Indices and shared vertices of grouped faces: `corners(f, values)` gives face f's corners in
 // drawing order as (key, values) pairs. The runs say how many corners each material has.
 template <typename Corners>
-void ShareCorners(const std::vector<int>& faces, size_t keys, const std::vector<MaterialRun>& runs,
-                  Corners corners, LitArrays& out) {
+void ShareCorners(const std::vector<int>& faces, size_t keys, std::vector<MaterialRun>& runs, Corners corners,
+                  LitArrays& out) {
   size_t count = 0;
   for (const MaterialRun& run : runs) count += run.count;
   ReserveFresh(out.indices, count);
   // At most one vertex a corner.
   ReserveFresh(out.vertices, 8 * count);
-  SharedVertices shared(keys, out.vertices);
+  SharedVertices shared(keys, count, out.vertices);
   size_t face = 0;
-  for (const MaterialRun& run : runs) {
+  for (MaterialRun& run : runs) {
     shared.StartRun();
+    // A run's corners share vertices with each other only: its vertices lie together.
+    run.firstVertex = static_cast<uint32_t>(out.vertices.size() / 8);
     const size_t end = static_cast<size_t>(run.first) + static_cast<size_t>(run.count);
     while (out.indices.size() < end)
       corners(faces[face++], [&](size_t key, const float (&values)[8]) { out.indices.push_back(shared.Index(key, values)); });
+    run.lastVertex = static_cast<uint32_t>(out.vertices.size() / 8 - 1);
   }
   // The room reserved past the vertices used is never touched and so takes no memory; giving
   // it back would copy the array on every rebuild (a drag rebuilds every frame).
@@ -253,7 +262,8 @@ ModelStamps StampModel(const CModel& model) {
   shape.Add(corners.Value(), uvs.Value());
   Lane allNormals(normals.Value());
   allNormals.Add(cornerNormals.Value());
-  return {shape.Value(), allNormals.Value(), edges.Value(), vertexFlags.Value(), positions.Value(), corners.Value()};
+  return {shape.Value(),     allNormals.Value(), edges.Value(), vertexFlags.Value(),
+          positions.Value(), corners.Value(),    uvs.Value()};
 }
 
 // ---- arrays ----
@@ -273,6 +283,7 @@ void LitArrays::Clear() {
 void BuildFaceArrays(const CModel& model, LitArrays& out) {
   out.Clear();
   std::vector<int> faces;
+  faces.reserve(model.m_faces.size());
   std::vector<int> materials(model.m_faces.size());
   for (int f = 0; f < static_cast<int>(model.m_faces.size()); ++f) {
     const CFace& face = model.m_faces[f];
@@ -318,31 +329,106 @@ void BuildFaceArrays(const CModel& model, LitArrays& out) {
   ShareCorners(faces, model.m_vertices.size(), out.runs, corners, out);
 }
 
-bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
-  out.Clear();
-  SubdivisionSurface surface;
-  if (!BuildSubdivisionSurface(refinement, model, surface)) return false;
+bool SurfaceArrays::Build(int refinement, const CModel& model) {
+  // The arrays keep their memory for the next model's.
+  m_surface.Clear();
+  m_arrays.Clear();
+  m_vertexOf.clear();
+  if (!m_surface.Build(refinement, model)) return false;
+  const std::vector<int>& quads = m_surface.Quads();
+  const std::vector<int>& quadUVs = m_surface.QuadUVs();
+  const std::vector<int>& materials = m_surface.Materials();
+  const int faceCount = static_cast<int>(materials.size());
   std::vector<int> faces;
-  faces.reserve(surface.FaceCount());
-  for (int f = 0; f < surface.FaceCount(); ++f)
-    if (surface.m_materials[f] >= 0) faces.push_back(f);
-  GroupByMaterial(faces, surface.m_materials, [](int) { return 6; }, out.runs);
-  auto corners = [&](int f, auto&& add) {
-    float corner[4][8];
-    for (int c = 0; c < 4; ++c) {
-      const int v = surface.m_quads[4 * f + c];
-      const CVector& n = surface.m_normals[v];
-      const CVector& p = surface.m_positions[v];
-      float* out = corner[c];
-      out[0] = surface.m_texCoords[8 * f + 2 * c], out[1] = surface.m_texCoords[8 * f + 2 * c + 1];
-      out[2] = -n.m_x, out[3] = -n.m_y, out[4] = -n.m_z, out[5] = p.m_x, out[6] = p.m_y, out[7] = p.m_z;
+  faces.reserve(faceCount);
+  for (int f = 0; f < faceCount; ++f)
+    if (materials[f] >= 0) faces.push_back(f);
+  GroupByMaterial(faces, materials, [](int) { return 6; }, m_arrays.runs);
+
+  // Corners of one run on the same surface vertex with the same face-varying value share a
+  // vertex of the arrays: their values are the same, bit for bit.
+  size_t count = 0;
+  for (const MaterialRun& run : m_arrays.runs) count += run.count;
+  ReserveFresh(m_arrays.indices, count);
+  std::vector<int32_t> latest(static_cast<size_t>(m_surface.VertexCount()), -1), next;
+  std::vector<int32_t> slotUV;
+  size_t face = 0;
+  for (MaterialRun& run : m_arrays.runs) {
+    const auto runStart = static_cast<int32_t>(m_vertexOf.size());
+    run.firstVertex = static_cast<uint32_t>(runStart);
+    const size_t end = static_cast<size_t>(run.first) + static_cast<size_t>(run.count);
+    while (m_arrays.indices.size() < end) {
+      const int f = faces[face++];
+      // The two triangles GL cut a quad into when the surface was drawn as quads from a plain
+      // array (indexed quads are cut along the other diagonal).
+      for (int c : {0, 1, 2, 0, 2, 3}) {
+        const int vertex = quads[4 * static_cast<size_t>(f) + c];
+        const int uv = quadUVs[4 * static_cast<size_t>(f) + c];
+        // Only the newest few on a vertex are looked at: a vertex of thousands of faces with as
+        // many UVs would cost their square; a copy draws the same.
+        constexpr int kLooks = 16;
+        int looks = 0;
+        int32_t slot = latest[vertex];
+        while (slot >= runStart && looks < kLooks && slotUV[slot] != uv) slot = next[slot], ++looks;
+        if (slot < runStart || looks == kLooks) {
+          slot = static_cast<int32_t>(m_vertexOf.size());
+          m_vertexOf.push_back(static_cast<uint32_t>(vertex));
+          slotUV.push_back(uv);
+          next.push_back(latest[vertex]);
+          latest[vertex] = slot;
+        }
+        m_arrays.indices.push_back(static_cast<uint32_t>(slot));
+      }
     }
-    // The two triangles GL cut a quad into when the surface was drawn as quads from a plain
-    // array (indexed quads are cut along the other diagonal).
-    for (int c : {0, 1, 2, 0, 2, 3}) add(static_cast<size_t>(surface.m_quads[4 * f + c]), corner[c]);
-  };
-  ShareCorners(faces, surface.m_positions.size(), out.runs, corners, out);
+    run.lastVertex = static_cast<uint32_t>(m_vertexOf.size() - 1);
+  }
+  // The texture coordinates stay as long as the arrays; positions and normals follow the
+  // vertices.
+  ReserveFresh(m_arrays.vertices, 8 * m_vertexOf.size());
+  m_arrays.vertices.resize(8 * m_vertexOf.size());
+  const std::vector<float>& uvs = m_surface.UVs();
+  for (size_t slot = 0; slot < slotUV.size(); ++slot) {
+    m_arrays.vertices[8 * slot] = uvs[2 * static_cast<size_t>(slotUV[slot])];
+    m_arrays.vertices[8 * slot + 1] = uvs[2 * static_cast<size_t>(slotUV[slot]) + 1];
+  }
+  m_surface.ReleaseFaces();
+  WritePositions();
   return true;
+}
+
+void SurfaceArrays::Update(const CModel& model) {
+  if (!m_surface.IsBuilt()) return;
+  m_surface.Evaluate(model);
+  WritePositions();
+}
+
+void SurfaceArrays::WritePositions() {
+  float* out = m_arrays.vertices.data();
+  for (uint32_t vertex : m_vertexOf) {
+    const float* n = m_surface.Normal(static_cast<int>(vertex));
+    const float* p = m_surface.Position(static_cast<int>(vertex));
+    out[2] = -n[0], out[3] = -n[1], out[4] = -n[2], out[5] = p[0], out[6] = p[1], out[7] = p[2];
+    out += 8;
+  }
+}
+
+void SurfaceArrays::Clear() {
+  m_surface.Clear();
+  m_arrays = LitArrays();
+  m_vertexOf = {};
+}
+
+size_t SurfaceArrays::KeptBytes() const {
+  return m_surface.KeptBytes() + m_arrays.vertices.capacity() * sizeof(float) +
+         m_arrays.indices.capacity() * sizeof(uint32_t) + m_arrays.runs.capacity() * sizeof(MaterialRun) +
+         m_vertexOf.capacity() * sizeof(uint32_t);
+}
+
+bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
+  SurfaceArrays surface;
+  const bool built = surface.Build(refinement, model);
+  out = surface.TakeArrays();
+  return built;
 }
 
 void BuildEdgePositions(const CModel& model, EdgeArrays& out) {
@@ -444,21 +530,32 @@ void PointArrays::Clear() {
 
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out) {
-  out.Clear();
-  std::vector<bool> drawn(model.m_vertices.size(), false);
-  for (const CFace& face : model.m_faces) {
-    if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
-    for (int v : face.m_vertices) {
-      const CVector& p = model.m_vertices[v];
-      if (p.m_isRemoved || p.m_isHidden || drawn[v]) continue;
-      drawn[v] = true;
-      AddPosition(out.positions, p);
-      const float* c = p.m_isSelected ? selectedColour : plainColour;
-      out.colours.insert(out.colours.end(), c, c + 3);
+  // Counted first, so that the arrays are filled in place: grown point by point, a million
+  // points were copied and faulted in about twice over.
+  enum : uint8_t { kUnused, kUsed, kSent };
+  std::vector<uint8_t> state(model.m_vertices.size(), kUnused);
+  auto forEachPoint = [&](auto&& visit) {
+    for (const CFace& face : model.m_faces) {
+      if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
+      for (int v : face.m_vertices) {
+        const CVector& p = model.m_vertices[v];
+        if (!p.m_isRemoved && !p.m_isHidden) visit(v, p);
+      }
     }
-  }
-  GiveBackSlack(out.positions);
-  GiveBackSlack(out.colours);
+  };
+  size_t count = 0;
+  forEachPoint([&](int v, const CVector&) {
+    if (state[v] == kUnused) state[v] = kUsed, ++count;
+  });
+  ReserveFresh(out.positions, 3 * count);
+  ReserveFresh(out.colours, 3 * count);
+  forEachPoint([&](int v, const CVector& p) {
+    if (state[v] != kUsed) return;
+    state[v] = kSent;
+    AddPosition(out.positions, p);
+    const float* c = p.m_isSelected ? selectedColour : plainColour;
+    out.colours.insert(out.colours.end(), c, c + 3);
+  });
 }
 
 // ---- the cache ----
@@ -483,21 +580,30 @@ const LitArrays& ModelDrawCache::Faces(const CModel& model) {
 
 int ModelDrawCache::UsableRefinement(const CModel& model) {
   const ModelStamps& s = Stamps(model);
-  if (!m_usableKey.Matches(s.shape, 0, model.m_subdivisionLevel)) {
+  // The faces a refinement uses depend on the corners and the number of vertices only.
+  if (!m_usableKey.Matches(s.corners, 0, model.m_subdivisionLevel, static_cast<int>(model.m_vertices.size()))) {
     m_usable = UsableRefinementCount(model);
-    m_usableKey.Set(s.shape, 0, model.m_subdivisionLevel);
+    m_usableKey.Set(s.corners, 0, model.m_subdivisionLevel, static_cast<int>(model.m_vertices.size()));
   }
   return m_usable;
 }
 
 bool ModelDrawCache::Surface(int refinement, const CModel& model, const LitArrays*& arrays) {
   const ModelStamps& s = Stamps(model);
-  if (!m_surfaceKey.Matches(s.shape, 0, refinement)) {
-    m_surfaceKey.valid = false;
-    m_surfaceBuilt = BuildSurfaceArrays(refinement, model, m_surface);
-    m_surfaceKey.Set(s.shape, 0, refinement);
+  const int vertices = static_cast<int>(model.m_vertices.size());
+  if (!m_surfaceTopologyKey.Matches(s.corners, s.uvs, refinement, vertices)) {
+    m_surfaceTopologyKey.valid = m_surfacePositionsKey.valid = false;
+    ++m_surfaceTopologyBuilds;
+    m_surfaceBuilt = m_surface.Build(refinement, model);
+    m_surfaceTopologyKey.Set(s.corners, s.uvs, refinement, vertices);
+    m_surfacePositionsKey.Set(s.positions, 0, 0);
+  } else if (!m_surfacePositionsKey.Matches(s.positions, 0, 0)) {
+    // Only vertices moved: the kept topology gives the new positions and normals.
+    m_surfacePositionsKey.valid = false;
+    m_surface.Update(model);
+    m_surfacePositionsKey.Set(s.positions, 0, 0);
   }
-  arrays = &m_surface;
+  arrays = &m_surface.Arrays();
   return m_surfaceBuilt;
 }
 
@@ -535,9 +641,9 @@ void ModelDrawCache::DropFaces() {
 }
 
 void ModelDrawCache::DropSurface() {
-  m_surfaceKey.valid = false;
+  m_surfaceTopologyKey.valid = m_surfacePositionsKey.valid = false;
   m_surfaceBuilt = false;
-  m_surface = LitArrays();
+  m_surface.Clear();
 }
 
 void DrawCache::BeginFrame(size_t models) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "operations/Subdivision.h"
 #include "scene/Records.h"
 
 // Hashes of the parts of a model that drawing reads. Any change of one value changes its hash.
@@ -30,16 +31,21 @@ struct ModelStamps {
   // depend on the corners only.
   uint64_t positions = 0;
   uint64_t corners = 0;
+  // Part of `shape` too: the faces' UVs. A subdivided surface's topology depends on the
+  // corners, the UVs and the number of vertices; its positions on the positions.
+  uint64_t uvs = 0;
   bool operator==(const ModelStamps&) const = default;
 };
 
 ModelStamps StampModel(const CModel& model);
 
-// Faces of one material: a range of the arrays' indices.
+// Faces of one material: a range of the arrays' indices, and the range of vertices they name
+// (GL then need not search the indices for it).
 struct MaterialRun {
   int material = 0;
   int first = 0;
   int count = 0;
+  uint32_t firstVertex = 0, lastVertex = 0;
 };
 
 // Lit faces: per vertex a texture coordinate, a normal and a position, interleaved as GL's
@@ -65,8 +71,30 @@ struct LitArrays {
 void BuildFaceArrays(const CModel& model, LitArrays& out);
 
 // The subdivided surface with `refinement` steps (BuildSubdivisionSurface), each quad as the
-// triangles 0 1 2 and 0 2 3, faces of negative materials left out. False, with empty arrays,
-// where no surface is built.
+// triangles 0 1 2 and 0 2 3, faces of negative materials left out, kept with its refined
+// topology: while the model's faces, UVs and number of vertices stay as they are, moving
+// vertices evaluates the positions and normals again (Update) and writes them into the same
+// vertices; the indices and texture coordinates stay. A drag of a subdivided model so costs
+// about what a still frame does.
+class SurfaceArrays {
+ public:
+  // False, with empty arrays, where no surface is built.
+  bool Build(int refinement, const CModel& model);
+  // Positions and normals from the model's vertices, on the topology of the last Build.
+  void Update(const CModel& model);
+  const LitArrays& Arrays() const { return m_arrays; }
+  LitArrays TakeArrays() { return std::move(m_arrays); }
+  void Clear();
+  // The memory kept between frames, in bytes, but for OpenSubdiv's refiner.
+  size_t KeptBytes() const;
+
+ private:
+  void WritePositions();
+  RefinedSurface m_surface;
+  LitArrays m_arrays;
+  // Per vertex of the arrays, the surface vertex it stands on.
+  std::vector<uint32_t> m_vertexOf;
+};
 bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 
 // A model's edges as lines between its vertices: the edges of the live, visible faces of 2
@@ -118,8 +146,12 @@ class ModelDrawCache {
   // The refinement steps the model's level asks for and the face budget allows
   // (UsableRefinementCount).
   int UsableRefinement(const CModel& model);
-  // False where no surface is built (see BuildSurfaceArrays).
+  // False where no surface is built (see SurfaceArrays).
   bool Surface(int refinement, const CModel& model, const LitArrays*& arrays);
+  // How often the surface's topology was refined, for tests: a drag must not refine it.
+  int SurfaceTopologyBuilds() const { return m_surfaceTopologyBuilds; }
+  // The memory the surface keeps between frames but for OpenSubdiv's refiner, in bytes.
+  size_t SurfaceKeptBytes() const { return m_surface.KeptBytes(); }
   const EdgeArrays& Edges(const CModel& model);
   // `colourKey` tells the colours apart (BuildPointArrays).
   const PointArrays& Points(const CModel& model, const float selectedColour[3], const float plainColour[3],
@@ -132,16 +164,21 @@ class ModelDrawCache {
  private:
   struct Key {
     uint64_t a = 0, b = 0;
-    int n = 0;
+    int n = 0, m = 0;
     bool valid = false;
-    bool Matches(uint64_t x, uint64_t y, int k) const { return valid && a == x && b == y && n == k; }
-    void Set(uint64_t x, uint64_t y, int k) { a = x, b = y, n = k, valid = true; }
+    bool Matches(uint64_t x, uint64_t y, int k, int l = 0) const {
+      return valid && a == x && b == y && n == k && m == l;
+    }
+    void Set(uint64_t x, uint64_t y, int k, int l = 0) { a = x, b = y, n = k, m = l, valid = true; }
   };
   bool m_stamped = false;
   ModelStamps m_stamps;
-  Key m_facesKey, m_surfaceKey, m_edgeListsKey, m_edgePositionsKey, m_pointsKey, m_usableKey;
-  LitArrays m_faces, m_surface;
+  Key m_facesKey, m_surfaceTopologyKey, m_surfacePositionsKey, m_edgeListsKey, m_edgePositionsKey, m_pointsKey,
+      m_usableKey;
+  LitArrays m_faces;
+  SurfaceArrays m_surface;
   bool m_surfaceBuilt = false;
+  int m_surfaceTopologyBuilds = 0;
   int m_usable = 0;
   EdgeArrays m_edges;
   PointArrays m_points;
@@ -154,6 +191,7 @@ class DrawCache {
   // Starts a frame of `models` models: entries past that are dropped, stamps taken anew.
   void BeginFrame(size_t models);
   ModelDrawCache& Entry(size_t model) { return m_entries[model]; }
+  size_t Size() const { return m_entries.size(); }
   void Clear() { m_entries.clear(); }
 
  private:

@@ -164,7 +164,8 @@ void DrawLitArrays(const LitArrays& arrays, std::vector<CMaterial>& materials, b
     materials[i].ApplyGL();
     const MaterialRun* run = arrays.RunOf(static_cast<int>(i));
     if (run && !arrays.vertices.empty())
-      glDrawElements(GL_TRIANGLES, run->count, GL_UNSIGNED_INT, arrays.indices.data() + run->first);
+      glDrawRangeElements(GL_TRIANGLES, run->firstVertex, run->lastVertex, run->count, GL_UNSIGNED_INT,
+                          arrays.indices.data() + run->first);
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
@@ -196,8 +197,11 @@ void DrawLines(const std::vector<float>& ends) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void DrawLines(const std::vector<unsigned int>& ends) {
-  if (!ends.empty()) glDrawElements(GL_LINES, static_cast<GLsizei>(ends.size()), GL_UNSIGNED_INT, ends.data());
+// `vertices`: how many the ends may name.
+void DrawLines(const std::vector<unsigned int>& ends, size_t vertices) {
+  if (!ends.empty() && vertices > 0)
+    glDrawRangeElements(GL_LINES, 0, static_cast<GLuint>(vertices - 1), static_cast<GLsizei>(ends.size()),
+                        GL_UNSIGNED_INT, ends.data());
 }
 
 void DrawEdgeArrays(const EdgeArrays& edges, bool fixed) {
@@ -205,14 +209,15 @@ void DrawEdgeArrays(const EdgeArrays& edges, bool fixed) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, edges.positions.data());
   // Highlighted edges first, then the plain ones; widths are logical pixels.
+  const size_t vertices = edges.positions.size() / 3;
   glLineWidth(kMarkedLineWidth * g_pixelRatio);
   glColor3fv(kMarked);
-  DrawLines(edges.marked);
+  DrawLines(edges.marked, vertices);
   glLineWidth(kLineWidth * g_pixelRatio);
   glColor3fv(fixed ? kSelectedFixed : kSelected);
-  DrawLines(edges.selected);
+  DrawLines(edges.selected, vertices);
   glColor3fv(kPlain);
-  DrawLines(edges.plain);
+  DrawLines(edges.plain, vertices);
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
@@ -411,6 +416,8 @@ void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMa
 }
 
 void ClearDrawCache() { g_drawCache.Clear(); }
+
+DrawCache& ViewDrawCache() { return g_drawCache; }
 
 // ---- the frame ----
 

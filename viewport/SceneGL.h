@@ -28,6 +28,9 @@ void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMa
 
 // Drops the arrays the view keeps for drawing the models; the next frame builds them anew.
 void ClearDrawCache();
+// Those arrays, for tests and benchmarks that look at what is kept.
+class DrawCache;
+DrawCache& ViewDrawCache();
 
 // Whether a drawing since the last call drew a model's plain faces because its subdivided
 // surface did not fit in memory; clears the note. CCentigrade::DrawScene throws

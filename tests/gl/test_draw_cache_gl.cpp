@@ -322,6 +322,15 @@ TEST_F(DrawCacheGL, StampsTellTheirPartsApart) {
       {"vertex hidden", [](CModel& m) { m.m_vertices[2].m_isHidden = true; }, false, false, false, true},
       {"vertex removed", [](CModel& m) { m.m_vertices[2].m_isRemoved = true; }, false, false, false, true},
       {"face selected", [](CModel& m) { m.m_faces[1].m_isSelected = true; }, false, false, false, false},
+      // A quad's corners turned round (a flip) or rotated by two: the same corner values in
+      // another order.
+      {"corners turned round", [](CModel& m) {
+         std::reverse(m.m_faces[4].m_vertices.begin(), m.m_faces[4].m_vertices.end());
+       }, true, false, false, false},
+      {"corners rotated by two", [](CModel& m) {
+         std::rotate(m.m_faces[4].m_vertices.begin(), m.m_faces[4].m_vertices.begin() + 2,
+                     m.m_faces[4].m_vertices.end());
+       }, true, false, false, false},
   };
   CModel model = fixtures::Grid(3, 3, 10);
   model.AssignDefaultUVs();
@@ -588,6 +597,113 @@ TEST_F(DrawCacheGL, FramesFromArraysEqualTheDrawingFaceByFace) {
     const QImage reference = ReferenceFrame(s, gl);
     EXPECT_TRUE(SameImages(arrays, reference));
     EXPECT_FALSE(SameImages(arrays, QImage(arrays.size(), arrays.format()))) << "something is drawn";
+  }
+}
+
+// A drag, a move, rotate or scale, and an undo that only move vertices keep the subdivided
+// surface's refined topology and evaluate its positions and normals again: each frame is the
+// face-by-face drawing of a surface refined from scratch, and the last equals a frame whose
+// arrays were all built anew.
+TEST_F(DrawCacheGL, MovingVerticesOfASubdividedModelKeepsItsTopology) {
+  CCentigrade& s = theScene;
+  s.m_showEdges = s.m_showVertices = true;
+  const QImage still = Frame();
+  const ModelDrawCache& sphere = ViewDrawCache().Entry(0);
+  const int builds = sphere.SurfaceTopologyBuilds();
+  ASSERT_GT(builds, 0);
+  SelectVertices(0, [](const CVector& v) { return v.m_y > 30; });
+  const std::function<void()> moves[] = {
+      [] { theScene.MoveSelection(CVector(0, 12, 0)); },
+      [] { theScene.MoveSelection(CVector(5, 9, -4)); },
+      [] { theScene.RotateSelectionY(20); },
+      [] { theScene.ScaleSelectionByDrag(0.2f, 0.2f, 0.2f); },
+  };
+  QImage frame;
+  for (size_t i = 0; i < std::size(moves); ++i) {
+    SCOPED_TRACE(i);
+    moves[i]();
+    frame = Frame();
+    EXPECT_EQ(sphere.SurfaceTopologyBuilds(), builds) << "the topology was refined again";
+    EXPECT_TRUE(SameImages(frame, ReferenceFrame(s, gl)));
+  }
+  EXPECT_FALSE(SameImages(frame, still)) << "the moves show";
+  // A step of the move panel and its undo move vertices only as well.
+  theScene.UpdateAllNormals();
+  const QImage beforeStep = Frame();
+  panels::TransformPanelActions().OnRelativeMove(1, "-30");
+  const QImage moved = Frame();
+  EXPECT_FALSE(SameImages(moved, beforeStep));
+  theScene.UndoStep();
+  const QImage undone = Frame();
+  EXPECT_FALSE(SameImages(undone, moved)) << "the undo shows";
+  EXPECT_EQ(sphere.SurfaceTopologyBuilds(), builds);
+  EXPECT_TRUE(SameImages(undone, ReferenceFrame(s, gl)));
+  ClearDrawCache();
+  EXPECT_TRUE(SameImages(undone, Frame())) << "built from scratch";
+}
+
+TEST_F(DrawCacheGL, ChangesOfASubdividedModelsTopologyRefineItAgain) {
+  // Whatever the topology of the surface depends on (corners, faces, UVs, materials, face
+  // flags, the level) shows on the next frame, also when vertices moved in the same edit.
+  struct Case {
+    const char* name;
+    std::function<void(CModel&)> change;
+  };
+  const Case cases[] = {
+      {"faces added",
+       [](CModel& m) {
+         // A square both ways round, on new vertices: one side faces the camera.
+         const int first = static_cast<int>(m.m_vertices.size());
+         for (const CVector& p : {CVector(-250, -120, 120), CVector(20, -120, 120), CVector(20, 120, 120),
+                                  CVector(-250, 120, 120)})
+           m.m_vertices.push_back(p);
+         for (const std::vector<int>& corners : {std::vector<int>{first, first + 1, first + 2, first + 3},
+                                                 std::vector<int>{first + 3, first + 2, first + 1, first}}) {
+           CFace face;
+           face.SetVertices(corners);
+           face.m_material = 2;
+           m.m_faces.push_back(face);
+         }
+       }},
+      {"level", [](CModel& m) { m.m_subdivisionLevel = 2; }},
+      {"level 8 and a vertex moved",
+       [](CModel& m) {
+         m.m_subdivisionLevel = 8;
+         m.m_vertices[30].m_x += 20;
+       }},
+      {"UV seams",
+       [](CModel& m) {
+         for (size_t f = 1; f < m.m_faces.size(); f += 3) m.m_faces[f].m_uvs[1].m_u += 0.4f;
+       }},
+      {"materials",
+       [](CModel& m) {
+         for (size_t f = 0; f < m.m_faces.size(); f += 3) m.m_faces[f].m_material = 1;
+       }},
+      {"faces hidden",
+       [](CModel& m) {
+         for (size_t f = 0; f < m.m_faces.size(); f += 4) m.m_faces[f].m_isHidden = true;
+       }},
+      {"faces removed",
+       [](CModel& m) {
+         for (size_t f = 2; f < m.m_faces.size(); f += 4) m.m_faces[f].m_isRemoved = true;
+       }},
+      {"corners turned round",
+       [](CModel& m) {
+         for (size_t f = 0; f < m.m_faces.size(); f += 2) {
+           std::reverse(m.m_faces[f].m_vertices.begin(), m.m_faces[f].m_vertices.end());
+           std::reverse(m.m_faces[f].m_uvs.begin(), m.m_faces[f].m_uvs.end());
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildScene();
+    ClearDrawCache();
+    const QImage before = Frame();
+    c.change(theScene.m_models[0]);
+    const QImage after = ExpectKeptArraysFollow("changed");
+    EXPECT_FALSE(SameImages(before, after)) << "the change shows";
+    EXPECT_TRUE(SameImages(after, ReferenceFrame(theScene, gl)));
   }
 }
 

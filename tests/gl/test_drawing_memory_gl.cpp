@@ -135,8 +135,14 @@ TEST_F(ViewMemory, APaintThatRunsShortIsSaidOnceAfterThePaint) {
     view->grabFramebuffer();
     QCoreApplication::processEvents();
     EXPECT_EQ(host.messages.size(), 1u);
-    // An edit has it refined again, which runs short.
+    // Moving a vertex evaluates the kept surface again, in the memory it has.
     theScene.m_models[0].m_vertices[0].m_z += 1;
+    view->update();
+    view->grabFramebuffer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.messages.size(), 1u) << "a drag needs no new memory";
+    // An edit of the faces has it refined again, which runs short.
+    theScene.m_models[0].m_faces[0].m_isHidden = true;
     view->update();
     view->grabFramebuffer();
     QCoreApplication::processEvents();
