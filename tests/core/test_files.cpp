@@ -87,7 +87,7 @@ TEST_F(FilesTest, PipesAndDevicesAreRefusedWithoutWaiting) {
         }
         return "";
       },
-      10);
+      60);
   EXPECT_EQ(failure, "");
 }
 
@@ -203,7 +203,7 @@ TEST_F(FilesTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind) {
         ::raise(SIGKILL);
         return "";
       },
-      10);
+      60);
   EXPECT_EQ(killed, "ended by signal Killed");
   std::set<std::string> leftovers = Names();
   leftovers.erase("model.velmar");

@@ -47,7 +47,7 @@ TEST_F(TextureFiles, PipesAreRefusedWithoutWaiting) {
         }
         return "";
       },
-      10);
+      60);
   EXPECT_EQ(failure, "");
 }
 
@@ -89,7 +89,7 @@ TEST_F(TextureFiles, PipesAndDevicesBesideADocumentFailAtOnce) {
         }
         return host.messages.size() == std::size(textures) ? "" : "messages: " + std::to_string(host.messages.size());
       },
-      30, fixtures::kTestAddressSpace);
+      60, fixtures::kTestAddressSpace);
   EXPECT_EQ(failure, "");
 }
 

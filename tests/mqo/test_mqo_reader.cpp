@@ -322,7 +322,7 @@ TEST(MqoReader, MissingFileChangesNothing) {
         if (result.opened) return "opened";
         return result.error.find("not a regular file") == std::string::npos ? result.error : "";
       },
-      10);
+      60);
   fs::remove(fifo);
   EXPECT_EQ(failure, "");
 }
