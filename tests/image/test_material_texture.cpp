@@ -37,25 +37,10 @@ std::shared_ptr<const DibStream> SmallPicture() {
   return picture;
 }
 
-// Runs each test in a fresh temporary folder as the current directory.
-class MaterialTexture : public ::testing::Test {
+class MaterialTexture : public fixtures::TextureFolderTest {
  protected:
-  void SetUp() override {
-    m_previous = fs::current_path();
-    m_folder = fs::temp_directory_path() / ("kestrin-texture-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_folder);
-    fs::current_path(m_folder);
-  }
-  void TearDown() override {
-    fs::current_path(m_previous);
-    fs::remove_all(m_folder);
-    TakeOrphanedTextureNames();
-  }
-
   kestrin::RecordingHost m_host;
   kestrin::ScopedHost m_scope{&m_host};
-  fs::path m_previous, m_folder;
 };
 
 }  // namespace

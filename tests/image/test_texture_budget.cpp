@@ -105,24 +105,7 @@ Bytes ArithmeticJpeg(unsigned width, unsigned height) {
   return b;
 }
 
-// Runs each test in a fresh temporary folder as the current directory.
-class TextureBudget : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_previous = fs::current_path();
-    m_folder = fs::temp_directory_path() / ("kestrin-budget-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_folder);
-    fs::current_path(m_folder);
-  }
-  void TearDown() override {
-    fs::current_path(m_previous);
-    fs::remove_all(m_folder);
-    TakeOrphanedTextureNames();
-  }
-
-  fs::path m_previous, m_folder;
-};
+class TextureBudget : public fixtures::TextureFolderTest {};
 
 }  // namespace
 

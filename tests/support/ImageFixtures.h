@@ -1,11 +1,17 @@
 #pragma once
 // Small image files built byte by byte for reader tests, and the test data folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "scene/Records.h"
 
 namespace fixtures {
 
@@ -126,5 +132,26 @@ inline std::string TestDataDir() {
   const char* dir = std::getenv("KESTRIN_TESTDATA");
   return dir && *dir ? std::string(dir) : std::string(KESTRIN_SOURCE_DIR "/../shared/testdata");
 }
+
+// Runs each test in a fresh temporary folder as the current directory, and takes the texture
+// names its materials left for GL, so no test sees another's.
+class TextureFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = std::filesystem::current_path();
+    m_folder = std::filesystem::temp_directory_path() /
+               ("kestrin-texture-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(m_folder);
+    std::filesystem::current_path(m_folder);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(m_previous);
+    std::filesystem::remove_all(m_folder);
+    TakeOrphanedTextureNames();
+  }
+
+  std::filesystem::path m_previous, m_folder;
+};
 
 }  // namespace fixtures
