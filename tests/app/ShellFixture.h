@@ -17,6 +17,13 @@
 
 namespace fixtures {
 
+// Where a test keeps a picture for a person to look at: build/<name>/artifacts.
+inline QString Artefact(const QString& name) {
+  const QString folder = QString(KESTRIN_BINARY_DIR) + "/artifacts";
+  QDir().mkpath(folder);
+  return folder + "/" + name;
+}
+
 // A panel that counts the refreshes the frame asks of it.
 class CountingPanel : public CPropertyView {
  public:

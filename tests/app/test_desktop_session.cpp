@@ -15,18 +15,15 @@
 #include <optional>
 
 #include "ShellFixture.h"
+#include "support/Waiting.h"
 
 using fixtures::ShellTest;
 
+using fixtures::Artefact;
+
 namespace {
 
-constexpr int kDeadlineMs = 60000;
-
-QString Artefact(const QString& name) {
-  const QString folder = QString(KESTRIN_BINARY_DIR) + "/artifacts";
-  QDir().mkpath(folder);
-  return folder + "/" + name;
-}
+constexpr int kDeadlineMs = fixtures::kWindowDeadlineMs;
 
 // Polls `condition` until it holds or the deadline passes.
 bool WaitFor(const std::function<bool()>& condition, int ms = kDeadlineMs) {

@@ -26,13 +26,9 @@
 using fixtures::ShellTest;
 using fixtures::WhenModal;
 
-namespace {
+using fixtures::Artefact;
 
-QString Artefact(const QString& name) {
-  const QString folder = QString(KESTRIN_BINARY_DIR) + "/artifacts";
-  QDir().mkpath(folder);
-  return folder + "/" + name;
-}
+namespace {
 
 QStringList Prefixed(const QString& prefix, const QStringList& faults) {
   QStringList out;

@@ -23,13 +23,9 @@ using fixtures::Japanese;
 using fixtures::ShellTest;
 using fixtures::WhenModal;
 
-namespace {
+using fixtures::Artefact;
 
-QString Artefact(const QString& name) {
-  const QString folder = QString(KESTRIN_BINARY_DIR) + "/artifacts";
-  QDir().mkpath(folder);
-  return folder + "/" + name;
-}
+namespace {
 
 }  // namespace
 

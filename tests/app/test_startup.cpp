@@ -215,8 +215,7 @@ TEST_F(ShellTest, MainWindowPictureShowsTheColumnsAndTheGrid) {
     painter.drawImage(QRect(topLeft, view->size()), viewPicture);
   }
   // Kept beside the build as a test artefact, for a person to look at.
-  QDir().mkpath(QString(KESTRIN_BINARY_DIR) + "/artifacts");
-  picture.save(QString(KESTRIN_BINARY_DIR) + "/artifacts/main-window.png");
+  picture.save(fixtures::Artefact("main-window.png"));
   // The view's corner shows the background colour and the grid crosses its middle.
   EXPECT_EQ(QColor(viewPicture.pixel(2, 2)), QColor(30, 65, 90));
   int gridPixels = 0;
