@@ -73,7 +73,6 @@ void ReserveFresh(std::vector<T>& v, size_t count) {
   kestrin::ReserveLarge(v, count);
 }
 
-void AddPosition(std::vector<float>& out, const CVector& p) { out.insert(out.end(), {p.m_x, p.m_y, p.m_z}); }
 
 // `faces` reordered by material, keeping face order within a material, and the runs of
 // `verticesOf(face)` vertices each material gets.
@@ -431,11 +430,6 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
   return built;
 }
 
-void BuildEdgePositions(const CModel& model, EdgeArrays& out) {
-  ReserveFresh(out.positions, 3 * model.m_vertices.size());
-  for (const CVector& v : model.m_vertices) AddPosition(out.positions, v);
-}
-
 void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
   out.marked.clear();
   out.selected.clear();
@@ -518,20 +512,14 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
   for (auto* list : lists) GiveBackSlack(*list);
 }
 
-void BuildEdgeArrays(const CModel& model, EdgeArrays& out) {
-  BuildEdgePositions(model, out);
-  BuildEdgeLists(model, out);
-}
-
 void PointArrays::Clear() {
-  positions.clear();
+  indices.clear();
   colours.clear();
 }
 
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out) {
-  // Counted first, so that the arrays are filled in place: grown point by point, a million
-  // points were copied and faulted in about twice over.
+  // Counted first, so that the list is filled in place.
   enum : uint8_t { kUnused, kUsed, kSent };
   std::vector<uint8_t> state(model.m_vertices.size(), kUnused);
   auto forEachPoint = [&](auto&& visit) {
@@ -547,14 +535,15 @@ void BuildPointArrays(const CModel& model, const float selectedColour[3], const 
   forEachPoint([&](int v, const CVector&) {
     if (state[v] == kUnused) state[v] = kUsed, ++count;
   });
-  ReserveFresh(out.positions, 3 * count);
-  ReserveFresh(out.colours, 3 * count);
+  ReserveFresh(out.indices, count);
+  ReserveFresh(out.colours, 3 * model.m_vertices.size());
+  out.colours.resize(3 * model.m_vertices.size());
   forEachPoint([&](int v, const CVector& p) {
     if (state[v] != kUsed) return;
     state[v] = kSent;
-    AddPosition(out.positions, p);
+    out.indices.push_back(static_cast<uint32_t>(v));
     const float* c = p.m_isSelected ? selectedColour : plainColour;
-    out.colours.insert(out.colours.end(), c, c + 3);
+    std::copy(c, c + 3, out.colours.begin() + 3 * static_cast<ptrdiff_t>(v));
   });
 }
 
@@ -616,21 +605,18 @@ const EdgeArrays& ModelDrawCache::Edges(const CModel& model) {
     BuildEdgeLists(model, m_edges);
     m_edgeListsKey.Set(s.corners, s.edgeFlags, vertices);
   }
-  if (!m_edgePositionsKey.Matches(s.positions, 0, 0)) {
-    m_edgePositionsKey.valid = false;
-    BuildEdgePositions(model, m_edges);
-    m_edgePositionsKey.Set(s.positions, 0, 0);
-  }
   return m_edges;
 }
 
 const PointArrays& ModelDrawCache::Points(const CModel& model, const float selectedColour[3],
                                           const float plainColour[3], int colourKey) {
   const ModelStamps& s = Stamps(model);
-  if (!m_pointsKey.Matches(s.shape, s.vertexFlags, colourKey)) {
+  // The points depend on the faces and the vertices' flags, not on where the vertices are.
+  const int vertices = static_cast<int>(model.m_vertices.size());
+  if (!m_pointsKey.Matches(s.corners, s.vertexFlags, colourKey, vertices)) {
     m_pointsKey.valid = false;
     BuildPointArrays(model, selectedColour, plainColour, m_points);
-    m_pointsKey.Set(s.shape, s.vertexFlags, colourKey);
+    m_pointsKey.Set(s.corners, s.vertexFlags, colourKey, vertices);
   }
   return m_points;
 }

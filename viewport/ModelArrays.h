@@ -9,6 +9,7 @@
 // directly, and none of them has to remember to report a change. The material list is in no
 // stamp: the arrays keep a run for every material number, and each frame draws the runs by
 // the list as it is then (colours, textures, removed flags).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -100,9 +101,9 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 // A model's edges as lines between its vertices: the edges of the live, visible faces of 2
 // to 4 corners inside the vertex list, each once however many faces share it, in the order
 // and direction of its first face; marked edges (an edge marked in any of its faces), selected
-// ones (selected in any), and the rest, each as pairs of vertex indices into `positions`
-// (three floats a vertex, every vertex of the model): a vertex is sent once however many edges
-// end at it.
+// ones (selected in any), and the rest, each as pairs of indices into the model's vertex list:
+// GL reads the positions from the model's own vertices (VertexPositions), so a vertex is
+// sent once however many edges end at it and a drag copies nothing for the edges.
 //
 // Faces side by side run through their common edge in opposite directions, and drawing it once
 // for each face cost the view half its time on a large mesh. The second line covered the
@@ -110,27 +111,29 @@ bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 // direction) and, on an exact tie, one where the line steps; with the vertices shown, the end
 // pixels lie under the vertices' points.
 struct EdgeArrays {
-  std::vector<float> positions;
   std::vector<unsigned int> marked, selected, plain;
 };
-void BuildEdgeArrays(const CModel& model, EdgeArrays& out);
-// The two halves of BuildEdgeArrays: the lists depend on the faces only, the positions on
-// the vertices only.
 void BuildEdgeLists(const CModel& model, EdgeArrays& out);
-void BuildEdgePositions(const CModel& model, EdgeArrays& out);
 
 // A model's points: every vertex that a live, visible face (corners inside the vertex list)
 // uses and that is neither removed nor hidden, once, in the order of first use, in the colour
 // of its selection. A vertex that several corners use was drawn once per corner at the same
 // place in the same colour; with the depth test passing only nearer points, the copies after
-// the first never changed a pixel.
+// the first never changed a pixel. Like the edges, the points are indices into the model's
+// vertex list; their colours stand beside them, per vertex of the model.
 struct PointArrays {
-  std::vector<float> positions;  // three floats a point
-  std::vector<float> colours;    // red, green, blue of each point
+  std::vector<uint32_t> indices;  // the points' vertices, in drawing order
+  std::vector<float> colours;     // red, green, blue of each vertex of the model (0 for no point)
   void Clear();
 };
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out);
+
+// The stride and first float of a model's vertex positions, as GL's vertex pointer takes them:
+// the records hold x, y and z first, side by side.
+constexpr int kVertexStride = sizeof(CVector);
+static_assert(offsetof(CVector, m_y) == sizeof(float) && offsetof(CVector, m_z) == 2 * sizeof(float));
+inline const float* VertexPositions(const CModel& model) { return &model.m_vertices.data()->m_x; }
 
 // One model's arrays and what they were built from.
 class ModelDrawCache {
@@ -173,8 +176,7 @@ class ModelDrawCache {
   };
   bool m_stamped = false;
   ModelStamps m_stamps;
-  Key m_facesKey, m_surfaceTopologyKey, m_surfacePositionsKey, m_edgeListsKey, m_edgePositionsKey, m_pointsKey,
-      m_usableKey;
+  Key m_facesKey, m_surfaceTopologyKey, m_surfacePositionsKey, m_edgeListsKey, m_pointsKey, m_usableKey;
   LitArrays m_faces;
   SurfaceArrays m_surface;
   bool m_surfaceBuilt = false;

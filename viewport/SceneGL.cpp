@@ -204,12 +204,12 @@ void DrawLines(const std::vector<unsigned int>& ends, size_t vertices) {
                         GL_UNSIGNED_INT, ends.data());
 }
 
-void DrawEdgeArrays(const EdgeArrays& edges, bool fixed) {
-  if (edges.positions.empty()) return;
+void DrawEdgeArrays(const EdgeArrays& edges, const CModel& model, bool fixed) {
+  if (model.m_vertices.empty()) return;
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, edges.positions.data());
+  glVertexPointer(3, GL_FLOAT, kVertexStride, VertexPositions(model));
   // Highlighted edges first, then the plain ones; widths are logical pixels.
-  const size_t vertices = edges.positions.size() / 3;
+  const size_t vertices = model.m_vertices.size();
   glLineWidth(kMarkedLineWidth * g_pixelRatio);
   glColor3fv(kMarked);
   DrawLines(edges.marked, vertices);
@@ -221,13 +221,14 @@ void DrawEdgeArrays(const EdgeArrays& edges, bool fixed) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void DrawPointArrays(const PointArrays& points) {
-  if (points.positions.empty()) return;
+void DrawPointArrays(const PointArrays& points, const CModel& model) {
+  if (points.indices.empty() || model.m_vertices.empty()) return;
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, points.positions.data());
+  glVertexPointer(3, GL_FLOAT, kVertexStride, VertexPositions(model));
   glColorPointer(3, GL_FLOAT, 0, points.colours.data());
-  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.positions.size() / 3));
+  glDrawRangeElements(GL_POINTS, 0, static_cast<GLuint>(model.m_vertices.size() - 1),
+                      static_cast<GLsizei>(points.indices.size()), GL_UNSIGNED_INT, points.indices.data());
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
 }
@@ -355,15 +356,15 @@ void CModel::DrawEdge(const CFace& face, int i, int j) const {
 void CModel::DrawEdges(bool fixed) const {
   if (!ModelIsDrawn(*this)) return;
   EdgeArrays edges;
-  BuildEdgeArrays(*this, edges);
-  DrawEdgeArrays(edges, fixed);
+  BuildEdgeLists(*this, edges);
+  DrawEdgeArrays(edges, *this, fixed);
 }
 
 void CModel::DrawVertices(bool fixed) const {
   if (!ModelIsDrawn(*this)) return;
   PointArrays points;
   BuildPointArrays(*this, SelectedPointColour(fixed), kPlain, points);
-  DrawPointArrays(points);
+  DrawPointArrays(points, *this);
 }
 
 namespace {
@@ -492,12 +493,14 @@ void CCentigrade::DrawScene() {
     glDisable(GL_BLEND);
     if (m_showEdges)
       for (size_t i = 0; i < m_models.size(); ++i)
-        if (ModelIsDrawn(m_models[i])) DrawEdgeArrays(g_drawCache.Entry(i).Edges(m_models[i]), m_selectionFixed);
+        if (ModelIsDrawn(m_models[i]))
+          DrawEdgeArrays(g_drawCache.Entry(i).Edges(m_models[i]), m_models[i], m_selectionFixed);
     if (m_showVertices)
       for (size_t i = 0; i < m_models.size(); ++i)
         if (ModelIsDrawn(m_models[i]))
           DrawPointArrays(g_drawCache.Entry(i).Points(m_models[i], SelectedPointColour(m_selectionFixed), kPlain,
-                                                       m_selectionFixed ? 1 : 0));
+                                                       m_selectionFixed ? 1 : 0),
+                          m_models[i]);
     glPopAttrib();
   }
 

@@ -750,7 +750,7 @@ TEST_F(DrawCacheGL, AFanOfManyFacesDrawsAsTheDrawingFaceByFace) {
   for (int k = 0; k < kSides; k += 7) fan.m_faces[k].m_edgeSelected[0] = true;  // a spoke, in one face only
   for (int k = 0; k < kSides; k += 11) fan.m_faces[k].m_edgeMarked[1] = true;   // a rim edge
   EdgeArrays edges;
-  BuildEdgeArrays(fan, edges);
+  BuildEdgeLists(fan, edges);
   EXPECT_EQ(edges.marked.size() + edges.selected.size() + edges.plain.size(), 2u * 2 * kSides);
   s.m_models = {fan};
   s.m_smoothShading = false;
