@@ -6,7 +6,7 @@
 
 namespace kestrin {
 
-void AdviseLargeBlock(const void* data, size_t bytes) {
+void AdviseLargeBlock(void* data, size_t bytes) {
   constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
   if (!data || bytes < 4 * kHugePage) return;
 #ifdef MADV_HUGEPAGE

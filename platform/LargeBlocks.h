@@ -8,9 +8,10 @@
 
 namespace kestrin {
 
-// A hint for the block [data, data + bytes): back it with huge pages where it can. Blocks of
-// a few megabytes or less, and systems without the feature, are left as they are.
-void AdviseLargeBlock(const void* data, size_t bytes);
+// A hint for the block [data, data + bytes): back it with huge pages where it can. The block
+// is never read, so fresh memory may be given. Blocks of a few megabytes or less, and systems
+// without the feature, are left as they are.
+void AdviseLargeBlock(void* data, size_t bytes);
 
 // reserve(), then the hint for the whole capacity.
 template <typename T, typename A>
