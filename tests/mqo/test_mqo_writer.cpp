@@ -23,9 +23,21 @@ using mqo_fixtures::ReadBytes;
 
 namespace {
 
+// This process's folder of written files, gone when the process ends.
+const std::filesystem::path& ProcessFolder() {
+  static const struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kestrin_mqo_" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
+}
+
 std::filesystem::path TempFolder(const char* name) {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kestrin_mqo_" + std::to_string(::getpid()));
-  folder /= name;
+  std::filesystem::path folder = ProcessFolder() / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
