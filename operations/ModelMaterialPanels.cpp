@@ -1,11 +1,11 @@
 #include "operations/ModelMaterialPanels.h"
 
-#include "exchange/PathHelpers.h"
 #include "operations/ListActions.h"
 #include "operations/Subdivision.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
+#include "platform/PathHelpers.h"
 
 namespace panels {
 
