@@ -204,7 +204,7 @@ class CCentigrade {
   // Every model and material, removed ones included.
   void GetModelAndMaterialCounts(int& models, int& materials) const;
 
-  // ---- undo (operations/Undo.cpp) ----
+  // ---- undo (operations/Undo.cpp and the families' Undo*.cpp) ----
   // Reverts and removes the last step (with the rest of its face or knife drag) and returns
   // the panel of the step that is current afterwards. Nothing with fewer than two steps.
   int UndoStep();
