@@ -167,7 +167,7 @@ class CCentigrade {
   void RestoreExtrudeRegions();
   void RestoreExtrudeEach();
 
-  // ---- view (operations/Render.cpp; the GL side in viewport/SceneGL.cpp) ----
+  // ---- view (operations/ViewState.cpp, no GL; the drawing in viewport/SceneGL.cpp) ----
   // Brings the view state up to date (the camera's modelview, the tool preview, the pointer
   // plane) and asks the view to draw. Works without a view or GL context.
   void Render();
