@@ -8,7 +8,6 @@
 bool g_undoFaceCommitted = false;
 
 namespace undo {
-
 namespace {
 
 bool IsFaceToolClick(int type) { return type == 360 || type == 362 || type == 364; }
@@ -67,60 +66,6 @@ void ReopenCommittedCorners(CCentigrade& s) {
 }
 
 }  // namespace
-
-bool RevertFaceToolStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
-  const int p1 = u.p1(), p2 = u.p2(), p3 = u.p3();
-  switch (rule.revert) {
-    case Revert::QuadFaces:
-      s.m_verticesPerFace = 4;
-      break;
-    case Revert::FaceKind:
-      ReopenCommittedCorners(s);
-      if (p2 >= 2 && p2 <= 4) s.m_verticesPerFace = p2;
-      break;
-    case Revert::FaceClick: {
-      // A face completed by a change of the face kind keeps its corner count in the step.
-      const int n = !u.undoIndices.empty() && !u.undoIndices[0].empty() ? u.undoIndices[0][0] : s.m_verticesPerFace;
-      s.UndoFaceToolClick(u.text, u.text2, n);
-      break;
-    }
-    case Revert::PaintFace:
-      if (IsIndex(s.m_models, p1) && IsIndex(s.m_models[p1].m_faces, p2)) s.m_models[p1].m_faces[p2].m_material = p3;
-      break;
-    case Revert::PaintFaces:
-      s.RestoreFaceMaterials();
-      SetCurrentMaterial(s, p1);
-      break;
-    case Revert::ReviveFace:
-      if (IsIndex(s.m_models, p1)) {
-        s.m_currentModel = p1;
-        CModel& model = s.m_models[p1];
-        if (IsIndex(model.m_faces, p2)) model.m_faces[p2].m_isRemoved = false;
-        model.UpdateNormals();
-      }
-      break;
-    case Revert::FlipFace:
-      if (IsIndex(s.m_models, p1) && IsIndex(s.m_models[p1].m_faces, p2)) {
-        s.m_models[p1].m_faces[p2].Flip();
-        s.m_models[p1].UpdateNormals();
-      }
-      break;
-    case Revert::FlipSelected:
-      s.FlipSelectedFaces();
-      break;
-    case Revert::FlipAll:
-      if (IsIndex(s.m_models, p1)) {
-        s.m_currentModel = p1;
-        s.m_models[p1].FlipAllFaces();
-        s.m_models[p1].UpdateNormals();
-      }
-      break;
-    default:
-      break;
-  }
-  return false;
-}
-
 }  // namespace undo
 
 using namespace undo;
@@ -171,4 +116,57 @@ void CCentigrade::UndoFaceToolClick(const CString& text, const CString& text2, i
     }
   }
   UpdateEveryModelNormals(*this);
+}
+
+bool undo::RevertFaceToolStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
+  const int p1 = u.p1(), p2 = u.p2(), p3 = u.p3();
+  switch (rule.revert) {
+    case Revert::QuadFaces:
+      s.m_verticesPerFace = 4;
+      break;
+    case Revert::FaceKind:
+      ReopenCommittedCorners(s);
+      if (p2 >= 2 && p2 <= 4) s.m_verticesPerFace = p2;
+      break;
+    case Revert::FaceClick: {
+      // A face completed by a change of the face kind keeps its corner count in the step.
+      const int n = !u.undoIndices.empty() && !u.undoIndices[0].empty() ? u.undoIndices[0][0] : s.m_verticesPerFace;
+      s.UndoFaceToolClick(u.text, u.text2, n);
+      break;
+    }
+    case Revert::PaintFace:
+      if (IsIndex(s.m_models, p1) && IsIndex(s.m_models[p1].m_faces, p2)) s.m_models[p1].m_faces[p2].m_material = p3;
+      break;
+    case Revert::PaintFaces:
+      s.RestoreFaceMaterials();
+      SetCurrentMaterial(s, p1);
+      break;
+    case Revert::ReviveFace:
+      if (IsIndex(s.m_models, p1)) {
+        s.m_currentModel = p1;
+        CModel& model = s.m_models[p1];
+        if (IsIndex(model.m_faces, p2)) model.m_faces[p2].m_isRemoved = false;
+        model.UpdateNormals();
+      }
+      break;
+    case Revert::FlipFace:
+      if (IsIndex(s.m_models, p1) && IsIndex(s.m_models[p1].m_faces, p2)) {
+        s.m_models[p1].m_faces[p2].Flip();
+        s.m_models[p1].UpdateNormals();
+      }
+      break;
+    case Revert::FlipSelected:
+      s.FlipSelectedFaces();
+      break;
+    case Revert::FlipAll:
+      if (IsIndex(s.m_models, p1)) {
+        s.m_currentModel = p1;
+        s.m_models[p1].FlipAllFaces();
+        s.m_models[p1].UpdateNormals();
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
 }

@@ -2,7 +2,6 @@
 #include "operations/UndoRevert.h"
 
 namespace undo {
-
 namespace {
 
 float* MaterialField(CMaterial& material, int type) {
@@ -20,8 +19,49 @@ float* MaterialField(CMaterial& material, int type) {
 }
 
 }  // namespace
+}  // namespace undo
 
-bool RevertListStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
+using namespace undo;
+
+void CCentigrade::RestoreCutElements() {
+  for (CModel& model : m_models) {
+    if (!IsEditable(model)) continue;
+    for (CFace& face : model.m_faces)
+      if (face.m_isSelected && !face.m_isHidden) face.m_isRemoved = false;
+    for (CVector& vertex : model.m_vertices)
+      if (vertex.m_isSelected && !vertex.m_isHidden) vertex.m_isRemoved = false;
+  }
+}
+
+void CCentigrade::RestoreFaceMaterials() {
+  if (m_steps.empty()) return;
+  const COperation& data = m_steps.back();
+  for (size_t i = 0; i < m_models.size(); ++i) {
+    CModel& model = m_models[i];
+    const std::vector<int>* materials = EntryOf(data.m_undoIndices, i);
+    // A list without an entry for every face does not belong to this model's faces.
+    if (!materials || materials->size() < model.m_faces.size()) continue;
+    for (size_t f = 0; f < model.m_faces.size(); ++f) {
+      CFace& face = model.m_faces[f];
+      const int e = (*materials)[f];
+      if (!face.m_isRemoved && !face.m_isHidden && IsIndex(m_materials, e)) face.m_material = e;
+    }
+  }
+  UpdateEveryModelNormals(*this);
+}
+
+bool CModel::RestoreCountsFromText(const CString& text) {
+  const std::vector<CString> fields = Fields(text);
+  int vertices, faces;
+  if (fields.size() < 2 || !ParseIntText(fields[0], vertices) || !ParseIntText(fields[1], faces) || vertices < 0 ||
+      faces < 0)
+    return false;
+  CutFaces(*this, static_cast<size_t>(faces));
+  CutVertices(*this, static_cast<size_t>(vertices));
+  return true;
+}
+
+bool undo::RevertListStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
   const int p1 = u.p1(), p2 = u.p2(), p3 = u.p3();
   switch (rule.revert) {
     case Revert::ImportCounts:
@@ -151,46 +191,4 @@ bool RevertListStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule)
       break;
   }
   return false;
-}
-
-}  // namespace undo
-
-using namespace undo;
-
-void CCentigrade::RestoreCutElements() {
-  for (CModel& model : m_models) {
-    if (!IsEditable(model)) continue;
-    for (CFace& face : model.m_faces)
-      if (face.m_isSelected && !face.m_isHidden) face.m_isRemoved = false;
-    for (CVector& vertex : model.m_vertices)
-      if (vertex.m_isSelected && !vertex.m_isHidden) vertex.m_isRemoved = false;
-  }
-}
-
-void CCentigrade::RestoreFaceMaterials() {
-  if (m_steps.empty()) return;
-  const COperation& data = m_steps.back();
-  for (size_t i = 0; i < m_models.size(); ++i) {
-    CModel& model = m_models[i];
-    const std::vector<int>* materials = EntryOf(data.m_undoIndices, i);
-    // A list without an entry for every face does not belong to this model's faces.
-    if (!materials || materials->size() < model.m_faces.size()) continue;
-    for (size_t f = 0; f < model.m_faces.size(); ++f) {
-      CFace& face = model.m_faces[f];
-      const int e = (*materials)[f];
-      if (!face.m_isRemoved && !face.m_isHidden && IsIndex(m_materials, e)) face.m_material = e;
-    }
-  }
-  UpdateEveryModelNormals(*this);
-}
-
-bool CModel::RestoreCountsFromText(const CString& text) {
-  const std::vector<CString> fields = Fields(text);
-  int vertices, faces;
-  if (fields.size() < 2 || !ParseIntText(fields[0], vertices) || !ParseIntText(fields[1], faces) || vertices < 0 ||
-      faces < 0)
-    return false;
-  CutFaces(*this, static_cast<size_t>(faces));
-  CutVertices(*this, static_cast<size_t>(vertices));
-  return true;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 namespace undo {
-
 namespace {
 
 // ---------------------------------------------------------------------------------------
@@ -106,8 +105,105 @@ void RestoreFrozenLevel(CModel& model, const CString& text) {
 }
 
 }  // namespace
+}  // namespace undo
 
-bool RevertMeshEditStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
+using namespace undo;
+
+void CCentigrade::RestoreFaceCounts() {
+  if (m_steps.empty()) return;
+  const COperation& data = m_steps.back();
+  for (size_t i = 0; i < m_models.size(); ++i) {
+    const std::vector<int>* counts = EntryOf(data.m_undoIndices, i);
+    if (!IsLive(m_models[i]) || !counts || counts->empty() || (*counts)[0] < 0) continue;
+    CutFaces(m_models[i], static_cast<size_t>((*counts)[0]));
+  }
+  UpdateEveryModelNormals(*this);
+}
+
+namespace {
+
+using ModelRestore = void (CModel::*)(const IndexLists&, const std::vector<int>&);
+
+void RestoreEachModel(CCentigrade& s, ModelRestore restore, bool liveOnly) {
+  if (s.m_steps.empty()) return;
+  const COperation& data = s.m_steps.back();
+  for (size_t i = 0; i < s.m_models.size(); ++i) {
+    CModel& model = s.m_models[i];
+    const IndexLists* lists = EntryOf(data.m_undoIndexLists, i);
+    const std::vector<int>* flags = EntryOf(data.m_undoIndices, i);
+    if ((liveOnly && !IsLive(model)) || !lists || !flags) continue;
+    (model.*restore)(*lists, *flags);
+    model.UpdateNormals();
+  }
+}
+
+// The knife and the belt tools keep [[vertex count]] and one flag per old face for each
+// model they visited; a model they skipped has no list.
+void RestoreVisitedModel(CModel& model, const IndexLists* lists, const std::vector<int>* flags) {
+  if (!lists || lists->empty() || (*lists)[0].empty() || (*lists)[0][0] < 0) return;
+  if (flags) {
+    CutFaces(model, flags->size());
+    const size_t count = std::min(flags->size(), model.m_faces.size());
+    for (size_t f = 0; f < count; ++f)
+      if ((*flags)[f] != 0) model.m_faces[f].m_isRemoved = false;
+  }
+  CutVertices(model, static_cast<size_t>((*lists)[0][0]));
+}
+
+}  // namespace
+
+void CCentigrade::RestoreWeld() { RestoreEachModel(*this, &CModel::RestoreWeld, false); }
+void CCentigrade::RestoreWeldNear() { RestoreEachModel(*this, &CModel::RestoreWeldNear, true); }
+void CCentigrade::RestoreSeparate() { RestoreEachModel(*this, &CModel::RestoreSeparate, false); }
+
+void CCentigrade::UndoAddedFaces(int count) {
+  CModel* model = GetCurrentModel();
+  if (!model) return;
+  for (int i = 0; i < count && !model->m_faces.empty(); ++i) model->m_faces.pop_back();
+  for (CFace& face : model->m_faces)
+    if (face.m_isSelected) face.m_isRemoved = false;
+  model->UpdateNormals();
+}
+
+void CCentigrade::RestoreModelsFromStep() {
+  if (m_steps.empty()) return;
+  const COperation& data = m_steps.back();
+  for (size_t i = 0; i < m_models.size(); ++i) {
+    CModel& model = m_models[i];
+    if (!IsEditable(model)) continue;
+    RestoreVisitedModel(model, EntryOf(data.m_undoIndexLists, i), EntryOf(data.m_undoIndices, i));
+    model.UpdateNormals();
+  }
+}
+
+void CCentigrade::RestoreCurrentModelFromStep() {
+  if (m_steps.size() < 2) return;
+  const COperation& data = m_steps[m_steps.size() - 2];
+  const int m = ToInt(data.m_param1);
+  if (!IsIndex(m_models, m)) return;
+  m_currentModel = m;
+  RestoreVisitedModel(m_models[m], EntryOf(data.m_undoIndexLists, static_cast<size_t>(m)),
+                      EntryOf(data.m_undoIndices, static_cast<size_t>(m)));
+  m_models[m].UpdateNormals();
+}
+
+void CModel::RestoreFromFreeze(const IndexLists& lists, const std::vector<int>& flags) {
+  if (m_isRemoved) return;
+  // An empty list is a model the freeze did not visit: it says nothing about its size.
+  if (!lists.empty()) {
+    CutFaces(*this, lists.size());
+    for (size_t f = 0; f < m_faces.size(); ++f)
+      if (!lists[f].empty() && lists[f][0] != 0) m_faces[f].m_isRemoved = false;
+  }
+  if (!flags.empty()) {
+    const size_t count = std::min(flags.size(), m_vertices.size());
+    for (size_t v = 0; v < count; ++v)
+      if (flags[v] != 0) m_vertices[v].m_isRemoved = false;
+    CutVertices(*this, flags.size());
+  }
+}
+
+bool undo::RevertMeshEditStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
   const int p1 = u.p1(), p2 = u.p2();
   switch (rule.revert) {
     case Revert::Normals:
@@ -227,102 +323,4 @@ bool RevertMeshEditStep(CCentigrade& s, const UndoneStep& u, const RevertRule& r
       break;
   }
   return false;
-}
-
-}  // namespace undo
-
-using namespace undo;
-
-void CCentigrade::RestoreFaceCounts() {
-  if (m_steps.empty()) return;
-  const COperation& data = m_steps.back();
-  for (size_t i = 0; i < m_models.size(); ++i) {
-    const std::vector<int>* counts = EntryOf(data.m_undoIndices, i);
-    if (!IsLive(m_models[i]) || !counts || counts->empty() || (*counts)[0] < 0) continue;
-    CutFaces(m_models[i], static_cast<size_t>((*counts)[0]));
-  }
-  UpdateEveryModelNormals(*this);
-}
-
-namespace {
-
-using ModelRestore = void (CModel::*)(const IndexLists&, const std::vector<int>&);
-
-void RestoreEachModel(CCentigrade& s, ModelRestore restore, bool liveOnly) {
-  if (s.m_steps.empty()) return;
-  const COperation& data = s.m_steps.back();
-  for (size_t i = 0; i < s.m_models.size(); ++i) {
-    CModel& model = s.m_models[i];
-    const IndexLists* lists = EntryOf(data.m_undoIndexLists, i);
-    const std::vector<int>* flags = EntryOf(data.m_undoIndices, i);
-    if ((liveOnly && !IsLive(model)) || !lists || !flags) continue;
-    (model.*restore)(*lists, *flags);
-    model.UpdateNormals();
-  }
-}
-
-// The knife and the belt tools keep [[vertex count]] and one flag per old face for each
-// model they visited; a model they skipped has no list.
-void RestoreVisitedModel(CModel& model, const IndexLists* lists, const std::vector<int>* flags) {
-  if (!lists || lists->empty() || (*lists)[0].empty() || (*lists)[0][0] < 0) return;
-  if (flags) {
-    CutFaces(model, flags->size());
-    const size_t count = std::min(flags->size(), model.m_faces.size());
-    for (size_t f = 0; f < count; ++f)
-      if ((*flags)[f] != 0) model.m_faces[f].m_isRemoved = false;
-  }
-  CutVertices(model, static_cast<size_t>((*lists)[0][0]));
-}
-
-}  // namespace
-
-void CCentigrade::RestoreWeld() { RestoreEachModel(*this, &CModel::RestoreWeld, false); }
-void CCentigrade::RestoreWeldNear() { RestoreEachModel(*this, &CModel::RestoreWeldNear, true); }
-void CCentigrade::RestoreSeparate() { RestoreEachModel(*this, &CModel::RestoreSeparate, false); }
-
-void CCentigrade::UndoAddedFaces(int count) {
-  CModel* model = GetCurrentModel();
-  if (!model) return;
-  for (int i = 0; i < count && !model->m_faces.empty(); ++i) model->m_faces.pop_back();
-  for (CFace& face : model->m_faces)
-    if (face.m_isSelected) face.m_isRemoved = false;
-  model->UpdateNormals();
-}
-
-void CCentigrade::RestoreModelsFromStep() {
-  if (m_steps.empty()) return;
-  const COperation& data = m_steps.back();
-  for (size_t i = 0; i < m_models.size(); ++i) {
-    CModel& model = m_models[i];
-    if (!IsEditable(model)) continue;
-    RestoreVisitedModel(model, EntryOf(data.m_undoIndexLists, i), EntryOf(data.m_undoIndices, i));
-    model.UpdateNormals();
-  }
-}
-
-void CCentigrade::RestoreCurrentModelFromStep() {
-  if (m_steps.size() < 2) return;
-  const COperation& data = m_steps[m_steps.size() - 2];
-  const int m = ToInt(data.m_param1);
-  if (!IsIndex(m_models, m)) return;
-  m_currentModel = m;
-  RestoreVisitedModel(m_models[m], EntryOf(data.m_undoIndexLists, static_cast<size_t>(m)),
-                      EntryOf(data.m_undoIndices, static_cast<size_t>(m)));
-  m_models[m].UpdateNormals();
-}
-
-void CModel::RestoreFromFreeze(const IndexLists& lists, const std::vector<int>& flags) {
-  if (m_isRemoved) return;
-  // An empty list is a model the freeze did not visit: it says nothing about its size.
-  if (!lists.empty()) {
-    CutFaces(*this, lists.size());
-    for (size_t f = 0; f < m_faces.size(); ++f)
-      if (!lists[f].empty() && lists[f][0] != 0) m_faces[f].m_isRemoved = false;
-  }
-  if (!flags.empty()) {
-    const size_t count = std::min(flags.size(), m_vertices.size());
-    for (size_t v = 0; v < count; ++v)
-      if (flags[v] != 0) m_vertices[v].m_isRemoved = false;
-    CutVertices(*this, flags.size());
-  }
 }

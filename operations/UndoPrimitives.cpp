@@ -4,7 +4,6 @@
 #include "platform/Numbers.h"
 
 namespace undo {
-
 namespace {
 
 // The UV tool command keeps the plane (position, rotation, size as nine numbers) and the UVs
@@ -38,8 +37,11 @@ bool RevertUVCommand(CCentigrade& s, const COperation& data) {
 }
 
 }  // namespace
+}  // namespace undo
 
-bool RevertPrimitiveStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
+using namespace undo;
+
+bool undo::RevertPrimitiveStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
   const int p1 = u.p1(), p2 = u.p2();
   CVector v;
   bool centreGiven = false;
@@ -85,5 +87,3 @@ bool RevertPrimitiveStep(CCentigrade& s, const UndoneStep& u, const RevertRule& 
   }
   return centreGiven;
 }
-
-}  // namespace undo

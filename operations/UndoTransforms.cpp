@@ -2,7 +2,6 @@
 #include "operations/UndoRevert.h"
 
 namespace undo {
-
 namespace {
 
 // A rotation step keeps its pivot in its text; an empty text (older documents) turns about
@@ -35,8 +34,29 @@ void PutPositionsBack(CCentigrade& s, const std::vector<std::vector<VertexPositi
 }
 
 }  // namespace
+}  // namespace undo
 
-bool RevertTransformStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
+using namespace undo;
+
+void CCentigrade::RestoreVertexPositions() {
+  if (m_steps.empty()) return;
+  const COperation& data = m_steps.back();
+  for (size_t i = 0; i < m_models.size(); ++i) {
+    CModel& model = m_models[i];
+    if (const std::vector<VertexPosition>* records = EntryOf(data.m_undoPositions, i))
+      for (const VertexPosition& r : *records) {
+        if (!IsIndex(model.m_vertices, r.m_vertex)) continue;
+        CVector& vertex = model.m_vertices[r.m_vertex];
+        if (vertex.m_isRemoved || vertex.m_isHidden) continue;
+        vertex.m_x = r.m_x;
+        vertex.m_y = r.m_y;
+        vertex.m_z = r.m_z;
+      }
+  }
+  UpdateEveryModelNormals(*this);
+}
+
+bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
   const int p1 = u.p1();
   CVector v;
   switch (rule.revert) {
@@ -118,26 +138,4 @@ bool RevertTransformStep(CCentigrade& s, const UndoneStep& u, const RevertRule& 
       break;
   }
   return false;
-}
-
-}  // namespace undo
-
-using namespace undo;
-
-void CCentigrade::RestoreVertexPositions() {
-  if (m_steps.empty()) return;
-  const COperation& data = m_steps.back();
-  for (size_t i = 0; i < m_models.size(); ++i) {
-    CModel& model = m_models[i];
-    if (const std::vector<VertexPosition>* records = EntryOf(data.m_undoPositions, i))
-      for (const VertexPosition& r : *records) {
-        if (!IsIndex(model.m_vertices, r.m_vertex)) continue;
-        CVector& vertex = model.m_vertices[r.m_vertex];
-        if (vertex.m_isRemoved || vertex.m_isHidden) continue;
-        vertex.m_x = r.m_x;
-        vertex.m_y = r.m_y;
-        vertex.m_z = r.m_z;
-      }
-  }
-  UpdateEveryModelNormals(*this);
 }
