@@ -1,16 +1,12 @@
 #include "app/MaterialList.h"
 
-#include <QHeaderView>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "platform/Cp932.h"
-
 namespace {
 
-constexpr int kIndexRole = Qt::UserRole;
+constexpr int kIndexRole = CReportList::kPictureRole;
 
 // Every cell: its background (the highlight for the selected row), the swatch in column 0 and
 // the text in column 1.
@@ -61,10 +57,11 @@ class MaterialCellDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-CMaterialView::CMaterialView(QWidget* parent)
-    : QTableWidget(parent), m_shell([this] { OnUpdate(); }), m_actions(m_shell) {
+const CReportList::Kind kMaterialList = {"色", 25, "材質名", 120, lists::MaterialRows, lists::MaterialRowToSelect,
+                                         &lists::ListRow::index};
+
+CMaterialView::CMaterialView(QWidget* parent) : CReportList(kMaterialList, parent), m_actions(m_shell) {
   setObjectName(QStringLiteral("materialList"));
-  SetUpReportList(this);
   setItemDelegate(new MaterialCellDelegate(this));
   OnInitialUpdate();
 }
@@ -77,41 +74,10 @@ const CMaterial* CMaterialView::MaterialAtRow(int row) const {
   return &theScene.m_materials[static_cast<size_t>(index)];
 }
 
-void CMaterialView::OnUpdate() {
-  clear();
-  setRowCount(0);
-  setColumnCount(2);
-  setHorizontalHeaderLabels({QString::fromUtf8("色"), QString::fromUtf8("材質名")});
-  horizontalHeaderItem(0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  horizontalHeaderItem(1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  setColumnWidth(0, 25);
-  setColumnWidth(1, 120);
-  const std::vector<lists::ListRow> rows = lists::MaterialRows(theScene);
-  setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    auto* swatch = new QTableWidgetItem;
-    swatch->setData(kIndexRole, rows[static_cast<size_t>(r)].index);
-    setItem(r, 0, swatch);
-    setItem(r, 1, new QTableWidgetItem(QString::fromUtf8(kestrin::Cp932ToUtf8(rows[static_cast<size_t>(r)].text))));
-  }
-  const int row = lists::MaterialRowToSelect(theScene);
-  if (row >= 0 && row < rowCount()) {
-    SelectRowOf(row);
-    scrollTo(model()->index(row, 0));
-  } else {
-    clearSelection();
-  }
-}
-
 void CMaterialView::UpdateCurrentRow() {
   const int row = lists::MaterialRowToSelect(theScene);
   if (row < 0 || row >= rowCount()) return;
   viewport()->update(visualRect(model()->index(row, 0)));
-}
-
-void CMaterialView::SelectRowOf(int row) {
-  if (row < 0 || row >= rowCount()) return;
-  setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int CMaterialView::SelectFromPoint(const QPoint& point) {
@@ -141,24 +107,10 @@ void CMaterialView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
-// The list's own drag selection and release handling stay off: a click acts on the scene only.
-void CMaterialView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-void CMaterialView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-
 void CMaterialView::ShowContextMenu(const QPoint& globalPos) {
-  QMenu menu(this);
-  const std::pair<int, const char*> items[] = {
-      {lists::kMaterialSettings, "設定"}, {lists::kMaterialAdd, "追加"}, {lists::kMaterialDuplicate, "複製"}};
-  for (const auto& [command, text] : items) {
-    QAction* action = menu.addAction(QString::fromUtf8(text));
-    action->setData(command);
-    const int id = command;
-    connect(action, &QAction::triggered, this, [this, id] { OnMaterialCommand(id); });
-  }
-  if (m_menuRunner)
-    m_menuRunner(menu);
-  else
-    menu.exec(globalPos);
+  ShowCommandMenu(globalPos,
+                  {{lists::kMaterialSettings, "設定"}, {lists::kMaterialAdd, "追加"}, {lists::kMaterialDuplicate, "複製"}},
+                  [this](int command) { OnMaterialCommand(command); });
 }
 
 void CMaterialView::OnMaterialCommand(int command) {

@@ -1,20 +1,15 @@
 #include "app/ModelList.h"
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
-#include "app/MainFrame.h"
-#include "platform/Cp932.h"
-
 namespace {
 
-constexpr int kRowHeight = 19;
-constexpr int kStateRole = Qt::UserRole;
+constexpr int kRowHeight = CReportList::kRowHeight;
+constexpr int kStateRole = CReportList::kPictureRole;
 
 QPixmap DrawStateImage(bool eye, bool key) {
   QPixmap picture(40, kRowHeight);
@@ -73,56 +68,15 @@ class StatePictureDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-// ---- the frame as the lists see it ----
-
-bool CListFrameShell::IsPanelShown(int panel) const {
-  CMainFrame* frame = CMainFrame::Instance();
-  return frame && frame->CurrentPanelViewId() == frame->PanelViewId(panel);
-}
-
-void CListFrameShell::SwitchPropertyView(int panel) {
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->SwitchPropertyView(panel);
-}
-
-void CListFrameShell::UpdateAllViews() {
-  if (CMainFrame* frame = CMainFrame::Instance())
-    frame->UpdateAllViews();
-  else if (m_refreshSelf)
-    m_refreshSelf();
-}
-
-void FollowCurrentEntry() {
-  if (CMainFrame* frame = CMainFrame::Instance()) frame->FollowCurrentEntries();
-}
-
-void SetUpReportList(QTableWidget* list) {
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->setShowGrid(false);
-  list->setWordWrap(false);
-  list->setFocusPolicy(Qt::StrongFocus);
-  list->verticalHeader()->hide();
-  list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  list->horizontalHeader()->setStretchLastSection(false);
-  list->horizontalHeader()->setHighlightSections(false);
-  list->horizontalHeader()->setSectionsClickable(false);
-  // The selection stays visible while another pane has the focus.
-  QPalette palette = list->palette();
-  for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-  list->setPalette(palette);
-}
-
 // ---- the model list ----
 
-CModelView::CModelView(QWidget* parent)
-    : QTableWidget(parent), m_shell([this] { OnUpdate(); }), m_actions(m_shell) {
+const CReportList::Kind kModelList = {"可否", 45, "物体名", 100, lists::ModelRows, lists::ModelRowToSelect,
+                                      &lists::ListRow::state};
+
+CModelView::CModelView(QWidget* parent) : CReportList(kModelList, parent), m_actions(m_shell) {
   setObjectName(QStringLiteral("modelList"));
   m_stateImages = {DrawStateImage(true, false), DrawStateImage(true, true), DrawStateImage(false, true),
                    DrawStateImage(false, false)};
-  SetUpReportList(this);
   setItemDelegateForColumn(0, new StatePictureDelegate(this));
   OnInitialUpdate();
 }
@@ -131,41 +85,10 @@ const QPixmap& CModelView::StateImage(int state) const {
   return m_stateImages[static_cast<size_t>(state >= 0 && state < 4 ? state : 3)];
 }
 
-void CModelView::OnUpdate() {
-  clear();
-  setRowCount(0);
-  setColumnCount(2);
-  setHorizontalHeaderLabels({QString::fromUtf8("可否"), QString::fromUtf8("物体名")});
-  horizontalHeaderItem(0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  horizontalHeaderItem(1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  setColumnWidth(0, 45);
-  setColumnWidth(1, 100);
-  const std::vector<lists::ListRow> rows = lists::ModelRows(theScene);
-  setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    auto* state = new QTableWidgetItem;
-    state->setData(kStateRole, rows[static_cast<size_t>(r)].state);
-    setItem(r, 0, state);
-    setItem(r, 1, new QTableWidgetItem(QString::fromUtf8(kestrin::Cp932ToUtf8(rows[static_cast<size_t>(r)].text))));
-  }
-  const int row = lists::ModelRowToSelect(theScene);
-  if (row >= 0 && row < rowCount()) {
-    SelectRowOf(row);
-    scrollTo(model()->index(row, 0));
-  } else {
-    clearSelection();
-  }
-}
-
 void CModelView::RefreshStates() {
   const std::vector<lists::ListRow> rows = lists::ModelRows(theScene);
   for (int r = 0; r < rowCount() && r < static_cast<int>(rows.size()); ++r)
     if (QTableWidgetItem* state = item(r, 0)) state->setData(kStateRole, rows[static_cast<size_t>(r)].state);
-}
-
-void CModelView::SelectRowOf(int row) {
-  if (row < 0 || row >= rowCount()) return;
-  setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CModelView::SelectPickedRow(int row) {
@@ -204,26 +127,13 @@ void CModelView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
-// The list's own drag selection and release handling stay off: a click acts on the scene only.
-void CModelView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-void CModelView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-
 void CModelView::ShowContextMenu(const QPoint& globalPos) {
-  QMenu menu(this);
-  const std::pair<int, const char*> items[] = {{lists::kModelSettings, "設定"},
-                                               {lists::kModelAdd, "追加"},
-                                               {lists::kModelDuplicate, "複製"},
-                                               {lists::kModelDelete, "削除"}};
-  for (const auto& [command, text] : items) {
-    QAction* action = menu.addAction(QString::fromUtf8(text));
-    action->setData(command);
-    const int id = command;
-    connect(action, &QAction::triggered, this, [this, id] { OnModelCommand(id); });
-  }
-  if (m_menuRunner)
-    m_menuRunner(menu);
-  else
-    menu.exec(globalPos);
+  ShowCommandMenu(globalPos,
+                  {{lists::kModelSettings, "設定"},
+                   {lists::kModelAdd, "追加"},
+                   {lists::kModelDuplicate, "複製"},
+                   {lists::kModelDelete, "削除"}},
+                  [this](int command) { OnModelCommand(command); });
 }
 
 void CModelView::OnModelCommand(int command) {

@@ -20,10 +20,10 @@
 
 #include "exchange/FbxLegacy.h"
 #include "exchange/ImportStep.h"
-#include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "platform/Host.h"
+#include "platform/PathHelpers.h"
 #include "scene/StepLog.h"
 #include "image/ProgramFolder.h"
 

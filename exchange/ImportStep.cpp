@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
+#include "platform/PathHelpers.h"
 
 void OpenImportedFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
                       const std::function<void()>& import) {

@@ -32,6 +32,37 @@ constexpr ByteClasses kClasses;
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The digits of a plain decimal from `p` on ([digits] [. digits]): their value as one
+// integer (it wraps past 19 digits, which the short route below refuses), their count, and the
+// count after the point. `p` ends after them.
+struct PlainDecimal {
+  uint64_t mantissa = 0;
+  size_t digits = 0, fraction = 0;
+};
+
+PlainDecimal ScanPlainDecimal(const char*& p, const char* end) {
+  PlainDecimal d;
+  const char* const integer = p;
+  while (p < end && IsDigit(*p)) d.mantissa = d.mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+  d.digits = static_cast<size_t>(p - integer);
+  if (p < end && *p == '.') {
+    const char* const decimals = ++p;
+    while (p < end && IsDigit(*p)) d.mantissa = d.mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    d.fraction = static_cast<size_t>(p - decimals);
+    d.digits += d.fraction;
+  }
+  return d;
+}
+
+// Digits that make an integer up to 2^53 are that integer divided by an exact power of ten:
+// both are exact, so the division rounds once, as the general conversion does.
+bool ShortExactValue(const PlainDecimal& d, bool negative, double& value) {
+  if (d.digits == 0 || d.digits > 19 || d.fraction > 22 || d.mantissa > (uint64_t{1} << 53)) return false;
+  const double v = static_cast<double>(d.mantissa) / kPowersOfTen[d.fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 bool MqoFastLine::Cut(std::string_view line) {
@@ -127,28 +158,16 @@ int MqoFastLine::GetTokenAsInt(int i) const {
 }
 
 double ParseLeadingNumberView(std::string_view text) {
-  // A plain decimal ([sign] digits [. digits], no exponent after it) whose digits make an
-  // integer up to 2^53 is that integer divided by an exact power of ten: both are exact, so
-  // the division rounds once, as the general conversion does.
+  // A plain decimal ([sign] digits [. digits], no exponent after it) takes the short exact
+  // route where its digits allow.
   const char* p = text.data();
   const char* const end = p + text.size();
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  uint64_t mantissa = 0;  // wraps past 19 digits; such numbers take the general route
-  const char* const integer = p;
-  while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-  size_t digits = static_cast<size_t>(p - integer), fraction = 0;
-  if (p < end && *p == '.') {
-    const char* const decimals = ++p;
-    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-    fraction = static_cast<size_t>(p - decimals);
-    digits += fraction;
-  }
+  const PlainDecimal d = ScanPlainDecimal(p, end);
   const bool exponent = p < end && (*p == 'e' || *p == 'E');
-  if (digits > 0 && digits <= 19 && fraction <= 22 && !exponent && mantissa <= (uint64_t{1} << 53)) {
-    const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
-    return negative ? -value : value;
-  }
+  double value;
+  if (!exponent && ShortExactValue(d, negative, value)) return value;
   return kestrin::ParseLeadingNumber(std::string(text));
 }
 
@@ -230,28 +249,15 @@ class TokenWalk {
   // A plain decimal (optional minus, digits and point, optional exponent with digits) that
   // is a finite double: what the leading-number rule reads of it, since that rule converts
   // the same characters to the nearest double too. Digits that make an integer up to 2^53
-  // with a point and no exponent take the short exact route of ParseLeadingNumberView.
+  // with a point and no exponent take the short exact route.
   static bool WholeDecimal(std::string_view t, double& value) {
     const char* p = t.data();
     const char* const end = p + t.size();
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     if (p == end || !(IsDigit(*p) || *p == '.')) return false;
-    uint64_t mantissa = 0;
-    const char* const first = p;
-    while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-    size_t digits = static_cast<size_t>(p - first), fraction = 0;
-    if (p < end && *p == '.') {
-      const char* const decimals = ++p;
-      while (p < end && IsDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-      fraction = static_cast<size_t>(p - decimals);
-      digits += fraction;
-    }
-    if (p == end && digits > 0 && digits <= 19 && fraction <= 22 && mantissa <= (uint64_t{1} << 53)) {
-      const double v = static_cast<double>(mantissa) / kPowersOfTen[fraction];
-      value = negative ? -v : v;
-      return true;
-    }
+    const PlainDecimal d = ScanPlainDecimal(p, end);
+    if (p == end && ShortExactValue(d, negative, value)) return true;
     const auto [stop, ec] = std::from_chars(t.data(), end, value);
     return ec == std::errc() && stop == end;
   }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "exchange/ImportStep.h"
-#include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/LargeBlocks.h"
 #include "platform/Host.h"
+#include "platform/PathHelpers.h"
 #include "scene/StepLog.h"
 #include "image/DibStream.h"
 

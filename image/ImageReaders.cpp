@@ -17,6 +17,14 @@ bool ReadFileWith(const std::string& path, DibStream& image,
   return reader(data.data(), data.size(), image);
 }
 
+// A failed read leaves nothing behind, so a half-filled image is never uploaded.
+bool DecodeOrFree(bool (*decode)(const uint8_t*, size_t, DibStream&), const uint8_t* data, size_t size,
+                  DibStream& image) {
+  const bool ok = decode(data, size, image);
+  if (!ok) image.Free();
+  return ok;
+}
+
 // ---- TGA ----
 
 struct TgaHeader {
@@ -193,10 +201,7 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
 }
 
 bool ReadTgaMemory(const uint8_t* data, size_t size, DibStream& image) {
-  // A failed read leaves nothing behind, so a half-filled image is never uploaded.
-  bool ok = DecodeTga(data, size, image);
-  if (!ok) image.Free();
-  return ok;
+  return DecodeOrFree(DecodeTga, data, size, image);
 }
 
 bool ReadTga(const std::string& path, DibStream& image) { return ReadFileWith(path, image, ReadTgaMemory); }
@@ -319,10 +324,7 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
 }
 
 bool ReadPnmMemory(const uint8_t* data, size_t size, DibStream& image) {
-  // A failed read leaves nothing behind, so a half-filled image is never uploaded.
-  bool ok = DecodePnm(data, size, image);
-  if (!ok) image.Free();
-  return ok;
+  return DecodeOrFree(DecodePnm, data, size, image);
 }
 
 bool ReadPnm(const std::string& path, DibStream& image) { return ReadFileWith(path, image, ReadPnmMemory); }
@@ -496,10 +498,7 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
 }
 
 bool ReadIffMemory(const uint8_t* data, size_t size, DibStream& image) {
-  // A failed read leaves nothing behind, so a half-filled image is never uploaded.
-  bool ok = DecodeIff(data, size, image);
-  if (!ok) image.Free();
-  return ok;
+  return DecodeOrFree(DecodeIff, data, size, image);
 }
 
 bool ReadIff(const std::string& path, DibStream& image) { return ReadFileWith(path, image, ReadIffMemory); }

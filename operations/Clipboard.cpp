@@ -28,6 +28,18 @@ void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
 // ---- copy, cut, paste ----
 
+void CopyFaceWithVertices(CModel& clipboard, const CModel& model, const CFace& face, std::vector<int>& copied) {
+  CFace copy = face;
+  for (int& v : copy.m_vertices) {
+    if (copied[v] < 0) {
+      copied[v] = static_cast<int>(clipboard.m_vertices.size());
+      clipboard.m_vertices.push_back(model.m_vertices[v]);
+    }
+    v = copied[v];
+  }
+  clipboard.m_faces.push_back(std::move(copy));
+}
+
 void CCentigrade::Copy() {
   if (m_verticesSelectable) {
     for (CModel& model : m_models) {
@@ -54,15 +66,7 @@ void CCentigrade::Copy() {
     std::vector<int> copied(model.m_vertices.size(), -1);
     for (const CFace& face : model.m_faces) {
       if (!face.m_isSelected || face.m_isRemoved || !HasValidCorners(model, face)) continue;
-      CFace copy = face;
-      for (int& v : copy.m_vertices) {
-        if (copied[v] < 0) {
-          copied[v] = static_cast<int>(m_clipboard.m_vertices.size());
-          m_clipboard.m_vertices.push_back(model.m_vertices[v]);
-        }
-        v = copied[v];
-      }
-      m_clipboard.m_faces.push_back(std::move(copy));
+      CopyFaceWithVertices(m_clipboard, model, face, copied);
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "operations/MirrorDiagonal.h"
+#include "operations/Clipboard.h"
 #include "operations/Undo.h"
 
 #include <climits>
@@ -136,15 +137,7 @@ void CopySelectedFacesToClipboard(CCentigrade& scene, const CModel& model) {
     bool valid = true;
     for (int v : face.m_vertices) valid = valid && IsVertexIndex(model, v);
     if (!valid) continue;
-    CFace copy = face;
-    for (int& v : copy.m_vertices) {
-      if (copied[v] < 0) {
-        copied[v] = static_cast<int>(clipboard.m_vertices.size());
-        clipboard.m_vertices.push_back(model.m_vertices[v]);
-      }
-      v = copied[v];
-    }
-    clipboard.m_faces.push_back(std::move(copy));
+    CopyFaceWithVertices(clipboard, model, face, copied);
   }
 }
 

@@ -1,11 +1,11 @@
 #include "operations/ModelMaterialPanels.h"
 
-#include "exchange/PathHelpers.h"
 #include "operations/ListActions.h"
 #include "operations/Subdivision.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
+#include "platform/PathHelpers.h"
 
 namespace panels {
 
@@ -39,6 +39,17 @@ FieldResult NameResult(const std::string& utf8Text, const CString& shown, COpera
   CString typed;
   const bool accepted = kestrin::Utf8ToCp932(utf8Text, typed) && typed == shown;
   return {!accepted, shown, step};
+}
+
+// The name field's action: the current entry renamed through the list's rule (one of
+// lists::RenameCurrentModel and RenameCurrentMaterial), the views refreshed after it.
+using RenameCurrentEntry = CString (*)(const std::string&, lists::ListShell&, CCentigrade&, StepLog&);
+FieldResult RenameFromField(const std::string& utf8Text, RenameCurrentEntry rename,
+                            const std::function<void()>& updateAllViews, CCentigrade& scene, StepLog& log) {
+  const size_t before = scene.m_steps.size();
+  RefreshingShell shell(updateAllViews);
+  const CString shown = rename(utf8Text, shell, scene, log);
+  return NameResult(utf8Text, shown, StepAddedSince(scene, before));
 }
 
 constexpr int kTrackbarMin = 0;
@@ -110,10 +121,7 @@ bool ModelPanelActions::ShowsCurrent(int index, const CString& name) const {
 
 FieldResult ModelPanelActions::OnKillFocusName(const std::string& utf8Text) {
   if (!Current()) return {};
-  const size_t before = m_scene.m_steps.size();
-  RefreshingShell shell(m_updateAllViews);
-  const CString shown = lists::RenameCurrentModel(utf8Text, shell, m_scene, m_log);
-  return NameResult(utf8Text, shown, StepAddedSince(m_scene, before));
+  return RenameFromField(utf8Text, lists::RenameCurrentModel, m_updateAllViews, m_scene, m_log);
 }
 
 FieldResult ModelPanelActions::OnKillFocusSmoothingAngle(const std::string& text) {
@@ -259,10 +267,7 @@ void MaterialPanelActions::ApplyValue(CMaterial& material, const MaterialValueSp
 
 FieldResult MaterialPanelActions::OnKillFocusName(const std::string& utf8Text) {
   if (!Current()) return {};
-  const size_t before = m_scene.m_steps.size();
-  RefreshingShell shell(m_updateAllViews);
-  const CString shown = lists::RenameCurrentMaterial(utf8Text, shell, m_scene, m_log);
-  return NameResult(utf8Text, shown, StepAddedSince(m_scene, before));
+  return RenameFromField(utf8Text, lists::RenameCurrentMaterial, m_updateAllViews, m_scene, m_log);
 }
 
 CString MaterialPanelActions::SetTextureName(const CString& name) {

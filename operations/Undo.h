@@ -1,9 +1,10 @@
 #pragma once
 // Undo of work steps: CCentigrade::UndoStep, the selection restore, the face-tool click undo
 // and the restores that read the undo data the edits keep in their steps (declared in
-// scene/Scene.h and scene/Records.h, defined in Undo.cpp). Steps come from documents too, so
-// nothing here trusts one: every index is checked and a step without the data a revert
-// needs reverts what it can.
+// scene/Scene.h and scene/Records.h). Undo.cpp walks a step back and holds the table of which
+// family reverts which step; the families' reverts are in Undo<Family>.cpp (see UndoRevert.h).
+// Steps come from documents too, so nothing here trusts one: every index is checked and a step
+// without the data a revert needs reverts what it can.
 #include "scene/Scene.h"
 
 // The three comma-separated numbers of a "%f,%f,%f" text (flags 0). Empty fields count as 0;

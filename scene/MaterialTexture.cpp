@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "exchange/PathHelpers.h"
 #include "platform/Cp932.h"
 #include "platform/ErrorText.h"
 #include "platform/Host.h"
+#include "platform/PathHelpers.h"
 #include "scene/Records.h"
 #include "scene/Scene.h"
 #include "image/DibStream.h"

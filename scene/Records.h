@@ -310,8 +310,8 @@ class CModel {
   int CountLines() const;
   int CountTriangles() const;
   int CountQuads() const;
-  // Undo of a merge and of a freeze (operations/Undo.cpp): lists are only ever cut back, and
-  // never below a vertex that a face still names.
+  // Undo of a merge and of a freeze (operations/UndoLists.cpp, UndoMeshEdits.cpp): lists are
+  // only ever cut back, and never below a vertex that a face still names.
   bool RestoreCountsFromText(const CString& text);
   void RestoreFromFreeze(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
 

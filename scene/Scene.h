@@ -167,7 +167,7 @@ class CCentigrade {
   void RestoreExtrudeRegions();
   void RestoreExtrudeEach();
 
-  // ---- view (operations/Render.cpp; the GL side in viewport/SceneGL.cpp) ----
+  // ---- view (operations/ViewState.cpp, no GL; the drawing in viewport/SceneGL.cpp) ----
   // Brings the view state up to date (the camera's modelview, the tool preview, the pointer
   // plane) and asks the view to draw. Works without a view or GL context.
   void Render();
@@ -204,7 +204,7 @@ class CCentigrade {
   // Every model and material, removed ones included.
   void GetModelAndMaterialCounts(int& models, int& materials) const;
 
-  // ---- undo (operations/Undo.cpp) ----
+  // ---- undo (operations/Undo.cpp and the families' Undo*.cpp) ----
   // Reverts and removes the last step (with the rest of its face or knife drag) and returns
   // the panel of the step that is current afterwards. Nothing with fewer than two steps.
   int UndoStep();

@@ -13,7 +13,7 @@
 
 #include "DialogProbe.h"
 #include "ShellFixture.h"
-#include "app/panels/PanelFactory.h"
+#include "app/PanelFactory.h"
 #include "app/panels/PanelKit.h"
 #include "app/panels/PrimitivePanels.h"
 #include "app/panels/SelectPanel.h"

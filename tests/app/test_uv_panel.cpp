@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/panels/PanelFactory.h"
+#include "app/PanelFactory.h"
 #include "app/panels/PanelKit.h"
 #include "app/panels/UVPanel.h"
 #include "platform/Host.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exchange/LineTokenizer.h"
-#include "exchange/PathHelpers.h"
+#include "platform/PathHelpers.h"
 
 namespace {
 

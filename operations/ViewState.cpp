@@ -1,5 +1,6 @@
 // The synchronous half of drawing: everything a frame depends on that other code reads
-// (the modelview, the preview) is brought up to date here; the view then draws.
+// (the modelview, the preview) is brought up to date here, without GL, so that the tools and
+// undo can run it headless; the view then draws (viewport/).
 #include <cmath>
 
 #include "operations/PolygonTool.h"

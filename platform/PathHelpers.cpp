@@ -1,4 +1,4 @@
-#include "exchange/PathHelpers.h"
+#include "platform/PathHelpers.h"
 
 #include <vector>
 
