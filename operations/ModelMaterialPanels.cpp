@@ -219,7 +219,7 @@ MaterialValueResult MaterialPanelActions::OnValueEdit(MaterialValue value, const
   if (v < 0) {
     v = 0;
     result.rewrite = true;
-    result.text = "0";
+    result.text = kestrin::FormatD(0);
   } else if (v > spec.m_maximum) {
     v = spec.m_maximum;
     result.rewrite = true;

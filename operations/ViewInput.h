@@ -16,9 +16,9 @@ class ViewInputShell {
   // The GL pick at (x, y) (CCentigrade::Pick); the view makes its context current first.
   virtual bool Pick(int x, int y) = 0;
   // An object-select click made the model at this list row current.
-  virtual void ShowCurrentModelRow(int row) {}
+  virtual void ShowCurrentModelRow(int /*row*/) {}
   // A drag changed the primitive or UV parameters whose fields the tool's panel shows.
-  virtual void RefreshToolFields(int toolMode) {}
+  virtual void RefreshToolFields(int /*toolMode*/) {}
   // The lists and other views show the scene again (after paint, face delete and flip).
   virtual void UpdateAllViews() {}
 };

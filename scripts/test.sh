@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the headless core under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then everything (GL and widget tests included) under Xvfb.
+# Both builds treat a compiler warning as an error.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -11,7 +12,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "== core tests under sanitizers"
-"$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_CORE_ONLY=ON \
+"$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_CORE_ONLY=ON -DKESTRIN_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   "-DCMAKE_C_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
@@ -20,6 +21,6 @@ echo "== core tests under sanitizers"
 (cd "$root/build/asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
 
 echo "== all tests"
-"$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_WERROR=ON
 cd "$root/build/test"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"

@@ -330,5 +330,7 @@ TEST_F(ShellTest, TheToolbarsFitTheWindowAsItOpens) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
     for (QAction* action : bar->actions())
-      if (!action->isSeparator()) EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->iconText().toStdString();
+      if (!action->isSeparator()) {
+        EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->iconText().toStdString();
+      }
 }

@@ -167,8 +167,9 @@ TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen)
   // Where it fits, at (100, 100) dialog units of its font from the client area under the menus.
   const panelkit::DialogUnits units(list->font());
   const QPoint origin = frame.mapToGlobal(QPoint(0, frame.menuBar()->geometry().bottom() + 1));
-  if (origin.y() + units.Y(100) + outer.height() <= area.bottom() + 1)
+  if (origin.y() + units.Y(100) + outer.height() <= area.bottom() + 1) {
     EXPECT_EQ(outer.topLeft(), origin + QPoint(units.X(100), units.Y(100)));
+  }
   // Hidden and shown again, it stays where it was.
   list->hide();
   frame.Action(32772)->trigger();
@@ -217,7 +218,7 @@ TEST_F(ShellTest, FileDialogsStartInTheDocumentsFolderAndNameTypesAsTheirFilters
       if (view && started == QDir(lesson).absolutePath()) {
         dialog->selectNameFilter(filters.value(0));
         // The folder is read in the background: wait for its three files.
-        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }, 20000));
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
           types << view->model()->index(row, 2, view->rootIndex()).data().toString();
       }

@@ -551,7 +551,7 @@ TEST(Restores, DamagedUndoDataNeverLeavesACornerOutsideTheVertexList) {
         if (which == 2) m.RestoreSeparate(lists, flags);
         if (which == 3) m.RestoreRemovedFaces(flags);
         // Only data that cover every face the weld saw may cut the face list.
-        if (which == 0 && lists.size() != flags.size()) EXPECT_EQ(m.m_faces.size(), 4u);
+        if (which == 0 && lists.size() != flags.size()) { EXPECT_EQ(m.m_faces.size(), 4u); }
         for (const CFace& f : m.m_faces) {
           EXPECT_GE(f.CornerCount(), 2);
           EXPECT_EQ(f.m_edgeSelected.size(), f.m_vertices.size());

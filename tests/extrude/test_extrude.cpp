@@ -314,9 +314,9 @@ TEST_F(ExtrudeSteps, UndoDataGoOnlyIntoAStepOfTheToolsOwnKind) {
     EXPECT_EQ(StepTypes(), c.steps) << c.tool << " after " << c.lastType;
     const bool expectStep = c.panel != 0 && c.withList;
     ASSERT_EQ(step != nullptr, expectStep) << c.tool << " after " << c.lastType;
-    if (step) EXPECT_EQ(step, &scene.m_steps.back());
+    if (step) { EXPECT_EQ(step, &scene.m_steps.back()); }
     EXPECT_EQ(scene.m_steps[1].m_undoIndices, (IndexLists{{42}})) << "untouched until the tool writes";
-    if (step && !c.usesLast) EXPECT_EQ(step->m_panel, c.panel);
+    if (step && !c.usesLast) { EXPECT_EQ(step->m_panel, c.panel); }
   }
 }
 
@@ -410,7 +410,7 @@ TEST_F(ExtrudeSteps, PressDragReleaseRecordsTheStepWithItsAmounts) {
     // The extruded faces moved 3 along their normals (z here), the old ones stayed.
     const CModel& m = scene.m_models[0];
     EXPECT_GT(m.m_vertices.size(), before.m_vertices.size());
-    if (tool != 464) EXPECT_FLOAT_EQ(std::fabs(m.m_vertices.back().m_z), 3);
+    if (tool != 464) { EXPECT_FLOAT_EQ(std::fabs(m.m_vertices.back().m_z), 3); }
     EXPECT_EQ(m.m_vertices[0].m_z, 0);
     EXPECT_FALSE(scene.HasSelectedPolygon());  // the release clears the selection
 

@@ -50,7 +50,7 @@ TEST_F(ClipboardTest, CopyWidensTheSelectionAndSharesVerticesOncePerModel) {
     scene.Copy();
     EXPECT_EQ(scene.m_clipboard.m_vertices.size(), static_cast<size_t>(c.clipboardVertices));
     EXPECT_EQ(scene.m_clipboard.m_faces.size(), static_cast<size_t>(c.clipboardFaces));
-    if (c.lockedState) EXPECT_TRUE(scene.m_models[1].m_faces[0].m_isSelected);
+    if (c.lockedState) { EXPECT_TRUE(scene.m_models[1].m_faces[0].m_isSelected); }
     for (const CFace& f : scene.m_clipboard.m_faces)
       for (int v : f.m_vertices) EXPECT_LT(v, c.clipboardVertices);
   }

@@ -76,7 +76,7 @@ TEST_F(DiagonalClickTest, EachToolRecordsItsStepWithTheModelAndLeavesTheRetiredF
     ASSERT_EQ(StepCount(), steps + 1);
     EXPECT_EQ(scene.m_currentModel, 1);
     EXPECT_EQ(LiveFaces(scene.m_models[1]), c.live);
-    if (c.tool == 511) EXPECT_EQ(scene.m_pickedIndex, 4);
+    if (c.tool == 511) { EXPECT_EQ(scene.m_pickedIndex, 4); }
     // The retired faces are selected in the step's snapshot, which is what undo gives back.
     const COperation& step = Last();
     ASSERT_EQ(step.m_selectedFaces.size(), 2u);

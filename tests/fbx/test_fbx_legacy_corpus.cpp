@@ -11,6 +11,8 @@ TEST(FbxLegacyFuzzCorpus, EveryInputReadsOrFailsKeepingThePromises) {
     const int meshes = fbxfuzz::ReadAndCheck(input.bytes.data(), input.bytes.size());
     EXPECT_GE(meshes, 0);
     // The seeds, made by hand, are whole files with meshes.
-    if (input.name.size() > 4 && input.name.compare(input.name.size() - 4, 4, ".fbx") == 0) EXPECT_GT(meshes, 0);
+    if (input.name.size() > 4 && input.name.compare(input.name.size() - 4, 4, ".fbx") == 0) {
+      EXPECT_GT(meshes, 0);
+    }
   }
 }

@@ -81,7 +81,9 @@ TEST(MaterialCopy, TheCopySharesThePictureButNotTheTextureName) {
   EXPECT_EQ(b.m_image.get(), a.m_image.get());  // never changed once decoded, so not copied
   EXPECT_EQ(b.m_textureId, 0u);  // uploads its own, so neither deletes the other's
   EXPECT_EQ(a.m_textureId, 7u);
-  b = b;
+  // Assigned to itself (through a reference, as real code meets it), it keeps its picture.
+  const CMaterial& same = b;
+  b = same;
   EXPECT_TRUE(b.m_image);
   TakeOrphanedTextureNames();
 }

@@ -98,7 +98,7 @@ TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
     const MqoImportResult result = OpenMqoFile(scene, log, path, true);
     EXPECT_FALSE(result.Succeeded());
     EXPECT_EQ(result.opened, c.text != nullptr);
-    if (c.text) EXPECT_EQ(result.code, c.code);
+    if (c.text) { EXPECT_EQ(result.code, c.code); }
     EXPECT_EQ(scene.m_models.size(), 1u);
     EXPECT_EQ(scene.m_materials.size(), 1u);
     EXPECT_EQ(scene.m_currentModel, 0);

@@ -229,7 +229,7 @@ TEST(MqoReader, CasesTable) {
     const int currentModel = scene.m_currentModel;
     const int code = ImportText(scene, c.text);
     EXPECT_EQ(code, c.code);
-    if (code != MQO_OK) EXPECT_EQ(scene.m_currentModel, currentModel);
+    if (code != MQO_OK) { EXPECT_EQ(scene.m_currentModel, currentModel); }
     EXPECT_EQ(static_cast<int>(scene.m_models.size()) - 1, c.modelsAdded);
     EXPECT_EQ(static_cast<int>(scene.m_materials.size()) - 1, c.materialsAdded);
     if (c.check && !HasFatalFailure()) c.check(scene);

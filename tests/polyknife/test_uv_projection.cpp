@@ -191,7 +191,9 @@ TEST_F(UVPanelTest, FieldsSetThePlaneRecordTheOldValuesAndReproject) {
     EXPECT_EQ(step->m_param3, c.numbers[2]);
     EXPECT_EQ(step->m_text, c.oldText);
     EXPECT_EQ(step->m_text2, "");
-    if (c.step == 553) EXPECT_NE(scene.m_models[0].m_faces[0].m_uvs[1].m_v, before) << "re-projected at once";
+    if (c.step == 553) {
+      EXPECT_NE(scene.m_models[0].m_faces[0].m_uvs[1].m_v, before) << "re-projected at once";
+    }
   }
   EXPECT_EQ(panel.m_nRadio, 0) << "the radios are not updated";
   EXPECT_EQ(scene.m_rotation.m_y, 45);

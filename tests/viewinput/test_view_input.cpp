@@ -16,7 +16,7 @@ namespace {
 class ScriptedShell : public ViewInputShell {
  public:
   explicit ScriptedShell(CCentigrade& scene) : m_scene(scene) {}
-  bool Pick(int x, int y) override {
+  bool Pick(int /*x*/, int /*y*/) override {
     ++picks;
     if (gizmoAxis) m_scene.m_gizmoAxis = *gizmoAxis;
     return pickResult;
