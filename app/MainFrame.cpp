@@ -317,8 +317,6 @@ COperation* CMainFrame::AddWorkStep(int type, float param1, float param2, float 
   return theStepLog.AddWorkStep(type, param1, param2, param3, text, text2);
 }
 
-void CMainFrame::RebuildWorkStepList(int n) { theStepLog.RebuildWorkStepList(n); }
-
 void CMainFrame::OnViewWorkStepList() {
   theStepLog.ToggleWorkStepList();
   UpdateCommandUI();

@@ -103,12 +103,6 @@ void CMaterialView::OnUpdate() {
   }
 }
 
-void CMaterialView::UpdateCurrentRow() {
-  const int row = lists::MaterialRowToSelect(theScene);
-  if (row < 0 || row >= rowCount()) return;
-  viewport()->update(visualRect(model()->index(row, 0)));
-}
-
 void CMaterialView::SelectRowOf(int row) {
   if (row < 0 || row >= rowCount()) return;
   setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -17,8 +17,6 @@ class CMaterialView : public QTableWidget {
 
   void OnInitialUpdate() { OnUpdate(); }
   void OnUpdate();
-  // Repaints the current material's row (the material panel calls it after a colour change).
-  void UpdateCurrentRow();
   void OnMaterialCommand(int command);
   // The scene's material shown at a row, or null.
   const CMaterial* MaterialAtRow(int row) const;

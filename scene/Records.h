@@ -95,7 +95,6 @@ class CVertex {
   CVertex() = default;
   CVertex(const CVector& normal, FaceIndexList faces) : m_normal(normal), m_faceIndices(faces) {}
   CVector GetNormal() const { return m_normal; }
-  void Serialize(CArchive& ar);
 
   CVector m_position;
   CVector m_normal;
@@ -256,9 +255,7 @@ class CModel {
   // ---- selection (operations/Selection.cpp) ----
   void SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable);
   void SelectConnected(int face, bool value);
-  void SelectConnectedFrom(int vertex, bool value);
   void SelectBelt(int face, int edge, bool value);
-  void SelectBeltFrom(int startFace, int previousFace, int vertexA, int vertexB, bool value);
   void SetAllVerticesSelected(bool value);
   void ClearVertexMarks();
   void ClearFaceSelection();
@@ -348,8 +345,6 @@ class CModel {
   void ExtrudeEachFace(int material, std::vector<std::vector<int>>& lists, std::vector<int>& flags);
   void MoveSelectedFacesAlongNormals(float amount);
   void BevelSelectedFaces(float amount);
-  void RestoreExtrudeRegion(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
-  void RestoreExtrudeEach(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
   // ---- belt cut and boundary delete (operations/BeltCut.cpp) ----
   // `lists` becomes one list [the vertex count before], `flags` one flag per old face, set
   // for each face the tool removed.
@@ -389,10 +384,6 @@ class CModel {
   void ApplyPlanarUV(const CVector& position, const CVector& rotation, const CVector& size);
 
   // Drawing with GL (viewport/SceneGL.cpp); a context must be current.
-  void DrawFaces(bool smooth, std::vector<CMaterial>& materials) const;
-  void DrawEdges(bool selectionFixed) const;
-  void DrawEdge(const CFace& face, int i, int j) const;
-  void DrawVertices(bool selectionFixed) const;
   // The face under construction: its points in cyan, its outline and a white fill.
   void DrawPolygonInProgress() const;
   // Selection-mode drawing under the element names (viewport/Picking.cpp).
@@ -471,8 +462,6 @@ class CMaterial {
   // cannot be found or decoded leaves the material as it was (its texture and name), shows
   // nothing and gives why in `reason` (CP932). An empty name takes the texture off.
   bool ChangeTexture(const CString& name, std::string* reason = nullptr);
-  // Decodes one file (a UTF-8 path) by its extension into m_image.
-  bool LoadTextureFile(const std::string& path);
   // Sets the GL material and texture state, uploading the texture first if it is pending.
   // Needs a current GL context.
   void ApplyGL();

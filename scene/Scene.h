@@ -163,9 +163,6 @@ class CCentigrade {
   void MoveSelectedFacesAlongNormals(float amount);
   // Some model, whatever its state, has a selected live visible face of at least three corners.
   bool HasSelectedPolygon() const;
-  // Both read the step before the last.
-  void RestoreExtrudeRegions();
-  void RestoreExtrudeEach();
 
   // ---- view (operations/Render.cpp; the GL side in viewport/SceneGL.cpp) ----
   // Brings the view state up to date (the camera's modelview, the tool preview, the pointer

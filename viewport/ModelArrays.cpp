@@ -424,13 +424,6 @@ size_t SurfaceArrays::KeptBytes() const {
          m_vertexOf.capacity() * sizeof(uint32_t);
 }
 
-bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
-  SurfaceArrays surface;
-  const bool built = surface.Build(refinement, model);
-  out = surface.TakeArrays();
-  return built;
-}
-
 void BuildEdgePositions(const CModel& model, EdgeArrays& out) {
   ReserveFresh(out.positions, 3 * model.m_vertices.size());
   for (const CVector& v : model.m_vertices) AddPosition(out.positions, v);
@@ -516,16 +509,6 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
     if (!(kind & kRepeated)) lists[kind]->insert(lists[kind]->end(), {from, to});
   });
   for (auto* list : lists) GiveBackSlack(*list);
-}
-
-void BuildEdgeArrays(const CModel& model, EdgeArrays& out) {
-  BuildEdgePositions(model, out);
-  BuildEdgeLists(model, out);
-}
-
-void PointArrays::Clear() {
-  positions.clear();
-  colours.clear();
 }
 
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],

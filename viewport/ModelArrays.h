@@ -83,7 +83,6 @@ class SurfaceArrays {
   // Positions and normals from the model's vertices, on the topology of the last Build.
   void Update(const CModel& model);
   const LitArrays& Arrays() const { return m_arrays; }
-  LitArrays TakeArrays() { return std::move(m_arrays); }
   void Clear();
   // The memory kept between frames, in bytes, but for OpenSubdiv's refiner.
   size_t KeptBytes() const;
@@ -95,7 +94,6 @@ class SurfaceArrays {
   // Per vertex of the arrays, the surface vertex it stands on.
   std::vector<uint32_t> m_vertexOf;
 };
-bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 
 // A model's edges as lines between its vertices: the edges of the live, visible faces of 2
 // to 4 corners inside the vertex list, each once however many faces share it, in the order
@@ -113,9 +111,7 @@ struct EdgeArrays {
   std::vector<float> positions;
   std::vector<unsigned int> marked, selected, plain;
 };
-void BuildEdgeArrays(const CModel& model, EdgeArrays& out);
-// The two halves of BuildEdgeArrays: the lists depend on the faces only, the positions on
-// the vertices only.
+// In two halves: the lists depend on the faces only, the positions on the vertices only.
 void BuildEdgeLists(const CModel& model, EdgeArrays& out);
 void BuildEdgePositions(const CModel& model, EdgeArrays& out);
 
@@ -127,7 +123,6 @@ void BuildEdgePositions(const CModel& model, EdgeArrays& out);
 struct PointArrays {
   std::vector<float> positions;  // three floats a point
   std::vector<float> colours;    // red, green, blue of each point
-  void Clear();
 };
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out);

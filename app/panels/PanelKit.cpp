@@ -143,8 +143,6 @@ bool CommitFocusedField() {
   return true;
 }
 
-bool IsFieldActionRunning() { return g_running; }
-
 void SetFrameKeys(std::function<bool(const QKeySequence& key)> isFrameKey) { FrameKeys() = std::move(isFrameKey); }
 
 namespace {

@@ -41,9 +41,6 @@ void UnwatchFields(QWidget* panel);
 // switch runs. True when a field acted.
 bool CommitFocusedField();
 
-// Whether a field action is running now (a nested focus change is then ignored).
-bool IsFieldActionRunning();
-
 // The frame's keys (its accelerators) act before a field's own editing keys: a key for which
 // `isFrameKey` answers true never edits the field (Ctrl+Z undoes the last step, Ctrl+C copies
 // the selected faces), and when its command is disabled it does nothing. The frame sets it;
