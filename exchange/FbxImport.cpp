@@ -507,14 +507,6 @@ void AddFbxRecords(CCentigrade& scene, const CFbxLoader& loader, bool withMateri
 
 }  // namespace
 
-bool CCentigrade::ImportFbx(const std::string& path, bool withMaterials) {
-  CFbxLoader loader;
-  // The whole file is read before the scene is touched: a file that fails adds nothing.
-  if (loader.Load(path) != FBX_OK) return false;
-  AddFbxRecords(*this, loader, withMaterials);
-  return true;
-}
-
 int AddLoadedFbx(CCentigrade& scene, const CFbxLoader& loader) {
   const size_t modelsBefore = scene.m_models.size();
   AddFbxRecords(scene, loader, true);
@@ -564,10 +556,4 @@ int OpenLoadedFbx(CCentigrade& scene, StepLog& log, const std::string& path, boo
     return true;
   });
   return added ? FBX_OK : FBX_ERR_MEMORY;
-}
-
-int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
-  CFbxLoader loader;
-  const int code = loader.Load(path);
-  return OpenLoadedFbx(scene, log, path, initialized, loader, code);
 }

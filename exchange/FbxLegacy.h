@@ -10,12 +10,6 @@
 
 #include "exchange/FbxImport.h"
 
-// The FBXVersion of an ASCII FBX text (6100 for 6.1), or 0 when the text is binary or has none.
-int AsciiFbxVersion(const std::string& text);
-
-// The FBXVersion of a file's head, binary or ASCII; 0 when it has none.
-int FbxFileVersion(const std::string& head);
-
 // The versions the reader knows.
 bool IsKnownFbxVersion(int version);
 

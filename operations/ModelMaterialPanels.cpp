@@ -265,12 +265,6 @@ FieldResult MaterialPanelActions::OnKillFocusName(const std::string& utf8Text) {
   return NameResult(utf8Text, shown, StepAddedSince(m_scene, before));
 }
 
-CString MaterialPanelActions::SetTextureName(const CString& name) {
-  CString old;
-  ApplyTextureName(name, old);
-  return old;
-}
-
 bool MaterialPanelActions::ApplyTextureName(const CString& name, CString& old) {
   CMaterial* material = Current();
   if (!material) {

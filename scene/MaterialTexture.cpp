@@ -81,12 +81,6 @@ void CCentigrade::UpdateMaterialColors() {
   for (CMaterial& material : m_materials) material.UpdateGLColors();
 }
 
-CMaterial GetMaterialByRow(int row) {
-  int index = theScene.MaterialIndexFromRow(row);
-  if (index >= 0 && index < static_cast<int>(theScene.m_materials.size())) return theScene.m_materials[index];
-  return CMaterial();
-}
-
 // ---- finding the file ----
 
 namespace {

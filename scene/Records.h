@@ -291,7 +291,6 @@ class CModel {
   void SeparateSelectedVertices(std::vector<std::vector<int>>& lists, std::vector<int>& flags);
   void RestoreSeparate(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
   int DoubleSideSelected();
-  int FindBackFacingDuplicate(int face, int faceCount, int minShared) const;
   void RemoveBackFacingDuplicates(std::vector<int>& flags);
   void RemoveOverlappingFaces(std::vector<int>& flags);
   void RestoreRemovedFaces(const std::vector<int>& flags);

@@ -421,7 +421,7 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   QTest::mouseClick(belt, Qt::LeftButton);
   EXPECT_FLOAT_EQ(Last().m_param1, 2);
 
-  select.OnSelectMode4();
+  theScene.m_selectMode = 4;  // the mode without a radio of its own (a document can hold it)
   select.OnInitialUpdate();
   EXPECT_EQ(select.ModeRadios()->Choice(), -1);
   QTest::mouseClick(select.ModeRadios()->Button(0), Qt::LeftButton);
