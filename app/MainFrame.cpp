@@ -232,8 +232,6 @@ void CMainFrame::CommitFocusedField() {
     focus->clearFocus();
 }
 
-int CMainFrame::CurrentPanel() const { return theStepLog.m_currentPanel; }
-
 CPropertyView* CMainFrame::PanelView(int panel) const {
   return panel >= 0 && panel < kPanelCount ? m_pPanelViews[static_cast<size_t>(panel)] : nullptr;
 }

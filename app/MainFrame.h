@@ -44,8 +44,6 @@ class CMainFrame : public QMainWindow {
   // face-tool clicks, stores the index that recorded steps keep, shows the panel with the
   // refresh it needs, and renders.
   void SwitchPropertyView(int panel);
-  // The panel index last passed to SwitchPropertyView.
-  int CurrentPanel() const;
   CPropertyView* PanelView(int panel) const;
   int PanelViewId(int panel) const;
   int CurrentPanelViewId() const { return m_currentPanelViewId; }

@@ -17,9 +17,3 @@ bool IsKnownFbxVersion(int version);
 // (FBX_ERR_NOT_FBX, FBX_ERR_VERSION, FBX_ERR_READ) with `error` (a reason in English).
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error);
-
-// The same, under the name the version 6 reader had.
-inline int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& meshes,
-                         std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
-  return ReadFbxTree(text, meshes, materials, error);
-}

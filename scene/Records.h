@@ -94,7 +94,6 @@ class CVertex {
  public:
   CVertex() = default;
   CVertex(const CVector& normal, FaceIndexList faces) : m_normal(normal), m_faceIndices(faces) {}
-  CVector GetNormal() const { return m_normal; }
 
   CVector m_position;
   CVector m_normal;
@@ -215,7 +214,6 @@ class CFace {
   void SelectIfEdgeSelected();
   void MarkVertices(std::vector<CVector>& vertices) const;
   void Flip();
-  CUV GetUV(int corner) const { return m_uvs[corner]; }
   CVector GetCornerNormal(int corner) const { return m_cornerNormals.Normal(static_cast<size_t>(corner)); }
   void Serialize(CArchive& ar);
 
@@ -240,11 +238,6 @@ class CModel {
   void Reset();
   CString GetName() const { return m_name; }
   void SetName(const CString& name) { m_name = name; }
-  CVector GetVertex(int i) const { return m_vertices[i]; }
-  CFace GetFace(int i) const { return m_faces[i]; }
-  void PopLastVertex() {
-    if (!m_vertices.empty()) m_vertices.pop_back();
-  }
   void Append(const CModel& other);
 
   // Normals and default UVs (geometry maths).
@@ -447,7 +440,6 @@ class CMaterial {
   ~CMaterial();
 
   CString GetName() const { return m_name; }
-  CString GetTextureName() const { return m_textureName; }
   void SetTextureName(const CString& name) { m_textureName = name; }
   void Serialize(CArchive& ar);
 
@@ -518,7 +510,6 @@ class CAnimation {
   CAnimation() : m_scale(1, 1, 1) {}
   CVector Translate(float dx, float dy, float dz);
   CVector Rotate(float dx, float dy, float dz);
-  CVector GetTranslate() const { return m_translate; }
   void Serialize(CArchive& ar);
 
   CVector m_translate;

@@ -158,11 +158,6 @@ void ModelListChanged() {
   if (ModelListRefresh()) ModelListRefresh()();
 }
 
-void ShowPanelMessage(const std::string& cp932Text) {
-  QScopedValueRollback<bool> guard(g_running, true);
-  kestrin::CurrentHost().ShowMessage(cp932Text);
-}
-
 std::string FieldNumberText(const QLineEdit* field) { return field ? field->text().toStdString() : std::string(); }
 
 void SetFieldText(QLineEdit* field, const std::string& text) {

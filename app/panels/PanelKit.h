@@ -47,10 +47,6 @@ bool CommitFocusedField();
 // unset, the fields keep all their keys.
 void SetFrameKeys(std::function<bool(const QKeySequence& key)> isFrameKey);
 
-// A panel's modal message (CP932, as the scene's texts) through the host; the focus changes
-// the message box causes never make a field act.
-void ShowPanelMessage(const std::string& cp932Text);
-
 // A number field's text for the core's parser (UTF-8 bytes: only the leading ASCII number
 // counts), and a number text of the core shown in a field.
 std::string FieldNumberText(const QLineEdit* field);
@@ -106,7 +102,6 @@ class DialogUnits {
   int X(int dlu) const { return (dlu * m_baseX + 2) / 4; }
   int Y(int dlu) const { return (dlu * m_baseY + 4) / 8; }
   QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
-  int BaseX() const { return m_baseX; }
   int BaseY() const { return m_baseY; }
 
  private:

@@ -158,7 +158,7 @@ TEST_F(PanelWidgetTest, KitFieldsNeverActWhileAMessageBoxIsOpen) {
     box->close();
     closed = true;
   });
-  panelkit::ShowPanelMessage("message");
+  kestrin::CurrentHost().ShowMessage("message");  // as the panels' actions show theirs
   EXPECT_TRUE(closed);
   EXPECT_EQ(boxHost.messages.size(), 1u);
   EXPECT_EQ(w.acted[0], 0);

@@ -218,7 +218,7 @@ TEST(FbxLegacy, DamagedFilesAreReadSafely) {
     std::vector<CFbxLoader::MeshRecord> meshes;
     std::vector<CFbxLoader::MaterialRecord> materials;
     std::string error;
-    if (ReadLegacyFbx(data, meshes, materials, error) != FBX_OK) return;
+    if (ReadFbxTree(data, meshes, materials, error) != FBX_OK) return;
     for (const CFbxLoader::MeshRecord& m : meshes) {
       ASSERT_EQ(m.m_indices.size(), 3 * m.m_triangleMaterials.size());
       for (uint32_t k : m.m_indices) ASSERT_LT(k, m.m_keys.size());
@@ -265,7 +265,7 @@ TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
     std::vector<CFbxLoader::MeshRecord> meshes;
     std::vector<CFbxLoader::MaterialRecord> materials;
     std::string error;
-    ASSERT_EQ(ReadLegacyFbx(text, meshes, materials, error), FBX_OK);
+    ASSERT_EQ(ReadFbxTree(text, meshes, materials, error), FBX_OK);
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes[0].m_triangleMaterials.size(), c.faces);
     for (uint32_t k : meshes[0].m_indices) EXPECT_LT(k, meshes[0].m_keys.size());
@@ -311,7 +311,7 @@ TEST(FbxLegacy, ATextureOnTheModelGoesToThePolygonsMaterials) {
     std::vector<CFbxLoader::MeshRecord> meshes;
     std::vector<CFbxLoader::MaterialRecord> materials;
     std::string error;
-    ASSERT_EQ(ReadLegacyFbx(file, meshes, materials, error), FBX_OK) << error;
+    ASSERT_EQ(ReadFbxTree(file, meshes, materials, error), FBX_OK) << error;
     ASSERT_EQ(materials.size(), 2u);
     // Wood is slot 0 (the triangle, polygon 1), Plain slot 1 (the quad, polygon 0).
     EXPECT_EQ(materials[0].m_diffuseTexture, std::string(c.wood).empty() ? "" : "C:\\maps\\wood.jpg");
