@@ -48,8 +48,6 @@ class CFbxLoader {
     CVector m_position;
     CVector m_normal;
     CUV m_uv;  // as stored in the file; (0, 0) without UVs
-    // Equal when every field is equal bit for bit (0.0 and -0.0 differ).
-    bool operator==(const VertexKey& other) const;
   };
 
   struct MeshRecord {

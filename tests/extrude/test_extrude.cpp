@@ -365,7 +365,9 @@ TEST_F(ExtrudeSteps, UndoOfDataThatDoesNotFitTheModelChangesOnlyWhatItCan) {
     const CModel& m = scene.m_models[0];
     EXPECT_EQ(m.m_vertices.size(), grid.m_vertices.size());
     EXPECT_EQ(m.m_faces.size(), grid.m_faces.size());
-    if (c.cornersStay) EXPECT_EQ(Corners(m.m_faces[0]), Corners(grid.m_faces[0]));
+    if (c.cornersStay) {
+      EXPECT_EQ(Corners(m.m_faces[0]), Corners(grid.m_faces[0]));
+    }
   }
 }
 
