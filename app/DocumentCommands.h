@@ -49,7 +49,6 @@ class CDocumentCommands {
  public:
   explicit CDocumentCommands(CMainFrame& frame);
 
-  CKestrinDoc& Doc() { return m_doc; }
   bool IsInitialized() const { return m_doc.m_isInitialized; }
 
   // ---- the document's state ----

@@ -55,11 +55,6 @@ class JapaneseFileColumns : public QIdentityProxyModel {
 // Wide enough that the detail view's columns show whole.
 constexpr int kFileDialogWidth = 760, kFileDialogHeight = 460;
 
-QString& FoundCatalogue() {
-  static QString file;
-  return file;
-}
-
 // Qt's base catalogue holds every text of the widgets the program uses.
 const char* const kCatalogues[] = {"qtbase"};
 
@@ -76,7 +71,6 @@ bool InstallJapaneseInterface(QApplication& app) {
       auto* translator = new QTranslator(&app);
       if (translator->load(japanese, QString::fromLatin1(catalogue), QStringLiteral("_"), folder)) {
         app.installTranslator(translator);
-        if (!base) FoundCatalogue() = translator->filePath();
         base = true;
         break;
       }
@@ -85,8 +79,6 @@ bool InstallJapaneseInterface(QApplication& app) {
   }
   return base;
 }
-
-QString JapaneseCatalogueFile() { return FoundCatalogue(); }
 
 void UseJapaneseDialog(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -3,14 +3,10 @@
 // the file and colour dialogs, the fields' context menus) come from Qt's Japanese catalogue.
 class QApplication;
 class QFileDialog;
-class QString;
 
 // Loads Qt's Japanese translations into `app` and makes Japanese the default locale. True when
 // the base catalogue was found (a system without it keeps Qt's English texts).
 bool InstallJapaneseInterface(QApplication& app);
-
-// Where Qt's Japanese catalogue was looked for and found ("" when it was not).
-QString JapaneseCatalogueFile();
 
 // Dialogs of the platform's desktop would speak the desktop's language: the program uses Qt's
 // own file and colour dialogs, which speak Japanese. Call it after the dialog's name filters are

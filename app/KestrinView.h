@@ -18,7 +18,6 @@ class CKestrinView : public QOpenGLWidget, private ViewInputShell {
   void RequestRepaint() { update(); }
   // Whether the GL context is set up; a failed set-up has shown its message and draws nothing.
   bool HasGLContext() const { return m_glReady; }
-  ViewInput& Input() { return m_input; }
 
  signals:
   // An object-select click made the model at this list row current.

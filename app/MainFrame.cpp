@@ -232,8 +232,6 @@ void CMainFrame::CommitFocusedField() {
     focus->clearFocus();
 }
 
-int CMainFrame::CurrentPanel() const { return theStepLog.m_currentPanel; }
-
 CPropertyView* CMainFrame::PanelView(int panel) const {
   return panel >= 0 && panel < kPanelCount ? m_pPanelViews[static_cast<size_t>(panel)] : nullptr;
 }
@@ -316,8 +314,6 @@ COperation* CMainFrame::AddWorkStep(int type, float param1, float param2, float 
                                     const CString& text2) {
   return theStepLog.AddWorkStep(type, param1, param2, param3, text, text2);
 }
-
-void CMainFrame::RebuildWorkStepList(int n) { theStepLog.RebuildWorkStepList(n); }
 
 void CMainFrame::OnViewWorkStepList() {
   theStepLog.ToggleWorkStepList();

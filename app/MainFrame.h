@@ -44,8 +44,6 @@ class CMainFrame : public QMainWindow {
   // face-tool clicks, stores the index that recorded steps keep, shows the panel with the
   // refresh it needs, and renders.
   void SwitchPropertyView(int panel);
-  // The panel index last passed to SwitchPropertyView.
-  int CurrentPanel() const;
   CPropertyView* PanelView(int panel) const;
   int PanelViewId(int panel) const;
   int CurrentPanelViewId() const { return m_currentPanelViewId; }
@@ -68,7 +66,6 @@ class CMainFrame : public QMainWindow {
   // Records a step with the current panel and selection (nothing before the list window exists).
   COperation* AddWorkStep(int type, float param1, float param2, float param3, const CString& text = CString(),
                           const CString& text2 = CString());
-  void RebuildWorkStepList(int n);
   // Command 32772: shows or hides the work-step list.
   void OnViewWorkStepList();
   // Once, after the first document is loaded and the window shown: shows the current

@@ -74,12 +74,6 @@ const CMaterial* CMaterialView::MaterialAtRow(int row) const {
   return &theScene.m_materials[static_cast<size_t>(index)];
 }
 
-void CMaterialView::UpdateCurrentRow() {
-  const int row = lists::MaterialRowToSelect(theScene);
-  if (row < 0 || row >= rowCount()) return;
-  viewport()->update(visualRect(model()->index(row, 0)));
-}
-
 int CMaterialView::SelectFromPoint(const QPoint& point) {
   const int hit = rowAt(point.y());
   SelectRowOf(hit);

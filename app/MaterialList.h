@@ -10,8 +10,6 @@ class CMaterialView : public CReportList {
  public:
   explicit CMaterialView(QWidget* parent = nullptr);
 
-  // Repaints the current material's row (the material panel calls it after a colour change).
-  void UpdateCurrentRow();
   void OnMaterialCommand(int command);
   // The scene's material shown at a row, or null.
   const CMaterial* MaterialAtRow(int row) const;

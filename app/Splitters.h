@@ -21,7 +21,6 @@ class CSmartSplitterWnd : public QWidget {
   // The size along the splitter's orientation that pane `index` keeps (ignored for the last).
   void SetIdealSize(int index, int size);
   int IdealSize(int index) const;
-  int BarWidth() const { return m_barWidth; }
   // Places the panes again from their sizes.
   void RecalcLayout();
 

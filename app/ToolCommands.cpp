@@ -105,12 +105,6 @@ const std::vector<ToolCommand>& ToolCommands() {
   return table;
 }
 
-const ToolCommand* FindToolCommand(int command) {
-  for (const ToolCommand& tool : ToolCommands())
-    if (tool.command == command) return &tool;
-  return nullptr;
-}
-
 bool IsToolPressed(const ToolCommand& tool, int toolMode) {
   for (const ToolModeRange& range : tool.pressed)
     if (toolMode >= range.first && toolMode <= range.last) return true;

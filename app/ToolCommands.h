@@ -43,7 +43,6 @@ struct ToolCommand {
 };
 
 const std::vector<ToolCommand>& ToolCommands();
-const ToolCommand* FindToolCommand(int command);
 // Whether the tool's button shows pressed for `toolMode`.
 bool IsToolPressed(const ToolCommand& tool, int toolMode);
 

@@ -636,5 +636,3 @@ bool ExportFbx(const CCentigrade& scene, const std::string& path, std::string* m
   }
   return ok;
 }
-
-bool ExportFbx(const std::string& path, std::string* message) { return ExportFbx(theScene, path, message); }

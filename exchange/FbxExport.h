@@ -16,5 +16,3 @@
 // Writes `scene` to `path` (UTF-8). False with `message` (CP932, for the caller to show) when
 // the file cannot be written; the target is then left as it was.
 bool ExportFbx(const CCentigrade& scene, const std::string& path, std::string* message = nullptr);
-// The same for theScene, as the Save As command calls it.
-bool ExportFbx(const std::string& path, std::string* message = nullptr);

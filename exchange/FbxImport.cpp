@@ -101,14 +101,6 @@ void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int 
   m_record.m_triangleMaterials.push_back(material);
 }
 
-bool CFbxLoader::VertexKey::operator==(const VertexKey& o) const {
-  auto same = [](float a, float b) { return Bits(a) == Bits(b); };
-  return same(m_position.m_x, o.m_position.m_x) && same(m_position.m_y, o.m_position.m_y) &&
-         same(m_position.m_z, o.m_position.m_z) && same(m_normal.m_x, o.m_normal.m_x) &&
-         same(m_normal.m_y, o.m_normal.m_y) && same(m_normal.m_z, o.m_normal.m_z) && same(m_uv.m_u, o.m_uv.m_u) &&
-         same(m_uv.m_v, o.m_uv.m_v);
-}
-
 CString FbxNameToCp932(const std::string& utf8) {
   if (!IsValidUtf8(utf8)) return utf8;
   std::string out;
@@ -507,14 +499,6 @@ void AddFbxRecords(CCentigrade& scene, const CFbxLoader& loader, bool withMateri
 
 }  // namespace
 
-bool CCentigrade::ImportFbx(const std::string& path, bool withMaterials) {
-  CFbxLoader loader;
-  // The whole file is read before the scene is touched: a file that fails adds nothing.
-  if (loader.Load(path) != FBX_OK) return false;
-  AddFbxRecords(*this, loader, withMaterials);
-  return true;
-}
-
 int AddLoadedFbx(CCentigrade& scene, const CFbxLoader& loader) {
   const size_t modelsBefore = scene.m_models.size();
   AddFbxRecords(scene, loader, true);
@@ -564,10 +548,4 @@ int OpenLoadedFbx(CCentigrade& scene, StepLog& log, const std::string& path, boo
     return true;
   });
   return added ? FBX_OK : FBX_ERR_MEMORY;
-}
-
-int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
-  CFbxLoader loader;
-  const int code = loader.Load(path);
-  return OpenLoadedFbx(scene, log, path, initialized, loader, code);
 }

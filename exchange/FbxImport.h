@@ -48,8 +48,6 @@ class CFbxLoader {
     CVector m_position;
     CVector m_normal;
     CUV m_uv;  // as stored in the file; (0, 0) without UVs
-    // Equal when every field is equal bit for bit (0.0 and -0.0 differ).
-    bool operator==(const VertexKey& other) const;
   };
 
   struct MeshRecord {
@@ -115,11 +113,10 @@ int AddLoadedFbx(CCentigrade& scene, const CFbxLoader& loader);
 // The message for a failed import of `path` (UTF-8): the file and the reason, in CP932.
 std::string FbxFailureMessage(const std::string& path, int code);
 
-// The open command's FBX branch, whole: notes the model and material counts, imports, makes
-// names unique, rebuilds the normals of every model and, for an initialised document, records
-// the type-2 step (the counts before the import and the bare file name) and marks the document
-// modified. A failed import adds nothing, records no step and says why through the host.
-int OpenFbxFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized);
-// The same with a loader that has read the file already (successfully or not).
+// The open command's FBX branch, with a loader that has read the file already (successfully or
+// not): notes the model and material counts, imports, makes names unique, rebuilds the normals
+// of every model and, for an initialised document, records the type-2 step (the counts before
+// the import and the bare file name) and marks the document modified. A failed import adds
+// nothing, records no step and says why through the host.
 int OpenLoadedFbx(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
                   const CFbxLoader& loader, int code);

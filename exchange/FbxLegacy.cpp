@@ -362,10 +362,6 @@ int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
 
 }  // namespace
 
-int AsciiFbxVersion(const std::string& text) { return fbxtree::AsciiVersion(text); }
-
-int FbxFileVersion(const std::string& head) { return fbxtree::FileVersion(head); }
-
 bool IsKnownFbxVersion(int version) { return version >= 6000 && version <= 7700; }
 
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,

@@ -10,12 +10,6 @@
 
 #include "exchange/FbxImport.h"
 
-// The FBXVersion of an ASCII FBX text (6100 for 6.1), or 0 when the text is binary or has none.
-int AsciiFbxVersion(const std::string& text);
-
-// The FBXVersion of a file's head, binary or ASCII; 0 when it has none.
-int FbxFileVersion(const std::string& head);
-
 // The versions the reader knows.
 bool IsKnownFbxVersion(int version);
 
@@ -23,9 +17,3 @@ bool IsKnownFbxVersion(int version);
 // (FBX_ERR_NOT_FBX, FBX_ERR_VERSION, FBX_ERR_READ) with `error` (a reason in English).
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error);
-
-// The same, under the name the version 6 reader had.
-inline int ReadLegacyFbx(const std::string& text, std::vector<CFbxLoader::MeshRecord>& meshes,
-                         std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
-  return ReadFbxTree(text, meshes, materials, error);
-}

@@ -404,10 +404,6 @@ Head FileHead(std::string_view data) {
   return AsciiHead(data);
 }
 
-int AsciiVersion(std::string_view text) { return IsBinary(text) ? 0 : AsciiHead(text).version; }
-
-int FileVersion(std::string_view head) { return FileHead(head).version; }
-
 std::vector<double> Numbers(const Node* node) {
   if (!node) return {};
   if (node->isArray) return node->numbers;

@@ -40,11 +40,6 @@ struct Head {
 // The head of a whole file, binary or ASCII. The text form's header is found wherever it is.
 Head FileHead(std::string_view data);
 
-// The FBXVersion of a text's head (6100 for 6.1), or 0 when the text is binary or has none.
-int AsciiVersion(std::string_view text);
-// The version of a file from its head, binary or ASCII; 0 when it has none.
-int FileVersion(std::string_view head);
-
 // The numbers of a node: its array elements, or its values read as numbers.
 std::vector<double> Numbers(const Node* node);
 std::vector<int> Ints(const Node* node);

@@ -6,14 +6,6 @@
 #include "platform/Host.h"
 #include "platform/PathHelpers.h"
 
-void OpenImportedFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
-                      const std::function<void()>& import) {
-  OpenImportedFileIfRead(scene, log, path, initialized, [&] {
-    import();
-    return true;
-  });
-}
-
 bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
                             const std::function<bool()>& import) {
   int models = 0, materials = 0;

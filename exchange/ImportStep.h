@@ -8,14 +8,9 @@
 
 // Runs `import` (which reads `path` into the scene), then makes names unique and rebuilds the
 // normals; for an initialised document it records the import step (type 2: the model and
-// material counts before, the bare file name) and marks the document modified. A failed
-// import is recorded too: what it read before failing stays in the scene. An import that runs
-// out of memory (std::bad_alloc) adds nothing, records nothing and says so, naming the file.
-void OpenImportedFile(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
-                      const std::function<void()>& import);
-
-// The same for an import that reads all or nothing: when `import` returns false it added
-// nothing, and nothing else happens (no step, the document not marked modified). Returns what
-// `import` returned.
+// material counts before, the bare file name) and marks the document modified. When `import`
+// returns false it added nothing, and nothing else happens (no step, the document not marked
+// modified). An import that runs out of memory (std::bad_alloc) adds nothing, records nothing
+// and says so, naming the file. Returns what `import` returned.
 bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
                             const std::function<bool()>& import);

@@ -627,8 +627,6 @@ MqoImportResult ImportMqoFile(CCentigrade& scene, const std::string& path) {
   return result;
 }
 
-bool CCentigrade::ImportMqo(const std::string& path) { return ImportMqoFile(*this, path).Succeeded(); }
-
 void CCentigrade::GetModelAndMaterialCounts(int& models, int& materials) const {
   models = static_cast<int>(m_models.size());
   materials = static_cast<int>(m_materials.size());

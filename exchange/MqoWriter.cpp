@@ -189,5 +189,3 @@ bool ExportMqo(const CCentigrade& scene, const std::string& path, std::string* m
   }
   return ok;
 }
-
-bool ExportMqo(const std::string& path, std::string* message) { return ExportMqo(theScene, path, message); }

@@ -37,5 +37,3 @@ std::string BuildMqoText(const CCentigrade& scene);
 // everything was written. False with `message` (CP932, for the caller to show) when the file
 // cannot be created or written; the target is then left as it was.
 bool ExportMqo(const CCentigrade& scene, const std::string& path, std::string* message = nullptr);
-// The same for theScene, as the Save As command calls it.
-bool ExportMqo(const std::string& path, std::string* message = nullptr);

@@ -48,12 +48,6 @@ class ByteCursor {
     m_pos += static_cast<size_t>(n);
     return true;
   }
-  // Moves to an absolute position; false when it lies beyond the end.
-  bool Seek(uint64_t pos) {
-    if (pos > m_size) return false;
-    m_pos = static_cast<size_t>(pos);
-    return true;
-  }
   // The next byte, or -1 at the end (like fgetc).
   int Get() { return m_pos < m_size ? m_data[m_pos++] : -1; }
   const uint8_t* Current() const { return m_data + m_pos; }

@@ -43,26 +43,6 @@ struct EdgeOwnersOfCopies {
   bool another = false;
 };
 
-// The undo data of one model are usable only when they name its lists; an empty pair for a
-// model with faces is data that was never written (a damaged or foreign document).
-bool HasUndoData(const CModel& model, const IndexLists& lists, const std::vector<int>& flags) {
-  return !(lists.empty() && flags.empty() && !model.m_faces.empty());
-}
-
-// Cuts the vertex list back to `count` unless a face that stays still names a later vertex.
-void CutVerticesTo(CModel& model, size_t count) {
-  if (count >= model.m_vertices.size()) return;
-  for (const CFace& face : model.m_faces)
-    for (int v : face.m_vertices)
-      if (v >= static_cast<int>(count)) return;
-  model.m_vertices.resize(count);
-}
-
-// The step before the last, which holds the undo data of the last step's extrusion.
-const COperation* StepBeforeLast(const CCentigrade& scene) {
-  return scene.m_steps.size() >= 2 ? &scene.m_steps[scene.m_steps.size() - 2] : nullptr;
-}
-
 }  // namespace
 
 bool IsExtrudeTool(int toolMode) { return toolMode == 460 || toolMode == 462 || toolMode == 464; }
@@ -239,34 +219,6 @@ void CModel::BevelSelectedFaces(float amount) {
   }
 }
 
-void CModel::RestoreExtrudeRegion(const IndexLists& lists, const std::vector<int>& flags) {
-  if (!TakesPart(*this) || !HasUndoData(*this, lists, flags)) return;
-  if (flags.size() < m_faces.size()) m_faces.resize(flags.size());
-  for (size_t f = 0; f < m_faces.size(); ++f)
-    if (flags[f] != 0) m_faces[f].m_isRemoved = false;
-  CutVerticesTo(*this, lists.size());
-}
-
-void CModel::RestoreExtrudeEach(const IndexLists& lists, const std::vector<int>& flags) {
-  if (!TakesPart(*this) || !HasUndoData(*this, lists, flags)) return;
-  if (lists.size() < m_faces.size()) m_faces.resize(lists.size());
-  const size_t vertexCount = std::min(flags.size(), m_vertices.size());
-  for (size_t f = 0; f < m_faces.size(); ++f) {
-    const std::vector<int>& corners = lists[f];
-    // Only a list that forms a face of the vertices that stay is put back.
-    if (corners.size() < 2 || corners.size() > 4) continue;
-    if (std::any_of(corners.begin(), corners.end(),
-                    [&](int v) { return v < 0 || v >= static_cast<int>(vertexCount); }))
-      continue;
-    CFace& face = m_faces[f];
-    face.m_vertices.assign(corners.begin(), corners.end());
-    face.m_edgeSelected.resize(corners.size(), false);
-    face.m_edgeMarked.resize(corners.size(), false);
-    if (!face.m_uvs.empty()) face.m_uvs.resize(corners.size());
-  }
-  CutVerticesTo(*this, flags.size());
-}
-
 // ---- CCentigrade ----
 
 namespace {
@@ -283,17 +235,6 @@ void ExtrudeModels(CCentigrade& scene, COperation* step, Extrude extrude) {
     model.UpdateNormals();
   }
   scene.Render();
-}
-
-template <typename Restore>
-void RestoreModels(CCentigrade& scene, Restore restore) {
-  const COperation* step = StepBeforeLast(scene);
-  for (size_t i = 0; i < scene.m_models.size(); ++i) {
-    CModel& model = scene.m_models[i];
-    if (step && i < step->m_undoIndexLists.size() && i < step->m_undoIndices.size())
-      restore(model, step->m_undoIndexLists[i], step->m_undoIndices[i]);
-    model.UpdateNormals();
-  }
 }
 }  // namespace
 
@@ -321,16 +262,4 @@ bool CCentigrade::HasSelectedPolygon() const {
     for (const CFace& face : model.m_faces)
       if (face.m_isSelected && !face.m_isRemoved && !face.m_isHidden && face.CornerCount() >= 3) return true;
   return false;
-}
-
-void CCentigrade::RestoreExtrudeRegions() {
-  RestoreModels(*this, [](CModel& m, const IndexLists& lists, const std::vector<int>& flags) {
-    m.RestoreExtrudeRegion(lists, flags);
-  });
-}
-
-void CCentigrade::RestoreExtrudeEach() {
-  RestoreModels(*this, [](CModel& m, const IndexLists& lists, const std::vector<int>& flags) {
-    m.RestoreExtrudeEach(lists, flags);
-  });
 }

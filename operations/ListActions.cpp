@@ -339,11 +339,6 @@ int TrackBarPosition(float viewAngle) {
   return static_cast<int>(angle);
 }
 
-void ResetCamera(CCentigrade& scene) {
-  scene.ResetCamera();
-  scene.Render();
-}
-
 void SetViewAngle(CCentigrade& scene, int position) {
   if (position < kMinViewAngle) position = kMinViewAngle;
   if (position > kMaxViewAngle) position = kMaxViewAngle;

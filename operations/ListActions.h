@@ -127,8 +127,6 @@ constexpr int kMinViewAngle = 1;
 constexpr int kMaxViewAngle = 179;
 // The trackbar position of a view angle: truncated toward zero, kept within the range.
 int TrackBarPosition(float viewAngle);
-// The camera reset button: the default camera, view angle and zoom; renders.
-void ResetCamera(CCentigrade& scene);
 // The trackbar released: its position becomes the view angle; renders.
 void SetViewAngle(CCentigrade& scene, int position);
 

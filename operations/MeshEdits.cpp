@@ -307,18 +307,6 @@ int CModel::DoubleSideSelected() {
   return faceCount;
 }
 
-int CModel::FindBackFacingDuplicate(int i, int faceCount, int minShared) const {
-  if (i < 0 || i >= static_cast<int>(m_faces.size())) return -1;
-  const CFace& face = m_faces[i];
-  if (!IsLiveVisible(face)) return -1;
-  const int last = std::min(faceCount, static_cast<int>(m_faces.size()));
-  for (int j = i + 1; j < last; ++j) {
-    const CFace& other = m_faces[j];
-    if (IsLiveVisible(other) && IsBackFacingDuplicate(face, other, minShared)) return j;
-  }
-  return -1;
-}
-
 namespace {
 // Removes, for each live visible face in order, the first later face that `matches` it;
 // flags[j] = 1 marks each face removed this way.

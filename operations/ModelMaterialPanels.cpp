@@ -270,12 +270,6 @@ FieldResult MaterialPanelActions::OnKillFocusName(const std::string& utf8Text) {
   return RenameFromField(utf8Text, lists::RenameCurrentMaterial, m_updateAllViews, m_scene, m_log);
 }
 
-CString MaterialPanelActions::SetTextureName(const CString& name) {
-  CString old;
-  ApplyTextureName(name, old);
-  return old;
-}
-
 bool MaterialPanelActions::ApplyTextureName(const CString& name, CString& old) {
   CMaterial* material = Current();
   if (!material) {

@@ -125,10 +125,6 @@ class MaterialPanelActions {
   // The name field left with `utf8Text`; as the model panel's name. Records 74 either way.
   FieldResult OnKillFocusName(const std::string& utf8Text);
 
-  // Applies a texture name (CP932) to the current material and loads it; answers the old
-  // name (empty without a current material). A file that cannot be decoded leaves the
-  // material as it was and is reported with its name; an empty name takes the texture off.
-  CString SetTextureName(const CString& name);
   // The file dialog's answer (a UTF-8 path; empty when cancelled): the material takes the
   // file's name without its folders. Records 93. `text` is what the texture edit shows.
   FieldResult OnTextureChosen(const std::string& utf8Path);

@@ -303,8 +303,6 @@ COperation* SelectPanelActions::OnSelectMode(int mode) {
   return step;
 }
 
-void SelectPanelActions::OnSelectMode4() { m_scene.m_selectMode = 4; }
-
 COperation* SelectPanelActions::OnCommand(SelectCommand command) {
   auto record = [&](int type) {
     return m_log.AddWorkStep(type, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());

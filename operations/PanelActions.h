@@ -118,8 +118,6 @@ class SelectPanelActions {
   // A mode radio (0 normal, 1 connected, 2 belt, 3 by object) clicked while it is the chosen
   // one: records 107..110 with the old mode, then sets the new one. No render.
   COperation* OnSelectMode(int mode);
-  // The mode with no radio of its own: set without a step.
-  void OnSelectMode4();
   // The eight buttons; each step holds the select mode as its first number.
   COperation* OnCommand(SelectCommand command);
 

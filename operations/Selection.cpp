@@ -199,10 +199,6 @@ void CModel::SelectConnected(int face, bool value) {
   for (int v : corners) FloodFromVertex(*this, facesByVertex, v, value);
 }
 
-void CModel::SelectConnectedFrom(int vertex, bool value) {
-  FloodFromVertex(*this, LiveFacesByVertex(*this), vertex, value);
-}
-
 void CModel::SelectBelt(int face, int edge, bool value) {
   if (face < 0 || face >= static_cast<int>(m_faces.size())) return;
   CFace& clicked = m_faces[face];
@@ -214,10 +210,6 @@ void CModel::SelectBelt(int face, int edge, bool value) {
   const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(*this);
   WalkBelt(*this, facesByVertex, face, face, v[k], v[(k + 1) % 4], value);
   WalkBelt(*this, facesByVertex, face, face, v[(k + 2) % 4], v[(k + 3) % 4], value);
-}
-
-void CModel::SelectBeltFrom(int startFace, int previousFace, int vertexA, int vertexB, bool value) {
-  WalkBelt(*this, LiveFacesByVertex(*this), startFace, previousFace, vertexA, vertexB, value);
 }
 
 void CModel::SetAllVerticesSelected(bool value) {

@@ -391,17 +391,6 @@ bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSur
   return true;
 }
 
-std::vector<std::vector<int>> SubdivisionFacesByMaterial(const SubdivisionSurface& surface,
-                                                         const std::vector<CMaterial>& materials) {
-  std::vector<std::vector<int>> lists(materials.size());
-  for (int f = 0; f < surface.FaceCount(); ++f) {
-    const int m = surface.m_materials[f];
-    if (m < 0 || m >= static_cast<int>(materials.size()) || materials[m].m_isRemoved) continue;
-    lists[m].push_back(f);
-  }
-  return lists;
-}
-
 namespace {
 
 // The last level's vertices and quads appended to the model (vertices with every flag clear,

@@ -95,11 +95,6 @@ class RefinedSurface {
 // surface past kMaxRefinedFaces, or a topology OpenSubdiv refuses.
 bool BuildSubdivisionSurface(int refinement, const CModel& model, SubdivisionSurface& surface);
 
-// Per material index, the surface's faces to draw with it, in face order: faces whose material
-// is outside the list or removed are in no list.
-std::vector<std::vector<int>> SubdivisionFacesByMaterial(const SubdivisionSurface& surface,
-                                                         const std::vector<CMaterial>& materials);
-
 // Replaces the model's geometry by its surface with `refinement` (0..3) steps: every old
 // vertex and face is flagged removed, the last level's vertices and quads (with their UVs and
 // materials) are appended, and the subdivision level becomes 0. Undo data are written first,

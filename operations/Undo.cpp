@@ -679,12 +679,6 @@ void KeepSelectionLeftByAction(CCentigrade& scene, const COperation* step) {
   scene.StoreSelectionInStep();
 }
 
-CVector ParseXYZ(const CString& text) {
-  CVector v;
-  TryParseXYZ(text, v);
-  return v;
-}
-
 int CCentigrade::UndoStep() {
   if (m_steps.size() < 2) return PanelOfCurrentStep(*this);
   // The undone step is always the last one, even when a damaged document left the current

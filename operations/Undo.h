@@ -10,8 +10,6 @@
 // The three comma-separated numbers of a "%f,%f,%f" text (flags 0). Empty fields count as 0;
 // a text of fewer than three fields gives false and leaves `out` alone.
 bool TryParseXYZ(const CString& text, CVector& out);
-// The same, giving (0, 0, 0) for a malformed text.
-CVector ParseXYZ(const CString& text);
 
 // True while undo is taking back the clicks of a face that had been completed.
 extern bool g_undoFaceCommitted;

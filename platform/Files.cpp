@@ -355,11 +355,4 @@ bool AtomicFileWriter::Commit(std::string* error) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error) {
-  AtomicFileWriter writer;
-  if (!writer.Open(path, error)) return false;
-  writer.Write(data, size);
-  return writer.Commit(error);
-}
-
 }  // namespace kestrin

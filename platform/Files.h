@@ -76,7 +76,4 @@ class AtomicFileWriter {
   int m_failure = 0;
 };
 
-// The same in one call, for bytes already in memory.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
-
 }  // namespace kestrin

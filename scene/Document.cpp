@@ -65,11 +65,6 @@ void CUV::Serialize(CArchive& ar) {
   ar.Io(m_v);
 }
 
-void CVertex::Serialize(CArchive& ar) {
-  m_position.Serialize(ar);
-  ar.Io(m_reserved2);
-}
-
 namespace {
 
 bool ByteFlag(uint8_t b) { return b != 0; }

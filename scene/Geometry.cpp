@@ -327,13 +327,6 @@ bool InvertMatrix4x4(const float in[16], float out[16]) {
   return Invert(a, out);
 }
 
-bool InvertMatrix4x4Transposed(const float in[16], float out[16]) {
-  double a[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) a[r][c] = in[4 * c + r];
-  return Invert(a, out);
-}
-
 // ---- rays ----
 
 namespace {
@@ -373,22 +366,4 @@ bool IntersectRayTriangleUnbounded(const CVector& origin, const CVector& directi
 bool IntersectRayTriangle(const CVector& origin, const CVector& direction, const CVector& p0, const CVector& p1,
                           const CVector& p2, float* t, float* u, float* v) {
   return RayTriangle(true, origin, direction, p0, p1, p2, t, u, v);
-}
-
-// ---- texts ----
-
-void SplitString(const CString& text, const CString& separator, std::vector<CString>& fields) {
-  fields.clear();
-  if (separator.empty()) {
-    if (!text.empty()) fields.push_back(text);
-    return;
-  }
-  const char sep = separator[0];
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != sep) continue;
-    fields.push_back(text.substr(start, i - start));
-    start = i + 1;
-  }
-  if (start < text.size()) fields.push_back(text.substr(start));
 }

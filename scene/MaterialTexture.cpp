@@ -81,12 +81,6 @@ void CCentigrade::UpdateMaterialColors() {
   for (CMaterial& material : m_materials) material.UpdateGLColors();
 }
 
-CMaterial GetMaterialByRow(int row) {
-  int index = theScene.MaterialIndexFromRow(row);
-  if (index >= 0 && index < static_cast<int>(theScene.m_materials.size())) return theScene.m_materials[index];
-  return CMaterial();
-}
-
 // ---- finding the file ----
 
 namespace {
@@ -251,21 +245,6 @@ bool FindTexture(const CString& textureName, DecodedTexture& out, std::string& r
 }
 
 }  // namespace
-
-bool CMaterial::LoadTextureFile(const std::string& path) {
-  DecodedTexture decoded;
-  std::string reason;
-  if (!DecodeTextureFile(path, decoded, reason)) {
-    m_image = std::make_shared<const DibStream>();
-    return false;
-  }
-  m_image = std::move(decoded.image);
-  m_glComponents = decoded.components;
-  m_glFormat = decoded.format;
-  // The next draw uploads the new image under a new name; the old name is deleted then.
-  m_textureId = 0u;
-  return true;
-}
 
 // ---- loads that share ----
 

@@ -94,8 +94,6 @@ class CVertex {
  public:
   CVertex() = default;
   CVertex(const CVector& normal, FaceIndexList faces) : m_normal(normal), m_faceIndices(faces) {}
-  CVector GetNormal() const { return m_normal; }
-  void Serialize(CArchive& ar);
 
   CVector m_position;
   CVector m_normal;
@@ -216,7 +214,6 @@ class CFace {
   void SelectIfEdgeSelected();
   void MarkVertices(std::vector<CVector>& vertices) const;
   void Flip();
-  CUV GetUV(int corner) const { return m_uvs[corner]; }
   CVector GetCornerNormal(int corner) const { return m_cornerNormals.Normal(static_cast<size_t>(corner)); }
   void Serialize(CArchive& ar);
 
@@ -241,11 +238,6 @@ class CModel {
   void Reset();
   CString GetName() const { return m_name; }
   void SetName(const CString& name) { m_name = name; }
-  CVector GetVertex(int i) const { return m_vertices[i]; }
-  CFace GetFace(int i) const { return m_faces[i]; }
-  void PopLastVertex() {
-    if (!m_vertices.empty()) m_vertices.pop_back();
-  }
   void Append(const CModel& other);
 
   // Normals and default UVs (geometry maths).
@@ -256,9 +248,7 @@ class CModel {
   // ---- selection (operations/Selection.cpp) ----
   void SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable);
   void SelectConnected(int face, bool value);
-  void SelectConnectedFrom(int vertex, bool value);
   void SelectBelt(int face, int edge, bool value);
-  void SelectBeltFrom(int startFace, int previousFace, int vertexA, int vertexB, bool value);
   void SetAllVerticesSelected(bool value);
   void ClearVertexMarks();
   void ClearFaceSelection();
@@ -294,7 +284,6 @@ class CModel {
   void SeparateSelectedVertices(std::vector<std::vector<int>>& lists, std::vector<int>& flags);
   void RestoreSeparate(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
   int DoubleSideSelected();
-  int FindBackFacingDuplicate(int face, int faceCount, int minShared) const;
   void RemoveBackFacingDuplicates(std::vector<int>& flags);
   void RemoveOverlappingFaces(std::vector<int>& flags);
   void RestoreRemovedFaces(const std::vector<int>& flags);
@@ -348,8 +337,6 @@ class CModel {
   void ExtrudeEachFace(int material, std::vector<std::vector<int>>& lists, std::vector<int>& flags);
   void MoveSelectedFacesAlongNormals(float amount);
   void BevelSelectedFaces(float amount);
-  void RestoreExtrudeRegion(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
-  void RestoreExtrudeEach(const std::vector<std::vector<int>>& lists, const std::vector<int>& flags);
   // ---- belt cut and boundary delete (operations/BeltCut.cpp) ----
   // `lists` becomes one list [the vertex count before], `flags` one flag per old face, set
   // for each face the tool removed.
@@ -389,10 +376,6 @@ class CModel {
   void ApplyPlanarUV(const CVector& position, const CVector& rotation, const CVector& size);
 
   // Drawing with GL (viewport/SceneGL.cpp); a context must be current.
-  void DrawFaces(bool smooth, std::vector<CMaterial>& materials) const;
-  void DrawEdges(bool selectionFixed) const;
-  void DrawEdge(const CFace& face, int i, int j) const;
-  void DrawVertices(bool selectionFixed) const;
   // The face under construction: its points in cyan, its outline and a white fill.
   void DrawPolygonInProgress() const;
   // Selection-mode drawing under the element names (viewport/Picking.cpp).
@@ -457,7 +440,6 @@ class CMaterial {
   ~CMaterial();
 
   CString GetName() const { return m_name; }
-  CString GetTextureName() const { return m_textureName; }
   void SetTextureName(const CString& name) { m_textureName = name; }
   void Serialize(CArchive& ar);
 
@@ -471,8 +453,6 @@ class CMaterial {
   // cannot be found or decoded leaves the material as it was (its texture and name), shows
   // nothing and gives why in `reason` (CP932). An empty name takes the texture off.
   bool ChangeTexture(const CString& name, std::string* reason = nullptr);
-  // Decodes one file (a UTF-8 path) by its extension into m_image.
-  bool LoadTextureFile(const std::string& path);
   // Sets the GL material and texture state, uploading the texture first if it is pending.
   // Needs a current GL context.
   void ApplyGL();
@@ -530,7 +510,6 @@ class CAnimation {
   CAnimation() : m_scale(1, 1, 1) {}
   CVector Translate(float dx, float dy, float dz);
   CVector Rotate(float dx, float dy, float dz);
-  CVector GetTranslate() const { return m_translate; }
   void Serialize(CArchive& ar);
 
   CVector m_translate;

@@ -163,16 +163,11 @@ class CCentigrade {
   void MoveSelectedFacesAlongNormals(float amount);
   // Some model, whatever its state, has a selected live visible face of at least three corners.
   bool HasSelectedPolygon() const;
-  // Both read the step before the last.
-  void RestoreExtrudeRegions();
-  void RestoreExtrudeEach();
 
   // ---- view (operations/ViewState.cpp, no GL; the drawing in viewport/SceneGL.cpp) ----
   // Brings the view state up to date (the camera's modelview, the tool preview, the pointer
   // plane) and asks the view to draw. Works without a view or GL context.
   void Render();
-  // The viewing direction in model coordinates, a unit vector.
-  CVector GetViewDirection() const;
   // GL: set up a new context (its fixed state and display lists); 0 on success, -1 after a
   // message. `firstContext` resets the scene, as the view's first context does.
   int CreateGLContext(bool firstContext);
@@ -194,13 +189,6 @@ class CCentigrade {
   // ---- document ----
   void Serialize(CArchive& ar);
 
-  // ---- file exchange (exchange/MqoReader.cpp) ----
-  // Appends the materials and objects of an MQO file (UTF-8 path); true when it was read whole.
-  bool ImportMqo(const std::string& path);
-  // Appends the materials (when `withMaterials`) and meshes of an FBX file (UTF-8 path), each
-  // mesh a model of triangles (exchange/FbxImport.cpp). True when the file was read; a file
-  // that cannot be read adds nothing.
-  bool ImportFbx(const std::string& path, bool withMaterials = true);
   // Every model and material, removed ones included.
   void GetModelAndMaterialCounts(int& models, int& materials) const;
 
@@ -285,7 +273,3 @@ extern CCentigrade theScene;
 
 // The message shown when a name is already taken (UTF-8; shown as CP932 through the host).
 extern const char* const kDuplicateNameMessage;
-
-// The material shown at a row of the material list; a default material for a row that shows
-// none (image/MaterialTexture.cpp).
-CMaterial GetMaterialByRow(int row);

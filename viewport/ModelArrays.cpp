@@ -423,13 +423,6 @@ size_t SurfaceArrays::KeptBytes() const {
          m_vertexOf.capacity() * sizeof(uint32_t);
 }
 
-bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out) {
-  SurfaceArrays surface;
-  const bool built = surface.Build(refinement, model);
-  out = surface.TakeArrays();
-  return built;
-}
-
 void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
   out.marked.clear();
   out.selected.clear();
@@ -510,11 +503,6 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
     if (!(kind & kRepeated)) lists[kind]->insert(lists[kind]->end(), {from, to});
   });
   for (auto* list : lists) GiveBackSlack(*list);
-}
-
-void PointArrays::Clear() {
-  indices.clear();
-  colours.clear();
 }
 
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],

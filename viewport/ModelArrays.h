@@ -84,7 +84,6 @@ class SurfaceArrays {
   // Positions and normals from the model's vertices, on the topology of the last Build.
   void Update(const CModel& model);
   const LitArrays& Arrays() const { return m_arrays; }
-  LitArrays TakeArrays() { return std::move(m_arrays); }
   void Clear();
   // The memory kept between frames, in bytes, but for OpenSubdiv's refiner.
   size_t KeptBytes() const;
@@ -96,7 +95,6 @@ class SurfaceArrays {
   // Per vertex of the arrays, the surface vertex it stands on.
   std::vector<uint32_t> m_vertexOf;
 };
-bool BuildSurfaceArrays(int refinement, const CModel& model, LitArrays& out);
 
 // A model's edges as lines between its vertices: the edges of the live, visible faces of 2
 // to 4 corners inside the vertex list, each once however many faces share it, in the order
@@ -124,7 +122,6 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out);
 struct PointArrays {
   std::vector<uint32_t> indices;  // the points' vertices, in drawing order
   std::vector<float> colours;     // red, green, blue of each vertex of the model (0 for no point)
-  void Clear();
 };
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out);

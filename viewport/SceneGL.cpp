@@ -129,15 +129,6 @@ void BuildGizmoList(DisplayList list) {
 
 bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.m_state < 2; }
 
-// A face with a corner outside the vertex list draws nothing, as picking and subdivision
-// leave it out, rather than reading past the list.
-bool CornersInRange(const CModel& model, const CFace& face) {
-  const int count = static_cast<int>(model.m_vertices.size());
-  for (int v : face.m_vertices)
-    if (v < 0 || v >= count) return false;
-  return true;
-}
-
 const float kSelected[3] = {0.5f, 0.9f, 0.7f};
 const float kSelectedFixed[3] = {0.25f, 0.45f, 0.35f};
 const float kPlain[3] = {0.9f, 0.5f, 0.7f};
@@ -268,12 +259,6 @@ float PixelRatio(const CCentigrade& scene) {
   return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0f;
 }
 
-void ApplyGLRotation(const CVector& degrees) {
-  glRotatef(degrees.m_x, 1, 0, 0);
-  glRotatef(degrees.m_y, 0, 1, 0);
-  glRotatef(degrees.m_z, 0, 0, 1);
-}
-
 // ---- context ----
 
 int CCentigrade::CreateGLContext(bool firstContext) {
@@ -334,39 +319,6 @@ void CCentigrade::ClearBackground() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// ---- models ----
-
-// One model drawn on its own builds its arrays for this one drawing; the frame keeps them.
-void CModel::DrawFaces(bool smooth, std::vector<CMaterial>& materials) const {
-  if (!ModelIsDrawn(*this)) return;
-  LitArrays arrays;
-  BuildFaceArrays(*this, arrays);
-  DrawFaceArrays(arrays, smooth, materials);
-}
-
-void CModel::DrawEdge(const CFace& face, int i, int j) const {
-  const int n = face.CornerCount();
-  if (i < 0 || i >= n || j < 0 || j >= n || !CornersInRange(*this, face)) return;
-  glBegin(GL_LINES);
-  Vertex(m_vertices[face.m_vertices[i]]);
-  Vertex(m_vertices[face.m_vertices[j]]);
-  glEnd();
-}
-
-void CModel::DrawEdges(bool fixed) const {
-  if (!ModelIsDrawn(*this)) return;
-  EdgeArrays edges;
-  BuildEdgeLists(*this, edges);
-  DrawEdgeArrays(edges, *this, fixed);
-}
-
-void CModel::DrawVertices(bool fixed) const {
-  if (!ModelIsDrawn(*this)) return;
-  PointArrays points;
-  BuildPointArrays(*this, SelectedPointColour(fixed), kPlain, points);
-  DrawPointArrays(points, *this);
-}
-
 namespace {
 
 // Brings the matrix and attribute stacks back to their depths at construction when the scope
@@ -410,13 +362,6 @@ bool TakeDrawingShortOfMemory() {
   g_surfaceRanShortOfMemory = false;
   return was;
 }
-
-void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials) {
-  LitArrays arrays;
-  if (BuildSurfaceArrays(refinement, model, arrays)) DrawSurfaceArrays(arrays, materials);
-}
-
-void ClearDrawCache() { g_drawCache.Clear(); }
 
 DrawCache& ViewDrawCache() { return g_drawCache; }
 

@@ -13,22 +13,14 @@ void SetUpLighting();
 // The gizmo list the tool mode shows (-1 none).
 int GizmoListForTool(int toolMode);
 
-// Applies the camera rotation (about X, then Y, then Z) to the current GL matrix.
-void ApplyGLRotation(const CVector& degrees);
-
 // The view's device pixels per logical pixel (1 when the scene holds no sensible ratio).
 float PixelRatio(const CCentigrade& scene);
 
 // The UV projection plane as a cyan outline; the caller pushes and pops the matrix.
 void DrawUVProjectionPlane(const CVector& position, const CVector& rotation, const CVector& size);
 
-// Draws the subdivided surface of `model` with 1..3 refinement steps; throws std::bad_alloc
-// (with the GL state as it was) when there is no memory for it.
-void DrawSubdivisionSurface(int refinement, const CModel& model, std::vector<CMaterial>& materials);
-
-// Drops the arrays the view keeps for drawing the models; the next frame builds them anew.
-void ClearDrawCache();
-// Those arrays, for tests and benchmarks that look at what is kept.
+// The arrays the view keeps for drawing the models, for tests and benchmarks that look at
+// what is kept (Clear drops them: the next frame builds them anew).
 class DrawCache;
 DrawCache& ViewDrawCache();
 

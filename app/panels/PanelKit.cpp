@@ -143,8 +143,6 @@ bool CommitFocusedField() {
   return true;
 }
 
-bool IsFieldActionRunning() { return g_running; }
-
 void SetFrameKeys(std::function<bool(const QKeySequence& key)> isFrameKey) { FrameKeys() = std::move(isFrameKey); }
 
 namespace {
@@ -158,11 +156,6 @@ void SetModelListChanged(std::function<void()> refresh) { ModelListRefresh() = s
 
 void ModelListChanged() {
   if (ModelListRefresh()) ModelListRefresh()();
-}
-
-void ShowPanelMessage(const std::string& cp932Text) {
-  QScopedValueRollback<bool> guard(g_running, true);
-  kestrin::CurrentHost().ShowMessage(cp932Text);
 }
 
 std::string FieldNumberText(const QLineEdit* field) { return field ? field->text().toStdString() : std::string(); }

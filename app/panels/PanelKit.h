@@ -41,18 +41,11 @@ void UnwatchFields(QWidget* panel);
 // switch runs. True when a field acted.
 bool CommitFocusedField();
 
-// Whether a field action is running now (a nested focus change is then ignored).
-bool IsFieldActionRunning();
-
 // The frame's keys (its accelerators) act before a field's own editing keys: a key for which
 // `isFrameKey` answers true never edits the field (Ctrl+Z undoes the last step, Ctrl+C copies
 // the selected faces), and when its command is disabled it does nothing. The frame sets it;
 // unset, the fields keep all their keys.
 void SetFrameKeys(std::function<bool(const QKeySequence& key)> isFrameKey);
-
-// A panel's modal message (CP932, as the scene's texts) through the host; the focus changes
-// the message box causes never make a field act.
-void ShowPanelMessage(const std::string& cp932Text);
 
 // A number field's text for the core's parser (UTF-8 bytes: only the leading ASCII number
 // counts), and a number text of the core shown in a field.
@@ -109,7 +102,6 @@ class DialogUnits {
   int X(int dlu) const { return (dlu * m_baseX + 2) / 4; }
   int Y(int dlu) const { return (dlu * m_baseY + 4) / 8; }
   QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
-  int BaseX() const { return m_baseX; }
   int BaseY() const { return m_baseY; }
 
  private:

@@ -61,8 +61,8 @@ CPrimitivePropertyView::CPrimitivePropertyView(int panel, QWidget* parent)
     for (int axis = 0; axis < 3; ++axis) fields += spec.m_fieldSteps[g][axis] != 0;
     const int height = 16 * fields + 15;
     b.Group(7, y + 7, 112, height, "");
-    m_toolButtons[g] = b.Button(7, y, 112, 15, kGroupButtons[g]);
-    connect(m_toolButtons[g], &QPushButton::clicked, this, [this, group] { m_actions->OnToolButton(group); });
+    QPushButton* toolButton = b.Button(7, y, 112, 15, kGroupButtons[g]);
+    connect(toolButton, &QPushButton::clicked, this, [this, group] { m_actions->OnToolButton(group); });
     int fy = y + 20;
     for (int axis = 0; axis < 3; ++axis) {
       if (spec.m_fieldSteps[g][axis] == 0) continue;
@@ -103,11 +103,6 @@ CPrimitivePropertyView::~CPrimitivePropertyView() { panelkit::UnwatchFields(this
 QLineEdit* CPrimitivePropertyView::Field(PrimitiveGroup group, int axis) const {
   const int g = static_cast<int>(group);
   return g >= 0 && g < 3 && axis >= 0 && axis < 3 ? m_fields[g][axis] : nullptr;
-}
-
-QPushButton* CPrimitivePropertyView::ToolButton(PrimitiveGroup group) const {
-  const int g = static_cast<int>(group);
-  return g >= 0 && g < 3 ? m_toolButtons[g] : nullptr;
 }
 
 void CPrimitivePropertyView::OnInitialUpdate() {

@@ -30,7 +30,6 @@ class CPrimitivePropertyView : public CPropertyView {
 
   // The field of a group and axis, or null where the panel shows none.
   QLineEdit* Field(panels::PrimitiveGroup group, int axis) const;
-  QPushButton* ToolButton(panels::PrimitiveGroup group) const;
   QPushButton* CreateButton() const { return m_create; }
   // The plane's orientation radios (null on the other panels).
   panelkit::RadioGroup* OrientationRadios() const { return m_orientation; }
@@ -42,7 +41,6 @@ class CPrimitivePropertyView : public CPropertyView {
 
   std::unique_ptr<panels::PrimitivePanelActions> m_actions;
   QLineEdit* m_fields[3][3] = {};
-  QPushButton* m_toolButtons[3] = {};
   QPushButton* m_create = nullptr;
   panelkit::RadioGroup* m_orientation = nullptr;
 };

@@ -17,8 +17,6 @@ class CSelectPropertyView final : public CPropertyView {
 
   // Brings the radios in line with the scene's select mode (mode 4 shows none chosen).
   void OnInitialUpdate() override;
-  // The mode without a radio of its own; reached only by a command sent otherwise.
-  void OnSelectMode4() { m_actions.OnSelectMode4(); }
 
   panelkit::RadioGroup* ModeRadios() const { return m_modes; }
   QPushButton* CommandButton(panels::SelectCommand command) const;

@@ -41,7 +41,7 @@ TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
   EXPECT_EQ(theScene.m_toolMode, 0);
-  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_FALSE(frame.Document().IsModified());
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
   // New shows the list with the one line.
@@ -164,7 +164,7 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   frame.SwitchPropertyView(9);
   chosenPath = Path("notes.txt");
   frame.Action(57601)->trigger();
-  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(messages.size(), 2);
 
@@ -256,7 +256,7 @@ TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
   EXPECT_EQ(theScene.m_currentStep, 0);
-  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, 0);
 }
 
 // A slow FBX read runs off the interface thread behind a progress window; its button ends the

@@ -42,7 +42,7 @@ TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
     theScene.m_clicks.push_back(FaceToolClick{});
     theScene.m_polygon.m_vertices.push_back(CVector(1, 2, 3));
     frame.SwitchPropertyView(c.panel);
-    EXPECT_EQ(frame.CurrentPanel(), c.panel);
+    EXPECT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(c.panel));
     EXPECT_EQ(frame.PanelStack()->ShownView(), panel);
     EXPECT_TRUE(theScene.m_clicks.empty());
@@ -73,7 +73,7 @@ TEST_F(ShellTest, SwitchPropertyViewSamePanelAndOutOfRangeRules) {
 
   // An index outside 0..24 is stored (steps keep it) and shows nothing new.
   frame.SwitchPropertyView(30);
-  EXPECT_EQ(frame.CurrentPanel(), 30);
+  EXPECT_EQ(theStepLog.m_currentPanel, 30);
   EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(1));
   COperation* step = frame.AddWorkStep(105, 0, 0, 0);
   ASSERT_NE(step, nullptr);
@@ -105,6 +105,14 @@ TEST_F(ShellTest, ColumnsFollowTheWindowAboveTheThresholdsOnly) {
   EXPECT_EQ(frame.OuterSplitter()->IdealSize(1), 430);
   EXPECT_EQ(widths()[0], 200);
 }
+
+namespace {
+const ToolCommand* FindToolCommand(int command) {
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.command == command) return &tool;
+  return nullptr;
+}
+}  // namespace
 
 TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
   CMainFrame& frame = Start();
@@ -141,7 +149,7 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     EXPECT_EQ(step.m_panel, c.panel);
     EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);
     EXPECT_EQ(theScene.m_toolMode, c.toolMode);
-    EXPECT_EQ(frame.CurrentPanel(), c.panel);
+    EXPECT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(frame.PanelStack()->ShownView(), frame.PanelView(c.panel));
     EXPECT_TRUE(frame.Document().IsModified());
     // Exactly this tool's button is pressed.
@@ -266,7 +274,7 @@ TEST_F(ShellTest, ViewDragsRefreshTheFieldsOfTheToolsOwnPanel) {
   EXPECT_EQ(Panel(10)->divisionUpdates, 0);
   EXPECT_EQ(Panel(24)->rotationUpdates, 1);
   EXPECT_EQ(Panel(24)->positionUpdates, 0);
-  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, 0);
 }
 
 TEST_F(ShellTest, TheProgramsOwnPanelsTakeEveryToolCommand) {

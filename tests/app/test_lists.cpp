@@ -157,7 +157,7 @@ TEST_F(ListWidgetTest, CtrlClickMergesTheCurrentModelIntoTheClickedOne) {
 }
 
 TEST_F(ListWidgetTest, ModelContextMenuAddsAndDeletes) {
-  CMainFrame& frame = StartWithScene();
+  StartWithScene();
   CModelView* models = Models();
   QString choice;
   models->m_menuRunner = [&choice](QMenu& menu) {
@@ -180,7 +180,7 @@ TEST_F(ListWidgetTest, ModelContextMenuAddsAndDeletes) {
 
   choice = QString::fromUtf8("設定");
   QTest::mouseClick(models->viewport(), Qt::RightButton, {}, At(models, 0, 100));
-  EXPECT_EQ(frame.CurrentPanel(), 1);
+  EXPECT_EQ(theStepLog.m_currentPanel, 1);
   EXPECT_EQ(Last().m_type, 27);
   EXPECT_EQ(theScene.m_toolMode, 27);
 }

@@ -158,7 +158,7 @@ TEST_F(PanelWidgetTest, KitFieldsNeverActWhileAMessageBoxIsOpen) {
     box->close();
     closed = true;
   });
-  panelkit::ShowPanelMessage("message");
+  kestrin::CurrentHost().ShowMessage("message");  // as the panels' actions show theirs
   EXPECT_TRUE(closed);
   EXPECT_EQ(boxHost.messages.size(), 1u);
   EXPECT_EQ(w.acted[0], 0);
@@ -421,7 +421,7 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   QTest::mouseClick(belt, Qt::LeftButton);
   EXPECT_FLOAT_EQ(Last().m_param1, 2);
 
-  select.OnSelectMode4();
+  theScene.m_selectMode = 4;  // the mode without a radio of its own (a document can hold it)
   select.OnInitialUpdate();
   EXPECT_EQ(select.ModeRadios()->Choice(), -1);
   QTest::mouseClick(select.ModeRadios()->Button(0), Qt::LeftButton);

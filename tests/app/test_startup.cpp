@@ -25,7 +25,7 @@ TEST_F(ShellTest, StartWithoutArgumentsShowsAnUntitledNewDocumentOnPanelZero) {
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
   EXPECT_FALSE(frame.Document().IsModified());
   EXPECT_TRUE(frame.Document().IsInitialized());
-  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_EQ(frame.PanelStack()->ShownViewId(), 1);
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
@@ -68,7 +68,7 @@ TEST_F(ShellTest, StartWithADocumentOpensItAndShowsItsCurrentStepsPanel) {
   ASSERT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(theScene.m_currentStep, 2);
   // The start-up hook shows the current step's panel once the window is up.
-  EXPECT_EQ(frame.CurrentPanel(), 9);
+  EXPECT_EQ(theStepLog.m_currentPanel, 9);
   EXPECT_EQ(frame.PanelStack()->ShownViewId(), frame.PanelViewId(9));
   // A document opened at start-up is not listed until the list is shown.
   EXPECT_FALSE(frame.ListDialog()->isVisible());
@@ -194,7 +194,7 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
   // An opened document after start-up shows its list and the current step's panel at once.
   EXPECT_TRUE(frame.ListDialog()->isVisible());
   EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
-  EXPECT_EQ(frame.CurrentPanel(), 9);
+  EXPECT_EQ(theStepLog.m_currentPanel, 9);
 }
 
 TEST_F(ShellTest, MainWindowPictureShowsTheColumnsAndTheGrid) {

@@ -61,21 +61,21 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   EXPECT_TRUE(undo->isEnabled());
   frame.Action(box)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), 3u);
-  ASSERT_EQ(frame.CurrentPanel(), 9);
+  ASSERT_EQ(theStepLog.m_currentPanel, 9);
   if (!frame.ListDialog()->isVisible()) frame.Action(32772)->trigger();
   EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
 
   frame.Document().SetModifiedFlag(false);
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(frame.CurrentPanel(), 10);
+  EXPECT_EQ(theStepLog.m_currentPanel, 10);
   EXPECT_EQ(theScene.m_toolMode, 251);
   EXPECT_EQ(frame.ListDialog()->LineCount(), 2);
   EXPECT_TRUE(frame.Document().IsModified());
 
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(frame.CurrentPanel(), 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_EQ(frame.ListDialog()->LineCount(), 1);
   Idle();
   EXPECT_FALSE(undo->isEnabled());
@@ -123,7 +123,7 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     frame.Action(ToolCommandRecording(c.command))->trigger();
-    ASSERT_EQ(frame.CurrentPanel(), c.panel);
+    ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     CPropertyView* view = frame.PanelView(c.panel);
     panelkit::RadioGroup* radios = nullptr;
     if (auto* face = dynamic_cast<CFaceToolPropertyView*>(view)) radios = face->Radios();
@@ -133,7 +133,7 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
     const int tool = theScene.m_toolMode;
     theStepLog.AddWorkStep(c.drag, 0, 0, 0, c.command == 540 ? "0.000000,0.000000,0.000000" : "");
     frame.Action(57643)->trigger();
-    ASSERT_EQ(frame.CurrentPanel(), c.panel);
+    ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(theScene.m_toolMode, tool);
     EXPECT_EQ(radios->Choice(), c.radio);
     frame.Action(57643)->trigger();
@@ -155,10 +155,10 @@ TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   ASSERT_NE(materials, nullptr);
   materials->OnMaterialCommand(lists::kMaterialAdd);
   materials->OnMaterialCommand(lists::kMaterialSettings);
-  ASSERT_EQ(frame.CurrentPanel(), 2);
+  ASSERT_EQ(theStepLog.m_currentPanel, 2);
 
   frame.Action(57643)->trigger();
-  ASSERT_EQ(frame.CurrentPanel(), 10);
+  ASSERT_EQ(theStepLog.m_currentPanel, 10);
   EXPECT_EQ(x->text(), QStringLiteral("-400.000000"));
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, -400);
   // The next sphere is made where the field says.

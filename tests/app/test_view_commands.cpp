@@ -202,7 +202,7 @@ TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
   EXPECT_TRUE(undo->isEnabled());
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(frame.CurrentPanel(), 10);
+  EXPECT_EQ(theStepLog.m_currentPanel, 10);
 
   // Loaded again it waits again; a new document with one tool step offers undo.
   answer = QMessageBox::Discard;

@@ -17,6 +17,14 @@ using namespace kestrin;
 
 namespace {
 
+// Bytes written as the saves write them: through the atomic writer, committed.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error) {
+  kestrin::AtomicFileWriter writer;
+  if (!writer.Open(path, error)) return false;
+  writer.Write(data, size);
+  return writer.Commit(error);
+}
+
 std::string Utf8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
 
 class ErrorTextFiles : public ::testing::Test {

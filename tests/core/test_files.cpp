@@ -27,6 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Bytes written as the saves write them: through the atomic writer, committed.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error) {
+  kestrin::AtomicFileWriter writer;
+  if (!writer.Open(path, error)) return false;
+  writer.Write(data, size);
+  return writer.Commit(error);
+}
+
 // A fresh folder per test.
 class FilesTest : public ::testing::Test {
  protected:
@@ -159,14 +167,14 @@ TEST_F(FilesTest, ASaveWritesThroughSymbolicLinks) {
 
   // A link to a file that does not exist yet creates that file.
   ASSERT_EQ(::symlink("real/new.velmar", Path("dangling.velmar").c_str()), 0);
-  ASSERT_TRUE(kestrin::WriteFileAtomically(Path("dangling.velmar"), "abc", 3, &error)) << error;
+  ASSERT_TRUE(WriteFileAtomically(Path("dangling.velmar"), "abc", 3, &error)) << error;
   EXPECT_TRUE(fs::is_symlink(Path("dangling.velmar")));
   EXPECT_EQ(Content(Path("real/new.velmar")), "abc");
 
   // A loop of links is an error, not a hang.
   ASSERT_EQ(::symlink("loop-b", Path("loop-a").c_str()), 0);
   ASSERT_EQ(::symlink("loop-a", Path("loop-b").c_str()), 0);
-  EXPECT_FALSE(kestrin::WriteFileAtomically(Path("loop-a"), "abc", 3, &error));
+  EXPECT_FALSE(WriteFileAtomically(Path("loop-a"), "abc", 3, &error));
   EXPECT_TRUE(fs::is_symlink(Path("loop-a")));
 }
 
@@ -219,7 +227,7 @@ TEST_F(FilesTest, TheNextSaveRemovesWhatAKilledSaveLeftBehind) {
   ASSERT_TRUE(running.Write("running", 7));
 
   std::string error;
-  ASSERT_TRUE(kestrin::WriteFileAtomically(target, "new", 3, &error)) << error;
+  ASSERT_TRUE(WriteFileAtomically(target, "new", 3, &error)) << error;
   EXPECT_EQ(Content(target), "new");
   for (const std::string& name : alike) EXPECT_TRUE(fs::exists(Path(name))) << name;
   EXPECT_EQ(Names().size(), 1u + std::size(alike) + 1u);  // the running save's file is still there

@@ -138,10 +138,6 @@ TEST(Matrix, InversionPivotsAndRefusesSingular) {
       for (int k = 0; k < 4; ++k) s += m[4 * r + k] * out[4 * k + c];
       EXPECT_NEAR(s, r == c ? 1 : 0, 1e-6) << r << "," << c;
     }
-  float transposed[16];
-  ASSERT_TRUE(InvertMatrix4x4Transposed(m, transposed));
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(transposed[4 * r + c], out[4 * c + r], 1e-6);
 
   const float singular[16] = {1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1};
   float untouched[16] = {7};
@@ -177,19 +173,4 @@ TEST(Rays, BoundedAndUnboundedTriangleTests) {
   EXPECT_FLOAT_EQ(v, 0.5f);
   ASSERT_TRUE(IntersectRayTriangle(CVector(0.25f, 0.5f, 5), CVector(0, 0, -2), p0, p1, p2, &t));
   EXPECT_FLOAT_EQ(t, 2.5f);  // in units of the direction's length
-}
-
-TEST(SplitString, Fields) {
-  struct Case {
-    const char* text;
-    std::vector<CString> fields;
-  } cases[] = {
-      {"1,2,3", {"1", "2", "3"}}, {"a,,b", {"a", "", "b"}}, {",a", {"", "a"}}, {"10,20,", {"10", "20"}},
-      {"", {}},                   {",", {""}},              {"x", {"x"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<CString> fields = {"stale"};
-    SplitString(c.text, ",;", fields);  // only the first byte of the separator counts
-    EXPECT_EQ(fields, c.fields) << c.text;
-  }
 }

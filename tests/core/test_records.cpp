@@ -186,5 +186,5 @@ TEST(CAnimation, TranslateAndRotateAccumulate) {
   CVector r = camera.Rotate(10, 0, -5);
   EXPECT_EQ(r.m_x, 10);
   EXPECT_EQ(r.m_z, -5);
-  EXPECT_EQ(camera.GetTranslate().m_y, 3);
+  EXPECT_EQ(camera.m_translate.m_y, 3);
 }

@@ -363,12 +363,6 @@ TEST(SingleSided, BackFacingDuplicatesGoLaterFaceFirst) {
     std::vector<int> flags(c.model.m_faces.size(), 0);
     for (int f : c.removed) flags[f] = 1;
     EXPECT_EQ(step.m_undoIndices[0], flags) << c.name;
-    // The plain scan agrees with the indexed one.
-    if (!c.removed.empty()) {
-      CModel fresh = c.model;
-      fresh.ComputeFaceNormals();
-      EXPECT_EQ(fresh.FindBackFacingDuplicate(0, static_cast<int>(fresh.m_faces.size()), 3), c.removed[0]) << c.name;
-    }
     scene.m_models[0].RestoreRemovedFaces(step.m_undoIndices[0]);
     EXPECT_EQ(LiveFaces(scene.m_models[0]).size(), c.model.m_faces.size()) << c.name;
   }

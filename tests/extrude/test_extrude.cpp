@@ -76,9 +76,6 @@ TEST(ExtrudeRegion, TwoQuadsOfAGridShareTheirCopiesAndGetSidesOnlyOnTheBoundary)
   EXPECT_EQ(FaceCorners(m, 11), (std::vector<V>{{17, 16, 5, 9}, {18, 17, 9, 10}, {16, 19, 6, 5}, {20, 18, 10, 11},
                                                 {21, 20, 11, 7}, {19, 21, 7, 6}}));
   for (size_t f = 11; f < m.m_faces.size(); ++f) ExpectSideFace(m.m_faces[f], 7, "side");
-
-  m.RestoreExtrudeRegion(lists, flags);
-  ExpectRestored(m, before);
 }
 
 TEST(ExtrudeRegion, SingleTriangleOnTenVertices) {
@@ -116,9 +113,6 @@ TEST(ExtrudeEach, QuadGetsFourNewCornersAndItsSidesInOrder) {
   // Undo data: every old corner list, one entry per old vertex.
   EXPECT_EQ(lists, (IndexLists{{0, 1, 2, 3}}));
   EXPECT_EQ(flags.size(), 4u);
-
-  m.RestoreExtrudeEach(lists, flags);
-  ExpectRestored(m, before);
 }
 
 TEST(ExtrudeEach, NeighbourQuadsEachGetTheirOwnCopies) {
@@ -133,8 +127,6 @@ TEST(ExtrudeEach, NeighbourQuadsEachGetTheirOwnCopies) {
   EXPECT_EQ(Corners(m.m_faces[1]), (V{10, 11, 12, 13}));
   EXPECT_EQ(lists, FaceCorners(before));
   EXPECT_EQ(flags.size(), 6u);
-  m.RestoreExtrudeEach(lists, flags);
-  ExpectRestored(m, before);
 }
 
 TEST(ExtrudeEach, TriangleSidesAndALineWithoutSides) {
@@ -235,33 +227,6 @@ TEST(Bevel, MovesEachCornerByAHundredthOfItsOffsetAndAlongTheNormal) {
   fixtures::ExpectVector(m.m_vertices[3], 100, -100, 0, "corner 3");
 }
 
-// ---- restores that cannot trust their data ----
-
-TEST(ExtrudeRestore, DataThatDoesNotFitTheModelChangesOnlyWhatItCan) {
-  const CModel grid = loops::Grid(2, 2);
-  {
-    CModel m = grid;  // no data at all for a model with faces: nothing is cut
-    m.RestoreExtrudeRegion({}, {});
-    m.RestoreExtrudeEach({}, {});
-    ExpectRestored(m, grid);
-  }
-  {
-    CModel m = grid;  // longer lists than the model never grow it
-    m.RestoreExtrudeRegion(IndexLists(50), V(20, 0));
-    m.RestoreExtrudeEach(IndexLists(20, V{0, 1, 2, 3}), V(50, 0));
-    EXPECT_EQ(m.m_vertices.size(), grid.m_vertices.size());
-    EXPECT_EQ(m.m_faces.size(), grid.m_faces.size());
-  }
-  {
-    CModel m = grid;  // a corner list naming a vertex that the cut drops is not put back,
-    IndexLists lists = FaceCorners(grid);  // and the vertices stay while a face names them
-    lists[0] = {0, 1, 8, 99};
-    m.RestoreExtrudeEach(lists, V(4, 0));
-    EXPECT_EQ(Corners(m.m_faces[0]), Corners(grid.m_faces[0]));
-    EXPECT_EQ(m.m_vertices.size(), grid.m_vertices.size());
-  }
-}
-
 // ---- through the steps and the view ----
 
 class ExtrudeSteps : public ::testing::Test {
@@ -356,24 +321,54 @@ TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTh
   EXPECT_EQ(scene.m_models[1].m_faces.size(), 1u);
 
   scene.m_steps.emplace_back(460, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
-  scene.RestoreExtrudeRegions();
+  scene.UndoStep();  // reads the step before the last
   ExpectRestored(scene.m_models[0], before[0]);
   ExpectRestored(scene.m_models[1], before[1]);
 
   // Each-face data read back the same way.
-  scene.m_steps.pop_back();
+  scene.m_models = before;
+  scene.m_steps.resize(1);
+  scene.m_steps.emplace_back(461, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
   scene.ExtrudeEachFace(&scene.m_steps.back());
   EXPECT_EQ(scene.m_steps.back().m_undoIndexLists[0], FaceCorners(before[0]));
   scene.m_steps.emplace_back(462, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
-  scene.RestoreExtrudeEach();
+  scene.UndoStep();
   ExpectRestored(scene.m_models[0], before[0]);
 }
 
-TEST_F(ExtrudeSteps, RestoresWithoutAStepBeforeTheLastChangeNothing) {
-  const CModel before = scene.m_models[0];
-  scene.RestoreExtrudeRegions();
-  scene.RestoreExtrudeEach();
-  ExpectRestored(scene.m_models[0], before);
+TEST_F(ExtrudeSteps, UndoOfDataThatDoesNotFitTheModelChangesOnlyWhatItCan) {
+  const CModel grid = loops::Grid(2, 2);
+  IndexLists dropped = FaceCorners(grid);  // a corner list naming a vertex the cut drops
+  dropped[0] = {0, 1, 8, 99};
+  struct Case {
+    const char* what;
+    int type;
+    IndexLists lists;
+    V flags;
+    bool cornersStay;
+  } cases[] = {
+      {"no data at all for a model with faces: nothing is cut", 460, {}, {}, true},
+      {"the same for each face", 462, {}, {}, true},
+      {"longer lists than the model never grow it", 460, IndexLists(50), V(20, 0), true},
+      {"the same for each face", 462, IndexLists(20, V{0, 1, 2, 3}), V(50, 0), false},
+      {"the list is not put back, the vertices stay while a face names them", 462, dropped, V(4, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.m_models = {grid};
+    scene.m_steps.resize(1);
+    scene.m_steps.emplace_back(c.type - 1, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.m_steps.back().m_undoIndexLists = {c.lists};
+    scene.m_steps.back().m_undoIndices = {c.flags};
+    scene.m_steps.emplace_back(c.type, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.UndoStep();
+    const CModel& m = scene.m_models[0];
+    EXPECT_EQ(m.m_vertices.size(), grid.m_vertices.size());
+    EXPECT_EQ(m.m_faces.size(), grid.m_faces.size());
+    if (c.cornersStay) {
+      EXPECT_EQ(Corners(m.m_faces[0]), Corners(grid.m_faces[0]));
+    }
+  }
 }
 
 // The view's road: the pick builds the extrusion, the moves drag it, the release records
@@ -414,10 +409,7 @@ TEST_F(ExtrudeSteps, PressDragReleaseRecordsTheStepWithItsAmounts) {
     EXPECT_EQ(m.m_vertices[0].m_z, 0);
     EXPECT_FALSE(scene.HasSelectedPolygon());  // the release clears the selection
 
-    if (tool == 460)
-      scene.RestoreExtrudeRegions();
-    else
-      scene.RestoreExtrudeEach();
+    scene.UndoStep();  // the extrusion goes with the tool's step
     ExpectRestored(scene.m_models[0], before);
   }
 }

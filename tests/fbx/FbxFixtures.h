@@ -8,7 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "exchange/FbxImport.h"
 #include "scene/Scene.h"
+#include "scene/StepLog.h"
 
 namespace fbx_fixtures {
 
@@ -41,6 +43,14 @@ class TempFolder {
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+}
+
+// Opens an FBX file as the open command does: the loader reads it first (in the reader
+// process), then the scene takes what it read.
+inline int OpenRead(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized) {
+  CFbxLoader loader;
+  const int code = loader.Load(path);
+  return OpenLoadedFbx(scene, log, path, initialized, loader, code);
 }
 
 inline std::string ReadBytes(const std::string& path) {

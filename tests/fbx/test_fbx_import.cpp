@@ -282,7 +282,6 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
     EXPECT_FALSE(loader.m_error.empty());
     EXPECT_TRUE(loader.m_meshes.empty() && loader.m_materials.empty());
     EXPECT_EQ(ImportFbxFile(scene, c.path), c.result);
-    EXPECT_FALSE(scene.ImportFbx(c.path));
     ASSERT_EQ(scene.m_models.size(), 1u);
     EXPECT_EQ(scene.m_models[0].m_name, "Kept");
     EXPECT_EQ(scene.m_materials.size(), 1u);
@@ -396,7 +395,7 @@ TEST(FbxOpen, TheImportIsRecordedAsItsStepAndAFailureIsSaid) {
     SCOPED_TRACE(round);
     int models = 0, materials = 0;
     scene.GetModelAndMaterialCounts(models, materials);
-    EXPECT_EQ(OpenFbxFile(scene, log, path, true), FBX_OK);
+    EXPECT_EQ(fbx_fixtures::OpenRead(scene, log, path, true), FBX_OK);
     ASSERT_EQ(scene.m_models.size(), static_cast<size_t>(models + 1));
     EXPECT_EQ(scene.m_materials.size(), static_cast<size_t>(materials + 2));
     ASSERT_EQ(scene.m_steps.size(), static_cast<size_t>(2 + round));
@@ -429,7 +428,7 @@ TEST(FbxOpen, TheImportIsRecordedAsItsStepAndAFailureIsSaid) {
   for (const auto& f : failures) {
     SCOPED_TRACE(f.path);
     host.messages.clear();
-    EXPECT_EQ(OpenFbxFile(scene, log, f.path, true), f.result);
+    EXPECT_EQ(fbx_fixtures::OpenRead(scene, log, f.path, true), f.result);
     EXPECT_EQ(scene.m_models.size(), models);
     EXPECT_EQ(scene.m_materials.size(), materials);
     EXPECT_EQ(scene.m_steps.size(), steps);
@@ -440,7 +439,7 @@ TEST(FbxOpen, TheImportIsRecordedAsItsStepAndAFailureIsSaid) {
     EXPECT_NE(message.find(kestrin::Cp932(f.reason)), std::string::npos) << message;
   }
   // A document that is not yet initialised records nothing.
-  OpenFbxFile(scene, log, path, false);
+  fbx_fixtures::OpenRead(scene, log, path, false);
   EXPECT_EQ(scene.m_steps.size(), steps);
 }
 

@@ -17,6 +17,7 @@
 #include "FbxFixtures.h"
 #include "exchange/FbxImport.h"
 #include "exchange/FbxLegacy.h"
+#include "exchange/FbxNodeTree.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
@@ -202,7 +203,7 @@ TEST(FbxLegacy, ABinaryBoardOfVersion6ComesInAsTheTextOneDoes) {
   TempFolder folder("legacy-binary");
   const std::string path = folder / "board.fbx";
   const std::string binary = BinaryBoard();
-  EXPECT_EQ(FbxFileVersion(binary), 6100);
+  EXPECT_EQ(fbxtree::FileHead(binary).version, 6100);
   fbx_fixtures::WriteBytes(path, binary);
   CCentigrade scene;
   ASSERT_EQ(ImportFbxFile(scene, path), FBX_OK);
@@ -217,7 +218,7 @@ TEST(FbxLegacy, DamagedFilesAreReadSafely) {
     std::vector<CFbxLoader::MeshRecord> meshes;
     std::vector<CFbxLoader::MaterialRecord> materials;
     std::string error;
-    if (ReadLegacyFbx(data, meshes, materials, error) != FBX_OK) return;
+    if (ReadFbxTree(data, meshes, materials, error) != FBX_OK) return;
     for (const CFbxLoader::MeshRecord& m : meshes) {
       ASSERT_EQ(m.m_indices.size(), 3 * m.m_triangleMaterials.size());
       for (uint32_t k : m.m_indices) ASSERT_LT(k, m.m_keys.size());
@@ -264,7 +265,7 @@ TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
     std::vector<CFbxLoader::MeshRecord> meshes;
     std::vector<CFbxLoader::MaterialRecord> materials;
     std::string error;
-    ASSERT_EQ(ReadLegacyFbx(text, meshes, materials, error), FBX_OK);
+    ASSERT_EQ(ReadFbxTree(text, meshes, materials, error), FBX_OK);
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_EQ(meshes[0].m_triangleMaterials.size(), c.faces);
     for (uint32_t k : meshes[0].m_indices) EXPECT_LT(k, meshes[0].m_keys.size());
@@ -272,12 +273,15 @@ TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
   }
 }
 
+// The FBXVersion of a text's header (6100 for 6.1), 0 for a binary head or none.
+int Version(const std::string& text) { return fbxtree::FileHead(text).version; }
+
 TEST(FbxLegacy, TheVersionIsReadFromTheHeader) {
-  EXPECT_EQ(AsciiFbxVersion(fbx_fixtures::kLegacyBoard), 6100);
-  EXPECT_EQ(AsciiFbxVersion(fbx_fixtures::kQuadAndTriangle), 7400);
-  EXPECT_EQ(AsciiFbxVersion(std::string("Kaydara FBX Binary  \0\x1a\0", 23)), 0);
-  EXPECT_EQ(AsciiFbxVersion("no header here"), 0);
-  EXPECT_EQ(AsciiFbxVersion("FBXHeaderExtension: { FBXVersion: 6100"), 0);  // never closed
+  EXPECT_EQ(Version(fbx_fixtures::kLegacyBoard), 6100);
+  EXPECT_EQ(Version(fbx_fixtures::kQuadAndTriangle), 7400);
+  EXPECT_EQ(Version(std::string("Kaydara FBX Binary  \0\x1a\0", 23)), 0);
+  EXPECT_EQ(Version("no header here"), 0);
+  EXPECT_EQ(Version("FBXHeaderExtension: { FBXVersion: 6100"), 0);  // never closed
 }
 
 }  // namespace
@@ -307,7 +311,7 @@ TEST(FbxLegacy, ATextureOnTheModelGoesToThePolygonsMaterials) {
     std::vector<CFbxLoader::MeshRecord> meshes;
     std::vector<CFbxLoader::MaterialRecord> materials;
     std::string error;
-    ASSERT_EQ(ReadLegacyFbx(file, meshes, materials, error), FBX_OK) << error;
+    ASSERT_EQ(ReadFbxTree(file, meshes, materials, error), FBX_OK) << error;
     ASSERT_EQ(materials.size(), 2u);
     // Wood is slot 0 (the triangle, polygon 1), Plain slot 1 (the quad, polygon 0).
     EXPECT_EQ(materials[0].m_diffuseTexture, std::string(c.wood).empty() ? "" : "C:\\maps\\wood.jpg");
@@ -389,7 +393,7 @@ TEST(FbxReaderProcess, AReaderOverItsMemoryLimitFailsWithItsMessage) {
   ScopedEnv limit("KESTRIN_FBX_READER_MEMORY", std::to_string(96 << 20));
   CCentigrade scene;
   StepLog log(scene);
-  const int code = OpenFbxFile(scene, log, path, false);
+  const int code = fbx_fixtures::OpenRead(scene, log, path, false);
   EXPECT_TRUE(code == FBX_ERR_MEMORY || code == FBX_ERR_READER) << code;
   EXPECT_EQ(scene.m_models.size(), 1u);
   ASSERT_EQ(host.messages.size(), 1u);

@@ -119,7 +119,7 @@ class DrawCacheGL : public fixtures::ProgramGLTest {
   // The frame drawn from the kept arrays, after checking it against arrays built afresh.
   QImage ExpectKeptArraysFollow(const std::string& when) {
     const QImage kept = Frame();
-    ClearDrawCache();
+    ViewDrawCache().Clear();
     const QImage fresh = Frame();
     EXPECT_TRUE(SameImages(kept, fresh)) << when << ": the kept arrays show the model as it was";
     return kept;
@@ -285,7 +285,7 @@ TEST_F(DrawCacheGL, EveryEditShowsOnTheNextFrame) {
   for (const EditCase& c : EditCases()) {
     SCOPED_TRACE(c.name);
     BuildScene();
-    ClearDrawCache();
+    ViewDrawCache().Clear();
     const QImage before = Frame();
     ASSERT_TRUE(SameImages(before, Frame())) << "a second frame from the kept arrays";
     c.edit(*this);
@@ -638,7 +638,7 @@ TEST_F(DrawCacheGL, MovingVerticesOfASubdividedModelKeepsItsTopology) {
   EXPECT_FALSE(SameImages(undone, moved)) << "the undo shows";
   EXPECT_EQ(sphere.SurfaceTopologyBuilds(), builds);
   EXPECT_TRUE(SameImages(undone, ReferenceFrame(s, gl)));
-  ClearDrawCache();
+  ViewDrawCache().Clear();
   EXPECT_TRUE(SameImages(undone, Frame())) << "built from scratch";
 }
 
@@ -698,7 +698,7 @@ TEST_F(DrawCacheGL, ChangesOfASubdividedModelsTopologyRefineItAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BuildScene();
-    ClearDrawCache();
+    ViewDrawCache().Clear();
     const QImage before = Frame();
     c.change(theScene.m_models[0]);
     const QImage after = ExpectKeptArraysFollow("changed");

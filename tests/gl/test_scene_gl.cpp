@@ -222,8 +222,6 @@ TEST_F(SceneGL, FacesWithCornersOutsideTheVertexListDrawNothing) {
     m.m_faces[f].SetAllEdgesSelected(true);
   }
   EXPECT_EQ(Draw(), good);
-  m.DrawEdge(m.m_faces[1], 0, 3);
-  m.DrawEdge(m.m_faces[0], 0, 5);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

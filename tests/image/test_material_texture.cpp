@@ -263,14 +263,3 @@ TEST_F(MaterialTexture, ALoadThatFailsAfterASuccessDropsTheOldImage) {
   EXPECT_TRUE(m.m_image->IsEmpty());
   EXPECT_EQ(TakeOrphanedTextureNames(), (std::vector<unsigned int>{3}));
 }
-
-TEST(MaterialByRow, RowsSkipRemovedMaterialsAndOthersGiveTheDefault) {
-  CCentigrade saved = theScene;
-  theScene.m_materials.resize(3);
-  theScene.m_materials[0].m_isRemoved = true;
-  theScene.m_materials[2].m_red = 0.5f;
-  EXPECT_FLOAT_EQ(GetMaterialByRow(1).m_red, 0.5f);
-  EXPECT_FLOAT_EQ(GetMaterialByRow(7).m_red, 0.8f);
-  EXPECT_FLOAT_EQ(GetMaterialByRow(-1).m_red, 0.8f);
-  theScene = saved;
-}

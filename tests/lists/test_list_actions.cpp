@@ -448,7 +448,7 @@ TEST_F(ListTest, DisplaySwitchesRenderAndRecordNothing) {
 
   scene.m_viewAngle = 80;
   scene.m_camera.m_translate = CVector(5, 5, 5);
-  display::ResetCamera(scene);
+  scene.ResetCamera();
   EXPECT_FLOAT_EQ(scene.m_viewAngle, 30);
   fixtures::ExpectVector(scene.m_camera.m_translate, 0, 0, -1000, "translate");
   fixtures::ExpectVector(scene.m_camera.m_rotate, 20, -50, 0, "rotate");

@@ -467,7 +467,6 @@ TEST_F(MaterialPanelTest, WithoutCurrentMaterialOnlyTheTextureStepsAreRecorded) 
   EXPECT_EQ(actions.OnTrackbarReleased(MaterialValue::Power, 50).step, nullptr);
   EXPECT_EQ(actions.OnKillFocusName("X").step, nullptr);
   EXPECT_EQ(StepCount(), steps);
-  EXPECT_EQ(actions.SetTextureName("a.bmp"), "");
 
   const panels::FieldResult r = actions.OnKillFocusTextureName("a.bmp");
   EXPECT_FALSE(r.rewrite);

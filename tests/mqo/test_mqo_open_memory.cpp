@@ -40,7 +40,7 @@ class ImportMemory : public ::testing::Test {
 
 TEST_F(ImportMemory, WhatTheReaderHadAddedGoesAgain) {
   const size_t steps = scene.m_steps.size();
-  OpenImportedFile(scene, log, "/some/where/big.mqo", true, [this] {
+  OpenImportedFileIfRead(scene, log, "/some/where/big.mqo", true, [this]() -> bool {
     scene.m_models.emplace_back();
     scene.m_materials.emplace_back();
     scene.m_currentModel = 1;

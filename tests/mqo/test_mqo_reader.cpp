@@ -306,7 +306,7 @@ TEST(MqoReader, TextureFailureShowsTheMessageAndKeepsTheName) {
 
 TEST(MqoReader, MissingFileChangesNothing) {
   CCentigrade scene;
-  EXPECT_FALSE(scene.ImportMqo("/nonexistent/folder/x.mqo"));
+  EXPECT_FALSE(ImportMqoFile(scene, "/nonexistent/folder/x.mqo").Succeeded());
   EXPECT_FALSE(ImportMqoFile(scene, "/dev/zero").opened);  // not a file: it would never end
   EXPECT_FALSE(ImportMqoFile(scene, "/tmp").opened);
   EXPECT_EQ(scene.m_models.size(), 1u);

@@ -105,7 +105,7 @@ TEST(MqoTestData, EveryFileInTheFolderLoads) {
     if (entry.path().extension() != ".mqo") continue;
     SCOPED_TRACE(entry.path().string());
     CCentigrade scene;
-    EXPECT_TRUE(scene.ImportMqo(entry.path().string()));
+    EXPECT_TRUE(ImportMqoFile(scene, entry.path().string()).Succeeded());
     ++files;
   }
   EXPECT_GT(files, 0);

@@ -469,8 +469,7 @@ TEST_F(PanelTest, SelectModeRadiosRecordTheOldModeThenSetTheNew) {
   EXPECT_EQ(scene.m_selectMode, 2);
   select.OnSelectMode(2);  // already chosen: recorded again
   ExpectStep(109, 2, 0, 0, "");
-  select.OnSelectMode4();
-  EXPECT_EQ(scene.m_selectMode, 4);
+  scene.m_selectMode = 4;  // the mode without a radio of its own (a document can hold it)
   EXPECT_EQ(select.RadioForMode(1), 4);  // no radio of the group
   select.OnSelectMode(0);
   ExpectStep(107, 4, 0, 0, "");

@@ -48,8 +48,12 @@ TEST_F(UnprojectTest, TurnedCameraKeepsPointsOnThePlaneFacingTheViewer) {
                   e1.m_x * e2.m_y - e1.m_y * e2.m_x);
   const auto dot = [](const CVector& a, const CVector& b) { return a.m_x * b.m_x + a.m_y * b.m_y + a.m_z * b.m_z; };
   const float length = std::sqrt(dot(n, n));
-  // The plane's normal is the viewing direction, and the plane passes through the anchor.
-  const CVector view = scene.GetViewDirection();
+  // The plane's normal is the viewing direction (from the eye to the origin the centre looks
+  // at), and the plane passes through the anchor.
+  const CVector eye = scene.GetEyePosition();
+  const float eyeDistance = std::sqrt(dot(eye, eye));
+  ASSERT_GT(eyeDistance, 0);
+  const CVector view(-eye.m_x / eyeDistance, -eye.m_y / eyeDistance, -eye.m_z / eyeDistance);
   EXPECT_NEAR(std::fabs(dot(n, view)) / length, 1, 1e-4);
   EXPECT_NEAR(dot(anchor - t[0], n) / length, 0, 1e-2);
   for (auto [x, y] : {std::pair{700, 100}, std::pair{20, 580}}) {

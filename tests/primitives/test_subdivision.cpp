@@ -194,15 +194,6 @@ TEST(Subdivision, MaterialsFollowTheirBaseFaces) {
     const int perFace = level == 1 ? 4 : 16;
     // Refined faces of base face i come as a block of perFace faces, in base face order.
     for (int f = 0; f < s.FaceCount(); ++f) EXPECT_EQ(s.m_materials[f], materials[f / perFace]) << f;
-
-    // Drawing lists skip materials that are removed or missing.
-    std::vector<CMaterial> list(3);
-    list[1].m_isRemoved = true;
-    const auto byMaterial = SubdivisionFacesByMaterial(s, list);
-    ASSERT_EQ(byMaterial.size(), 3u);
-    EXPECT_EQ(byMaterial[0].size(), size_t(2 * perFace));
-    EXPECT_TRUE(byMaterial[1].empty());
-    EXPECT_EQ(byMaterial[2].size(), size_t(2 * perFace));
   }
   CModel frozen = cube;
   FreezeSubdivisionSurface(2, frozen, nullptr, nullptr);

@@ -22,7 +22,7 @@ inline int ReadAndCheck(const uint8_t* data, size_t size) {
   std::vector<CFbxLoader::MeshRecord> meshes;
   std::vector<CFbxLoader::MaterialRecord> materials;
   std::string error;
-  const int code = ReadLegacyFbx(text, meshes, materials, error);
+  const int code = ReadFbxTree(text, meshes, materials, error);
   if (code != FBX_OK) {
     const bool known = code == FBX_ERR_NOT_FBX || code == FBX_ERR_VERSION || code == FBX_ERR_READ;
     return known && !error.empty() && meshes.empty() && materials.empty() ? 0 : -1;

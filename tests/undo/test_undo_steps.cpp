@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "UndoFixture.h"
+#include "exchange/MqoReader.h"
 #include "operations/PanelActions.h"
 #include "operations/Transforms.h"
 #include "operations/UvProjection.h"
@@ -64,7 +65,8 @@ TEST_F(UndoSteps, PrimitiveParameterSteps) {
     theScene.*c.field = CVector(350, 350, 350);
     Push(c.type, 0, 0, 0, c.text);
     theScene.UndoStep();
-    CVector expected = ParseXYZ(c.text);
+    CVector expected;
+    ASSERT_TRUE(TryParseXYZ(c.text, expected));
     EXPECT_FLOAT_EQ((theScene.*c.field).m_x, expected.m_x);
     EXPECT_FLOAT_EQ((theScene.*c.field).m_y, expected.m_y);
     EXPECT_FLOAT_EQ((theScene.*c.field).m_z, expected.m_z);
@@ -347,7 +349,7 @@ TEST_F(UndoSteps, MqoImportIsCutBackToTheCountsBeforeIt) {
   theScene.m_models = {Cube("A"), Cube("B")};
   int models = 0, materials = 0;
   theScene.GetModelAndMaterialCounts(models, materials);
-  ASSERT_TRUE(theScene.ImportMqo(path.string()));
+  ASSERT_TRUE(ImportMqoFile(theScene, path.string()).Succeeded());
   std::filesystem::remove(path);
   ASSERT_EQ(theScene.m_models.size(), 5u);
   ASSERT_EQ(theScene.m_materials.size(), 2u);
