@@ -507,7 +507,8 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
 
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out) {
-  // Counted first, so that the list is filled in place.
+  // Counted first, so that the arrays are filled in place: grown point by point, a million
+  // points were copied and faulted in about twice over.
   enum : uint8_t { kUnused, kUsed, kSent };
   std::vector<uint8_t> state(model.m_vertices.size(), kUnused);
   auto forEachPoint = [&](auto&& visit) {
@@ -523,15 +524,14 @@ void BuildPointArrays(const CModel& model, const float selectedColour[3], const 
   forEachPoint([&](int v, const CVector&) {
     if (state[v] == kUnused) state[v] = kUsed, ++count;
   });
-  ReserveFresh(out.indices, count);
-  ReserveFresh(out.colours, 3 * model.m_vertices.size());
-  out.colours.resize(3 * model.m_vertices.size());
+  ReserveFresh(out.positions, 3 * count);
+  ReserveFresh(out.colours, 3 * count);
   forEachPoint([&](int v, const CVector& p) {
     if (state[v] != kUsed) return;
     state[v] = kSent;
-    out.indices.push_back(static_cast<uint32_t>(v));
+    out.positions.insert(out.positions.end(), {p.m_x, p.m_y, p.m_z});
     const float* c = p.m_isSelected ? selectedColour : plainColour;
-    std::copy(c, c + 3, out.colours.begin() + 3 * static_cast<ptrdiff_t>(v));
+    out.colours.insert(out.colours.end(), c, c + 3);
   });
 }
 
@@ -599,12 +599,10 @@ const EdgeArrays& ModelDrawCache::Edges(const CModel& model) {
 const PointArrays& ModelDrawCache::Points(const CModel& model, const float selectedColour[3],
                                           const float plainColour[3], int colourKey) {
   const ModelStamps& s = Stamps(model);
-  // The points depend on the faces and the vertices' flags, not on where the vertices are.
-  const int vertices = static_cast<int>(model.m_vertices.size());
-  if (!m_pointsKey.Matches(s.corners, s.vertexFlags, colourKey, vertices)) {
+  if (!m_pointsKey.Matches(s.shape, s.vertexFlags, colourKey)) {
     m_pointsKey.valid = false;
     BuildPointArrays(model, selectedColour, plainColour, m_points);
-    m_pointsKey.Set(s.corners, s.vertexFlags, colourKey, vertices);
+    m_pointsKey.Set(s.shape, s.vertexFlags, colourKey);
   }
   return m_points;
 }

@@ -117,11 +117,12 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out);
 // uses and that is neither removed nor hidden, once, in the order of first use, in the colour
 // of its selection. A vertex that several corners use was drawn once per corner at the same
 // place in the same colour; with the depth test passing only nearer points, the copies after
-// the first never changed a pixel. Like the edges, the points are indices into the model's
-// vertex list; their colours stand beside them, per vertex of the model.
+// the first never changed a pixel. Unlike the edges, the points are copies of their positions
+// in drawing order: GL draws points from an index list about a tenth slower than from a plain
+// array, and their order decides which of two points at the same depth shows.
 struct PointArrays {
-  std::vector<uint32_t> indices;  // the points' vertices, in drawing order
-  std::vector<float> colours;     // red, green, blue of each vertex of the model (0 for no point)
+  std::vector<float> positions;  // three floats a point
+  std::vector<float> colours;    // red, green, blue of each point
 };
 void BuildPointArrays(const CModel& model, const float selectedColour[3], const float plainColour[3],
                       PointArrays& out);

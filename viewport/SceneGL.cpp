@@ -212,14 +212,13 @@ void DrawEdgeArrays(const EdgeArrays& edges, const CModel& model, bool fixed) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void DrawPointArrays(const PointArrays& points, const CModel& model) {
-  if (points.indices.empty() || model.m_vertices.empty()) return;
+void DrawPointArrays(const PointArrays& points) {
+  if (points.positions.empty()) return;
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, kVertexStride, VertexPositions(model));
+  glVertexPointer(3, GL_FLOAT, 0, points.positions.data());
   glColorPointer(3, GL_FLOAT, 0, points.colours.data());
-  glDrawRangeElements(GL_POINTS, 0, static_cast<GLuint>(model.m_vertices.size() - 1),
-                      static_cast<GLsizei>(points.indices.size()), GL_UNSIGNED_INT, points.indices.data());
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.positions.size() / 3));
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
 }
@@ -444,8 +443,7 @@ void CCentigrade::DrawScene() {
       for (size_t i = 0; i < m_models.size(); ++i)
         if (ModelIsDrawn(m_models[i]))
           DrawPointArrays(g_drawCache.Entry(i).Points(m_models[i], SelectedPointColour(m_selectionFixed), kPlain,
-                                                       m_selectionFixed ? 1 : 0),
-                          m_models[i]);
+                                                       m_selectionFixed ? 1 : 0));
     glPopAttrib();
   }
 
