@@ -1,6 +1,7 @@
 #include "platform/LargeBlocks.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ void RestartWithLargePageHeap(char** argv) {
   const char* current = std::getenv("GLIBC_TUNABLES");
   const std::string wanted = TunablesWithLargePageHeap(current);
   if (wanted.empty() || !SystemHasHugePages()) return;
+  // Under an address-space limit the heap's rounding to huge pages would spend the limit on
+  // padding, and a start-up allocation of a library could fail before the program could say so.
+  struct rlimit space {};
+  if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return;
   const std::string before = current ? current : "";
   if (::setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0) return;
   ::execv("/proc/self/exe", argv);

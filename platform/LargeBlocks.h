@@ -33,8 +33,8 @@ void ReserveLarge(std::vector<T, A>& list, size_t count) {
 std::string TunablesWithLargePageHeap(const char* current);
 
 // Starts the program again, as it was started, with that setting, where the system has huge
-// pages and the setting is not there yet; returns where it cannot (and the program runs on as
-// it is). Called first thing in main, before anything else is made.
+// pages, the setting is not there yet and no address-space limit is set; returns where it
+// does not (and the program runs on as it is). Called first thing in main.
 void RestartWithLargePageHeap(char** argv);
 
 }  // namespace kestrin
