@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "support/Waiting.h"
 
@@ -197,14 +198,14 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
     mirror.resize(client.size());
     QCoreApplication::processEvents();
     int barsBottom = 0;
-    for (QToolBar* bar : {mirror.MainToolBar(), mirror.ToolsBar()})
+    for (QToolBar* bar : {fixtures::Part<QToolBar>(mirror, "toolBar"), fixtures::Part<QToolBar>(mirror, "toolsBar")})
       barsBottom = std::max(barsBottom, bar->geometry().bottom() + 1);
     const std::pair<const char*, QPoint> bars[] = {
         {"menu bar", client.topLeft() + QPoint(client.width() - 10, mirror.menuBar()->geometry().center().y())},
-        {"toolbar", client.topLeft() + mirror.MainToolBar()->geometry().topLeft() +
-                        mirror.MainToolBar()->actionGeometry(mirror.MainToolBar()->actions().value(0)).center()},
-        {"tools toolbar", client.topLeft() + mirror.ToolsBar()->geometry().topLeft() +
-                              mirror.ToolsBar()->actionGeometry(mirror.ToolsBar()->actions().value(0)).center()},
+        {"toolbar", client.topLeft() + fixtures::Part<QToolBar>(mirror, "toolBar")->geometry().topLeft() +
+                        fixtures::Part<QToolBar>(mirror, "toolBar")->actionGeometry(fixtures::Part<QToolBar>(mirror, "toolBar")->actions().value(0)).center()},
+        {"tools toolbar", client.topLeft() + fixtures::Part<QToolBar>(mirror, "toolsBar")->geometry().topLeft() +
+                              fixtures::Part<QToolBar>(mirror, "toolsBar")->actionGeometry(fixtures::Part<QToolBar>(mirror, "toolsBar")->actions().value(0)).center()},
     };
 
     // New shows the step list below the bars and on the screen.

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "FrameParts.h"
 #include "CaptionCheck.h"
 #include "ShellFixture.h"
 #include "WidgetFocus.h"
@@ -38,7 +39,7 @@ TEST_F(ShellTest, EveryPanelShowsEveryCaptionWholeAtTheColumnsWidth) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible()) << index;
     EXPECT_LE(panel->width(), panelkit::kPanelColumnWidth) << index;
-    EXPECT_EQ(frame.PanelStack()->width(), panelkit::kPanelColumnWidth);
+    EXPECT_EQ(fixtures::PanelColumn(frame)->width(), panelkit::kPanelColumnWidth);
     for (const QString& fault : fixtures::LayoutFaults(panel)) faults << QString("panel %1: %2").arg(index).arg(fault);
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
