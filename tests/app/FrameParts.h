@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QString>
+#include <QToolBar>
 #include <vector>
 
 #include "app/ListDialog.h"
@@ -40,6 +41,10 @@ inline QWidget* ShownPanel(const QMainWindow& frame) {
   QStackedWidget* column = PanelColumn(frame);
   return column ? PanelOnPage(frame, column->currentIndex()) : nullptr;
 }
+
+// The two toolbars, the main one above the tools.
+inline QToolBar* MainToolBar(const QMainWindow& frame) { return Part<QToolBar>(frame, "toolBar"); }
+inline QToolBar* ToolsBar(const QMainWindow& frame) { return Part<QToolBar>(frame, "toolsBar"); }
 
 // The window's three columns, left to right: the panels, the display bar over the 3D view, and
 // the model list over the material list.

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "FrameParts.h"
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/ListDialog.h"
 

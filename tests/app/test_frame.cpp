@@ -6,7 +6,6 @@
 
 #include "FrameParts.h"
 #include "ShellFixture.h"
-#include "app/Splitters.h"
 #include "app/ToolCommands.h"
 #include "support/Waiting.h"
 
@@ -143,7 +142,7 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     QAction* action = frame.Action(c.command);
     ASSERT_NE(action, nullptr);
     // The button sits at its place on its toolbar (separators counted).
-    QToolBar* bar = c.toolbar == 128 ? fixtures::Part<QToolBar>(frame, "toolBar") : fixtures::Part<QToolBar>(frame, "toolsBar");
+    QToolBar* bar = c.toolbar == 128 ? fixtures::MainToolBar(frame) : fixtures::ToolsBar(frame);
     ASSERT_GT(bar->actions().size(), c.button);
     EXPECT_EQ(bar->actions()[c.button], action);
 
@@ -324,7 +323,7 @@ TEST_F(ShellTest, BothToolbarsShareOneButtonSizeThatHoldsEveryCaption) {
   CMainFrame& frame = Start();
   QSize size;
   int buttons = 0;
-  for (QToolBar* bar : {fixtures::Part<QToolBar>(frame, "toolBar"), fixtures::Part<QToolBar>(frame, "toolsBar")}) {
+  for (QToolBar* bar : {fixtures::MainToolBar(frame), fixtures::ToolsBar(frame)}) {
     for (QAction* action : bar->actions()) {
       auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
       if (!button) continue;
@@ -343,7 +342,7 @@ TEST_F(ShellTest, BothToolbarsShareOneButtonSizeThatHoldsEveryCaption) {
 TEST_F(ShellTest, TheToolbarsFitTheWindowAsItOpens) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
-  for (QToolBar* bar : {fixtures::Part<QToolBar>(frame, "toolBar"), fixtures::Part<QToolBar>(frame, "toolsBar")})
+  for (QToolBar* bar : {fixtures::MainToolBar(frame), fixtures::ToolsBar(frame)})
     for (QAction* action : bar->actions())
       if (!action->isSeparator()) {
         EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->iconText().toStdString();

@@ -19,8 +19,8 @@
 #include <cstring>
 #include <functional>
 
-#include "FrameParts.h"
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "X11Probe.h"
 #include "app/DocumentCommands.h"
@@ -121,7 +121,8 @@ TEST_F(ShellTest, WindowTitlesReachTheScreenExactlyAsWritten) {
 
   frame.Action(32772)->trigger();  // the step list
   ASSERT_TRUE(QTest::qWaitForWindowExposed(fixtures::StepListWindow(frame), fixtures::kWindowDeadlineMs));
-  EXPECT_EQ(X11WindowTitle(fixtures::StepListWindow(frame)).value_or("").toStdString(), "作業工程(ダブルクリックで工程削除)");
+  EXPECT_EQ(X11WindowTitle(fixtures::StepListWindow(frame)).value_or("").toStdString(),
+            "作業工程(ダブルクリックで工程削除)");
 
   std::optional<QString> about;
   WhenModal([&](QWidget* dialog) {

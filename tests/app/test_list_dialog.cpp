@@ -60,8 +60,8 @@ TEST(ListDialog, TakesItsSizeFromDialogUnitsOfItsFont) {
   EXPECT_EQ(dialog.size(), QSize(units.X(126), units.Y(157)));
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, fixtures::kWindowDeadlineMs));
-  EXPECT_EQ(fixtures::Part<QListWidget>(dialog, "workSteps")->geometry(), QRect(units.X(5), units.Y(5), units.X(126) - 2 * units.X(5),
-                                              units.Y(157) - 2 * units.Y(5)));
+  EXPECT_EQ(fixtures::Part<QListWidget>(dialog, "workSteps")->geometry(),
+            QRect(units.X(5), units.Y(5), units.X(126) - 2 * units.X(5), units.Y(157) - 2 * units.Y(5)));
   // A step's instruction longer than the list is wide wraps: all of it shows.
   log.StartNewDocument(false);
   log.m_list = &dialog;

@@ -6,11 +6,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "FrameParts.h"
 #include "CaptionCheck.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "WidgetFocus.h"
-#include "app/Splitters.h"
 #include "app/panels/MaterialPanel.h"
 #include "app/panels/PanelKit.h"
 #include "support/Waiting.h"

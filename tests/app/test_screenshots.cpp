@@ -11,13 +11,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "FrameParts.h"
 #include "CaptionCheck.h"
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/DocumentCommands.h"
 #include "app/ListDialog.h"
-#include "app/Splitters.h"
 #include "support/Waiting.h"
 
 using fixtures::Japanese;
@@ -80,5 +79,6 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   QTest::qWait(50);
   EXPECT_TRUE(list->grab().save(Artefact("step-list.png")));
-  EXPECT_EQ(fixtures::Part<QListWidget>(*list, "workSteps")->horizontalScrollBar()->maximum(), 0);  // every line wraps inside
+  // Every line wraps inside.
+  EXPECT_EQ(fixtures::Part<QListWidget>(*list, "workSteps")->horizontalScrollBar()->maximum(), 0);
 }

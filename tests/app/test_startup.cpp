@@ -14,7 +14,6 @@
 #include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/ListDialog.h"
-#include "app/Splitters.h"
 #include "support/Waiting.h"
 
 using fixtures::ShellTest;

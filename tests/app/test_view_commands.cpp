@@ -9,7 +9,6 @@
 
 #include "FrameParts.h"
 #include "ShellFixture.h"
-#include "app/Splitters.h"
 #include "app/ToolCommands.h"
 #include "app/UndoCommand.h"
 #include "support/DocumentBytes.h"
@@ -28,7 +27,8 @@ QList<int> MenuCommands(QMenu* menu) {
 
 // The colour the 3D view shows at its corner, alpha ignored.
 QColor ViewCorner(CMainFrame& frame) {
-  QImage picture = static_cast<QOpenGLWidget*>(fixtures::Part<QWidget>(frame, "kestrinView"))->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+  QImage picture =
+      fixtures::Part<QOpenGLWidget>(frame, "kestrinView")->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
   picture.reinterpretAsFormat(QImage::Format_RGB32);
   return QColor(picture.pixel(2, 2));
 }
