@@ -36,8 +36,6 @@ class CDisplayView : public QWidget {
   void OnUpdate();
 
   QPushButton* SwitchButton(display::Switch which) const { return m_switches[static_cast<size_t>(which)]; }
-  QPushButton* CameraResetButton() const { return m_cameraReset; }
-  CViewAngleTrackBar* ViewAngleTrackBar() const { return m_viewAngle; }
 
  private:
   void OnCheck(display::Switch which);

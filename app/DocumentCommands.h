@@ -49,14 +49,9 @@ class CDocumentCommands {
  public:
   explicit CDocumentCommands(CMainFrame& frame);
 
-  bool IsInitialized() const { return m_doc.m_isInitialized; }
-
   // ---- the document's state ----
   // Empty for an untitled document.
   QString PathName() const { return m_pathName; }
-  // "無題" or the file name.
-  QString Title() const { return m_title; }
-  bool IsModified() const { return m_modified; }
   void SetModifiedFlag(bool modified = true);
   // Makes `path` the document's path and title, optionally putting it first in the recent files.
   void SetPathName(const QString& path, bool addToRecent = true);

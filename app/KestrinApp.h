@@ -24,7 +24,6 @@ class CRecentFileList : public QObject {
   // Puts `path` (made absolute) first, dropping an older entry of it and the oldest beyond the size.
   void Add(const QString& path);
   void Remove(const QString& path);
-  int Size() const { return m_size; }
 
  signals:
   void changed();
@@ -84,7 +83,6 @@ class CKestrinApp : public QApplication {
   // Registers the document type, reads the command line and creates the main window. False
   // when the program is to end at once.
   bool InitInstance();
-  CMainFrame* MainFrame() const { return m_frame.get(); }
 
   // Delivers every event; an edit, a load or a draw that runs out of memory (std::bad_alloc)
   // ends here with a message instead of ending the program with the document.

@@ -16,8 +16,6 @@ class CKestrinView : public QOpenGLWidget, private ViewInputShell {
 
   // The scene changed: schedule a frame (the host's repaint request lands here).
   void RequestRepaint() { update(); }
-  // Whether the GL context is set up; a failed set-up has shown its message and draws nothing.
-  bool HasGLContext() const { return m_glReady; }
 
  signals:
   // An object-select click made the model at this list row current.

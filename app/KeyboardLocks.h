@@ -28,9 +28,6 @@ class CLockIndicators : public QObject {
   // Adds the panes to the status bar, at its right end.
   explicit CLockIndicators(QStatusBar* bar);
 
-  QLabel* Caps() const { return m_panes[0]; }
-  QLabel* Num() const { return m_panes[1]; }
-  QLabel* Scroll() const { return m_panes[2]; }
   // Reads the states and shows them.
   void Refresh();
 

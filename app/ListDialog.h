@@ -23,8 +23,6 @@ class CListDialog : public QDialog, public StepListWindow {
   bool IsShown() const override { return isVisible(); }
   void Show(bool shown) override { setVisible(shown); }
 
-  QListWidget* List() const { return m_list; }
-
   // Where the window's outer rectangle goes, given its outer size, when it is first shown
   // (the owner knows its template's place); unset, the window manager places it.
   void SetPlacement(std::function<QRect(const QSize& outer)> place) { m_place = std::move(place); }

@@ -582,7 +582,7 @@ void CMainFrame::CreateStatusBar() {
   // The idle text sits under the command prompts, which cover it while a command is pointed at.
   bar->addWidget(new QLabel(QString::fromUtf8("レディ")), 1);
   // The key-state panes follow the keyboard's locks where the platform reports them.
-  m_lockIndicators = new CLockIndicators(bar);
+  new CLockIndicators(bar);  // the bar owns them
 }
 
 void CMainFrame::UpdateCommandUI() {

@@ -15,7 +15,6 @@
 
 class CGfxSplitterWnd;
 class CListDialog;
-class CLockIndicators;
 class CPropertyView;
 class CSmartSplitterWnd;
 class QAction;
@@ -47,20 +46,11 @@ class CMainFrame : public QMainWindow {
   CPropertyView* PanelView(int panel) const;
   int PanelViewId(int panel) const;
   int CurrentPanelViewId() const { return m_currentPanelViewId; }
-  CGfxSplitterWnd* PanelStack() const { return m_panels; }
 
   // ---- the other panes ----
-  QWidget* View() const { return m_pView; }
-  QWidget* DisplayView() const { return m_pDisplayView; }
-  QWidget* ModelView() const { return m_pModelView; }
-  QWidget* MaterialView() const { return m_pMaterialView; }
-  CListDialog* ListDialog() const { return m_pListDialog; }
   // Column widths follow the window: left 200, middle width - 370 (above 470 x 100 only).
   void RecalcColumns();
   void RecalcRightRows();
-  CSmartSplitterWnd* OuterSplitter() const { return m_wndSplitter; }
-  CSmartSplitterWnd* MiddleSplitter() const { return m_wndMiddleSplitter; }
-  CSmartSplitterWnd* RightSplitter() const { return m_wndRightSplitter; }
 
   // ---- steps ----
   // Records a step with the current panel and selection (nothing before the list window exists).
@@ -75,10 +65,6 @@ class CMainFrame : public QMainWindow {
   // ---- commands ----
   // The action of a command id (menus, toolbars and keys share it), or null.
   QAction* Action(int command) const;
-  QToolBar* MainToolBar() const { return m_wndToolBar; }
-  QToolBar* ToolsBar() const { return m_wndToolsBar; }
-  // The status bar's CAP, NUM and SCRL panes.
-  CLockIndicators* LockIndicators() const { return m_lockIndicators; }
   // Refreshes the check marks: tool buttons by the tool mode, the list, the status bar and the
   // selectability switches.
   void UpdateCommandUI();
@@ -155,7 +141,6 @@ class CMainFrame : public QMainWindow {
   CListDialog* m_pListDialog = nullptr;
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndToolsBar = nullptr;
-  CLockIndicators* m_lockIndicators = nullptr;
   QMenu* m_recentMenu = nullptr;
   std::map<int, QAction*> m_actions;
   bool m_startupHookDone = false;

@@ -15,16 +15,8 @@ void CSmartSplitterWnd::AddPane(QWidget* pane) {
   RecalcLayout();
 }
 
-QWidget* CSmartSplitterWnd::Pane(int index) const {
-  return index >= 0 && index < PaneCount() ? m_panes[static_cast<size_t>(index)] : nullptr;
-}
-
 void CSmartSplitterWnd::SetIdealSize(int index, int size) {
   if (index >= 0 && index < PaneCount()) m_ideal[static_cast<size_t>(index)] = std::max(0, size);
-}
-
-int CSmartSplitterWnd::IdealSize(int index) const {
-  return index >= 0 && index < PaneCount() ? m_ideal[static_cast<size_t>(index)] : 0;
 }
 
 void CSmartSplitterWnd::RecalcLayout() {
@@ -72,7 +64,6 @@ int CGfxSplitterWnd::AddPaneView(QWidget* view) {
   pane->setWidget(view);
   addWidget(pane);
   setCurrentWidget(pane);
-  m_shownId = id;
   return id;
 }
 
@@ -80,10 +71,4 @@ void CGfxSplitterWnd::ShowPaneView(int id) {
   auto it = m_views.find(id);
   if (it == m_views.end()) return;
   setCurrentWidget(PaneOf(it->second));
-  m_shownId = id;
-}
-
-QWidget* CGfxSplitterWnd::FindView(int id) const {
-  auto it = m_views.find(id);
-  return it == m_views.end() ? nullptr : it->second;
 }

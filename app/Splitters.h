@@ -16,11 +16,9 @@ class CSmartSplitterWnd : public QWidget {
 
   // Appends a pane; the splitter becomes its parent.
   void AddPane(QWidget* pane);
-  QWidget* Pane(int index) const;
   int PaneCount() const { return static_cast<int>(m_panes.size()); }
   // The size along the splitter's orientation that pane `index` keeps (ignored for the last).
   void SetIdealSize(int index, int size);
-  int IdealSize(int index) const;
   // Places the panes again from their sizes.
   void RecalcLayout();
 
@@ -48,15 +46,8 @@ class CGfxSplitterWnd : public QStackedWidget {
   int AddPaneView(QWidget* view);
   // Shows the view registered under `id` in place of the one shown; an unknown id does nothing.
   void ShowPaneView(int id);
-  // The view registered under `id`, or null.
-  QWidget* FindView(int id) const;
-  // The id of the view shown now (0 when none), and that view.
-  int ShownViewId() const { return m_shownId; }
-  QWidget* ShownView() const { return FindView(m_shownId); }
-  int ViewCount() const { return static_cast<int>(m_views.size()); }
 
  private:
   std::map<int, QWidget*> m_views;
   int m_nextViewId = 1;
-  int m_shownId = 0;
 };

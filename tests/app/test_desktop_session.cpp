@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "support/Waiting.h"
 
@@ -196,15 +197,17 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
     // Where the bars lie in a window of that size.
     mirror.resize(client.size());
     QCoreApplication::processEvents();
+    QToolBar* const toolBar = fixtures::MainToolBar(mirror);
+    QToolBar* const toolsBar = fixtures::ToolsBar(mirror);
+    ASSERT_TRUE(toolBar && toolsBar);
     int barsBottom = 0;
-    for (QToolBar* bar : {mirror.MainToolBar(), mirror.ToolsBar()})
-      barsBottom = std::max(barsBottom, bar->geometry().bottom() + 1);
+    for (QToolBar* bar : {toolBar, toolsBar}) barsBottom = std::max(barsBottom, bar->geometry().bottom() + 1);
     const std::pair<const char*, QPoint> bars[] = {
         {"menu bar", client.topLeft() + QPoint(client.width() - 10, mirror.menuBar()->geometry().center().y())},
-        {"toolbar", client.topLeft() + mirror.MainToolBar()->geometry().topLeft() +
-                        mirror.MainToolBar()->actionGeometry(mirror.MainToolBar()->actions().value(0)).center()},
-        {"tools toolbar", client.topLeft() + mirror.ToolsBar()->geometry().topLeft() +
-                              mirror.ToolsBar()->actionGeometry(mirror.ToolsBar()->actions().value(0)).center()},
+        {"toolbar", client.topLeft() + toolBar->geometry().topLeft() +
+                        toolBar->actionGeometry(toolBar->actions().value(0)).center()},
+        {"tools toolbar", client.topLeft() + toolsBar->geometry().topLeft() +
+                              toolsBar->actionGeometry(toolsBar->actions().value(0)).center()},
     };
 
     // New shows the step list below the bars and on the screen.

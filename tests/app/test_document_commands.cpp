@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/ListDialog.h"
 
@@ -33,7 +34,7 @@ TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
   frame.Action(57600)->trigger();
   EXPECT_EQ(asked.size(), 1);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   answer = QMessageBox::Discard;
   frame.Action(57600)->trigger();
@@ -42,11 +43,11 @@ TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
   EXPECT_EQ(theScene.m_toolMode, 0);
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
   // New shows the list with the one line.
-  EXPECT_TRUE(frame.ListDialog()->isVisible());
-  EXPECT_EQ(frame.ListDialog()->LineCount(), 1);
+  EXPECT_TRUE(fixtures::StepListWindow(frame)->isVisible());
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 1);
 
   // An unmodified document is replaced without a question.
   frame.Action(57600)->trigger();
@@ -96,7 +97,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   frame.Action(57604)->trigger();
   EXPECT_TRUE(QFile::exists(Path("export.mqo")));
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   // FBX: exported the same way, without a message.
   chosenFilter = 2;
@@ -113,7 +114,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   EXPECT_EQ(fileDialogs, 3);
   EXPECT_TRUE(lastDialogWasSave);
   EXPECT_EQ(frame.Document().PathName(), Path("model.velmar"));
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("model.velmar - VelmarKestrin 1.0"));
   EXPECT_EQ(RecentFiles().Files().value(0), Path("model.velmar"));
 
@@ -122,7 +123,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("model.velmar* - VelmarKestrin 1.0"));
   frame.Action(57603)->trigger();
   EXPECT_EQ(fileDialogs, 3);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   CCentigrade loaded;
   CKestrinDoc doc;
   ASSERT_TRUE(LoadDocumentFile(Path("model.velmar").toStdString(), loaded, doc));
@@ -199,7 +200,7 @@ TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
       EXPECT_NE(theScene.m_models[i].m_name, theScene.m_models[j].m_name);
   // An import keeps the document untitled and marks it modified.
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 }
 
 TEST_F(ShellTest, OpeningABrokenMqoFileSaysSoAndChangesNothing) {
@@ -211,13 +212,13 @@ TEST_F(ShellTest, OpeningABrokenMqoFileSaysSoAndChangesNothing) {
     file.write("Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n\tvertex 1 {\n\t\t0 0 0\n");
   }
   const size_t models = theScene.m_models.size();
-  const int lines = frame.ListDialog()->LineCount();
+  const int lines = fixtures::StepListWindow(frame)->LineCount();
   chosenPath = path;
   frame.Action(57601)->trigger();
   EXPECT_EQ(theScene.m_models.size(), models);
   EXPECT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(frame.ListDialog()->LineCount(), lines);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), lines);
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("MQOファイルを読み込めませんでした。\n") + path)) << messages[0].toStdString();
 }
@@ -239,7 +240,7 @@ TEST_F(ShellTest, OpeningAnFbxFileAddsItsMeshesAsAStep) {
   EXPECT_EQ(theScene.m_steps[1].m_param1, static_cast<float>(models));
   EXPECT_EQ(theScene.m_steps[1].m_text, "ufbx_maya_textured_cube_7500_binary.fbx");
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 }
 
 TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {

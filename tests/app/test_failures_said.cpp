@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_F(FailureTest, AKindOfFileThatIsNotReadIsSaidAndChangesNothing) {
     EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
     EXPECT_EQ(theScene.m_steps.size(), 3u);
     EXPECT_EQ(frame.Document().PathName(), document);
-    EXPECT_FALSE(frame.Document().IsModified());
+    EXPECT_FALSE(fixtures::TitleSaysModified(frame));
     EXPECT_EQ(QDir::currentPath(), folder);
     EXPECT_EQ(RecentFiles().Files(), recent);
   }

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <QStyle>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
-#include "app/Splitters.h"
 #include "app/ToolCommands.h"
 #include "support/Waiting.h"
 
@@ -18,10 +18,11 @@ TEST_F(ShellTest, PanelViewIdsFollowTheCreationOrder) {
   const int expected[kPanelCount] = {1, 7, 8, 5, 6, 4, 3, 2, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
   for (int panel = 0; panel < kPanelCount; ++panel) {
     EXPECT_EQ(frame.PanelViewId(panel), expected[panel]) << "panel " << panel;
-    EXPECT_EQ(frame.PanelStack()->FindView(expected[panel]), frame.PanelView(panel));
+    // The column's pages are in the order of adding too: id n is page n - 1.
+    EXPECT_EQ(fixtures::PanelOnPage(frame, expected[panel] - 1), frame.PanelView(panel));
     EXPECT_EQ(frame.PanelView(panel)->PanelIndex(), panel);
   }
-  EXPECT_EQ(frame.PanelStack()->ViewCount(), kPanelCount);
+  EXPECT_EQ(fixtures::PanelColumn(frame)->count(), kPanelCount);
 }
 
 TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
@@ -44,7 +45,7 @@ TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
     frame.SwitchPropertyView(c.panel);
     EXPECT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(c.panel));
-    EXPECT_EQ(frame.PanelStack()->ShownView(), panel);
+    EXPECT_EQ(fixtures::ShownPanel(frame), panel);
     EXPECT_TRUE(theScene.m_clicks.empty());
     EXPECT_TRUE(theScene.m_polygon.m_vertices.empty());
     EXPECT_EQ(panel->initialUpdates, c.initial) << "panel " << c.panel;
@@ -89,21 +90,26 @@ TEST_F(ShellTest, ColumnsFollowTheWindowAboveTheThresholdsOnly) {
   QCoreApplication::processEvents();
   auto widths = [&] {
     std::vector<int> w;
-    for (int i = 0; i < 3; ++i) w.push_back(frame.OuterSplitter()->Pane(i)->width());
+    for (QWidget* column : fixtures::Columns(frame)) w.push_back(column->width());
     return w;
   };
+  ASSERT_EQ(widths().size(), 3u);
   EXPECT_EQ(widths()[0], 200);
   EXPECT_EQ(widths()[1], 630);
-  EXPECT_EQ(frame.MiddleSplitter()->Pane(0)->height(), 25);
-  EXPECT_EQ(frame.RightSplitter()->Pane(0)->height(), (700 - 50) / 2);
+  EXPECT_EQ(fixtures::Part<QWidget>(frame, "displayBar")->height(), 25);
+  EXPECT_EQ(fixtures::Part<QWidget>(frame, "modelList")->height(), (700 - 50) / 2);
   frame.resize(800, 600);
   QCoreApplication::processEvents();
   EXPECT_EQ(widths()[1], 430);
-  // Too narrow: the middle column keeps its width (the right one takes what is left).
+  // Too narrow: the middle column keeps its width of 430 as far as the window has room for
+  // it (it is not made width - 370), and the right one takes what is left.
   frame.resize(460, 600);
   QCoreApplication::processEvents();
-  EXPECT_EQ(frame.OuterSplitter()->IdealSize(1), 430);
+  const int room = fixtures::Part<QWidget>(frame, "outerSplitter")->width() - 200 - 4;  // beside the left column
+  ASSERT_LT(room, 430);
   EXPECT_EQ(widths()[0], 200);
+  EXPECT_EQ(widths()[1], room);
+  EXPECT_EQ(widths()[2], 0);
 }
 
 namespace {
@@ -136,7 +142,7 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     QAction* action = frame.Action(c.command);
     ASSERT_NE(action, nullptr);
     // The button sits at its place on its toolbar (separators counted).
-    QToolBar* bar = c.toolbar == 128 ? frame.MainToolBar() : frame.ToolsBar();
+    QToolBar* bar = c.toolbar == 128 ? fixtures::MainToolBar(frame) : fixtures::ToolsBar(frame);
     ASSERT_GT(bar->actions().size(), c.button);
     EXPECT_EQ(bar->actions()[c.button], action);
 
@@ -150,8 +156,8 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);
     EXPECT_EQ(theScene.m_toolMode, c.toolMode);
     EXPECT_EQ(theStepLog.m_currentPanel, c.panel);
-    EXPECT_EQ(frame.PanelStack()->ShownView(), frame.PanelView(c.panel));
-    EXPECT_TRUE(frame.Document().IsModified());
+    EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(c.panel));
+    EXPECT_TRUE(fixtures::TitleSaysModified(frame));
     // Exactly this tool's button is pressed.
     for (const Case& other : cases)
       EXPECT_EQ(frame.Action(other.command)->isChecked(), other.command == c.command) << other.command;
@@ -259,7 +265,7 @@ TEST_F(ShellTest, ButtonsFollowToolModeChangesMadeElsewhere) {
   frame.Action(32788)->trigger();
   EXPECT_TRUE(theScene.m_verticesSelectable);
   EXPECT_EQ(theScene.m_steps.size(), steps);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
 }
 
 TEST_F(ShellTest, ViewDragsRefreshTheFieldsOfTheToolsOwnPanel) {
@@ -286,7 +292,7 @@ TEST_F(ShellTest, TheProgramsOwnPanelsTakeEveryToolCommand) {
     SCOPED_TRACE(tool.command);
     m_frame->Action(tool.command)->trigger();
     EXPECT_EQ(theScene.m_steps.back().m_type, tool.stepType);
-    EXPECT_EQ(m_frame->PanelStack()->ShownView(), m_frame->PanelView(tool.panel));
+    EXPECT_EQ(fixtures::ShownPanel(*m_frame), m_frame->PanelView(tool.panel));
     EXPECT_EQ(m_frame->PanelView(tool.panel)->PanelIndex(), tool.panel);
   }
   EXPECT_TRUE(messages.isEmpty());
@@ -310,14 +316,14 @@ TEST_F(ShellTest, CameraPresetsKeepTheDistanceAndRecordNothing) {
   EXPECT_EQ(theScene.m_camera.m_rotate.m_y, 180);
   EXPECT_EQ(frame.Action(32791)->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(theScene.m_steps.size(), steps);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
 }
 
 TEST_F(ShellTest, BothToolbarsShareOneButtonSizeThatHoldsEveryCaption) {
   CMainFrame& frame = Start();
   QSize size;
   int buttons = 0;
-  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()}) {
+  for (QToolBar* bar : {fixtures::MainToolBar(frame), fixtures::ToolsBar(frame)}) {
     for (QAction* action : bar->actions()) {
       auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
       if (!button) continue;
@@ -336,7 +342,7 @@ TEST_F(ShellTest, BothToolbarsShareOneButtonSizeThatHoldsEveryCaption) {
 TEST_F(ShellTest, TheToolbarsFitTheWindowAsItOpens) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
-  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
+  for (QToolBar* bar : {fixtures::MainToolBar(frame), fixtures::ToolsBar(frame)})
     for (QAction* action : bar->actions())
       if (!action->isSeparator()) {
         EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->iconText().toStdString();

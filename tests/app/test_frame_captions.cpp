@@ -17,6 +17,7 @@
 
 #include "CaptionCheck.h"
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/DocumentCommands.h"
 #include "app/ListDialog.h"
@@ -87,14 +88,14 @@ TEST_F(ShellTest, EveryCaptionOfTheFrameShowsWhole) {
   ASSERT_TRUE(displayBar);
   QStringList faults;
   const std::pair<const char*, QWidget*> parts[] = {{"display bar", displayBar},
-                                                    {"toolbar", frame.MainToolBar()},
-                                                    {"tools toolbar", frame.ToolsBar()},
+                                                    {"toolbar", fixtures::MainToolBar(frame)},
+                                                    {"tools toolbar", fixtures::ToolsBar(frame)},
                                                     {"status bar", frame.statusBar()}};
   for (const auto& [name, part] : parts) faults << Prefixed(name, fixtures::LayoutFaults(part));
   // The buttons the bars show are checked (those beyond the window's width wait in the bar's
   // extension menu), and the display bar's switches all show.
   int shownButtons = 0;
-  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
+  for (QToolBar* bar : {fixtures::MainToolBar(frame), fixtures::ToolsBar(frame)})
     for (QToolButton* button : bar->findChildren<QToolButton*>())
       if (button->isVisible() && !button->text().isEmpty()) ++shownButtons;
   EXPECT_GE(shownButtons, 15);
@@ -143,7 +144,7 @@ TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
   // The step list, a tool window of its own at its template's size (the window manager may
   // shorten its long title there).
   frame.Action(32772)->trigger();
-  CListDialog* list = frame.ListDialog();
+  CListDialog* list = fixtures::StepListWindow(frame);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
   faults << Prefixed("step list", fixtures::LayoutFaults(list));
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
@@ -156,12 +157,12 @@ TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen)
   // The window itself opens on the screen.
   EXPECT_TRUE(area.contains(frame.frameGeometry())) << frame.frameGeometry().width();
   frame.Document().OnFileNew();
-  CListDialog* list = frame.ListDialog();
+  CListDialog* list = fixtures::StepListWindow(frame);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
   const QRect outer = list->frameGeometry();
   EXPECT_TRUE(area.contains(outer));
   int barsBottom = 0;
-  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()})
+  for (QToolBar* bar : {fixtures::MainToolBar(frame), fixtures::ToolsBar(frame)})
     barsBottom = std::max(barsBottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
   EXPECT_GE(outer.top(), barsBottom);
   // Where it fits, at (100, 100) dialog units of its font from the client area under the menus.
@@ -181,7 +182,8 @@ TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
   EXPECT_EQ(frame.createPopupMenu(), nullptr);
-  for (QWidget* bar : std::initializer_list<QWidget*>{frame.MainToolBar(), frame.ToolsBar(), frame.menuBar()}) {
+  for (QWidget* bar :
+       std::initializer_list<QWidget*>{fixtures::MainToolBar(frame), fixtures::ToolsBar(frame), frame.menuBar()}) {
     const QPoint at(bar->width() - 4, bar->height() / 2);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
     QCoreApplication::sendEvent(bar, &event);
@@ -189,7 +191,8 @@ TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << bar->objectName().toStdString();
     EXPECT_TRUE(bar->isVisible());
   }
-  for (QToolBar* bar : {frame.MainToolBar(), frame.ToolsBar()}) EXPECT_FALSE(bar->toggleViewAction()->isEnabled());
+  for (QToolBar* bar : {fixtures::MainToolBar(frame), fixtures::ToolsBar(frame)})
+    EXPECT_FALSE(bar->toggleViewAction()->isEnabled());
 }
 
 TEST_F(ShellTest, FileDialogsStartInTheDocumentsFolderAndNameTypesAsTheirFilters) {

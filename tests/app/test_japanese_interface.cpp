@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <functional>
 
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "X11Probe.h"
 #include "app/DocumentCommands.h"
@@ -118,8 +120,9 @@ TEST_F(ShellTest, WindowTitlesReachTheScreenExactlyAsWritten) {
   EXPECT_EQ(X11WindowTitle(&frame)->toStdString(), "無題 - VelmarKestrin 1.0");
 
   frame.Action(32772)->trigger();  // the step list
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.ListDialog(), fixtures::kWindowDeadlineMs));
-  EXPECT_EQ(X11WindowTitle(frame.ListDialog()).value_or("").toStdString(), "作業工程(ダブルクリックで工程削除)");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(fixtures::StepListWindow(frame), fixtures::kWindowDeadlineMs));
+  EXPECT_EQ(X11WindowTitle(fixtures::StepListWindow(frame)).value_or("").toStdString(),
+            "作業工程(ダブルクリックで工程削除)");
 
   std::optional<QString> about;
   WhenModal([&](QWidget* dialog) {
@@ -185,21 +188,25 @@ TEST_F(ShellTest, FailuresToOpenAndSaveGiveTheirReasonInJapanese) {
 
 TEST_F(ShellTest, LockPanesFollowTheKeyboard) {
   CMainFrame& frame = Start();
-  CLockIndicators* locks = frame.LockIndicators();
+  CLockIndicators* locks = fixtures::Part<CLockIndicators>(*frame.statusBar());
   ASSERT_TRUE(locks);
-  EXPECT_EQ(locks->Caps()->text(), "CAP");
-  EXPECT_EQ(locks->Num()->text(), "NUM");
-  EXPECT_EQ(locks->Scroll()->text(), "SCRL");
+  QLabel* capsPane = fixtures::Part<QLabel>(*frame.statusBar(), "CAP");
+  QLabel* numPane = fixtures::Part<QLabel>(*frame.statusBar(), "NUM");
+  QLabel* scrollPane = fixtures::Part<QLabel>(*frame.statusBar(), "SCRL");
+  ASSERT_TRUE(capsPane && numPane && scrollPane);
+  EXPECT_EQ(capsPane->text(), "CAP");
+  EXPECT_EQ(numPane->text(), "NUM");
+  EXPECT_EQ(scrollPane->text(), "SCRL");
   const std::optional<KeyboardLockStates> before = ReadKeyboardLocks();
   if (!before) {
     // Where the platform says nothing, the panes stay grey.
     locks->Refresh();
-    EXPECT_FALSE(locks->Caps()->isEnabled());
-    EXPECT_FALSE(locks->Num()->isEnabled());
+    EXPECT_FALSE(capsPane->isEnabled());
+    EXPECT_FALSE(numPane->isEnabled());
     GTEST_SKIP() << "the platform reports no lock states";
   }
   for (const bool caps : {true, false}) {
-    QLabel* pane = caps ? locks->Caps() : locks->Num();
+    QLabel* pane = caps ? capsPane : numPane;
     const bool was = caps ? before->caps : before->num;
     for (const bool on : {true, false, was}) {
       ASSERT_TRUE(X11SetLock(caps, on));

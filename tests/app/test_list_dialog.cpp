@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "FrameParts.h"
 #include "app/ListDialog.h"
 #include "app/panels/PanelKit.h"
 #include "platform/Host.h"
@@ -24,7 +25,7 @@ TEST(ListDialog, ShowsStepsAndDeletesOnDoubleClickWithTheGuard) {
   log.AddWorkStep(460, 0, 0, 0, "");          // its undo data lives in the step before
   log.ToggleWorkStepList();
   ASSERT_TRUE(dialog.isVisible());
-  QListWidget* list = dialog.List();
+  QListWidget* list = fixtures::Part<QListWidget>(dialog, "workSteps");
   ASSERT_EQ(list->count(), 4);
   EXPECT_EQ(list->item(0)->text().isEmpty(), false);
 
@@ -59,14 +60,14 @@ TEST(ListDialog, TakesItsSizeFromDialogUnitsOfItsFont) {
   EXPECT_EQ(dialog.size(), QSize(units.X(126), units.Y(157)));
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, fixtures::kWindowDeadlineMs));
-  EXPECT_EQ(dialog.List()->geometry(), QRect(units.X(5), units.Y(5), units.X(126) - 2 * units.X(5),
-                                              units.Y(157) - 2 * units.Y(5)));
+  EXPECT_EQ(fixtures::Part<QListWidget>(dialog, "workSteps")->geometry(),
+            QRect(units.X(5), units.Y(5), units.X(126) - 2 * units.X(5), units.Y(157) - 2 * units.Y(5)));
   // A step's instruction longer than the list is wide wraps: all of it shows.
   log.StartNewDocument(false);
   log.m_list = &dialog;
   log.AddWorkStep(391, 0, 0, 0, "");
   log.AddWorkStep(142, 10, 0, -2.5f, "");
-  QListWidget* list = dialog.List();
+  QListWidget* list = fixtures::Part<QListWidget>(dialog, "workSteps");
   ASSERT_EQ(list->count(), 2);  // the new document's first step has no line until a refill
   QCoreApplication::processEvents();
   // What the screen shows: each row of text is a band of inked pixel rows.

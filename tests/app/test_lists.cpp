@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/DisplayBar.h"
 #include "app/KestrinView.h"
@@ -48,9 +49,9 @@ class ListWidgetTest : public ShellTest {
     model.m_name = name;
     return model;
   }
-  CModelView* Models() { return qobject_cast<CModelView*>(m_frame->ModelView()); }
-  CMaterialView* Materials() { return qobject_cast<CMaterialView*>(m_frame->MaterialView()); }
-  CDisplayView* Bar() { return qobject_cast<CDisplayView*>(m_frame->DisplayView()); }
+  CModelView* Models() { return fixtures::Part<CModelView>(*m_frame); }
+  CMaterialView* Materials() { return fixtures::Part<CMaterialView>(*m_frame); }
+  CDisplayView* Bar() { return fixtures::Part<CDisplayView>(*m_frame); }
   const COperation& Last() const { return theScene.m_steps.back(); }
 
   // A point in the list's viewport on `row`, `x` pixels from the left.
@@ -98,7 +99,7 @@ TEST_F(ListWidgetTest, ClickingModelRowsAndTheirEyeAndKey) {
   ASSERT_EQ(theScene.m_steps.size(), steps + 1);
   EXPECT_EQ(Last().m_type, 28);
   EXPECT_FLOAT_EQ(Last().m_param2, 2);
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
   EXPECT_TRUE(models->hasFocus());
 
   // The eye hides the model, the key locks it; the picture follows.
@@ -187,7 +188,7 @@ TEST_F(ListWidgetTest, ModelContextMenuAddsAndDeletes) {
 
 TEST_F(ListWidgetTest, AModelPickedInTheViewIsSelectedInTheList) {
   StartWithScene();
-  auto* view = qobject_cast<CKestrinView*>(m_frame->View());
+  auto* view = fixtures::Part<CKestrinView>(*m_frame);
   ASSERT_TRUE(view);
   emit view->currentModelRowPicked(2);
   EXPECT_EQ(SelectedRow(Models()), 2);
@@ -207,7 +208,7 @@ TEST_F(ListWidgetTest, RenamingRefusesADuplicateThroughTheFrame) {
   // Accepted: the list shows the typed name again, read back from the scene's code page.
   EXPECT_EQ(lists::RenameCurrentModel("立方体", shell), kestrin::Cp932("立方体"));
   EXPECT_EQ(Text(Models(), 1), QString::fromUtf8("立方体"));
-  EXPECT_TRUE(m_frame->Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(*m_frame));
 }
 
 TEST_F(ListWidgetTest, MaterialClicksMergesAndSwatches) {
@@ -217,7 +218,7 @@ TEST_F(ListWidgetTest, MaterialClicksMergesAndSwatches) {
   EXPECT_EQ(theScene.m_currentMaterial, 2);
   EXPECT_EQ(Last().m_type, 60);
   EXPECT_EQ(SelectedRow(materials), 1);
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   // Swatches in each material's own colour; the selected row in the highlight colour.
   materials->viewport()->repaint();
@@ -266,7 +267,7 @@ TEST_F(ListWidgetTest, DisplayBarSwitchesAndViewAngleRecordNothing) {
   // the mouse releases it.
   theScene.m_viewAngle = 45.9f;
   frame.UpdateAllViews();
-  CViewAngleTrackBar* angle = bar->ViewAngleTrackBar();
+  CViewAngleTrackBar* angle = fixtures::Part<CViewAngleTrackBar>(*bar);
   EXPECT_EQ(angle->value(), 45);
   EXPECT_FALSE(bar->SwitchButton(display::Switch::Grid)->isChecked());
   angle->setFocus();
@@ -276,11 +277,11 @@ TEST_F(ListWidgetTest, DisplayBarSwitchesAndViewAngleRecordNothing) {
   QTest::mouseRelease(angle, Qt::LeftButton, {}, QPoint(1, 1));
   EXPECT_FLOAT_EQ(theScene.m_viewAngle, 46);
 
-  QTest::mouseClick(bar->CameraResetButton(), Qt::LeftButton);
+  QTest::mouseClick(fixtures::ButtonCaptioned(*bar, QString::fromUtf8("カメラリセット")), Qt::LeftButton);
   EXPECT_FLOAT_EQ(theScene.m_viewAngle, 30);
   EXPECT_EQ(angle->value(), 30);
   EXPECT_EQ(theScene.m_steps.size(), steps);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
 }
 
 TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
@@ -289,7 +290,7 @@ TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
     for (display::Switch which : {display::Switch::Vertices, display::Switch::Edges, display::Switch::Faces,
                                   display::Switch::Axis, display::Switch::Grid})
       EXPECT_EQ(Bar()->SwitchButton(which)->isChecked(), display::SwitchFlag(theScene, which));
-    EXPECT_EQ(Bar()->ViewAngleTrackBar()->value(), display::TrackBarPosition(theScene.m_viewAngle));
+    EXPECT_EQ(fixtures::Part<CViewAngleTrackBar>(*Bar())->value(), display::TrackBarPosition(theScene.m_viewAngle));
   };
   // Whatever the scene held before, the program starts on a new document's flags.
   theScene.m_showGrid = theScene.m_showAxis = false;
@@ -317,6 +318,6 @@ TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
   chosenPath = path;
   frame.Action(57601)->trigger();
   expectBarShowsScene("open");
-  EXPECT_EQ(Bar()->ViewAngleTrackBar()->value(), 45);
+  EXPECT_EQ(fixtures::Part<CViewAngleTrackBar>(*Bar())->value(), 45);
   EXPECT_FALSE(Bar()->SwitchButton(display::Switch::Edges)->isChecked());
 }

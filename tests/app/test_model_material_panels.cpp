@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/MaterialList.h"
 #include "app/ModelList.h"
@@ -277,7 +278,7 @@ TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews
   frame.SwitchPropertyView(2);  // the field acts before the switch, on its own panel
   EXPECT_EQ(theScene.m_models[1].m_name, "Renamed");
   EXPECT_EQ(updates.count(), 1);
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
   const COperation& rename = theScene.m_steps[theScene.m_steps.size() - 1];
   EXPECT_EQ(rename.m_type, 43);
   EXPECT_EQ(rename.m_panel, 1);
@@ -313,8 +314,8 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   CMainFrame& frame = StartWithPanels();
   auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
   auto* material = dynamic_cast<CMaterialPropertyView*>(frame.PanelView(2));
-  auto* models = qobject_cast<CModelView*>(frame.ModelView());
-  auto* materials = qobject_cast<CMaterialView*>(frame.MaterialView());
+  auto* models = fixtures::Part<CModelView>(frame);
+  auto* materials = fixtures::Part<CMaterialView>(frame);
   ASSERT_TRUE(model && material && models && materials);
   theScene.m_models.clear();
   for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) {

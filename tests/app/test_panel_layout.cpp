@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "CaptionCheck.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "WidgetFocus.h"
-#include "app/Splitters.h"
 #include "app/panels/MaterialPanel.h"
 #include "app/panels/PanelKit.h"
 #include "support/Waiting.h"
@@ -38,7 +38,7 @@ TEST_F(ShellTest, EveryPanelShowsEveryCaptionWholeAtTheColumnsWidth) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible()) << index;
     EXPECT_LE(panel->width(), panelkit::kPanelColumnWidth) << index;
-    EXPECT_EQ(frame.PanelStack()->width(), panelkit::kPanelColumnWidth);
+    EXPECT_EQ(fixtures::PanelColumn(frame)->width(), panelkit::kPanelColumnWidth);
     for (const QString& fault : fixtures::LayoutFaults(panel)) faults << QString("panel %1: %2").arg(index).arg(fault);
   }
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/PanelFactory.h"
 #include "app/panels/PanelKit.h"
@@ -485,7 +486,7 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   EXPECT_GT(create, LastStepOf(264));
   EXPECT_GT(LastStepOf(264), LastStepOf(255));
   EXPECT_GT(LastStepOf(255), LastStepOf(251));
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   // A field being edited when a tool command runs acts first, on its own panel.
   QLineEdit* centreY = sphere->Field(PrimitiveGroup::Position, 1);

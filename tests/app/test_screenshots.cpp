@@ -13,10 +13,10 @@
 
 #include "CaptionCheck.h"
 #include "DialogProbe.h"
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/DocumentCommands.h"
 #include "app/ListDialog.h"
-#include "app/Splitters.h"
 #include "support/Waiting.h"
 
 using fixtures::Japanese;
@@ -65,7 +65,7 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   for (const auto& [panel, name] : panels) {
     frame.SwitchPropertyView(panel);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frame.PanelStack()->grab().save(Artefact(name)));
+    EXPECT_TRUE(fixtures::PanelColumn(frame)->grab().save(Artefact(name)));
     EXPECT_TRUE(fixtures::LayoutFaults(frame.PanelView(panel)).isEmpty()) << panel;
   }
 
@@ -75,9 +75,10 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   theStepLog.AddWorkStep(142, 10, 0, -2.5f, "");
   theStepLog.AddWorkStep(254, 12.5f, -100, 3, "0.000000,0.000000,0.000000");
   frame.Action(32772)->trigger();
-  CListDialog* list = frame.ListDialog();
+  CListDialog* list = fixtures::StepListWindow(frame);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   QTest::qWait(50);
   EXPECT_TRUE(list->grab().save(Artefact("step-list.png")));
-  EXPECT_EQ(list->List()->horizontalScrollBar()->maximum(), 0);  // every line wraps inside
+  // Every line wraps inside.
+  EXPECT_EQ(fixtures::Part<QListWidget>(*list, "workSteps")->horizontalScrollBar()->maximum(), 0);
 }

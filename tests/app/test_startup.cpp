@@ -11,9 +11,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "app/ListDialog.h"
-#include "app/Splitters.h"
 #include "support/Waiting.h"
 
 using fixtures::ShellTest;
@@ -23,19 +23,28 @@ TEST_F(ShellTest, StartWithoutArgumentsShowsAnUntitledNewDocumentOnPanelZero) {
   EXPECT_TRUE(frame.isVisible());
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
-  EXPECT_FALSE(frame.Document().IsModified());
-  EXPECT_TRUE(frame.Document().IsInitialized());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
-  EXPECT_EQ(frame.PanelStack()->ShownViewId(), 1);
+  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(0));
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
   EXPECT_EQ(theScene.m_currentStep, 0);
   EXPECT_EQ(theScene.m_toolMode, 0);
   // The list window exists (recording works) and starts hidden.
-  EXPECT_EQ(theStepLog.m_list, frame.ListDialog());
-  EXPECT_FALSE(frame.ListDialog()->isVisible());
+  EXPECT_EQ(theStepLog.m_list, fixtures::StepListWindow(frame));
+  EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_FALSE(frame.Action(32772)->isChecked());
   EXPECT_TRUE(messages.isEmpty());
+  // The first document is set up: a new one from here starts its list afresh with its one step
+  // (the first document leaves the list to the start).
+  frame.Action(32772)->trigger();
+  frame.Action(32807)->trigger();
+  frame.Document().SetModifiedFlag(false);
+  ASSERT_EQ(fixtures::StepListWindow(frame)->LineCount(), 2);
+  frame.Action(57600)->trigger();
+  EXPECT_EQ(theStepLog.m_currentPanel, 0);
+  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(0));
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 1);
 }
 
 TEST_F(ShellTest, CommandLine) {
@@ -69,16 +78,16 @@ TEST_F(ShellTest, StartWithADocumentOpensItAndShowsItsCurrentStepsPanel) {
   EXPECT_EQ(theScene.m_currentStep, 2);
   // The start-up hook shows the current step's panel once the window is up.
   EXPECT_EQ(theStepLog.m_currentPanel, 9);
-  EXPECT_EQ(frame.PanelStack()->ShownViewId(), frame.PanelViewId(9));
+  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(9));
   // A document opened at start-up is not listed until the list is shown.
-  EXPECT_FALSE(frame.ListDialog()->isVisible());
+  EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_EQ(RecentFiles().Files().value(0), path);
   frame.Action(32772)->trigger();
-  EXPECT_TRUE(frame.ListDialog()->isVisible());
+  EXPECT_TRUE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_TRUE(frame.Action(32772)->isChecked());
-  EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
   frame.Action(32772)->trigger();
-  EXPECT_FALSE(frame.ListDialog()->isVisible());
+  EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_FALSE(frame.Action(32772)->isChecked());
 }
 
@@ -106,7 +115,7 @@ TEST_F(ShellTest, StartWithAnMqoFileSetsUpANewDocumentThenImports) {
   if (!QFile::exists(path)) GTEST_SKIP() << "no test data at " << path.toStdString();
   CMainFrame& frame = Start({path});
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
   EXPECT_GT(theScene.m_models.size(), 1u);
   ASSERT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
@@ -178,7 +187,7 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
     QCoreApplication::sendEvent(&frame, &event);
   };
   frame.Action(32807)->trigger();  // a tool step marks the document modified
-  ASSERT_TRUE(frame.Document().IsModified());
+  ASSERT_TRUE(fixtures::TitleSaysModified(frame));
   answer = QMessageBox::Cancel;
   drop();
   EXPECT_EQ(asked, QStringList({QString::fromUtf8("無題")}));
@@ -190,10 +199,10 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
   EXPECT_EQ(asked.size(), 2);
   EXPECT_EQ(frame.Document().PathName(), path);
   EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   // An opened document after start-up shows its list and the current step's panel at once.
-  EXPECT_TRUE(frame.ListDialog()->isVisible());
-  EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
+  EXPECT_TRUE(fixtures::StepListWindow(frame)->isVisible());
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
   EXPECT_EQ(theStepLog.m_currentPanel, 9);
 }
 
@@ -202,7 +211,7 @@ TEST_F(ShellTest, MainWindowPictureShowsTheColumnsAndTheGrid) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   QCoreApplication::processEvents();
   QImage picture = frame.grab().toImage();
-  QWidget* view = frame.View();
+  QWidget* view = fixtures::Part<QWidget>(frame, "kestrinView");
   ASSERT_NE(view, nullptr);
   // The view clears with alpha 0, which a composed grab would show as see-through: take its
   // framebuffer as the screen shows it (alpha ignored) and lay it over the window's picture.

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
 #include "WidgetFocus.h"
 #include "app/ListDialog.h"
@@ -62,21 +63,21 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   frame.Action(box)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), 3u);
   ASSERT_EQ(theStepLog.m_currentPanel, 9);
-  if (!frame.ListDialog()->isVisible()) frame.Action(32772)->trigger();
-  EXPECT_EQ(frame.ListDialog()->LineCount(), 3);
+  if (!fixtures::StepListWindow(frame)->isVisible()) frame.Action(32772)->trigger();
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
 
   frame.Document().SetModifiedFlag(false);
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_EQ(theStepLog.m_currentPanel, 10);
   EXPECT_EQ(theScene.m_toolMode, 251);
-  EXPECT_EQ(frame.ListDialog()->LineCount(), 2);
-  EXPECT_TRUE(frame.Document().IsModified());
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 2);
+  EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
-  EXPECT_EQ(frame.ListDialog()->LineCount(), 1);
+  EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 1);
   Idle();
   EXPECT_FALSE(undo->isEnabled());
   // The first step stays, whatever reaches the command.
@@ -151,7 +152,7 @@ TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   fixtures::Focus(x);
   x->setText(QStringLiteral("-400"));
   QTest::mouseClick(sphere->CreateButton(), Qt::LeftButton);
-  auto* materials = qobject_cast<CMaterialView*>(frame.MaterialView());
+  auto* materials = fixtures::Part<CMaterialView>(frame);
   ASSERT_NE(materials, nullptr);
   materials->OnMaterialCommand(lists::kMaterialAdd);
   materials->OnMaterialCommand(lists::kMaterialSettings);

@@ -7,8 +7,8 @@
 #include <QOpenGLWidget>
 #include <QTest>
 
+#include "FrameParts.h"
 #include "ShellFixture.h"
-#include "app/Splitters.h"
 #include "app/ToolCommands.h"
 #include "app/UndoCommand.h"
 #include "support/DocumentBytes.h"
@@ -27,7 +27,8 @@ QList<int> MenuCommands(QMenu* menu) {
 
 // The colour the 3D view shows at its corner, alpha ignored.
 QColor ViewCorner(CMainFrame& frame) {
-  QImage picture = static_cast<QOpenGLWidget*>(frame.View())->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+  QImage picture =
+      fixtures::Part<QOpenGLWidget>(frame, "kestrinView")->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
   picture.reinterpretAsFormat(QImage::Format_RGB32);
   return QColor(picture.pixel(2, 2));
 }
@@ -92,7 +93,7 @@ TEST_F(ShellTest, FunctionKeysTurnTheCameraWhereverTheFocusIs) {
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, fixtures::kWindowDeadlineMs));
   theScene.m_camera.m_translate = CVector(5, 6, -700);
-  frame.ModelView()->setFocus();
+  fixtures::Part<QWidget>(frame, "modelList")->setFocus();
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key_F2);
   EXPECT_EQ(theScene.m_camera.m_rotate.m_x, 90);
   EXPECT_EQ(theScene.m_camera.m_translate.m_y, 0);
@@ -101,7 +102,7 @@ TEST_F(ShellTest, FunctionKeysTurnTheCameraWhereverTheFocusIs) {
   EXPECT_EQ(theScene.m_camera.m_rotate.m_x, 0);
   EXPECT_EQ(theScene.m_camera.m_rotate.m_y, 90);
   EXPECT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
 }
 
 TEST_F(ShellTest, F6WalksTheFocusAroundThePanes) {
@@ -113,18 +114,18 @@ TEST_F(ShellTest, F6WalksTheFocusAroundThePanes) {
     QWidget* focus = QApplication::focusWidget();
     return focus && (focus == pane || pane->isAncestorOf(focus));
   };
-  frame.View()->setFocus();
+  fixtures::Part<QWidget>(frame, "kestrinView")->setFocus();
   frame.Action(57680)->trigger();
-  EXPECT_TRUE(within(frame.ModelView()));
+  EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "modelList")));
   frame.Action(57680)->trigger();
-  EXPECT_TRUE(within(frame.MaterialView()));
+  EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "materialList")));
   frame.Action(57680)->trigger();  // round to the tool panel
-  EXPECT_TRUE(within(frame.PanelStack()->currentWidget()));
+  EXPECT_TRUE(within(fixtures::PanelColumn(frame)->currentWidget()));
   frame.Action(57681)->trigger();
-  EXPECT_TRUE(within(frame.MaterialView()));
+  EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "materialList")));
   frame.Action(57681)->trigger();
   frame.Action(57681)->trigger();
-  EXPECT_TRUE(within(frame.View()));
+  EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "kestrinView")));
   EXPECT_EQ(theScene.m_steps.size(), 1u);
 }
 
@@ -158,7 +159,7 @@ TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
   frame.Action(32839)->trigger();
   EXPECT_EQ(theScene.m_backgroundColor, (ColorRef{200, 120, 10}));
   EXPECT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_FALSE(frame.Document().IsModified());
+  EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   EXPECT_EQ(ViewCorner(frame), QColor(200, 120, 10));
   // The dialog opens on the colour in use.
   answerColour = QColor();

@@ -105,7 +105,8 @@ TEST_F(ViewMemory, APaintThatRunsShortIsSaidOnceAfterThePaint) {
   CKestrinView* view = ShowView(*window);
   ASSERT_NE(view, nullptr);
   view->grabFramebuffer();
-  ASSERT_TRUE(view->HasGLContext());
+  // The scene holds the view's context only once its set-up succeeded.
+  ASSERT_TRUE(view->context() && theScene.m_hGLRC == view->context());
   CModel grid = fixtures::Grid(64, 64, 8);
   grid.m_subdivisionLevel = 8;
   grid.UpdateNormals();

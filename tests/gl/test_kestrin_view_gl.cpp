@@ -30,7 +30,8 @@ TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
   CKestrinView* view = ShowView(*window);
   ASSERT_NE(view, nullptr);
   view->grabFramebuffer();  // makes sure the context exists and one frame was drawn
-  ASSERT_TRUE(view->HasGLContext());
+  // The scene holds the view's context only once its set-up succeeded.
+  ASSERT_TRUE(view->context() && theScene.m_hGLRC == view->context());
   EXPECT_EQ(theScene.m_hWnd, view);
   const double ratio = view->devicePixelRatioF();
   EXPECT_EQ(theScene.m_viewWidth, static_cast<float>(320 * ratio));
@@ -80,7 +81,8 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   CKestrinView* view = ShowView(*window);
   ASSERT_NE(view, nullptr);
   view->grabFramebuffer();
-  ASSERT_TRUE(view->HasGLContext());
+  // The scene holds the view's context only once its set-up succeeded.
+  ASSERT_TRUE(view->context() && theScene.m_hGLRC == view->context());
   // Drags count logical pixels at any screen density (the 2x run sets QT_SCALE_FACTOR=2).
 
   CModel square;
