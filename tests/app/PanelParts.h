@@ -22,7 +22,7 @@ inline QAbstractButton* Radio(const QObject* panel, int index) {
   return group ? group->button(index) : nullptr;
 }
 
-// The index of the radio the panel shows chosen, -1 for none.
+// The index of the radio the panel shows chosen, -1 for none (-2: the panel has no radios).
 inline int Choice(const QObject* panel) {
   const QButtonGroup* group = Radios(panel);
   return group ? group->checkedId() : -2;
