@@ -227,8 +227,6 @@ const float* SelectedPointColour(bool fixed) { return fixed ? kSelectedFixed : k
 
 }  // namespace
 
-unsigned int DisplayListBase() { return g_listBase; }
-
 void SetUpLighting() {
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
   const GLfloat position[] = {0, 0, 1, 0};

@@ -2,9 +2,8 @@
 // GL helpers of the view that other GL code (picking, tests, the probe) shares.
 #include "scene/Scene.h"
 
-// The first of the six display lists of the current context (axes, grid, grey half-axes,
-// move, rotate and scale gizmos), 0 before CreateGLContext.
-unsigned int DisplayListBase();
+// The six display lists of the current context, in the order they follow its first: axes,
+// grid, grey half-axes, move, rotate and scale gizmos.
 enum DisplayList { LIST_AXES = 0, LIST_GRID, LIST_GREY_AXES, LIST_MOVE_GIZMO, LIST_ROTATE_GIZMO, LIST_SCALE_GIZMO };
 
 // The light fixed to the eye; call under the identity modelview.

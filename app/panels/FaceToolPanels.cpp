@@ -38,9 +38,9 @@ CFaceToolPropertyView::CFaceToolPropertyView(int panelIndex, QWidget* parent)
   });
   if (panelIndex == 14) {
     // Created disabled by the dialog and never enabled: it has no action.
-    m_back = b.Button(14, 97, 99, 15, panels::kPolygonBackText);
-    m_back->setObjectName(QString::number(panels::kPolygonBackButton));
-    m_back->setEnabled(false);
+    QPushButton* back = b.Button(14, 97, 99, 15, panels::kPolygonBackText);
+    back->setObjectName(QString::number(panels::kPolygonBackButton));
+    back->setEnabled(false);
   }
   b.Size(207);
   OnInitialUpdate();

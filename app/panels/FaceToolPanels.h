@@ -7,8 +7,6 @@
 #include "app/PropertyView.h"
 #include "operations/FaceToolActions.h"
 
-class QPushButton;
-
 namespace panelkit {
 class RadioGroup;
 }
@@ -25,18 +23,10 @@ class CFaceToolPropertyView final : public CPropertyView {
   void OnInitialUpdate() override;
   void FollowToolMode() override;
 
-  // The class the panel stands for ("CKnifePropertyView", ...).
-  const char* ClassName() const { return m_spec->m_className; }
-  panelkit::RadioGroup* Radios() const { return m_radios; }
-  // The polygon panel's "1つ戻す" button (disabled); null on the other panels.
-  QPushButton* BackButton() const { return m_back; }
-  int RadioIndex() const { return m_nRadio; }
-
  private:
   const panels::RadioPanelSpec* m_spec;
   panels::RadioPanelActions m_actions;
   panelkit::RadioGroup* m_radios = nullptr;
-  QPushButton* m_back = nullptr;
   int m_nRadio = 0;
 };
 

@@ -33,11 +33,9 @@ class SwatchFrame : public QFrame {
   SwatchFrame(std::function<ColorRef()> colour, QWidget* parent) : QFrame(parent), m_colour(std::move(colour)) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
   }
-  int paints = 0;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    ++paints;
     const ColorRef c = m_colour();
     QPainter painter(this);
     painter.fillRect(contentsRect(), QColor(c.red, c.green, c.blue));
@@ -100,6 +98,7 @@ CMaterialPropertyView::CMaterialPropertyView(QWidget* parent)
       }) {
   panelkit::FormBuilder b(this);
   m_swatch = new SwatchFrame([this] { return m_actions.SwatchColor(); }, this);
+  m_swatch->setObjectName(QStringLiteral("swatch"));
   m_swatch->setGeometry(b.Units().Rect(7, 7, 112, 20));
 
   b.Label(7, 32, 112, 9, "材質名");
@@ -124,13 +123,14 @@ CMaterialPropertyView::CMaterialPropertyView(QWidget* parent)
     const MaterialValue value = row.value;
     panelkit::WatchField(m_values[i], [this, value](QLineEdit* f) { OnValueEdit(value, f); });
     m_trackBars[i] = new CPanelTrackBar(this);
+    m_trackBars[i]->setObjectName(QStringLiteral("trackBar%1").arg(i));
     m_trackBars[i]->setGeometry(b.Units().Rect(53, y + 10, 68, 12));
     connect(m_trackBars[i], &CPanelTrackBar::releasedCapture, this, [this, value] { OnReleasedCapture(value); });
     y += 25;
   }
 
-  m_textureButton = b.Button(7, y + 4, 40, 14, "ﾃｸｽﾁｬ");
-  connect(m_textureButton, &QPushButton::clicked, this, [this] { OnButtonTexture(); });
+  QPushButton* textureButton = b.Button(7, y + 4, 40, 14, "ﾃｸｽﾁｬ");
+  connect(textureButton, &QPushButton::clicked, this, [this] { OnButtonTexture(); });
   m_texture = b.Edit(7, y + 22, 112, 12);
   m_texture->setObjectName(QStringLiteral("textureName"));
   panelkit::WatchField(m_texture, [this](QLineEdit* f) { OnKillFocusTextureName(f); });
@@ -142,18 +142,6 @@ CMaterialPropertyView::CMaterialPropertyView(QWidget* parent)
 }
 
 CMaterialPropertyView::~CMaterialPropertyView() { panelkit::UnwatchFields(this); }
-
-QLineEdit* CMaterialPropertyView::ValueEdit(MaterialValue value) const {
-  const int i = Slot(value);
-  return i >= 0 && i < panels::kMaterialValueCount ? m_values[i] : nullptr;
-}
-
-CPanelTrackBar* CMaterialPropertyView::TrackBar(MaterialValue value) const {
-  const int i = Slot(value);
-  return i >= 0 && i < panels::kMaterialValueCount ? m_trackBars[i] : nullptr;
-}
-
-int CMaterialPropertyView::SwatchPaints() const { return static_cast<SwatchFrame*>(m_swatch)->paints; }
 
 void CMaterialPropertyView::OnInitialUpdate() {
   const panels::MaterialPanelFill fill = m_actions.Fill();

@@ -9,9 +9,7 @@
 #include "app/PropertyView.h"
 #include "operations/ModelMaterialPanels.h"
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // A trackbar that reports the end of every mouse interaction (a drag or a click on its
 // groove) and of every keyboard move, as the value is then final.
@@ -44,15 +42,6 @@ class CMaterialPropertyView final : public CPropertyView {
   // Paints the swatch with the current material's colour.
   void RefreshSwatch();
 
-  QLineEdit* NameEdit() const { return m_name; }
-  QLineEdit* ValueEdit(panels::MaterialValue value) const;
-  CPanelTrackBar* TrackBar(panels::MaterialValue value) const;
-  QPushButton* TextureButton() const { return m_textureButton; }
-  QLineEdit* TextureEdit() const { return m_texture; }
-  QFrame* Swatch() const { return m_swatch; }
-  // How often the swatch was painted (tests see when it is redrawn).
-  int SwatchPaints() const;
-
   // The texture file dialog: returns the chosen path (UTF-8), empty when cancelled. Unset: the
   // frame's file prompt, or a plain file dialog without a frame.
   std::function<QString(QWidget* parent, const QString& filter)> m_textureDialog;
@@ -69,7 +58,6 @@ class CMaterialPropertyView final : public CPropertyView {
   QLineEdit* m_name = nullptr;
   QLineEdit* m_values[panels::kMaterialValueCount] = {};
   CPanelTrackBar* m_trackBars[panels::kMaterialValueCount] = {};
-  QPushButton* m_textureButton = nullptr;
   QLineEdit* m_texture = nullptr;
   // The material the fields were filled from.
   int m_shownIndex = -1;

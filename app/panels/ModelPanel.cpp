@@ -45,6 +45,7 @@ CModelPropertyView::CModelPropertyView(QWidget* parent) : CPropertyView(1, paren
     const int y = 152 + 14 * i;
     b.Label(7, y, 60, 9, labels[i]);
     m_counts[i] = b.Label(70, y, 49, 9, "0", true);
+    m_counts[i]->setObjectName(QStringLiteral("count%1").arg(i));
   }
   b.Size(318);
   m_radios->SetChoice(m_nRadio);

@@ -22,13 +22,6 @@ class CModelPropertyView final : public CPropertyView {
   void OnInitialUpdate() override;
   bool ShowsCurrentEntry() const override;
 
-  QLineEdit* NameEdit() const { return m_name; }
-  QLineEdit* SmoothingAngleEdit() const { return m_angle; }
-  panelkit::RadioGroup* SubdivisionRadios() const { return m_radios; }
-  // 0 vertices, 1 lines, 2 triangles, 3 quads.
-  QLabel* CountText(int i) const { return i >= 0 && i < 4 ? m_counts[i] : nullptr; }
-  int RadioIndex() const { return m_nRadio; }
-
  private:
   void OnKillFocusName(QLineEdit* field);
   void OnKillFocusSmoothingAngle(QLineEdit* field);

@@ -190,10 +190,6 @@ void RadioGroup::SetChoice(int index) {
   m_group->setExclusive(true);
 }
 
-int RadioGroup::Choice() const { return m_group->checkedId(); }
-
-QAbstractButton* RadioGroup::Button(int index) const { return m_group->button(index); }
-
 // ---- dialog units ----
 
 QString GothicFamily() { return QStringLiteral("VL Gothic"); }

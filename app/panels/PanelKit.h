@@ -69,9 +69,6 @@ class RadioGroup : public QObject {
   void AddButton(QAbstractButton* button, int index);
   // Shows the radio of `index` as chosen; any index without a radio shows none.
   void SetChoice(int index);
-  // The chosen radio's index, -1 for none.
-  int Choice() const;
-  QAbstractButton* Button(int index) const;
 
  signals:
   // A radio was clicked and is the chosen one now.

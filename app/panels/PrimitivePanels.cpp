@@ -92,8 +92,8 @@ CPrimitivePropertyView::CPrimitivePropertyView(int panel, QWidget* parent)
     y += 31 + 6;
   }
 
-  m_create = b.Button(7, y, 111, 15, form.createCaption);
-  connect(m_create, &QPushButton::clicked, this, [this] { m_actions->OnCreate(panelkit::ModelListChanged); });
+  QPushButton* create = b.Button(7, y, 111, 15, form.createCaption);
+  connect(create, &QPushButton::clicked, this, [this] { m_actions->OnCreate(panelkit::ModelListChanged); });
   b.Size(form.height);
   OnInitialUpdate();
 }

@@ -8,7 +8,6 @@
 #include "operations/PanelActions.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace panelkit {
 class RadioGroup;
@@ -30,10 +29,6 @@ class CPrimitivePropertyView : public CPropertyView {
 
   // The field of a group and axis, or null where the panel shows none.
   QLineEdit* Field(panels::PrimitiveGroup group, int axis) const;
-  QPushButton* CreateButton() const { return m_create; }
-  // The plane's orientation radios (null on the other panels).
-  panelkit::RadioGroup* OrientationRadios() const { return m_orientation; }
-  panels::PrimitivePanelActions& Actions() { return *m_actions; }
 
  private:
   void FillGroup(panels::PrimitiveGroup group);
@@ -41,7 +36,6 @@ class CPrimitivePropertyView : public CPropertyView {
 
   std::unique_ptr<panels::PrimitivePanelActions> m_actions;
   QLineEdit* m_fields[3][3] = {};
-  QPushButton* m_create = nullptr;
   panelkit::RadioGroup* m_orientation = nullptr;
 };
 

@@ -33,17 +33,11 @@ CSelectPropertyView::CSelectPropertyView(QWidget* parent) : CPropertyView(3, par
   };
   for (const Entry& e : entries) {
     QPushButton* button = b.Button(e.x, e.y, 53, 15, e.caption);
-    m_buttons[static_cast<int>(e.command)] = button;
     const SelectCommand command = e.command;
     connect(button, &QPushButton::clicked, this, [this, command] { m_actions.OnCommand(command); });
   }
   b.Size(257);
   OnInitialUpdate();
-}
-
-QPushButton* CSelectPropertyView::CommandButton(SelectCommand command) const {
-  const int i = static_cast<int>(command);
-  return i >= 0 && i < 8 ? m_buttons[i] : nullptr;
 }
 
 void CSelectPropertyView::OnInitialUpdate() {

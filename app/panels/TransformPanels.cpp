@@ -47,10 +47,6 @@ CTransformPropertyView::CTransformPropertyView(int panel, QWidget* parent) : CPr
 
 CTransformPropertyView::~CTransformPropertyView() { panelkit::UnwatchFields(this); }
 
-QLineEdit* CTransformPropertyView::Field(int group, int axis) const {
-  return group >= 0 && group < 2 && axis >= 0 && axis < 3 ? m_fields[group][axis] : nullptr;
-}
-
 void CTransformPropertyView::OnInitialUpdate() {
   const QString rest = PanelIndex() == 7 ? QStringLiteral("1") : QStringLiteral("0");
   for (QLineEdit* field : m_fields[0]) field->setText(rest);

@@ -20,9 +20,6 @@ class CTransformPropertyView : public CPropertyView {
   // "%f" of the centre into the rotate and scale panels' centre fields.
   void UpdateCenterEdits() override;
 
-  // Group 0 (relative move, angle, factor) or 1 (absolute move, centre), axis 0..2.
-  QLineEdit* Field(int group, int axis) const;
-
  private:
   void OnFieldLeft(int group, int axis, QLineEdit* field);
 

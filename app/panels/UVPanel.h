@@ -28,8 +28,6 @@ class CUVPropertyView final : public CPropertyView {
 
   // The field of a group (position, rotation, size) and axis; null where the panel has none.
   QLineEdit* Field(panels::UVPanelActions::Group group, int axis) const;
-  panelkit::RadioGroup* Radios() const { return m_radios; }
-  panels::UVPanelActions& Actions() { return *m_actions; }
 
  private:
   void Fill(panels::UVPanelActions::Group group);

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "PanelParts.h"
 #include "ShellFixture.h"
 #include "app/panels/FaceToolPanels.h"
 #include "app/panels/PanelKit.h"
@@ -15,6 +17,19 @@
 #include "support/FakeStepList.h"
 
 namespace {
+
+// The caption of the panel's group box, which names what the panel does.
+QString Caption(const QWidget* panel) {
+  const auto* group = panel->findChild<QGroupBox*>();
+  return group ? group->title() : QString();
+}
+
+// Clicks the radio of `index`, which must be there.
+void Click(const QWidget* panel, int index) {
+  QAbstractButton* radio = parts::Radio(panel, index);
+  ASSERT_NE(radio, nullptr) << index;
+  radio->click();
+}
 
 class FacePanelTest : public ::testing::Test {
  protected:
@@ -40,12 +55,13 @@ class FacePanelTest : public ::testing::Test {
 TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
   for (const panels::RadioPanelSpec& spec : panels::RadioPanels()) {
     CFaceToolPropertyView panel(spec.m_panel);
-    EXPECT_STREQ(panel.ClassName(), spec.m_className);
+    SCOPED_TRACE(spec.m_className);
+    EXPECT_EQ(Caption(&panel), QString::fromUtf8(spec.m_caption));
     for (const panels::RadioControl* c : panels::RadioControlsOf(spec.m_panel)) {
       SCOPED_TRACE(c->m_text);
       theStepLog.m_currentPanel = spec.m_panel;
       theScene.m_toolMode = 7;
-      QAbstractButton* radio = panel.Radios()->Button(c->m_index);
+      QAbstractButton* radio = parts::Radio(&panel, c->m_index);
       ASSERT_NE(radio, nullptr);
       EXPECT_EQ(radio->text(), QString::fromUtf8(c->m_text));
       EXPECT_EQ(radio->objectName(), QString::number(c->m_control));
@@ -57,7 +73,7 @@ TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
         EXPECT_EQ(Last().m_type, c->m_step);
         EXPECT_EQ(Last().m_panel, spec.m_panel);
         EXPECT_EQ(theScene.m_toolMode, c->m_toolMode ? c->m_toolMode : 7);
-        EXPECT_EQ(panel.RadioIndex(), c->m_index);
+        EXPECT_EQ(parts::Choice(&panel), c->m_index);
       }
     }
   }
@@ -65,31 +81,32 @@ TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
 
 TEST_F(FacePanelTest, ShowingAPanelChoosesItsRadioByItsRule) {
   CFaceToolPropertyView knife(23), mirror(20), diagonal(22), polygon(14);
-  knife.Radios()->Button(2)->click();
-  mirror.Radios()->Button(1)->click();
-  diagonal.Radios()->Button(3)->click();  // tool mode 511
+  Click(&knife, 2);
+  Click(&mirror, 1);
+  Click(&diagonal, 3);  // tool mode 511
   theScene.m_verticesPerFace = 2;
   for (CFaceToolPropertyView* panel : {&knife, &mirror, &diagonal, &polygon}) panel->OnInitialUpdate();
-  EXPECT_EQ(knife.Radios()->Choice(), 0);
-  EXPECT_EQ(mirror.Radios()->Choice(), -1);
-  EXPECT_EQ(diagonal.Radios()->Choice(), 3) << "511 keeps the radio chosen before";
-  EXPECT_EQ(polygon.Radios()->Choice(), 0);
+  EXPECT_EQ(parts::Choice(&knife), 0);
+  EXPECT_EQ(parts::Choice(&mirror), -1);
+  EXPECT_EQ(parts::Choice(&diagonal), 3) << "511 keeps the radio chosen before";
+  EXPECT_EQ(parts::Choice(&polygon), 0);
   theScene.m_toolMode = 507;
   diagonal.OnInitialUpdate();
-  EXPECT_EQ(diagonal.Radios()->Choice(), 1);
+  EXPECT_EQ(parts::Choice(&diagonal), 1);
 
-  ASSERT_NE(polygon.BackButton(), nullptr);
-  EXPECT_FALSE(polygon.BackButton()->isEnabled());
-  EXPECT_EQ(knife.BackButton(), nullptr);
+  const QPushButton* back = parts::Button(&polygon, panels::kPolygonBackText);
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->isEnabled());
+  EXPECT_EQ(parts::Button(&knife, panels::kPolygonBackText), nullptr);
 }
 
 TEST_F(FacePanelTest, FreezeRadioWithNoCurrentModelRecordsNothing) {
   CFaceToolPropertyView freeze(21);
   theScene.m_currentModel = -1;
   const size_t steps = StepCount();
-  freeze.Radios()->Button(0)->click();
+  Click(&freeze, 0);
   EXPECT_EQ(StepCount(), steps);
-  freeze.Radios()->Button(1)->click();
+  Click(&freeze, 1);
   EXPECT_EQ(Last().m_type, 491);
 }
 
@@ -137,11 +154,14 @@ TEST_F(ShellTest, CutCopyAndPasteRecordTheirStepsThroughTheFrame) {
   frame.SwitchPropertyView(23);
   auto* knife = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(23));
   ASSERT_NE(knife, nullptr);
-  EXPECT_EQ(knife->Radios()->Choice(), 0);
+  EXPECT_EQ(parts::Choice(knife), 0);
   auto* freeze = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(21));
   ASSERT_NE(freeze, nullptr);
-  EXPECT_STREQ(freeze->ClassName(), "COpenSubdivPropertyView");
-  EXPECT_EQ(freeze->Radios()->Choice(), -1);
+  const panels::RadioPanelSpec* freezeSpec = panels::RadioPanelSpecFor(21);
+  ASSERT_NE(freezeSpec, nullptr);
+  EXPECT_STREQ(freezeSpec->m_className, "COpenSubdivPropertyView");
+  EXPECT_EQ(Caption(freeze), QString::fromUtf8(freezeSpec->m_caption));
+  EXPECT_EQ(parts::Choice(freeze), -1);
   // Panels 0 and 4 are empty: no controls at all.
   for (int empty : {0, 4}) {
     ASSERT_NE(frame.PanelView(empty), nullptr);

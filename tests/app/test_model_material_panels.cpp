@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "FrameParts.h"
+#include "PanelParts.h"
 #include "ShellFixture.h"
 #include "app/MaterialList.h"
 #include "app/ModelList.h"
@@ -27,6 +29,7 @@
 #include "tests/app/WidgetFocus.h"
 #include "support/Fixtures.h"
 #include "image/DibStream.h"
+#include "operations/ListActions.h"
 #include "support/Waiting.h"
 
 using panels::MaterialValue;
@@ -35,6 +38,38 @@ namespace {
 
 using fixtures::Focus;
 using fixtures::ShowActive;
+
+// The model and material panels' controls, by the names the panels give them.
+QLineEdit* ModelName(const QWidget* panel) { return parts::Edit(panel, QStringLiteral("modelName")); }
+QLineEdit* SmoothingAngle(const QWidget* panel) { return parts::Edit(panel, QStringLiteral("smoothingAngle")); }
+// 0 vertices, 1 lines, 2 triangles, 3 quads.
+QLabel* Count(const QWidget* panel, int i) { return panel->findChild<QLabel*>(QStringLiteral("count%1").arg(i)); }
+QLineEdit* MaterialName(const QWidget* panel) { return parts::Edit(panel, QStringLiteral("materialName")); }
+QLineEdit* Value(const QWidget* panel, MaterialValue value) {
+  return parts::Edit(panel, QStringLiteral("value%1").arg(static_cast<int>(value)));
+}
+CPanelTrackBar* TrackBar(const QWidget* panel, MaterialValue value) {
+  return panel->findChild<CPanelTrackBar*>(QStringLiteral("trackBar%1").arg(static_cast<int>(value)));
+}
+QLineEdit* TextureName(const QWidget* panel) { return parts::Edit(panel, QStringLiteral("textureName")); }
+QPushButton* TextureButton(const QWidget* panel) { return parts::Button(panel, "ﾃｸｽﾁｬ"); }
+
+// The colour a material's swatch shows.
+QColor MaterialColour(const CMaterial& material) {
+  const ColorRef c = lists::SwatchColor(material);
+  return QColor(c.red, c.green, c.blue);
+}
+
+// The colour the window last painted at the centre of `widget`, read from its backing store:
+// unlike grab(), which paints afresh, it changes only when the program repaints the widget.
+QColor ShownColour(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  QBackingStore* store = window->backingStore();
+  const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+  if (!image) return QColor();
+  const QPoint centre = widget->mapTo(window, widget->rect().center()) * image->devicePixelRatio();
+  return image->rect().contains(centre) ? QColor(image->pixel(centre)) : QColor();
+}
 
 // Types `text` into `field` and lets it act, as leaving it would.
 void Enter(QLineEdit* field, const QString& text) {
@@ -84,19 +119,19 @@ class ModelMaterialWidgetTest : public ::testing::Test {
 TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVisit) {
   theStepLog.m_currentPanel = 1;
   CModelPropertyView panel;
-  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Body"));
-  EXPECT_EQ(panel.SmoothingAngleEdit()->text(), QStringLiteral("59.500000"));
-  EXPECT_EQ(panel.CountText(0)->text(), QStringLiteral("8"));  // the ninth vertex is unused
-  EXPECT_EQ(panel.CountText(1)->text(), QStringLiteral("0"));
-  EXPECT_EQ(panel.CountText(2)->text(), QStringLiteral("0"));
-  EXPECT_EQ(panel.CountText(3)->text(), QStringLiteral("5"));  // the hidden quad is not counted
+  EXPECT_EQ(ModelName(&panel)->text(), QStringLiteral("Body"));
+  EXPECT_EQ(SmoothingAngle(&panel)->text(), QStringLiteral("59.500000"));
+  EXPECT_EQ(Count(&panel, 0)->text(), QStringLiteral("8"));  // the ninth vertex is unused
+  EXPECT_EQ(Count(&panel, 1)->text(), QStringLiteral("0"));
+  EXPECT_EQ(Count(&panel, 2)->text(), QStringLiteral("0"));
+  EXPECT_EQ(Count(&panel, 3)->text(), QStringLiteral("5"));  // the hidden quad is not counted
   EXPECT_FALSE(theScene.m_models[0].m_vertices[8].m_isRemoved);
-  EXPECT_EQ(panel.SubdivisionRadios()->Choice(), 2);
+  EXPECT_EQ(parts::Choice(&panel), 2);
   ShowActive(&panel);
 
   // Another model's name in other capitals: refused, the old name shown, recorded anyway.
-  Enter(panel.NameEdit(), QStringLiteral("HEAD"));
-  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Body"));
+  Enter(ModelName(&panel), QStringLiteral("HEAD"));
+  EXPECT_EQ(ModelName(&panel)->text(), QStringLiteral("Body"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], kestrin::Cp932("名前が重複しています！"));
   EXPECT_EQ(Last().m_type, 43);
@@ -105,92 +140,98 @@ TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVis
   EXPECT_EQ(Last().m_panel, 1);
   EXPECT_TRUE(host.modified);
 
-  Enter(panel.NameEdit(), QStringLiteral("胴体"));
+  Enter(ModelName(&panel), QStringLiteral("胴体"));
   EXPECT_EQ(theScene.m_models[0].m_name, kestrin::Cp932("胴体"));
-  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("胴体"));
+  EXPECT_EQ(ModelName(&panel)->text(), QStringLiteral("胴体"));
   EXPECT_EQ(Last().m_text2, "Body");
 
   // An unchanged angle is recorded on every visit.
   const size_t steps = StepCount();
-  Focus(panel.SmoothingAngleEdit());
-  Focus(panel.NameEdit());
+  Focus(SmoothingAngle(&panel));
+  Focus(ModelName(&panel));
   ASSERT_EQ(StepCount(), steps + 1);
   EXPECT_EQ(theScene.m_steps[steps].m_type, 44);
   EXPECT_FLOAT_EQ(theScene.m_steps[steps].m_param1, 59.5f);
   EXPECT_FLOAT_EQ(theScene.m_steps[steps].m_param3, 59.5f);
-  Enter(panel.SmoothingAngleEdit(), QStringLiteral("abc"));
+  Enter(SmoothingAngle(&panel), QStringLiteral("abc"));
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_smoothingAngle, 0);
 
   // The radio already chosen sets its level again and records again.
-  QTest::mouseClick(panel.SubdivisionRadios()->Button(2), Qt::LeftButton);
+  QTest::mouseClick(parts::Radio(&panel, 2), Qt::LeftButton);
   EXPECT_EQ(Last().m_type, 47);
   EXPECT_FLOAT_EQ(Last().m_param2, 4);
-  QTest::mouseClick(panel.SubdivisionRadios()->Button(3), Qt::LeftButton);
+  QTest::mouseClick(parts::Radio(&panel, 3), Qt::LeftButton);
   EXPECT_EQ(Last().m_type, 48);
   EXPECT_EQ(theScene.m_models[0].m_subdivisionLevel, 8);
-  EXPECT_EQ(panel.RadioIndex(), 3);
+  EXPECT_EQ(parts::Choice(&panel), 3);
 
   // Refilled for another model; a level without a radio keeps the radio shown.
   theScene.m_currentModel = 1;
   theScene.m_models[1].m_subdivisionLevel = 5;
   panel.OnInitialUpdate();
-  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Head"));
-  EXPECT_EQ(panel.CountText(3)->text(), QStringLiteral("1"));
-  EXPECT_EQ(panel.SubdivisionRadios()->Choice(), 3);
+  EXPECT_EQ(ModelName(&panel)->text(), QStringLiteral("Head"));
+  EXPECT_EQ(Count(&panel, 3)->text(), QStringLiteral("1"));
+  EXPECT_EQ(parts::Choice(&panel), 3);
 }
 
 TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   theStepLog.m_currentPanel = 2;
   theScene.m_materials[1].m_red = 0.999f;
   CMaterialPropertyView panel;
-  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Metal"));
-  EXPECT_EQ(panel.ValueEdit(MaterialValue::Red)->text(), QStringLiteral("0.999000"));
-  EXPECT_EQ(panel.TrackBar(MaterialValue::Red)->value(), 99);
-  EXPECT_EQ(panel.ValueEdit(MaterialValue::Power)->text(), QStringLiteral("5.000000"));
-  EXPECT_EQ(panel.TrackBar(MaterialValue::Power)->value(), 5);
-  EXPECT_EQ(panel.TrackBar(MaterialValue::Ambient)->value(), 25);
+  EXPECT_EQ(MaterialName(&panel)->text(), QStringLiteral("Metal"));
+  EXPECT_EQ(Value(&panel, MaterialValue::Red)->text(), QStringLiteral("0.999000"));
+  EXPECT_EQ(TrackBar(&panel, MaterialValue::Red)->value(), 99);
+  EXPECT_EQ(Value(&panel, MaterialValue::Power)->text(), QStringLiteral("5.000000"));
+  EXPECT_EQ(TrackBar(&panel, MaterialValue::Power)->value(), 5);
+  EXPECT_EQ(TrackBar(&panel, MaterialValue::Ambient)->value(), 25);
   ShowActive(&panel);
 
-  Enter(panel.ValueEdit(MaterialValue::Red), QStringLiteral("1.5"));
-  EXPECT_EQ(panel.ValueEdit(MaterialValue::Red)->text(), QStringLiteral("1"));
-  EXPECT_EQ(panel.TrackBar(MaterialValue::Red)->value(), 100);
+  Enter(Value(&panel, MaterialValue::Red), QStringLiteral("1.5"));
+  EXPECT_EQ(Value(&panel, MaterialValue::Red)->text(), QStringLiteral("1"));
+  EXPECT_EQ(TrackBar(&panel, MaterialValue::Red)->value(), 100);
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_red, 1);
   EXPECT_EQ(Last().m_type, 84);
   EXPECT_FLOAT_EQ(Last().m_param3, 0.999f);
   EXPECT_EQ(Last().m_panel, 2);
 
-  Enter(panel.ValueEdit(MaterialValue::Power), QStringLiteral("250"));
-  EXPECT_EQ(panel.ValueEdit(MaterialValue::Power)->text(), QStringLiteral("100"));
+  Enter(Value(&panel, MaterialValue::Power), QStringLiteral("250"));
+  EXPECT_EQ(Value(&panel, MaterialValue::Power)->text(), QStringLiteral("100"));
   EXPECT_EQ(Last().m_type, 91);
 
   // A trackbar acts when the mouse lets it go.
-  CPanelTrackBar* opacity = panel.TrackBar(MaterialValue::Opacity);
+  CPanelTrackBar* opacity = TrackBar(&panel, MaterialValue::Opacity);
   opacity->setValue(37);
   QTest::mouseRelease(opacity, Qt::LeftButton, {}, opacity->rect().center());
-  EXPECT_EQ(panel.ValueEdit(MaterialValue::Opacity)->text(), QStringLiteral("0.370000"));
+  EXPECT_EQ(Value(&panel, MaterialValue::Opacity)->text(), QStringLiteral("0.370000"));
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_opacity, 0.37f);
   EXPECT_EQ(Last().m_type, 78);
   EXPECT_FLOAT_EQ(Last().m_param3, 1);
 
   // A keyboard move is final as well: the value follows the trackbar.
-  CPanelTrackBar* diffuse = panel.TrackBar(MaterialValue::Diffuse);
+  CPanelTrackBar* diffuse = TrackBar(&panel, MaterialValue::Diffuse);
   Focus(diffuse);
   QTest::keyClick(diffuse, Qt::Key_Left);
   EXPECT_EQ(diffuse->value(), 99);
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_diffuse, 0.99f);
   EXPECT_EQ(Last().m_type, 79);
 
-  // The swatch is painted again after a colour change.
-  QCoreApplication::processEvents();
-  const int paints = panel.SwatchPaints();
-  CPanelTrackBar* green = panel.TrackBar(MaterialValue::Green);
+  // The swatch is painted again, in the new colour, after a colour change.
+  const QWidget* swatch = panel.findChild<QWidget*>(QStringLiteral("swatch"));
+  ASSERT_NE(swatch, nullptr);
+  const QColor before = MaterialColour(theScene.m_materials[1]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ShownColour(swatch) == before; }, fixtures::kWindowDeadlineMs))
+      << ShownColour(swatch).name().toStdString() << " shown, " << before.name().toStdString() << " set";
+  CPanelTrackBar* green = TrackBar(&panel, MaterialValue::Green);
   green->setValue(10);
   QTest::mouseRelease(green, Qt::LeftButton, {}, green->rect().center());
   EXPECT_EQ(Last().m_type, 76);
-  QTRY_VERIFY_WITH_TIMEOUT(panel.SwatchPaints() > paints, fixtures::kWindowDeadlineMs);
+  const QColor after = MaterialColour(theScene.m_materials[1]);
+  ASSERT_NE(after, before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(swatch) == after; }, fixtures::kWindowDeadlineMs))
+      << ShownColour(swatch).name().toStdString() << " shown, " << after.name().toStdString() << " set";
 
-  Enter(panel.NameEdit(), QStringLiteral("skin"));
-  EXPECT_EQ(panel.NameEdit()->text(), QStringLiteral("Metal"));
+  Enter(MaterialName(&panel), QStringLiteral("skin"));
+  EXPECT_EQ(MaterialName(&panel)->text(), QStringLiteral("Metal"));
   EXPECT_EQ(Last().m_type, 74);
   EXPECT_EQ(Last().m_text, "Metal");
   EXPECT_TRUE(host.modified);
@@ -208,18 +249,18 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   ShowActive(&panel);
 
   // Cancelled: nothing happens (the name field the window gave focus to acts first).
-  Focus(panel.TextureButton());
+  Focus(TextureButton(&panel));
   const size_t steps = StepCount();
-  QTest::mouseClick(panel.TextureButton(), Qt::LeftButton);
+  QTest::mouseClick(TextureButton(&panel), Qt::LeftButton);
   EXPECT_EQ(StepCount(), steps);
   EXPECT_TRUE(filterShown.contains(QStringLiteral("*.bmp")));
 
   // Chosen: the file name only, found in the folder the dialog chose.
   answer = folder + QStringLiteral("/suite_g_pal8.bmp");
-  QTest::mouseClick(panel.TextureButton(), Qt::LeftButton);
+  QTest::mouseClick(TextureButton(&panel), Qt::LeftButton);
   const CMaterial& m = theScene.m_materials[1];
   EXPECT_EQ(m.m_textureName, "suite_g_pal8.bmp");
-  EXPECT_EQ(panel.TextureEdit()->text(), QStringLiteral("suite_g_pal8.bmp"));
+  EXPECT_EQ(TextureName(&panel)->text(), QStringLiteral("suite_g_pal8.bmp"));
   EXPECT_TRUE(host.messages.empty());
   ASSERT_TRUE(m.m_image);
   EXPECT_TRUE(m.m_image->HasPixels());
@@ -232,12 +273,12 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   const DibStream* image = m.m_image.get();
   const QString current = QDir::currentPath();
   const size_t before = StepCount();
-  Enter(panel.TextureEdit(), QStringLiteral("C:\\tex\\wood.bmp"));
+  Enter(TextureName(&panel), QStringLiteral("C:\\tex\\wood.bmp"));
   answer = fixtures::TestDataDir() + QStringLiteral("/bad/bmpsuite_b_badbitcount.bmp");
-  QTest::mouseClick(panel.TextureButton(), Qt::LeftButton);
+  QTest::mouseClick(TextureButton(&panel), Qt::LeftButton);
   EXPECT_EQ(m.m_textureName, "suite_g_pal8.bmp");
   EXPECT_EQ(m.m_image.get(), image);
-  EXPECT_EQ(panel.TextureEdit()->text(), QStringLiteral("suite_g_pal8.bmp"));
+  EXPECT_EQ(TextureName(&panel)->text(), QStringLiteral("suite_g_pal8.bmp"));
   EXPECT_EQ(StepCount(), before);
   EXPECT_EQ(QDir::currentPath(), current);
   const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
@@ -268,13 +309,13 @@ TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews
   theScene.m_currentModel = 1;
   frame.SwitchPropertyView(1);
   ASSERT_TRUE(model->isVisible());
-  EXPECT_EQ(model->NameEdit()->text(), QStringLiteral("Second"));
-  EXPECT_EQ(model->CountText(3)->text(), QStringLiteral("1"));
+  EXPECT_EQ(ModelName(model)->text(), QStringLiteral("Second"));
+  EXPECT_EQ(Count(model, 3)->text(), QStringLiteral("1"));
 
   QSignalSpy updates(&frame, &CMainFrame::documentUpdated);
   frame.Document().SetModifiedFlag(false);
-  Focus(model->NameEdit());
-  model->NameEdit()->setText(QStringLiteral("Renamed"));
+  Focus(ModelName(model));
+  ModelName(model)->setText(QStringLiteral("Renamed"));
   frame.SwitchPropertyView(2);  // the field acts before the switch, on its own panel
   EXPECT_EQ(theScene.m_models[1].m_name, "Renamed");
   EXPECT_EQ(updates.count(), 1);
@@ -284,10 +325,10 @@ TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews
   EXPECT_EQ(rename.m_panel, 1);
 
   ASSERT_TRUE(material->isVisible());
-  EXPECT_EQ(material->NameEdit()->text(), QStringLiteral("Material1"));
-  Enter(material->ValueEdit(MaterialValue::Blue), QStringLiteral("0.5"));
+  EXPECT_EQ(MaterialName(material)->text(), QStringLiteral("Material1"));
+  Enter(Value(material, MaterialValue::Blue), QStringLiteral("0.5"));
   EXPECT_EQ(updates.count(), 2);  // the list shows the new colour
-  Enter(material->ValueEdit(MaterialValue::Diffuse), QStringLiteral("0.5"));
+  Enter(Value(material, MaterialValue::Diffuse), QStringLiteral("0.5"));
   EXPECT_EQ(updates.count(), 2);
   EXPECT_EQ(theScene.m_steps.back().m_panel, 2);
 }
@@ -331,7 +372,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   theScene.m_currentMaterial = 0;
   frame.UpdateAllViews();
   frame.SwitchPropertyView(1);
-  ASSERT_EQ(model->NameEdit()->text(), QStringLiteral("Alpha"));
+  ASSERT_EQ(ModelName(model)->text(), QStringLiteral("Alpha"));
   models->m_menuRunner = [](QMenu&) {};  // every context menu is closed without a choice
 
   struct Case {
@@ -357,7 +398,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
     c.act();
     EXPECT_NE(theScene.m_currentModel, before);
     ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(1));
-    EXPECT_EQ(model->NameEdit()->text(), CurrentModelName());
+    EXPECT_EQ(ModelName(model)->text(), CurrentModelName());
   }
 
   // Leaving the name field after a merge acts on the model it shows: Gamma keeps its name and
@@ -365,8 +406,8 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   ASSERT_EQ(CurrentModelName(), QStringLiteral("Delta"));
   QTest::mouseClick(models->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(models, 2, 100));
   ASSERT_EQ(theScene.m_currentModel, 2);
-  EXPECT_EQ(model->NameEdit()->text(), QStringLiteral("Gamma"));
-  Focus(model->NameEdit());
+  EXPECT_EQ(ModelName(model)->text(), QStringLiteral("Gamma"));
+  Focus(ModelName(model));
   ASSERT_TRUE(panelkit::CommitFocusedField());
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(theScene.m_models[2].m_name, "Gamma");
@@ -374,8 +415,8 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
 
   // The same for the material panel.
   frame.SwitchPropertyView(2);
-  ASSERT_EQ(material->NameEdit()->text(), CurrentMaterialName());
-  Enter(material->ValueEdit(MaterialValue::Blue), QStringLiteral("0.5"));  // a step on this panel
+  ASSERT_EQ(MaterialName(material)->text(), CurrentMaterialName());
+  Enter(Value(material, MaterialValue::Blue), QStringLiteral("0.5"));  // a step on this panel
   materials->m_menuRunner = [](QMenu&) {};
   const Case materialCases[] = {
       {"dismissed menu", [&] { QTest::mouseClick(materials->viewport(), Qt::RightButton, {}, RowPoint(materials, 1, 60)); }},
@@ -391,7 +432,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
     c.act();
     EXPECT_NE(theScene.m_currentMaterial, before);
     ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(2));
-    EXPECT_EQ(material->NameEdit()->text(), CurrentMaterialName());
+    EXPECT_EQ(MaterialName(material)->text(), CurrentMaterialName());
   }
 
   // A new document: the panel that shows afterwards is panel 0; opening one whose current step
@@ -407,7 +448,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   chosenPath = path;
   frame.Action(57601)->trigger();
   ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(2));
-  EXPECT_EQ(material->NameEdit()->text(), QStringLiteral("Saved"));
+  EXPECT_EQ(MaterialName(material)->text(), QStringLiteral("Saved"));
 }
 
 TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
@@ -415,8 +456,8 @@ TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
   auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
   ASSERT_TRUE(model);
   frame.SwitchPropertyView(1);
-  QLineEdit* name = model->NameEdit();
-  QLineEdit* angle = model->SmoothingAngleEdit();
+  QLineEdit* name = ModelName(model);
+  QLineEdit* angle = SmoothingAngle(model);
   Enter(name, QStringLiteral("Body"));
   frame.UpdateCommandUI();
   ASSERT_TRUE(frame.Action(57643)->isEnabled());

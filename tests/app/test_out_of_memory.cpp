@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include "PanelParts.h"
 #include "ShellFixture.h"
 #include "app/panels/FaceToolPanels.h"
 #include "app/panels/PanelKit.h"
@@ -27,7 +28,8 @@ TEST_F(ShellTest, AnEditThatRunsOutOfMemoryIsSaidAndTheProgramGoesOn) {
   frame.SwitchPropertyView(21);
   auto* panel = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(21));
   ASSERT_NE(panel, nullptr);
-  QAbstractButton* freezeCurrent = panel->Radios()->Button(0);
+  QAbstractButton* freezeCurrent = parts::Radio(panel, 0);
+  ASSERT_NE(freezeCurrent, nullptr);
   ASSERT_TRUE(freezeCurrent->isVisible());
 
   {
@@ -41,7 +43,7 @@ TEST_F(ShellTest, AnEditThatRunsOutOfMemoryIsSaidAndTheProgramGoesOn) {
   EXPECT_EQ(model.m_subdivisionLevel, 2);
 
   // With the memory back, the same click freezes.
-  QTest::mouseClick(panel->Radios()->Button(1), Qt::LeftButton);
+  QTest::mouseClick(parts::Radio(panel, 1), Qt::LeftButton);
   QTest::mouseClick(freezeCurrent, Qt::LeftButton);
   EXPECT_EQ(messages.size(), 1);
   EXPECT_EQ(theScene.m_models[0].m_subdivisionLevel, 0);

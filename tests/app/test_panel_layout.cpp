@@ -8,6 +8,7 @@
 
 #include "CaptionCheck.h"
 #include "FrameParts.h"
+#include "PanelParts.h"
 #include "ShellFixture.h"
 #include "WidgetFocus.h"
 #include "app/panels/MaterialPanel.h"
@@ -55,7 +56,7 @@ TEST_F(ShellTest, APanelTallerThanItsColumnScrollsToEveryField) {
   ASSERT_TRUE(area);
   QWidget* viewport = area->viewport();
   ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the material panel fits " << viewport->height();
-  QLineEdit* texture = material->TextureEdit();
+  QLineEdit* texture = parts::Edit(material, QStringLiteral("textureName"));
   ASSERT_TRUE(texture);
   // Its texture field lies below the column's bottom, and comes into view when it takes the focus.
   const auto inView = [&] {
@@ -64,7 +65,9 @@ TEST_F(ShellTest, APanelTallerThanItsColumnScrollsToEveryField) {
   };
   EXPECT_FALSE(inView());
   // Tab from the texture button brings the field into view.
-  fixtures::Focus(material->TextureButton());
+  QPushButton* textureButton = parts::Button(material, "ﾃｸｽﾁｬ");
+  ASSERT_TRUE(textureButton);
+  fixtures::Focus(textureButton);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   ASSERT_TRUE(texture->hasFocus());
   EXPECT_TRUE(inView());

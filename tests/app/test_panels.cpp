@@ -13,6 +13,7 @@
 
 #include "DialogProbe.h"
 #include "FrameParts.h"
+#include "PanelParts.h"
 #include "ShellFixture.h"
 #include "app/PanelFactory.h"
 #include "app/panels/PanelKit.h"
@@ -188,7 +189,7 @@ TEST_F(PanelWidgetTest, KitRadioGroupActsOnEveryClickAndCanShowNone) {
   QTest::mouseClick(b, Qt::LeftButton);  // already chosen: acts again
   EXPECT_EQ(clicks, (std::vector<int>{1, 1}));
   group.SetChoice(4);
-  EXPECT_EQ(group.Choice(), -1);
+  EXPECT_EQ(parts::Choice(&group), -1);
   EXPECT_FALSE(a->isChecked());
   EXPECT_FALSE(b->isChecked());
   group.SetChoice(0);
@@ -300,7 +301,7 @@ TEST_F(PanelWidgetTest, CreateRoadOfTheSpherePanel) {
   around->selectAll();
   QTest::keyClicks(around, QStringLiteral("12"));
   // Pressing the button takes the focus: the division field acts first.
-  QTest::mouseClick(sphere.CreateButton(), Qt::LeftButton);
+  QTest::mouseClick(parts::Button(&sphere, "球作成"), Qt::LeftButton);
 
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, 10);
   EXPECT_FLOAT_EQ(theScene.m_divisions.m_x, 12);
@@ -323,7 +324,7 @@ TEST_F(PanelWidgetTest, CreateRoadOfTheSpherePanel) {
   EXPECT_EQ(steps[steps.size() - 2].m_type, 264);
 
   // A second press: a second model at the same place, its name unique too.
-  QTest::mouseClick(sphere.CreateButton(), Qt::LeftButton);
+  QTest::mouseClick(parts::Button(&sphere, "球作成"), Qt::LeftButton);
   ASSERT_EQ(theScene.m_models.size(), 3u);
   EXPECT_EQ(theScene.m_currentModel, 2);
   EXPECT_FLOAT_EQ(Last().m_param1, 1);
@@ -335,10 +336,11 @@ TEST_F(PanelWidgetTest, PlaneOrientationRadiosRecordOnEveryClick) {
   CPlanePropertyView plane;
   theScene.m_planeOrientation = 2;
   plane.OnInitialUpdate();
-  EXPECT_EQ(plane.OrientationRadios()->Choice(), 2);
+  EXPECT_EQ(parts::Choice(&plane), 2);
   ShowActive(&plane);
   theScene.m_planeOrientation = 0;
-  QAbstractButton* yx = plane.OrientationRadios()->Button(1);
+  QAbstractButton* yx = parts::Radio(&plane, 1);
+  ASSERT_NE(yx, nullptr);
   QTest::mouseClick(yx, Qt::LeftButton);
   EXPECT_EQ(Last().m_type, 210);
   EXPECT_FLOAT_EQ(Last().m_param1, 1);
@@ -348,7 +350,7 @@ TEST_F(PanelWidgetTest, PlaneOrientationRadiosRecordOnEveryClick) {
   EXPECT_FLOAT_EQ(Last().m_param2, 1);
   theScene.m_planeOrientation = 7;  // no radio for it: left as shown
   plane.OnInitialUpdate();
-  EXPECT_EQ(plane.OrientationRadios()->Choice(), 1);
+  EXPECT_EQ(parts::Choice(&plane), 1);
 }
 
 // ---- move, rotate and scale panels ----
@@ -362,47 +364,47 @@ TEST_F(PanelWidgetTest, TransformFieldsShowTheirRestingTextsAfterActing) {
   theScene.m_position = CVector(0, 0, 0);
 
   CMovePropertyView move;
-  EXPECT_EQ(move.Field(0, 1)->text(), QStringLiteral("0"));
-  EXPECT_TRUE(move.Field(1, 1)->text().isEmpty());
+  EXPECT_EQ(parts::Field(&move, 0, 1)->text(), QStringLiteral("0"));
+  EXPECT_TRUE(parts::Field(&move, 1, 1)->text().isEmpty());
   ShowActive(&move);
-  Focus(move.Field(0, 1));
-  move.Field(0, 1)->setText(QStringLiteral("5"));
-  Focus(move.Field(1, 0));
-  EXPECT_EQ(move.Field(0, 1)->text(), QStringLiteral("0"));
+  Focus(parts::Field(&move, 0, 1));
+  parts::Field(&move, 0, 1)->setText(QStringLiteral("5"));
+  Focus(parts::Field(&move, 1, 0));
+  EXPECT_EQ(parts::Field(&move, 0, 1)->text(), QStringLiteral("0"));
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[0].m_y, 5);
   EXPECT_EQ(Last().m_type, 144);
-  move.Field(1, 0)->setText(QStringLiteral("-3"));
+  parts::Field(&move, 1, 0)->setText(QStringLiteral("-3"));
   ASSERT_TRUE(panelkit::CommitFocusedField());
-  EXPECT_TRUE(move.Field(1, 0)->text().isEmpty());
+  EXPECT_TRUE(parts::Field(&move, 1, 0)->text().isEmpty());
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[0].m_x, -3);
   EXPECT_EQ(Last().m_type, 146);
   move.hide();
 
   theScene.m_position = CVector(-3, 0, 0);
   CRotatePropertyView rotate;
-  EXPECT_EQ(rotate.Field(1, 0)->text(), QStringLiteral("-3.000000"));
+  EXPECT_EQ(parts::Field(&rotate, 1, 0)->text(), QStringLiteral("-3.000000"));
   ShowActive(&rotate);
-  Focus(rotate.Field(1, 0));
-  rotate.Field(1, 0)->setText(QStringLiteral("0"));  // the centre: no step
+  Focus(parts::Field(&rotate, 1, 0));
+  parts::Field(&rotate, 1, 0)->setText(QStringLiteral("0"));  // the centre: no step
   const size_t steps = StepCount();
-  Focus(rotate.Field(0, 2));
+  Focus(parts::Field(&rotate, 0, 2));
   EXPECT_EQ(StepCount(), steps);
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, 0);
-  rotate.Field(0, 2)->setText(QStringLiteral("90"));
+  parts::Field(&rotate, 0, 2)->setText(QStringLiteral("90"));
   ASSERT_TRUE(panelkit::CommitFocusedField());
-  EXPECT_EQ(rotate.Field(0, 2)->text(), QStringLiteral("0"));
+  EXPECT_EQ(parts::Field(&rotate, 0, 2)->text(), QStringLiteral("0"));
   EXPECT_EQ(Last().m_type, 163);
   EXPECT_EQ(Last().m_text, "0.000000,0.000000,0.000000");
   rotate.hide();
 
   CScalePropertyView scale;
-  EXPECT_EQ(scale.Field(0, 0)->text(), QStringLiteral("1"));
+  EXPECT_EQ(parts::Field(&scale, 0, 0)->text(), QStringLiteral("1"));
   ShowActive(&scale);
-  Focus(scale.Field(0, 0));
-  scale.Field(0, 0)->setText(QStringLiteral("-2"));
+  Focus(parts::Field(&scale, 0, 0));
+  parts::Field(&scale, 0, 0)->setText(QStringLiteral("-2"));
   const size_t before = StepCount();
   ASSERT_TRUE(panelkit::CommitFocusedField());
-  EXPECT_EQ(scale.Field(0, 0)->text(), QStringLiteral("1"));
+  EXPECT_EQ(parts::Field(&scale, 0, 0)->text(), QStringLiteral("1"));
   EXPECT_EQ(StepCount(), before);
 }
 
@@ -413,8 +415,9 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   theScene.m_selectMode = 0;
   CSelectPropertyView select;
   ShowActive(&select);
-  EXPECT_EQ(select.ModeRadios()->Choice(), 0);
-  QAbstractButton* belt = select.ModeRadios()->Button(2);
+  EXPECT_EQ(parts::Choice(&select), 0);
+  QAbstractButton* belt = parts::Radio(&select, 2);
+  ASSERT_NE(belt, nullptr);
   QTest::mouseClick(belt, Qt::LeftButton);
   EXPECT_EQ(Last().m_type, 109);
   EXPECT_FLOAT_EQ(Last().m_param1, 0);
@@ -424,12 +427,12 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
 
   theScene.m_selectMode = 4;  // the mode without a radio of its own (a document can hold it)
   select.OnInitialUpdate();
-  EXPECT_EQ(select.ModeRadios()->Choice(), -1);
-  QTest::mouseClick(select.ModeRadios()->Button(0), Qt::LeftButton);
+  EXPECT_EQ(parts::Choice(&select), -1);
+  QTest::mouseClick(parts::Radio(&select, 0), Qt::LeftButton);
   EXPECT_EQ(Last().m_type, 107);
   EXPECT_FLOAT_EQ(Last().m_param1, 4);
 
-  QTest::mouseClick(select.CommandButton(panels::SelectCommand::Fix), Qt::LeftButton);
+  QTest::mouseClick(parts::Button(&select, "固定"), Qt::LeftButton);
   EXPECT_EQ(Last().m_type, 117);
   EXPECT_TRUE(theScene.m_selectionFixed);
   EXPECT_EQ(Last().m_panel, 3);
@@ -470,7 +473,7 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   around->setText(QStringLiteral("12"));
   const size_t models = theScene.m_models.size();
   const int previous = theScene.m_currentModel;
-  QTest::mouseClick(sphere->CreateButton(), Qt::LeftButton);
+  QTest::mouseClick(parts::Button(sphere, "球作成"), Qt::LeftButton);
 
   ASSERT_EQ(theScene.m_models.size(), models + 1);
   EXPECT_EQ(theScene.m_currentModel, static_cast<int>(models));

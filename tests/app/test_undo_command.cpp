@@ -9,16 +9,15 @@
 #include <algorithm>
 
 #include "FrameParts.h"
+#include "PanelParts.h"
 #include "ShellFixture.h"
 #include "WidgetFocus.h"
 #include "app/ListDialog.h"
 #include "app/MaterialList.h"
 #include "app/ToolCommands.h"
 #include "app/UndoCommand.h"
-#include "app/panels/FaceToolPanels.h"
 #include "app/panels/PanelKit.h"
 #include "app/panels/PrimitivePanels.h"
-#include "app/panels/UVPanel.h"
 #include "operations/ListActions.h"
 
 using fixtures::ShellTest;
@@ -126,20 +125,19 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
     frame.Action(ToolCommandRecording(c.command))->trigger();
     ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     CPropertyView* view = frame.PanelView(c.panel);
-    panelkit::RadioGroup* radios = nullptr;
-    if (auto* face = dynamic_cast<CFaceToolPropertyView*>(view)) radios = face->Radios();
-    if (auto* uv = dynamic_cast<CUVPropertyView*>(view)) radios = uv->Radios();
-    ASSERT_NE(radios, nullptr);
-    radios->Button(c.radio)->click();
+    ASSERT_NE(view, nullptr);
+    QAbstractButton* radio = parts::Radio(view, c.radio);
+    ASSERT_NE(radio, nullptr);
+    radio->click();
     const int tool = theScene.m_toolMode;
     theStepLog.AddWorkStep(c.drag, 0, 0, 0, c.command == 540 ? "0.000000,0.000000,0.000000" : "");
     frame.Action(57643)->trigger();
     ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(theScene.m_toolMode, tool);
-    EXPECT_EQ(radios->Choice(), c.radio);
+    EXPECT_EQ(parts::Choice(view), c.radio);
     frame.Action(57643)->trigger();
     EXPECT_EQ(theScene.m_toolMode, c.toolBack);
-    EXPECT_EQ(radios->Choice(), c.radioBack);
+    EXPECT_EQ(parts::Choice(view), c.radioBack);
   }
 }
 
@@ -151,7 +149,7 @@ TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   QLineEdit* x = sphere->Field(panels::PrimitiveGroup::Position, 0);
   fixtures::Focus(x);
   x->setText(QStringLiteral("-400"));
-  QTest::mouseClick(sphere->CreateButton(), Qt::LeftButton);
+  QTest::mouseClick(parts::Button(sphere, "球作成"), Qt::LeftButton);
   auto* materials = fixtures::Part<CMaterialView>(frame);
   ASSERT_NE(materials, nullptr);
   materials->OnMaterialCommand(lists::kMaterialAdd);
@@ -164,7 +162,7 @@ TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, -400);
   // The next sphere is made where the field says.
   frame.Action(57643)->trigger();  // the material too
-  QTest::mouseClick(sphere->CreateButton(), Qt::LeftButton);
+  QTest::mouseClick(parts::Button(sphere, "球作成"), Qt::LeftButton);
   const CModel& made = theScene.m_models.back();
   float left = 1e9f, right = -1e9f;
   for (const CVector& v : made.m_vertices) {

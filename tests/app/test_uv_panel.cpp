@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "PanelParts.h"
 #include "app/PanelFactory.h"
 #include "app/panels/PanelKit.h"
 #include "app/panels/UVPanel.h"
@@ -55,11 +56,11 @@ TEST_F(UVPanelWidgetTest, ShowsThePlaneAndActsOnRadiosAndFields) {
                {Group::Rotation, 0, "90.000000"}, {Group::Size, 0, "200.000000"}, {Group::Size, 2, "200.000000"}};
   for (const auto& s : shown) EXPECT_EQ(panel->Field(s.group, s.axis)->text().toStdString(), s.text);
   EXPECT_EQ(panel->Field(Group::Size, 1), nullptr) << "the plane's size has no Y";
-  EXPECT_EQ(panel->Radios()->Choice(), 0);
+  EXPECT_EQ(parts::Choice(panel), 0);
 
   ShowActive(&parent);
   const size_t steps = theScene.m_steps.size();
-  QTest::mouseClick(panel->Radios()->Button(1), Qt::LeftButton);
+  QTest::mouseClick(parts::Radio(panel, 1), Qt::LeftButton);
   EXPECT_EQ(theScene.m_toolMode, 545);
   ASSERT_EQ(theScene.m_steps.size(), steps + 1);
   EXPECT_EQ(Last().m_type, 544);
@@ -73,7 +74,7 @@ TEST_F(UVPanelWidgetTest, ShowsThePlaneAndActsOnRadiosAndFields) {
   EXPECT_EQ(Last().m_type, 556);
   EXPECT_EQ(Last().m_param3, 100);
   EXPECT_EQ(Last().m_text, "200.000000,200.000000,200.000000");
-  EXPECT_EQ(panel->Radios()->Choice(), 1) << "a field does not move the radios";
+  EXPECT_EQ(parts::Choice(panel), 1) << "a field does not move the radios";
 
   // A drag changes the plane; the view asks the panel to show it again.
   theScene.m_rotation.m_y = 30;

@@ -23,22 +23,8 @@ struct FeedbackCounts {
   std::vector<std::array<float, 7>> lineStarts;  // x, y, z, r, g, b, a of each line's first vertex
 };
 
-// Runs one display list in feedback mode (3D positions with colours) under an orthographic
-// view large enough for every list, with culling off, and counts what it produced.
-FeedbackCounts Feedback(unsigned int list) {
-  std::vector<GLfloat> buffer(1 << 16);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-700, 700, -700, 700, -700, 700);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRotatef(30, 1, 0, 0);  // the XZ plane is not seen edge-on
-  glDisable(GL_CULL_FACE);
-  glRenderMode(GL_FEEDBACK);
-  glCallList(list);
-  const int used = glRenderMode(GL_RENDER);
-  glEnable(GL_CULL_FACE);
+// Counts the primitives of a feedback buffer (3D positions with colours).
+FeedbackCounts Count(const std::vector<GLfloat>& buffer, int used) {
   FeedbackCounts counts;
   constexpr int kVertex = 7;
   for (int i = 0; i < used;) {
@@ -58,6 +44,30 @@ FeedbackCounts Feedback(unsigned int list) {
       i += kVertex;
     } else {
       ++i;  // pass-through and bitmap tokens carry nothing we count
+    }
+  }
+  return counts;
+}
+
+// Draws the scene in feedback mode and counts what it drew: every line, and every polygon
+// whichever way it faces (the view culls one side; the two sides are drawn in turn and added).
+FeedbackCounts SceneFeedback(CCentigrade& scene) {
+  FeedbackCounts counts;
+  for (GLenum culled : {GL_BACK, GL_FRONT}) {  // the view's own culling last, so it stays set
+    std::vector<GLfloat> buffer(1 << 18);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    glCullFace(culled);
+    scene.Render();
+    glRenderMode(GL_FEEDBACK);
+    scene.DrawScene();
+    const int used = glRenderMode(GL_RENDER);
+    EXPECT_GE(used, 0) << "the feedback buffer overflowed";
+    const FeedbackCounts side = Count(buffer, used);
+    counts.polygons += side.polygons;
+    if (culled == GL_FRONT) {
+      counts.lines = side.lines;
+      counts.points = side.points;
+      counts.lineStarts = side.lineStarts;
     }
   }
   return counts;
@@ -93,27 +103,49 @@ TEST_F(SceneGL, ClearsToTheBackgroundColour) {
   EXPECT_FLOAT_EQ(clear[3], 0.0f);
 }
 
-TEST_F(SceneGL, DisplayListsHoldTheirGeometry) {
-  const unsigned int base = DisplayListBase();
-  ASSERT_NE(base, 0u);
+TEST_F(SceneGL, GridAxesAndGizmosDrawTheirGeometry) {
+  // Nothing but what the case shows, the whole grid in view from above at a slant.
+  scene.m_models.clear();
+  scene.m_showFaces = scene.m_showEdges = scene.m_showVertices = false;
+  scene.m_camera.m_rotate = CVector(30, 0, 0);
+  scene.m_camera.m_translate = CVector(0, 0, -3000);
+  scene.m_zoom = 100;
   struct Case {
-    DisplayList list;
+    const char* what;
+    bool grid, axes;
+    int toolMode;
     int lines, polygons;
   } cases[] = {
-      {LIST_AXES, 3, 0},          {LIST_GRID, 42, 0},          {LIST_GREY_AXES, 2, 0},
-      {LIST_MOVE_GIZMO, 3, 24},   {LIST_ROTATE_GIZMO, 3, 156}, {LIST_SCALE_GIZMO, 3, 48},
+      {"axes", false, true, 0, 3, 0},
+      {"grid with grey half-axes", true, false, 0, 42 + 2, 0},
+      {"move gizmo", false, false, 142, 3, 24},
+      {"rotate gizmo", false, false, 160, 3, 156},
+      {"scale gizmo", false, false, 178, 3, 48},
   };
   for (const Case& c : cases) {
-    FeedbackCounts counts = Feedback(base + c.list);
-    EXPECT_EQ(counts.lines, c.lines) << c.list;
-    EXPECT_EQ(counts.polygons, c.polygons) << c.list;
+    SCOPED_TRACE(c.what);
+    scene.m_showGrid = c.grid;
+    scene.m_showAxis = c.axes;
+    scene.m_toolMode = c.toolMode;
+    scene.m_gizmoVisible = c.toolMode != 0;
+    const FeedbackCounts counts = SceneFeedback(scene);
+    EXPECT_EQ(counts.lines, c.lines);
+    EXPECT_EQ(counts.polygons, c.polygons);
   }
   // The axes are red, green and blue; the grid is grey.
-  FeedbackCounts axes = Feedback(base + LIST_AXES);
+  scene.m_toolMode = 0;
+  scene.m_gizmoVisible = false;
+  scene.m_showGrid = false;
+  scene.m_showAxis = true;
+  const FeedbackCounts axes = SceneFeedback(scene);
+  ASSERT_EQ(axes.lineStarts.size(), 3u);
   EXPECT_FLOAT_EQ(axes.lineStarts[0][3], 1.0f);
   EXPECT_FLOAT_EQ(axes.lineStarts[1][4], 1.0f);
   EXPECT_FLOAT_EQ(axes.lineStarts[2][5], 1.0f);
-  FeedbackCounts grid = Feedback(base + LIST_GRID);
+  scene.m_showGrid = true;
+  scene.m_showAxis = false;
+  const FeedbackCounts grid = SceneFeedback(scene);
+  ASSERT_FALSE(grid.lineStarts.empty());
   EXPECT_NEAR(grid.lineStarts[0][3], 91 / 255.0, 1e-3);
   EXPECT_NEAR(grid.lineStarts[0][4], 105 / 255.0, 1e-3);
 }
