@@ -4,7 +4,6 @@
 // bar shows it.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -57,14 +56,6 @@ inline std::vector<QWidget*> Columns(const QMainWindow& frame) {
 
 // The work-step list window.
 inline CListDialog* StepListWindow(const QMainWindow& frame) { return Part<CListDialog>(frame); }
-
-// The button under `root` whose caption reads `caption`; null, failing the test, when none does.
-inline QAbstractButton* ButtonCaptioned(const QObject& root, const QString& caption) {
-  for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
-    if (button->text() == caption) return button;
-  ADD_FAILURE() << "no button \"" << caption.toStdString() << "\"";
-  return nullptr;
-}
 
 // Whether the title bar marks the document modified: "name* - VelmarKestrin 1.0".
 inline bool TitleSaysModified(const QMainWindow& frame) {

@@ -28,10 +28,12 @@ inline int Choice(const QObject* panel) {
   return group ? group->checkedId() : -2;
 }
 
-// The push button with the caption `text` (UTF-8); null when the panel shows none.
-inline QPushButton* Button(const QObject* panel, const char* text) {
+// The button (a push button unless told) with the caption `text` (UTF-8); null when the
+// window shows none.
+template <typename T = QPushButton>
+T* Button(const QObject* panel, const char* text) {
   const QString caption = QString::fromUtf8(text);
-  for (QPushButton* button : panel->findChildren<QPushButton*>())
+  for (T* button : panel->findChildren<T*>())
     if (button->text() == caption) return button;
   return nullptr;
 }

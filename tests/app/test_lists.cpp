@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "FrameParts.h"
+#include "PanelParts.h"
 #include "ShellFixture.h"
 #include "app/DisplayBar.h"
 #include "app/KestrinView.h"
@@ -277,7 +278,9 @@ TEST_F(ListWidgetTest, DisplayBarSwitchesAndViewAngleRecordNothing) {
   QTest::mouseRelease(angle, Qt::LeftButton, {}, QPoint(1, 1));
   EXPECT_FLOAT_EQ(theScene.m_viewAngle, 46);
 
-  QTest::mouseClick(fixtures::ButtonCaptioned(*bar, QString::fromUtf8("カメラリセット")), Qt::LeftButton);
+  QAbstractButton* reset = parts::Button<QAbstractButton>(bar, "カメラリセット");
+  ASSERT_NE(reset, nullptr);
+  QTest::mouseClick(reset, Qt::LeftButton);
   EXPECT_FLOAT_EQ(theScene.m_viewAngle, 30);
   EXPECT_EQ(angle->value(), 30);
   EXPECT_EQ(theScene.m_steps.size(), steps);
