@@ -29,7 +29,8 @@ using namespace undo;
 namespace {
 
 // The view's pick without GL: the hits given for the next press, applied as the pick applies
-// them (the extrude tools build first, the gizmo follows the selection after the hits).
+// them (the extrude tools build first, the gizmo follows the selection after hits that did
+// something).
 class ScriptedPick : public ViewInputShell {
  public:
   bool Pick(int, int) override {
@@ -41,9 +42,9 @@ class ScriptedPick : public ViewInputShell {
     for (const auto& h : hits) words.insert(words.end(), {3u, 1000u, 1000u, h[0], h[1], h[2]});
     const int count = static_cast<int>(hits.size());
     hits.clear();
-    const bool result = s.ProcessHits(count, words.data(), words.size());
-    s.UpdateGizmoCenter();
-    return result || extruded;
+    const bool handled = s.ProcessHits(count, words.data(), words.size()) || extruded;
+    if (handled) s.UpdateGizmoCenter();
+    return handled;
   }
   std::vector<std::array<unsigned int, 3>> hits;  // block, model, element
 };
