@@ -11,6 +11,7 @@
 
 #include "UndoFixture.h"
 #include "support/ImageFixtures.h"
+#include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
 #include "operations/Clipboard.h"
 #include "operations/Extrude.h"
@@ -619,6 +620,22 @@ void UndoLesson::PlayLesson() {
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), 5}});
   Radio(23, 2);
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), 40}});
+
+  // ---- an FBX file, imported while a model other than the last one is current ----
+  models.OnLButtonDown(modelRow(sphere), 100, false);
+  Done();
+  materials.OnLButtonDown(1, false);
+  Done();
+  {
+    const std::string path = fixtures::TestDataDir() + "/fbx/ufbx_maya_cube_7100_ascii.fbx";
+    CFbxLoader loader;
+    const int code = loader.Load(path);
+    const size_t modelsBefore = s.m_models.size();
+    ASSERT_EQ(OpenLoadedFbx(s, theStepLog, path, true, loader, code), FBX_OK);
+    ASSERT_GT(s.m_models.size(), modelsBefore);
+    ASSERT_NE(s.m_currentModel, sphere) << "the file's model is current after the import";
+    Done();
+  }
 
   // ---- the edit menu ----
   Tool(105);
