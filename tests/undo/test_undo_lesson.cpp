@@ -346,7 +346,14 @@ void UndoLesson::PlayLesson() {
   // Models now: 0 the first (empty), 1 plane, 2 box, 3 sphere, 4 cylinder, 5 cone, 6 ring,
   // 7 the imported quad.
   ASSERT_EQ(s.m_models.size(), 8u);
-  const int box = 2, sphere = 3, ring = 6, imported = 7;
+  const int box = 2, sphere = 3, cone = 5, ring = 6, imported = 7;
+
+  // A face of the cone hidden, and left hidden while the steps below are recorded: the
+  // document's hidden-faces flag stays set through them.
+  Tool(105);
+  Press({{PICK_FACE, static_cast<unsigned int>(cone), 0}});
+  Select(panels::SelectCommand::Hide);
+  ASSERT_TRUE(s.m_hasHiddenFaces);
 
   // ---- the model list and the model panel ----
   lists::ModelListActions models(frame);
