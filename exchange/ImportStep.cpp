@@ -4,6 +4,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Host.h"
+#include "platform/Numbers.h"
 #include "platform/PathHelpers.h"
 
 bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,
@@ -32,7 +33,10 @@ bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string&
     return false;
   }
   if (!initialized) return true;
-  log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text);
+  // The reader makes the file's last model current; the second text keeps the model and the
+  // material that were current before, for undo to make current again.
+  log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text,
+                  kestrin::FormatD(currentModel) + "," + kestrin::FormatD(currentMaterial));
   kestrin::CurrentHost().SetModified(true);
   return true;
 }

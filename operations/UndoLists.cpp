@@ -70,6 +70,15 @@ bool undo::RevertListStep(CCentigrade& s, const UndoneStep& u, const RevertRule&
       if (p2 >= 0 && p2 < static_cast<int>(s.m_materials.size()))
         s.m_materials.erase(s.m_materials.begin() + p2, s.m_materials.end());
       KeepCurrentIndicesInLists(s);
+      {
+        // The model and material current before the file came in (older documents keep none).
+        const std::vector<CString> before = Fields(u.text2);
+        int model, material;
+        if (before.size() == 2 && ParseIntText(before[0], model) && ParseIntText(before[1], material)) {
+          SetCurrentModel(s, model);
+          SetCurrentMaterial(s, material);
+        }
+      }
       break;
     case Revert::Cut:
       s.RestoreCutElements();

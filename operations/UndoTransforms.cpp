@@ -1,6 +1,8 @@
 // Undo of the selection steps and the transforms.
 #include "operations/UndoRevert.h"
 
+#include <algorithm>
+
 namespace undo {
 namespace {
 
@@ -56,6 +58,25 @@ void CCentigrade::RestoreVertexPositions() {
   UpdateEveryModelNormals(*this);
 }
 
+namespace {
+
+// The document's hidden-faces flag as the steps up to the current one left it: only hiding
+// sets it and only showing clears it. Documents keep no face's hidden state, so after a save
+// and reload the faces cannot tell it; with no hide or show among the steps, they are all
+// there is to go by.
+bool HiddenFacesLeftBySteps(const CCentigrade& s) {
+  for (int j = std::min(s.m_currentStep, static_cast<int>(s.m_steps.size()) - 1); j >= 1; --j) {
+    if (s.m_steps[j].m_type == 115) return true;
+    if (s.m_steps[j].m_type == 116) return false;
+  }
+  for (const CModel& model : s.m_models)
+    for (const CFace& face : model.m_faces)
+      if (face.m_isHidden) return true;
+  return false;
+}
+
+}  // namespace
+
 bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
   const int p1 = u.p1();
   CVector v;
@@ -74,10 +95,7 @@ bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const Revert
           // nothing the user cannot see stays selected or marked for the next edit.
           s.HideSelectedFaces();
         }
-        // The flag the document keeps follows the faces, not the command last used.
-        s.m_hasHiddenFaces = false;
-        for (const CModel& model : s.m_models)
-          for (const CFace& face : model.m_faces) s.m_hasHiddenFaces = s.m_hasHiddenFaces || face.m_isHidden;
+        s.m_hasHiddenFaces = HiddenFacesLeftBySteps(s);
       }
       if (rule.revert == Revert::Unfix) s.m_selectionFixed = false;
       if (rule.revert == Revert::Fix) s.m_selectionFixed = true;

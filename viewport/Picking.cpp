@@ -248,10 +248,12 @@ bool CCentigrade::Pick(int x, int y) {
 
   m_gizmoAxis = -1;
   if (hits > 0) {
-    const bool result = ProcessHits(hits, buffer.data(), buffer.size());
-    UpdateGizmoCenter();
     // A built extrusion counts as handled, so that the drag moves it and the release records it.
-    return result || extruded;
+    const bool handled = ProcessHits(hits, buffer.data(), buffer.size()) || extruded;
+    // A click that did nothing records nothing, so it must not move the centre the primitives,
+    // the UV plane and the gizmo share either.
+    if (handled) UpdateGizmoCenter();
+    return handled;
   }
   return DragsWithoutHit(m_toolMode) || extruded;
 }

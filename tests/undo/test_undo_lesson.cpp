@@ -11,6 +11,7 @@
 
 #include "UndoFixture.h"
 #include "support/ImageFixtures.h"
+#include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
 #include "operations/Clipboard.h"
 #include "operations/Extrude.h"
@@ -29,7 +30,8 @@ using namespace undo;
 namespace {
 
 // The view's pick without GL: the hits given for the next press, applied as the pick applies
-// them (the extrude tools build first, the gizmo follows the selection after the hits).
+// them (the extrude tools build first, the gizmo follows the selection after hits that did
+// something).
 class ScriptedPick : public ViewInputShell {
  public:
   bool Pick(int, int) override {
@@ -41,9 +43,9 @@ class ScriptedPick : public ViewInputShell {
     for (const auto& h : hits) words.insert(words.end(), {3u, 1000u, 1000u, h[0], h[1], h[2]});
     const int count = static_cast<int>(hits.size());
     hits.clear();
-    const bool result = s.ProcessHits(count, words.data(), words.size());
-    s.UpdateGizmoCenter();
-    return result || extruded;
+    const bool handled = s.ProcessHits(count, words.data(), words.size()) || extruded;
+    if (handled) s.UpdateGizmoCenter();
+    return handled;
   }
   std::vector<std::array<unsigned int, 3>> hits;  // block, model, element
 };
@@ -344,7 +346,14 @@ void UndoLesson::PlayLesson() {
   // Models now: 0 the first (empty), 1 plane, 2 box, 3 sphere, 4 cylinder, 5 cone, 6 ring,
   // 7 the imported quad.
   ASSERT_EQ(s.m_models.size(), 8u);
-  const int box = 2, sphere = 3, ring = 6, imported = 7;
+  const int box = 2, sphere = 3, cone = 5, ring = 6, imported = 7;
+
+  // A face of the cone hidden, and left hidden while the steps below are recorded: the
+  // document's hidden-faces flag stays set through them.
+  Tool(105);
+  Press({{PICK_FACE, static_cast<unsigned int>(cone), 0}});
+  Select(panels::SelectCommand::Hide);
+  ASSERT_TRUE(s.m_hasHiddenFaces);
 
   // ---- the model list and the model panel ----
   lists::ModelListActions models(frame);
@@ -618,6 +627,22 @@ void UndoLesson::PlayLesson() {
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), 5}});
   Radio(23, 2);
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), 40}});
+
+  // ---- an FBX file, imported while a model other than the last one is current ----
+  models.OnLButtonDown(modelRow(sphere), 100, false);
+  Done();
+  materials.OnLButtonDown(1, false);
+  Done();
+  {
+    const std::string path = fixtures::TestDataDir() + "/fbx/ufbx_maya_cube_7100_ascii.fbx";
+    CFbxLoader loader;
+    const int code = loader.Load(path);
+    const size_t modelsBefore = s.m_models.size();
+    ASSERT_EQ(OpenLoadedFbx(s, theStepLog, path, true, loader, code), FBX_OK);
+    ASSERT_GT(s.m_models.size(), modelsBefore);
+    ASSERT_NE(s.m_currentModel, sphere) << "the file's model is current after the import";
+    Done();
+  }
 
   // ---- the edit menu ----
   Tool(105);

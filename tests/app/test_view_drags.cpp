@@ -1,0 +1,142 @@
+// Left drags in the program's own 3D view, through the frame's tool commands and panels, that
+// find nothing to act on: a drag that records no step changes nothing, neither the centre the
+// primitives, the UV plane and the gizmo share, nor the models, nor the modified mark.
+#include <QAbstractButton>
+#include <QTest>
+#include <cmath>
+
+#include "FrameParts.h"
+#include "PanelParts.h"
+#include "ShellFixture.h"
+#include "WidgetFocus.h"
+#include "app/KestrinView.h"
+#include "app/ToolCommands.h"
+#include "scene/ViewMath.h"
+#include "support/SceneCompare.h"
+
+using fixtures::ShellTest;
+
+namespace {
+
+int ToolCommandRecording(int stepType) {
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.stepType == stepType) return tool.command;
+  return 0;
+}
+
+// Where the drag starts: on a face of the box, on one of its edges, or in an empty corner.
+enum class Where { OnAFace, OnAnEdge, Empty };
+
+// The point of the view (logical pixels, y downwards) that shows a world point.
+QPoint ToView(const QWidget& view, const CVector& p) {
+  const CCentigrade& s = theScene;
+  float projection[16], modelview[16], m[16];
+  viewmath::Perspective(projection, s.m_viewAngle, s.m_viewWidth / s.m_viewHeight, 100, 10000);
+  viewmath::CameraModelview(s.m_camera, s.m_zoom, modelview);
+  viewmath::Multiply(projection, modelview, m);
+  float w = 1;
+  const CVector c = viewmath::TransformPoint(m, p, &w);
+  const double ratio = view.devicePixelRatioF();
+  return QPoint(static_cast<int>(std::lround((c.m_x / w + 1) * 0.5 * s.m_viewWidth / ratio)),
+                static_cast<int>(std::lround((1 - c.m_y / w) * 0.5 * s.m_viewHeight / ratio)));
+}
+
+}  // namespace
+
+TEST_F(ShellTest, ALeftDragThatFindsNothingToDoChangesNothing) {
+  struct Case {
+    const char* name;
+    int command;         // the tool command's step
+    const char* radio;   // the panel's radio for the tool (null: the command's own tool)
+    Where where;
+    int steps;  // what the release records by rule whatever the drag did (the transform, UV and
+                // knife drags record their step even when they moved nothing)
+  };
+  const Case cases[] = {
+      // With nothing selected the press finds faces or edges under it but nothing to act on.
+      {"extrude on the box", 458, "選択面を押し出し", Where::OnAFace, 0},
+      {"extrude each face on the box", 458, "選択面を1面ずつ押し出し", Where::OnAFace, 0},
+      {"bevel on the box", 458, "選択面を1面ずつベベル", Where::OnAFace, 0},
+      {"face from an unselected edge", 446, nullptr, Where::OnAnEdge, 0},
+      {"diagonal swap on a quad's edge", 503, "対角線を交換", Where::OnAnEdge, 0},
+      {"diagonal delete on a quad's edge", 503, "対角線を削除", Where::OnAnEdge, 0},
+      // The press misses every face.
+      {"extrude", 458, "選択面を押し出し", Where::Empty, 0},
+      {"extrude each face", 458, "選択面を1面ずつ押し出し", Where::Empty, 0},
+      {"bevel", 458, "選択面を1面ずつベベル", Where::Empty, 0},
+      {"face from an edge", 446, nullptr, Where::Empty, 0},
+      {"select", 105, nullptr, Where::Empty, 0},
+      {"range", 129, nullptr, Where::Empty, 0},
+      {"paint", 376, "クリックした面に材質を塗る", Where::Empty, 0},
+      {"face delete", 391, nullptr, Where::Empty, 0},
+      {"flip", 403, "クリックした面を反転", Where::Empty, 0},
+      {"triangulate", 503, "クリックした面を三角形化", Where::Empty, 0},
+      {"vertex on a diagonal", 503, "対角線に頂点追加", Where::Empty, 0},
+      {"belt cut", 523, "ベルトで切断", Where::Empty, 0},
+      {"boundary delete", 523, "境界線を連続削除", Where::Empty, 0},
+      {"move", 141, nullptr, Where::Empty, 1},
+      {"rotate", 159, nullptr, Where::Empty, 1},
+      {"scale", 177, nullptr, Where::Empty, 1},
+      {"UV move", 540, nullptr, Where::Empty, 1},
+      {"knife", 523, "ナイフで切断", Where::Empty, 2},
+  };
+
+  CMainFrame& frame = StartWithPanels();
+  auto* view = fixtures::Part<CKestrinView>(frame);
+  ASSERT_NE(view, nullptr);
+  fixtures::ShowActive(&frame);
+  view->grabFramebuffer();  // the context exists and one frame was drawn
+  ASSERT_TRUE(theScene.m_hGLRC);
+
+  // A box in the middle of the view, made in its panel.
+  frame.Action(ToolCommandRecording(222))->trigger();
+  auto* boxPanel = frame.PanelView(9);
+  ASSERT_NE(boxPanel, nullptr);
+  QTest::mouseClick(parts::Button(boxPanel, "直方体作成"), Qt::LeftButton);
+  ASSERT_EQ(theScene.m_models.size(), 2u);
+  // The box's middle, the middle of one of its edges (the pick finds edges through faces),
+  // and a corner of the view far from both.
+  const CModel& box = theScene.m_models[1];
+  const CVector& a = box.m_vertices[box.m_faces[0].m_vertices[0]];
+  const CVector& b = box.m_vertices[box.m_faces[0].m_vertices[1]];
+  const QPoint onAFace = ToView(*view, CVector()), corner(4, 4);
+  const QPoint onAnEdge =
+      ToView(*view, CVector((a.m_x + b.m_x) / 2, (a.m_y + b.m_y) / 2, (a.m_z + b.m_z) / 2));
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame.Action(ToolCommandRecording(c.command))->trigger();
+    if (c.radio) {
+      CPropertyView* panel = frame.PanelView(theStepLog.m_currentPanel);
+      ASSERT_NE(panel, nullptr);
+      QAbstractButton* radio = parts::Button<QAbstractButton>(panel, c.radio);
+      ASSERT_NE(radio, nullptr);
+      radio->click();
+    }
+    ASSERT_EQ(theScene.m_selectMode, 0);
+    for (const CModel& model : theScene.m_models)
+      for (const CFace& face : model.m_faces) ASSERT_FALSE(face.m_isSelected);
+    // Where a primitive panel left the centre (the selection's centre is the origin).
+    theScene.m_position = CVector(100, 115, 0);
+    frame.Document().SetModifiedFlag(false);
+    const CCentigrade before = theScene;
+
+    const QPoint from = c.where == Where::OnAFace ? onAFace : c.where == Where::OnAnEdge ? onAnEdge : corner;
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(15, 10));
+    QTest::mouseMove(view, from + QPoint(30, 20));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(30, 20));
+
+    ASSERT_EQ(theScene.m_steps.size(), before.m_steps.size() + c.steps);
+    EXPECT_EQ(fixtures::TitleSaysModified(frame), c.steps > 0);
+    fixtures::ExpectNearVector(theScene.m_position, before.m_position, 1e-4f, "centre");
+    EXPECT_EQ(theScene.m_gizmoVisible, before.m_gizmoVisible);
+    EXPECT_EQ(theScene.m_currentModel, before.m_currentModel);
+    ASSERT_EQ(theScene.m_models.size(), before.m_models.size());
+    fixtures::SceneComparison how;
+    how.normals = false;
+    for (size_t i = 0; i < theScene.m_models.size(); ++i)
+      fixtures::ExpectSameModel(theScene.m_models[i], before.m_models[i], how);
+    if (HasFailure()) return;
+  }
+}
