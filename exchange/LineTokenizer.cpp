@@ -1,65 +1,119 @@
 #include "exchange/LineTokenizer.h"
 
+#include <algorithm>
 #include <climits>
-#include <cmath>
 
+#include "exchange/MqoFastLine.h"
 #include "platform/Cp932.h"
-#include "platform/Numbers.h"
 
 StringSeparator::StringSeparator() {
   for (char c : {'(', ')', ',', ':', ';', '=', '[', ']', '{', '}'}) m_singleCharTokens[static_cast<int>(c)] = true;
 }
 
 int StringSeparator::Separate(std::string_view text) {
-  std::string pending;
-  int index = 0;
-  bool quoted = false;
-  auto emit = [&] {
-    SetToken(index++, pending);
-    pending.clear();
+  m_copy.assign(text.data(), text.size());
+  return SeparateInPlace(m_copy);
+}
+
+int StringSeparator::SeparateInPlace(std::string_view text) {
+  m_line = text;
+  m_checkpoints.clear();
+  Cursor cursor;
+  m_checkpoints.push_back(cursor);
+  Span token;
+  int count = 0;
+  // Token indices are ints: a line of more tokens shows its first INT_MAX.
+  while (count < INT_MAX && Next(cursor, token)) {
+    if (++count % kCheckpointEvery == 0) m_checkpoints.push_back(cursor);
+  }
+  m_walk = Cursor();
+  m_walkIndex = 0;
+  m_held = 0;
+  m_count = count;
+  return m_count;
+}
+
+bool StringSeparator::Next(Cursor& cursor, Span& token) const {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(m_line.data());
+  const size_t n = m_line.size();
+  const unsigned char quote = static_cast<unsigned char>(m_quote);
+  size_t start = 0, length = 0;  // the pending token
+  auto append = [&](size_t at, size_t bytes) {
+    if (length == 0) start = at;
+    length += bytes;
   };
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
+  auto emit = [&](size_t resume) {
+    cursor.pos = resume;
+    token = Span{start, length};
+    return true;
+  };
+  for (size_t i = cursor.pos; i < n; ++i) {
+    const unsigned char c = data[i];
     if (kestrin::IsCp932LeadByte(c)) {
-      // The pair stays whole; a lead byte at the very end is kept alone.
-      pending += static_cast<char>(c);
-      if (i + 1 < text.size() && text[i + 1] != '\0') pending += text[++i];
+      // The pair stays whole; a lead byte at the very end (or before a NUL) is kept alone.
+      const bool pair = i + 1 < n && data[i + 1] != '\0';
+      append(i, pair ? 2 : 1);
+      if (pair) ++i;
       continue;
     }
     if (c == '\0' || c == '\r' || c == '\n') break;
     if (c == ' ' || c == '\t') {
-      if (quoted) {
-        pending += static_cast<char>(c);
-      } else if (!pending.empty()) {
-        emit();
+      if (cursor.quoted) {
+        append(i, 1);
+      } else if (length > 0) {
+        return emit(i + 1);
       }
-    } else if (c == static_cast<unsigned char>(m_quote)) {
-      if (quoted) {
-        emit();  // even when empty: "" is one empty token
-      } else if (!pending.empty()) {
-        emit();
+    } else if (c == quote) {
+      if (cursor.quoted) {
+        if (length == 0) start = i;  // "" is one empty token
+        cursor.quoted = false;
+        return emit(i + 1);
       }
-      quoted = !quoted;
-    } else if (c < 128 && m_singleCharTokens[c] && !quoted) {
-      if (!pending.empty()) emit();
-      SetToken(index++, std::string_view(text.data() + i, 1));
+      if (length > 0) return emit(i);  // the quote is looked at again, with nothing pending
+      cursor.quoted = true;
+    } else if (c < 128 && m_singleCharTokens[c] && !cursor.quoted) {
+      if (length > 0) return emit(i);  // the character is looked at again, as a token of its own
+      start = i;
+      length = 1;
+      return emit(i + 1);
     } else {
-      pending += static_cast<char>(c);
+      append(i, 1);
     }
   }
-  if (!pending.empty()) emit();
-  m_count = index;
-  return m_count;
+  cursor.pos = n;
+  if (length == 0) return false;
+  token = Span{start, length};
+  return true;
 }
 
-const std::string& StringSeparator::GetToken(int i) const {
-  static const std::string empty;
-  return i >= 0 && i < m_count && i < static_cast<int>(m_tokens.size()) ? m_tokens[i] : empty;
+StringSeparator::Span StringSeparator::Locate(int i) const {
+  if (i < m_walkIndex && i >= m_walkIndex - m_held) return m_recent[i % kRecent];
+  // Back along the line, or far ahead: from the checkpoint before the token.
+  const int checkpoint = i / kCheckpointEvery;
+  if (i < m_walkIndex || checkpoint * kCheckpointEvery > m_walkIndex) {
+    m_walk = m_checkpoints[static_cast<size_t>(checkpoint)];
+    m_walkIndex = checkpoint * kCheckpointEvery;
+    m_held = 0;
+  }
+  while (m_walkIndex <= i) {
+    Span token;
+    Next(m_walk, token);
+    m_recent[m_walkIndex % kRecent] = token;
+    ++m_walkIndex;
+    m_held = std::min(m_held + 1, kRecent);
+  }
+  return m_recent[i % kRecent];
+}
+
+std::string_view StringSeparator::GetToken(int i) const {
+  if (i < 0 || i >= m_count) return std::string_view();
+  const Span token = Locate(i);
+  return m_line.substr(token.start, token.length);
 }
 
 bool StringSeparator::TokenEquals(int i, std::string_view text) const {
   if (i < 0 || i >= m_count) return false;
-  const std::string& token = m_tokens[i];
+  const std::string_view token = GetToken(i);
   if (token.size() != text.size()) return false;
   for (size_t k = 0; k < token.size(); ++k) {
     unsigned char a = static_cast<unsigned char>(token[k]), b = static_cast<unsigned char>(text[k]);
@@ -72,23 +126,14 @@ bool StringSeparator::TokenEquals(int i, std::string_view text) const {
 
 double StringSeparator::GetTokenAsDouble(int i) const {
   if (i < 0 || i >= m_count) return 0;
-  return kestrin::ParseLeadingNumber(m_tokens[i]);
+  return ParseLeadingNumberView(GetToken(i));
 }
 
 float StringSeparator::GetTokenAsFloat(int i) const { return static_cast<float>(GetTokenAsDouble(i)); }
 
 int StringSeparator::GetTokenAsInt(int i) const {
   if (i < 0 || i >= m_count) return 0;
-  return kestrin::ParseLeadingInt(m_tokens[i]);
-}
-
-void StringSeparator::SetToken(int i, std::string_view text) {
-  if (i < 0) return;
-  if (i >= m_capacity) {
-    m_tokens.resize(static_cast<size_t>(i) + 1);
-    m_capacity = i + 1;
-  }
-  m_tokens[i].assign(text.data(), text.size());
+  return ParseLeadingIntView(GetToken(i));
 }
 
 int AsciiFileString::ReadLine() {
@@ -104,6 +149,6 @@ int AsciiFileString::ReadLine() {
     m_line += static_cast<char>(c);
     if (c == '\n') break;
   }
-  m_count = any ? Separate(m_line) : -1;
+  m_count = any ? SeparateInPlace(m_line) : -1;
   return m_count;
 }

@@ -2,6 +2,7 @@
 // The lexer of the MQO reader: cuts one CP932 text line into tokens. Blanks separate tokens,
 // ( ) , : ; = [ ] { } are tokens by themselves, and a double-quoted text is one token
 // without its quotes. A two-byte character is never split, whatever its trail byte.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,12 +13,14 @@ class StringSeparator {
   StringSeparator();
   virtual ~StringSeparator() = default;
 
-  // Cuts one line (up to the first NUL, CR or LF); returns the token count.
+  // Cuts one line (up to the first NUL, CR or LF) into a copy of its own; returns the token
+  // count.
   int Separate(std::string_view text);
 
   int GetCount() const { return m_count; }
-  // Token i of the last line; empty for an index outside 0..count-1.
-  const std::string& GetToken(int i) const;
+  // Token i of the last line, valid until the next line is cut; empty for an index outside
+  // 0..count-1.
+  std::string_view GetToken(int i) const;
   // True when i < count and token i equals text ignoring ASCII letter case.
   bool TokenEquals(int i, std::string_view text) const;
   // Token i's leading number (atof's rule, in any locale); 0 outside 0..count-1.
@@ -25,13 +28,40 @@ class StringSeparator {
   double GetTokenAsDouble(int i) const;
   // Token i's leading integer (atoi's rule, clamped to int); 0 outside 0..count-1.
   int GetTokenAsInt(int i) const;
-  void SetToken(int i, std::string_view text);
 
-  std::vector<std::string> m_tokens;  // slots only grow; slots past m_count hold leftovers
-  int m_capacity = 0;
   int m_count = 0;  // -1 after ReadLine met the end of the file
   bool m_singleCharTokens[128] = {};
   char m_quote = '"';
+
+ protected:
+  // Cuts a line that stays where it lies, unchanged, until the next line is cut: no copy.
+  int SeparateInPlace(std::string_view text);
+
+ private:
+  // Every token is one stretch of the line, so a line is kept as it is and its tokens are found
+  // again by walking it from a checkpoint: a line of millions of one-byte tokens costs a few
+  // bytes a token for the checkpoints, where a copy of each token cost forty.
+  struct Cursor {
+    size_t pos = 0;       // the next byte to look at, between two tokens
+    bool quoted = false;  // inside quotes there
+  };
+  struct Span {
+    size_t start = 0, length = 0;
+  };
+  static constexpr int kCheckpointEvery = 64;
+  static constexpr int kRecent = 16;  // tokens kept behind the walk, for a look back along the line
+
+  // The token after `cursor`, which then stands after it; false at the end of the line.
+  bool Next(Cursor& cursor, Span& token) const;
+  Span Locate(int i) const;
+
+  std::string m_copy;                  // the line, when Separate was given one to copy
+  std::string_view m_line;             // the line being cut
+  std::vector<Cursor> m_checkpoints;   // the cursor before tokens 0, 64, 128, ...
+  mutable Cursor m_walk;               // the cursor before token m_walkIndex
+  mutable int m_walkIndex = 0;
+  mutable int m_held = 0;              // tokens just before m_walkIndex held in m_recent
+  mutable Span m_recent[kRecent];      // token k at k % kRecent
 };
 
 // Feeds the separator from an open file (not owned), one line per call, whatever its length.

@@ -42,8 +42,11 @@ class MqoLineReader : public AsciiFileString {
   int ReadLine() override {
     std::string_view line;
     if (!ReadRaw(line)) return m_count = -1;
-    return Separate(line);
+    return SeparateInPlace(line);
   }
+
+  // Cuts a line that lies in the block (ReadRaw's), where it stays until the next read.
+  int CutInPlace(std::string_view line) { return SeparateInPlace(line); }
 
   // The next line as it stands, up to and including its line feed; false at the end. The view
   // lies in the block: it holds until the next read. A refill moves the unread bytes and may
@@ -189,21 +192,31 @@ void LoaderMQO::ReadHeader() {
 
 void LoaderMQO::ReadChunks() {
   const AsciiFileString& t = *m_tokenizer;
+  // Every file ends its chunks with an "Eof" line: a file cut between two chunks would
+  // otherwise read as a whole one with its later objects missing.
+  bool endMarkDue = false;
   for (;;) {
     const int count = ReadLine();
-    if (count < 0) return;  // the physical end of the file ends the reading with success
+    if (count < 0) {
+      if (endMarkDue) Fail(MQO_ERR_EOF);
+      return;
+    }
     if (count == 0) continue;
     if (count >= 2 && t.TokenEquals(0, "Material")) {
       if (!t.TokenEquals(count - 1, "{")) Fail(MQO_ERR_SYNTAX);
       ReadMaterialChunk();
+      endMarkDue = true;
     } else if (count >= 2 && t.TokenEquals(0, "Object")) {
       if (!t.TokenEquals(count - 1, "{")) Fail(MQO_ERR_SYNTAX);
       CModel model;
       if (count >= 3) model.m_name = t.GetToken(1);
       m_scene->m_models.push_back(std::move(model));
       ReadObjectChunk(m_scene->m_models.size() - 1);
+      endMarkDue = true;
+    } else if (t.TokenEquals(0, "Eof")) {
+      endMarkDue = false;
     } else {
-      SkipChunk(count);
+      endMarkDue = SkipChunk(count) || endMarkDue;
     }
   }
 }
@@ -215,7 +228,7 @@ bool LoaderMQO::EndsWithDataBlock(int count) const {
   return count >= 3 && t.TokenEquals(count - 3, "[") && t.TokenEquals(count - 1, "]");
 }
 
-void LoaderMQO::SkipChunk(int count) {
+bool LoaderMQO::SkipChunk(int count) {
   const AsciiFileString& t = *m_tokenizer;
   if (count >= 1 && t.TokenEquals(count - 1, "{")) {
     int depth = 1;
@@ -232,9 +245,10 @@ void LoaderMQO::SkipChunk(int count) {
         SkipBinaryBlock(c);
       }
     }
-  } else if (EndsWithDataBlock(count)) {
-    SkipBinaryBlock(count);
+    return true;
   }
+  if (EndsWithDataBlock(count)) SkipBinaryBlock(count);
+  return false;
 }
 
 void LoaderMQO::SkipBinaryBlock(int count) {
@@ -331,7 +345,7 @@ void LoaderMQO::ReadMaterialLine(CMaterial& material) {
       case MaterialKey::Texture:
         // Loaded once the whole file has been read (ImportMqoStream): a file that fails later
         // must not show texture messages for materials it never adds.
-        material.SetTextureName(t.GetToken(v));
+        material.SetTextureName(CString(t.GetToken(v)));
         break;
       case MaterialKey::AlphaPlane: material.m_alphaPlaneName = t.GetToken(v); break;
       case MaterialKey::Bump: material.m_bumpName = t.GetToken(v); break;
@@ -395,8 +409,11 @@ std::string_view LoaderMQO::ReadBulkLine() {
 }
 
 const MqoFastLine* LoaderMQO::CutBulkLine(std::string_view line) {
-  if (m_fastLine.Cut(line)) return &m_fastLine;
-  m_tokenizer->Separate(line);
+  // The shortcut keeps eight bytes a token, twice the memory a long line of one-byte tokens
+  // may take; the tokenizer keeps a few bytes for every 64 tokens.
+  constexpr size_t kShortcutBytes = size_t{1} << 20;
+  if (line.size() <= kShortcutBytes && m_fastLine.Cut(line)) return &m_fastLine;
+  m_lines->CutInPlace(line);
   return nullptr;
 }
 

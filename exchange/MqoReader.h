@@ -19,7 +19,7 @@ class MqoLineReader;
 enum MqoResult {
   MQO_OK = 0,
   MQO_ERR_SYNTAX = -1,   // a malformed chunk header, face line or data block
-  MQO_ERR_EOF = -2,      // the file ends inside a chunk
+  MQO_ERR_EOF = -2,      // the file ends inside a chunk, or after one without its "Eof" line
   MQO_ERR_NOT_MQO = -3,  // the first line is not the MQO signature
   MQO_ERR_VERSION = -4,  // the second line is not a text format line of version 1 or later
 };
@@ -65,7 +65,8 @@ class LoaderMQO {
   // Takes `records` records of `bytesEach` bytes off the budget; std::bad_alloc, as when memory
   // runs out, when the budget cannot pay for them.
   void Charge(uint64_t records, size_t bytesEach);
-  void SkipChunk(int count);
+  // Skips the chunk a line opens, or the data block it announces; true when it was a chunk.
+  bool SkipChunk(int count);
   void SkipBinaryBlock(int count);
   bool EndsWithDataBlock(int count) const;
 

@@ -136,8 +136,8 @@ CornerSum SumAtVertex(const FaceIndexList& faces, const std::vector<float>& norm
 // number, minutes for a few hundred thousand. The sum a corner gets depends on its own face's
 // normal only, so it is worked out once per vertex where every pair of the faces passes the
 // smoothing test, once per distinct normal otherwise, and at once where nothing but the face
-// itself passes. Each sum is still taken in the vertex's face order: the normals are the
-// same, bit for bit.
+// itself passes (a line's zero normal passes against no face, not even its own). Each sum is
+// still taken in the vertex's face order: the normals are the same, bit for bit.
 class CrowdedVertex {
  public:
   static constexpr size_t kFaces = 64;
@@ -159,14 +159,14 @@ class CrowdedVertex {
       if (it == m_byNormal.end()) it = m_byNormal.emplace(key, SumAtVertex(faces, normals, smooths, own, -1)).first;
       return it->second;
     }
+    // A normal that fails against itself fails against every face that shares it, so whether
+    // any face passes against it is one answer for all of them.
+    if (AnyPasses(own, faces, normals, smooths)) return SumAtVertex(faces, normals, smooths, own, i);
+    // The face alone, once for each of its corners at this vertex (the list names it so often).
     CornerSum sum;
-    if (smooths.NothingPasses()) {
-      // The face alone, once for each of its corners at this vertex (the list names it so often).
-      for (int v2 : face.m_vertices)
-        if (v2 == v) sum.x = sum.x + own[0], sum.y = sum.y + own[1], sum.z = sum.z + own[2], ++sum.count;
-      return sum;
-    }
-    return SumAtVertex(faces, normals, smooths, own, i);
+    for (int v2 : face.m_vertices)
+      if (v2 == v) sum.x = sum.x + own[0], sum.y = sum.y + own[1], sum.z = sum.z + own[2], ++sum.count;
+    return sum;
   }
 
  private:
@@ -184,6 +184,28 @@ class CrowdedVertex {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
+  }
+
+  // Whether any face at the vertex passes the smoothing test against `own`, which fails against
+  // itself. A zero normal's products with finite normals are zeros, which fail as its own did,
+  // and with others NaN, which never passes: nothing passes, and no face need be read.
+  bool AnyPasses(const float* own, const FaceIndexList& faces, const std::vector<float>& normals,
+                 const SmoothingTest& smooths) {
+    if (smooths.NothingPasses() || (own[0] == 0 && own[1] == 0 && own[2] == 0)) return false;
+    const Key key{Bits(own[0]), Bits(own[1]), Bits(own[2])};
+    auto it = m_anyPasses.find(key);
+    if (it == m_anyPasses.end()) {
+      bool any = false;
+      for (int f : faces) {
+        const float* other = &normals[3 * static_cast<size_t>(f)];
+        if (smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) {
+          any = true;
+          break;
+        }
+      }
+      it = m_anyPasses.emplace(key, any).first;
+    }
+    return it->second;
   }
 
   // Whether every pair of the faces' normals passes, shown with room to spare for rounding:
@@ -213,6 +235,7 @@ class CrowdedVertex {
   bool m_everyPairPasses;
   CornerSum m_all;
   std::unordered_map<Key, CornerSum, KeyHash> m_byNormal;
+  std::unordered_map<Key, bool, KeyHash> m_anyPasses;  // for normals that fail against themselves
 };
 
 }  // namespace

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "scene/Geometry.h"
+#include "support/ChildProcess.h"
 #include "support/Fixtures.h"
 
 using fixtures::ExpectVector;
@@ -117,9 +120,58 @@ TEST(NormalPass, AVertexOfThousandsOfFacesGetsTheFormulasNormals) {
   twice.m_faces[7].m_isRemoved = true;
   cases.push_back({"the middle named twice", twice, 59.5f});
   cases.push_back({"the middle named twice, nothing smoothed", twice, 0});
+  // Lines at the middle keep the normals they had: zero ones (as a file brings them), which
+  // pass against nothing below 90 degrees and against everything finite above, and stored ones
+  // that fail against themselves while some faces pass against them.
+  CModel lines = Fan(500, 20);
+  for (int k = 1; k <= 500; ++k) lines.m_faces.push_back(Face({0, k}));
+  lines.m_faces.push_back(Face({0, 0}));  // a line naming the middle twice
+  for (size_t f = 500; f < lines.m_faces.size(); f += 7) lines.m_faces[f].m_normal = CVector(-0.0f, 0.0f, -0.0f);
+  cases.push_back({"lines with zero normals", lines, 59.5f});
+  cases.push_back({"lines with zero normals, wide angle", lines, 120});
+  cases.push_back({"lines with zero normals, nothing smoothed", lines, 0});
+  CModel stored = lines;
+  for (size_t f = 500; f < stored.m_faces.size(); f += 3) stored.m_faces[f].m_normal = CVector(0, 0.7f, 0);
+  stored.m_faces[501].m_normal = CVector(0, 0.3f, 0);
+  stored.m_faces[502].m_normal = CVector(std::nanf(""), 0, 0);
+  cases.push_back({"lines with stored normals", stored, 59.5f});
   for (Case& c : cases) {
     c.model.m_smoothingAngle = c.angle;
     c.model.UpdateNormals();
     ExpectTheFormulasNormals(c.model, c.what);
   }
+}
+
+// A file of line faces that all share one vertex (each line's normal zero) once took the square
+// of their number: 100,000 of them took as long as 20 s, where the same lines on vertices of
+// their own took a fiftieth of a second. Shared, they take no longer than many times the lines
+// apart (and a generous floor, for a busy machine), and every corner gets (0, 0, 1) from its
+// own face alone.
+TEST(NormalPass, LinesSharingOneVertexTakeAsLongAsLinesApart) {
+  constexpr int kLines = 100000;
+  auto lines = [](bool shared) {
+    CModel m;
+    m.m_vertices.assign(shared ? kLines + 1 : 2 * kLines, CVector(0, 0, 0));
+    for (int k = 0; k < kLines; ++k) m.m_faces.push_back(shared ? Face({0, k + 1}) : Face({2 * k, 2 * k + 1}));
+    return m;
+  };
+  CModel apart = lines(false);
+  const auto start = std::chrono::steady_clock::now();
+  apart.UpdateNormals();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const unsigned deadline = static_cast<unsigned>(std::max(10.0, std::ceil(100 * seconds)));
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        CModel shared = lines(true);
+        shared.UpdateNormals();
+        for (const CFace& face : shared.m_faces) {
+          for (size_t k = 0; k < 2; ++k) {
+            const CVector n = face.m_cornerNormals.Normal(k);
+            if (n.m_x != 0 || n.m_y != 0 || n.m_z != 1 || face.m_cornerNormals.FaceCount(k) != 1) return "wrong normal";
+          }
+        }
+        return "";
+      },
+      deadline);
+  EXPECT_EQ(failure, "") << "deadline " << deadline << " s";
 }

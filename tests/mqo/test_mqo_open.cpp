@@ -119,7 +119,7 @@ TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
   const std::string good = (folder / "good.mqo").string();
   {
     std::FILE* f = std::fopen(good.c_str(), "wb");
-    std::fputs(("Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n" + vertices + "}\n").c_str(), f);
+    std::fputs(("Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n" + vertices + "}\nEof\n").c_str(), f);
     std::fclose(f);
   }
   EXPECT_TRUE(OpenMqoFile(scene, log, good, false).Succeeded());

@@ -150,6 +150,53 @@ TEST(MqoMemory, LinesThatMakeManyRecordsStayInProportionToTheFile) {
   std::filesystem::remove(path);
 }
 
+// One long line of 20 MB: brackets (a token each byte) or quote characters (an empty token each
+// pair), at the top level, in an object chunk, as a material line and as a face line. Such a line once cost forty bytes a token and more; the reader holds to four
+// times the file plus 100 MiB, so that under that much more address space than the test holds
+// the file reads whole.
+TEST(MqoMemory, OneLongLineHoldsToFourTimesTheFile) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  constexpr size_t kLine = 20000000;
+  const std::string header = "Metasequoia Document\nFormat Text Ver 1.0\n";
+  const struct Shape {
+    const char* name;
+    std::string before, line, after;
+  } shapes[] = {
+      {"brackets at the top level", header, std::string(kLine, '('), "Eof\n"},
+      {"quote characters at the top level", header, std::string(kLine, '"'), "Eof\n"},
+      {"brackets in an object", header + "Object \"a\" {\n", std::string(kLine, '('), "}\nEof\n"},
+      {"a material line of brackets", header + "Material 1 {\n\"m\" x", std::string(kLine, '('), "}\nEof\n"},
+      // The same in a face chunk, a line the reader drops.
+      {"a face line of brackets", header + "Object \"a\" {\n\tface 1 {\n\t\t3 V", std::string(kLine, '('),
+       "\t}\n}\nEof\n"},
+  };
+  const fs::path path = fs::temp_directory_path() / ("kestrin_long_line_" + std::to_string(::getpid()) + ".mqo");
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      const std::string text = shape.before + shape.line + "\n" + shape.after;
+      ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+      std::fclose(f);
+    }
+    const uint64_t bound = 4 * fs::file_size(path) + (uint64_t{100} << 20);
+    const uint64_t limit = static_cast<uint64_t>(fixtures::AddressSpaceKb()) * 1024 + bound;
+    const fixtures::ChildRun run = fixtures::RunInLimitedChild(
+        [&] {
+          CCentigrade scene;
+          const MqoImportResult result = ImportMqoFile(scene, path.string());
+          return result.Succeeded() ? 0 : result.outOfMemory ? 1 : 2;
+        },
+        limit);
+    ASSERT_TRUE(run.exited) << "ended by a signal";
+    EXPECT_EQ(run.code, 0) << "1: out of memory, 2: another failure";
+    ASSERT_GE(run.growthKb, 0);
+    EXPECT_LE(static_cast<uint64_t>(run.growthKb), bound / 1024);
+  }
+  fs::remove(path);
+}
+
 // The bound is no bound on real models: a mesh of 200,000 hexagons and pentagons over 600,000
 // vertices, every polygon a fan, reads whole.
 TEST(MqoMemory, AMeshOfManyPolygonsOfMoreThanFourCornersReadsWhole) {

@@ -24,6 +24,7 @@ using mqo_fixtures::ImportText;
 namespace {
 
 const std::string H = mqo_fixtures::kHeader;
+const std::string E = "Eof\n";  // the line a whole file ends with
 
 // An object chunk around the given lines.
 std::string Object(const std::string& name, const std::string& body) {
@@ -61,19 +62,23 @@ std::vector<Case> Cases() {
       {"nested scene chunk", H + "Scene {\n\tlight {\n\t\tdir 0 1 0\n\t}\n}\n" + Object("a", kQuadVertices) + "Eof\n",
        MQO_OK, 1, 0, [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_vertices.size(), 4u); }},
       {"data block inside a skipped chunk",
-       H + "Thumb {\n\tdata [ 7 ]\n}\n{}\nxx\n}\n" + Object("a", kQuadVertices), MQO_OK, 1, 0},
-      {"data block on a lone line", H + "Blob [ 3 ]\n{{{\n" + Object("a", ""), MQO_OK, 1, 0},
+       H + "Thumb {\n\tdata [ 7 ]\n}\n{}\nxx\n}\n" + Object("a", kQuadVertices) + E, MQO_OK, 1, 0},
+      {"data block on a lone line", H + "Blob [ 3 ]\n{{{\n" + Object("a", "") + E, MQO_OK, 1, 0},
       {"negative data block", H + "Thumb {\n\tdata [ -4 ]\n}\n", MQO_ERR_SYNTAX, 0, 0},
       {"data block past the end", H + "Thumb {\n\tdata [ 9999 ]\n}\n", MQO_ERR_SYNTAX, 0, 0},
       {"end of file in a skipped chunk", H + "Scene {\n\tlight {\n}\n", MQO_ERR_EOF, 0, 0},
       {"material header without brace", H + "Material 1\n", MQO_ERR_SYNTAX, 0, 0},
       {"object header without brace", H + "Object \"a\"\n", MQO_ERR_SYNTAX, 0, 0},
-      {"object without a name", H + "Object {\n}\n", MQO_OK, 1, 0,
+      {"object without the end mark", H + Object("a", kQuadVertices), MQO_ERR_EOF, 0, 0},
+      {"skipped chunk without the end mark", H + "Scene {\n}\n", MQO_ERR_EOF, 0, 0},
+      {"object after the end mark, none after it", H + Object("a", "") + E + Object("b", ""), MQO_ERR_EOF, 0, 0},
+      {"lone lines after the end mark", H + Object("a", "") + E + "\nxx\n", MQO_OK, 1, 0},
+      {"object without a name", H + "Object {\n}\n" + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_name, "Model2"); }},  // "Model1" clashes
 
       // ---- materials ----
       {"material values", H + "Material 2 {\n\t\"m\" shader(2) col(1.5 0.25 0 0.5) dif(0.1) amb(0.2) emi(0.3) spc(0.4) "
-                              "power(70) aplane(\"a.bmp\") bump(\"b.bmp\")\n\n\t\"n\"\n}\n",
+                              "power(70) aplane(\"a.bmp\") bump(\"b.bmp\")\n\n\t\"n\"\n}\n" + E,
        MQO_OK, 0, 2, [](const CCentigrade& s) {
          const CMaterial& m = s.m_materials[1];
          EXPECT_EQ(m.m_name, "m");
@@ -91,27 +96,27 @@ std::vector<Case> Cases() {
          EXPECT_EQ(s.m_materials[2].m_name, "n");
          EXPECT_FLOAT_EQ(s.m_materials[2].m_red, 0.8f);
        }},
-      {"unknown attribute before col", H + "Material 1 {\n\"m\" vcol(1) reflect(0.2 0.3) col(0.1 0.2 0.3 0.4)\n}\n",
+      {"unknown attribute before col", H + "Material 1 {\n\"m\" vcol(1) reflect(0.2 0.3) col(0.1 0.2 0.3 0.4)\n}\n" + E,
        MQO_OK, 0, 1, [](const CCentigrade& s) { EXPECT_FLOAT_EQ(s.m_materials[1].m_blue, 0.3f); }},
-      {"malformed attribute ends the line", H + "Material 1 {\n\"m\" dif 0.5 col(0.1 0.2 0.3 0.4)\n}\n", MQO_OK, 0, 1,
+      {"malformed attribute ends the line", H + "Material 1 {\n\"m\" dif 0.5 col(0.1 0.2 0.3 0.4)\n}\n" + E, MQO_OK, 0, 1,
        [](const CCentigrade& s) { EXPECT_FLOAT_EQ(s.m_materials[1].m_red, 0.8f); }},
-      {"col with too few values ends the line", H + "Material 1 {\n\"m\" col(0.1 0.2) dif(0.5)\n}\n", MQO_OK, 0, 1,
+      {"col with too few values ends the line", H + "Material 1 {\n\"m\" col(0.1 0.2) dif(0.5)\n}\n" + E, MQO_OK, 0, 1,
        [](const CCentigrade& s) {
          EXPECT_FLOAT_EQ(s.m_materials[1].m_red, 0.8f);
          EXPECT_FLOAT_EQ(s.m_materials[1].m_diffuse, 1);
        }},
-      {"col too near the line's end is skipped", H + "Material 1 {\n\"m\" dif(0.5) col(0.1)\n}\n", MQO_OK, 0, 1,
+      {"col too near the line's end is skipped", H + "Material 1 {\n\"m\" dif(0.5) col(0.1)\n}\n" + E, MQO_OK, 0, 1,
        [](const CCentigrade& s) {
          EXPECT_FLOAT_EQ(s.m_materials[1].m_red, 0.8f);
          EXPECT_FLOAT_EQ(s.m_materials[1].m_diffuse, 0.5f);
        }},
-      {"material name clash", H + "Material 1 {\n\"Material1\"\n}\n", MQO_OK, 0, 1,
+      {"material name clash", H + "Material 1 {\n\"Material1\"\n}\n" + E, MQO_OK, 0, 1,
        [](const CCentigrade& s) { EXPECT_EQ(s.m_materials[1].m_name, "Material2"); }},
       {"end of file in a material chunk", H + "Material 2 {\n\"m\" col(0.1 0.2 0.3 0.4)\n", MQO_ERR_EOF, 0, 0},
 
       // ---- objects ----
       {"states", H + Object("a", "\tvisible 0\n\tlocking 1\n") + Object("b", "\tvisible 15\n\tlocking 1\n") +
-                     Object("c", "\tvisible 0\n\tlocking 0\n") + Object("d", ""),
+                     Object("c", "\tvisible 0\n\tlocking 0\n") + Object("d", "") + E,
        MQO_OK, 4, 0, [](const CCentigrade& s) {
          EXPECT_EQ(Added(s, 0).m_state, 2);
          EXPECT_EQ(Added(s, 1).m_state, 1);
@@ -121,7 +126,7 @@ std::vector<Case> Cases() {
        }},
       {"levels", H + Object("a", "\tpatch 3\n") + Object("b", "\tpatch 3\n\tsegment 2\n") +
                      Object("c", "\tsegment 2\n\tpatch 1\n") + Object("d", "\tpatch 1\n\tsegment 1\n") +
-                     Object("e", "\tpatch 1\n\tsegment 9\n") + Object("f", "\tpatch 4\n\tsegment 0\n"),
+                     Object("e", "\tpatch 1\n\tsegment 9\n") + Object("f", "\tpatch 4\n\tsegment 0\n") + E,
        MQO_OK, 6, 0, [](const CCentigrade& s) {
          EXPECT_EQ(Added(s, 0).m_subdivisionLevel, 3);
          EXPECT_EQ(Added(s, 1).m_subdivisionLevel, 4);
@@ -130,24 +135,24 @@ std::vector<Case> Cases() {
          EXPECT_EQ(Added(s, 4).m_subdivisionLevel, 8);
          EXPECT_EQ(Added(s, 5).m_subdivisionLevel, 4);
        }},
-      {"object keys", H + Object("a", "\tfacet 30.5\n\tmirror_axis 2\n\tshading 1\n\tcolor 1 0 0\n\tpatch\n"), MQO_OK, 1, 0,
+      {"object keys", H + Object("a", "\tfacet 30.5\n\tmirror_axis 2\n\tshading 1\n\tcolor 1 0 0\n\tpatch\n") + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) {
          EXPECT_FLOAT_EQ(Added(s).m_smoothingAngle, 30.5f);
          EXPECT_EQ(Added(s).m_mirrorAxis, 2);
          EXPECT_EQ(Added(s).m_subdivisionLevel, 0);  // a key alone on its line is no key
        }},
-      {"duplicate object names", H + Object("a", "") + Object("A", "") + Object("Model1", ""), MQO_OK, 3, 0,
+      {"duplicate object names", H + Object("a", "") + Object("A", "") + Object("Model1", "") + E, MQO_OK, 3, 0,
        [](const CCentigrade& s) {
          EXPECT_EQ(Added(s, 0).m_name, "a");
          EXPECT_NE(Added(s, 1).m_name, "A");
          EXPECT_NE(Added(s, 2).m_name, "Model1");
          EXPECT_EQ(s.m_models[0].m_name, "Model1");
        }},
-      {"two-token vertex line is a skipped chunk", H + Object("a", "\tvertex {\n\t\t1 2 3\n\t}\n"), MQO_OK, 1, 0,
+      {"two-token vertex line is a skipped chunk", H + Object("a", "\tvertex {\n\t\t1 2 3\n\t}\n") + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) { EXPECT_TRUE(Added(s).m_vertices.empty()); }},
       {"vertex header without brace", H + Object("a", "\tvertex 4 x\n"), MQO_ERR_SYNTAX, 0, 0},
       {"face header without brace", H + Object("a", "\tface 1\n"), MQO_ERR_SYNTAX, 0, 0},
-      {"short vertex lines ignored", H + Object("a", "\tvertex 2 {\n\t\t1 2\n\n\t\t1 2 3 4\n\t}\n"), MQO_OK, 1, 0,
+      {"short vertex lines ignored", H + Object("a", "\tvertex 2 {\n\t\t1 2\n\n\t\t1 2 3 4\n\t}\n") + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) {
          ASSERT_EQ(Added(s).m_vertices.size(), 1u);
          EXPECT_FLOAT_EQ(Added(s).m_vertices[0].m_z, 3);
@@ -160,7 +165,7 @@ std::vector<Case> Cases() {
       {"material base and UV padding",
        H + "Material 2 {\n\"m\"\n\"n\"\n}\n" +
            Object("a", kQuadVertices + "\tface 3 {\n\t\t3 V(0 1 2)\n\t\t4 V(0 1 2 3) M(1) UV(1 2 3 4 5 6 7 8)\n"
-                                       "\t\t2 V(2 3) M(0)\n\t}\n"),
+                                       "\t\t2 V(2 3) M(0)\n\t}\n") + E,
        MQO_OK, 1, 2, [](const CCentigrade& s) {
          ASSERT_EQ(Added(s).m_faces.size(), 3u);
          EXPECT_EQ(Face(s, 0).m_material, 1);  // the file's first material
@@ -174,38 +179,38 @@ std::vector<Case> Cases() {
          EXPECT_EQ(Face(s, 2).m_uvs.size(), 2u);
          EXPECT_EQ(Face(s, 1).m_edgeSelected.size(), 4u);
        }},
-      {"UID between M and UV", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t3 V(0 1 2) M(0) UID(5) UV(1 1 2 2 3 3)\n\t}\n"),
+      {"UID between M and UV", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t3 V(0 1 2) M(0) UID(5) UV(1 1 2 2 3 3)\n\t}\n") + E,
        MQO_OK, 1, 0, [](const CCentigrade& s) { EXPECT_FLOAT_EQ(Face(s, 0).m_uvs[2].m_v, 3); }},
-      {"keys out of order are ignored", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t3 V(0 1 2) UV(1 1 2 2 3 3) M(0)\n\t}\n"),
+      {"keys out of order are ignored", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t3 V(0 1 2) UV(1 1 2 2 3 3) M(0)\n\t}\n") + E,
        MQO_OK, 1, 0, [](const CCentigrade& s) { EXPECT_FLOAT_EQ(Face(s, 0).m_uvs[1].m_u, 2); }},
       {"malformed parts drop the line",
        H + Object("a", kQuadVertices + "\tface 4 {\n\t\t3 V[0 1 2)\n\t\t3 V(0 1 2) M[0]\n\t\t3 V(0 1 2) UV(1 1 2 2 3 3]\n"
-                                       "\t\t3 V(0 1 2)\n\t}\n"),
+                                       "\t\t3 V(0 1 2)\n\t}\n") + E,
        MQO_OK, 1, 0, [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_faces.size(), 1u); }},
       {"face line without V", H + Object("a", "\tface 1 {\n\t\t3 (0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 0, 0},
       {"corner count beyond the line", H + Object("a", "\tface 1 {\n\t\t9 V(0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 0, 0},
       {"huge corner count", H + Object("a", "\tface 1 {\n\t\t99999999999 V(0 1 2)\n\t}\n"), MQO_ERR_SYNTAX, 0, 0},
-      {"negative corner count", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t-2 V(0 1)\n\t\t3 V(0 1 2)\n\t}\n"),
+      {"negative corner count", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t-2 V(0 1)\n\t\t3 V(0 1 2)\n\t}\n") + E,
        MQO_OK, 1, 0, [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_faces.size(), 1u); }},
-      {"faces of no or one corner", H + Object("a", kQuadVertices + "\tface 2 {\n\t\t0 V()\n\t\t1 V(0)\n\t}\n"), MQO_OK, 1, 0,
+      {"faces of no or one corner", H + Object("a", kQuadVertices + "\tface 2 {\n\t\t0 V()\n\t\t1 V(0)\n\t}\n") + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) { EXPECT_TRUE(Added(s).m_faces.empty()); }},
       {"corners outside the vertex list",
-       H + Object("a", kQuadVertices + "\tface 3 {\n\t\t3 V(0 1 4)\n\t\t3 V(0 -1 2)\n\t\t3 V(1 2 3)\n\t}\n"), MQO_OK, 1, 0,
+       H + Object("a", kQuadVertices + "\tface 3 {\n\t\t3 V(0 1 4)\n\t\t3 V(0 -1 2)\n\t\t3 V(1 2 3)\n\t}\n") + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) {
          ASSERT_EQ(Added(s).m_faces.size(), 1u);
          EXPECT_EQ(Face(s, 0).m_vertices, (std::vector<int>{1, 2, 3}));
        }},
       {"material indices outside the file's materials",
-       H + "Material 1 {\n\"m\"\n}\n" + Object("a", kQuadVertices + "\tface 2 {\n\t\t3 V(0 1 2) M(3)\n\t\t3 V(0 1 2) M(-1)\n\t}\n"),
+       H + "Material 1 {\n\"m\"\n}\n" + Object("a", kQuadVertices + "\tface 2 {\n\t\t3 V(0 1 2) M(3)\n\t\t3 V(0 1 2) M(-1)\n\t}\n") + E,
        MQO_OK, 1, 1, [](const CCentigrade& s) {
          EXPECT_EQ(Face(s, 0).m_material, 1);
          EXPECT_EQ(Face(s, 1).m_material, 1);
        }},
-      {"faces of a file without materials", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n"), MQO_OK, 1,
+      {"faces of a file without materials", H + Object("a", kQuadVertices + "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n") + E, MQO_OK, 1,
        0, [](const CCentigrade& s) { EXPECT_EQ(Face(s, 0).m_material, 0); }},
       {"polygon of six corners becomes a fan",
        H + Object("a", "\tvertex 6 {\n" + std::string(6, ' ') + "\n0 0 0\n1 0 0\n2 1 0\n1 2 0\n0 2 0\n-1 1 0\n\t}\n"
-                       "\tface 1 {\n\t\t6 V(0 1 2 3 4 5) M(0) UV(0 0 1 0 2 1 1 2 0 2 9 9)\n\t}\n"),
+                       "\tface 1 {\n\t\t6 V(0 1 2 3 4 5) M(0) UV(0 0 1 0 2 1 1 2 0 2 9 9)\n\t}\n") + E,
        MQO_OK, 1, 0, [](const CCentigrade& s) {
          ASSERT_EQ(Added(s).m_faces.size(), 4u);
          const std::vector<std::vector<int>> fan = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}};
@@ -245,7 +250,7 @@ TEST(MqoReader, ImportAddsToTheScene) {
   scene.m_materials[2].m_name = "c";
   scene.m_currentModel = 0;
   const std::string text = H + "Material 2 {\n\"x\"\n\"y\"\n}\n" +
-                           Object("a", kQuadVertices + "\tface 2 {\n\t\t3 V(0 1 2) M(1)\n\t\t3 V(0 1 2)\n\t}\n");
+                           Object("a", kQuadVertices + "\tface 2 {\n\t\t3 V(0 1 2) M(1)\n\t\t3 V(0 1 2)\n\t}\n") + E;
   ASSERT_EQ(ImportText(scene, text), MQO_OK);
   ASSERT_EQ(scene.m_materials.size(), 5u);
   EXPECT_EQ(scene.m_models[1].m_faces[0].m_material, 4);
@@ -284,7 +289,7 @@ TEST(MqoReader, LinesOfAnyLength) {
   const std::string face = "\t\t" + std::to_string(n) + " V(" + corners + ") M(0) UV(" + uvs + ")\n";
   ASSERT_GT(face.size(), 20000u);
   CCentigrade scene;
-  ASSERT_EQ(ImportText(scene, H + Object("big", vertices + "\tface 1 {\n" + face + "\t}\n")), MQO_OK);
+  ASSERT_EQ(ImportText(scene, H + Object("big", vertices + "\tface 1 {\n" + face + "\t}\n") + E), MQO_OK);
   const CModel& m = scene.m_models[1];
   ASSERT_EQ(m.m_faces.size(), static_cast<size_t>(n - 2));
   EXPECT_EQ(m.m_faces.back().m_vertices, (std::vector<int>{0, n - 2, n - 1}));
@@ -295,7 +300,7 @@ TEST(MqoReader, TextureFailureShowsTheMessageAndKeepsTheName) {
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   CCentigrade scene;
-  ASSERT_EQ(ImportText(scene, H + "Material 1 {\n\"m\" tex(\"no such file.bmp\") col(0.1 0.2 0.3 1)\n}\n"), MQO_OK);
+  ASSERT_EQ(ImportText(scene, H + "Material 1 {\n\"m\" tex(\"no such file.bmp\") col(0.1 0.2 0.3 1)\n}\n" + E), MQO_OK);
   ASSERT_EQ(scene.m_materials.size(), 2u);
   EXPECT_EQ(scene.m_materials[1].m_textureName, "no such file.bmp");
   EXPECT_FLOAT_EQ(scene.m_materials[1].m_red, 0.1f);

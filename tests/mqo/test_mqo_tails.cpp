@@ -48,8 +48,9 @@ TEST(MqoTails, ALastLineWithoutALineFeedReadsLikeOneWithIt) {
   const std::vector<Shape> shapes = {
       // The end mark replaced by a long line: a lone line, ignored.
       {"end mark", original.substr(0, eof), "Eof ", MQO_OK},
-      // The object's closing line made long: what it says counts.
-      {"closing line", original.substr(0, objectEnd + 3), "} ", MQO_OK},
+      // The object's closing line made long: the file ends after a whole object but without its
+      // end mark, which makes it damaged, however the line ends.
+      {"closing line", original.substr(0, objectEnd + 3), "} ", MQO_ERR_EOF},
       // A long face line ends the file inside the face chunk (the bulk lines' own path).
       {"face line", original.substr(0, objectEnd), "\t\t3 V(0 1 2) M(0) ", MQO_ERR_EOF},
   };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "MqoFixtures.h"
@@ -176,3 +177,32 @@ TEST(MqoTestData, LineEndsAndSkippedChunksChangeNothing) {
 }
 
 }  // namespace
+
+// A real file cut where one object ends and the next begins, or just before its end mark, has
+// lost its "Eof" and maybe objects: it is damaged (a file that ends early), and the scene stays
+// as it was. The whole file, for comparison, reads.
+TEST(MqoTestData, AFileCutBetweenItsChunksIsDamaged) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  const std::string whole = mqo_fixtures::ReadBytes(TestDataFolder() + "/mqo/lsb_cube.mqo");
+  ASSERT_FALSE(whole.empty());
+  std::vector<size_t> cuts;  // where each object but the first starts, and the end mark
+  for (size_t at = whole.find("\nObject"); at != std::string::npos; at = whole.find("\nObject", at + 1))
+    cuts.push_back(at + 1);
+  ASSERT_GE(cuts.size(), 3u);
+  cuts.erase(cuts.begin());
+  cuts.push_back(whole.rfind("Eof"));
+  CCentigrade scene;
+  scene.m_models[0].m_name = "before";
+  ASSERT_EQ(mqo_fixtures::ImportText(scene, whole), MQO_OK);
+  ASSERT_EQ(scene.m_models.size(), 8u);
+  for (const size_t cut : cuts) {
+    SCOPED_TRACE("the first " + std::to_string(cut) + " of " + std::to_string(whole.size()) + " bytes");
+    CCentigrade cutScene;
+    cutScene.m_models[0].m_name = "before";
+    EXPECT_EQ(mqo_fixtures::ImportText(cutScene, whole.substr(0, cut)), MQO_ERR_EOF);
+    ASSERT_EQ(cutScene.m_models.size(), 1u);
+    EXPECT_EQ(cutScene.m_models[0].m_name, "before");
+    EXPECT_EQ(cutScene.m_materials.size(), 1u);
+  }
+}

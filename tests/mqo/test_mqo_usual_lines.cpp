@@ -202,7 +202,8 @@ TEST(MqoUsualLines, LinesOutsideTheUsualShapeAreLeftToTheTokens) {
                            "\t\t3 V(0 1 2) UV(+1 inf 0x1F 1e400 .5 -.5)\n"
                            "\t\t3 v ( 0 , 1 , 2 )\n"
                            "\t}\n"
-                           "}\n";
+                           "}\n"
+                           "Eof\n";
   ASSERT_EQ(ImportText(scene, text), MQO_OK);
   const CModel& m = scene.m_models.back();
   EXPECT_EQ(m.m_vertices[1].m_x, 1.0f);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,24 @@
 
 namespace mqofuzz {
 
-// Reads bytes as the reader reads a file: through a stream.
+// What ReadAndCheck returns for an input the reader gave up on for want of memory: the program
+// says so in its memory message (ImportMqoFile), a failure like the reader's own codes.
+constexpr int kOutOfMemory = -100;
+
+// Reads bytes as the program reads a file: through a stream that knows its size, which sets
+// the reader's memory budget, with running out of memory (the budget's refusal included) a
+// failure it reports, not an end.
 inline int ImportBytes(CCentigrade& scene, const void* data, size_t size) {
   std::FILE* file = std::tmpfile();
   if (!file) return MQO_OK;
   if (size) std::fwrite(data, 1, size, file);
   std::rewind(file);
-  const int code = ImportMqoStream(scene, file);
+  int code;
+  try {
+    code = ImportMqoStream(scene, file);
+  } catch (const std::bad_alloc&) {
+    code = kOutOfMemory;
+  }
   std::fclose(file);
   return code;
 }
@@ -51,13 +63,15 @@ inline bool CuttingAgrees(const uint8_t* data, size_t size) {
 
 // Reads `data` and checks what the reader promises: a result code of its own; faces of 2 to 4
 // corners with one UV each, naming existing vertices and materials; and what it read writes
-// out as a file that reads back whole. Returns the reader's code (0 or one of its failures), or
-// 1 when a promise was broken. Texture messages go to whatever host is set.
+// out as a file that reads back whole. Returns the reader's code (0 or one of its failures),
+// kOutOfMemory, or 1 when a promise was broken. Texture messages go to whatever host is set.
 inline int ReadAndCheck(const uint8_t* data, size_t size) {
   if (!CuttingAgrees(data, size)) return 1;
   CCentigrade scene;
   const int code = ImportBytes(scene, data, size);
-  if (code > MQO_OK || code < MQO_ERR_VERSION) return 1;
+  if (code != kOutOfMemory && (code > MQO_OK || code < MQO_ERR_VERSION)) return 1;
+  // A failure leaves the scene as it was.
+  if (code != MQO_OK) return scene.m_models.size() == 1 && scene.m_materials.size() == 1 ? code : 1;
   for (const CModel& model : scene.m_models) {
     for (const CFace& face : model.m_faces) {
       if (face.m_vertices.size() != face.m_uvs.size() || face.m_vertices.size() < 2 || face.m_vertices.size() > 4)

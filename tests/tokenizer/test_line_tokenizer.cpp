@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> Tokens(StringSeparator& s) {
   std::vector<std::string> out;
-  for (int i = 0; i < s.GetCount(); ++i) out.push_back(s.GetToken(i));
+  for (int i = 0; i < s.GetCount(); ++i) out.emplace_back(s.GetToken(i));
   return out;
 }
 
@@ -68,12 +68,11 @@ TEST(StringSeparator, AccessorsAreSafePastTheCount) {
   EXPECT_DOUBLE_EQ(s.GetTokenAsDouble(4), -3.0);
   EXPECT_EQ(s.GetTokenAsFloat(5), 0.0f);  // no leading number
   s.Separate("a");
-  // Slot 1 still holds "8" from the longer line, but nothing past the count is visible.
+  // Nothing of the longer line before it is visible past the count.
   EXPECT_FALSE(s.TokenEquals(1, "8"));
   EXPECT_EQ(s.GetToken(1), "");
   EXPECT_EQ(s.GetTokenAsInt(1), 0);
   EXPECT_EQ(s.GetTokenAsFloat(-1), 0.0f);
-  EXPECT_GE(s.m_capacity, 6);
 }
 
 TEST(AsciiFileString, ReadsLinesOfAnyLengthThenEndOfFile) {
@@ -136,4 +135,23 @@ TEST(PathHelpers, Utf8PathsAreScannedPlainly) {
   EXPECT_EQ(name, "\xE3\x83\x88.mqo");
   ExtractFileExtension(ext, path, PathText::Cp932);
   EXPECT_NE(ext, "mqo");  // why the UTF-8 variant exists
+}
+
+TEST(StringSeparator, ALongLineGivesTheSameTokensInAnyOrder) {
+  // Hundreds of tokens of every kind (quoted texts with blanks and brackets, empty quotes,
+  // double-byte characters whose trail byte is a backslash or a bracket, single characters),
+  // read front to back first, then back to front and leaping about: the same tokens each time.
+  std::string line;
+  List expected;
+  for (int k = 0; k < 300; ++k) {
+    const std::string word = "w" + std::to_string(k) + kHyo;
+    line += word + " (\"q " + std::to_string(k) + " )\"\"\"" + "\x81(" + "=";
+    expected.insert(expected.end(), {word, "(", "q " + std::to_string(k) + " )", "", "\x81(", "="});
+  }
+  StringSeparator s;
+  ASSERT_EQ(s.Separate(line + "\r\n"), static_cast<int>(expected.size()));
+  EXPECT_EQ(Tokens(s), expected);
+  for (int i = static_cast<int>(expected.size()) - 1; i >= 0; --i) ASSERT_EQ(s.GetToken(i), expected[i]) << i;
+  for (int step = 0, i = 0; step < 5000; ++step, i = (i * 7 + 13) % static_cast<int>(expected.size()))
+    ASSERT_EQ(s.GetToken(i), expected[i]) << i;
 }
