@@ -1,7 +1,8 @@
 // The frame as a user first meets it: every caption of its bars and dialogs shows whole (the
 // suite runs again at 2x), windows stay on their screen, the step list opens at its template's
-// place below the bars and shows every character of its lines, the bars have no menu, and the
-// file dialogs start in the document's folder and name the program's files as their filters do.
+// place below the bars and shows every character of its lines, the smallest window keeps its
+// bars and lists whole, the bars have no menu, and the file dialogs start in the document's
+// folder and name the program's files as their filters do.
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include "DrawnText.h"
 #include "FrameParts.h"
 #include "ShellFixture.h"
+#include "WholeParts.h"
 #include "app/DocumentCommands.h"
 #include "app/ListDialog.h"
 #include "app/ScreenFit.h"
@@ -268,6 +270,25 @@ TEST_F(ShellTest, TheStepListShowsEveryCharacterOfLongFileNamesAtItsWidthAndWide
         << faults.join('\n').toStdString();
     EXPECT_TRUE(window->grab().save(Artefact(QString("step-list-%1.png").arg(window->width()))));
   }
+}
+
+TEST_F(ShellTest, AtItsLeastSizeTheFrameKeepsTheDisplayBarTheListsAndTheStatusBarWhole) {
+  CMainFrame& frame = StartWithPanels();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  // The least size, and an 800 x 600 screen's free area less the window manager's frame.
+  const QSize smallScreen = QSize(800, 600).shrunkBy(screenfit::FrameMargins(&frame));
+  for (const QSize size : {QSize(1, 1), smallScreen}) {
+    frame.resize(size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.size(), size.expandedTo(frame.minimumSize()));
+    const QStringList faults = fixtures::FrameWholeFaults(frame);
+    EXPECT_TRUE(faults.isEmpty()) << frame.width() << "x" << frame.height() << ":\n"
+                                  << faults.join('\n').toStdString();
+    EXPECT_TRUE(frame.grab().save(Artefact(QString("frame-%1x%2.png").arg(frame.width()).arg(frame.height()))));
+  }
+  // The least size, with the window manager's frame, fits the free area of an 800 x 600 screen.
+  EXPECT_TRUE(frame.minimumSize().boundedTo(smallScreen) == frame.minimumSize())
+      << frame.minimumSize().width() << "x" << frame.minimumSize().height();
 }
 
 TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
