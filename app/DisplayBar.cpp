@@ -6,6 +6,8 @@
 #include <QStyleOptionButton>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include "app/panels/PanelKit.h"
 
 CViewAngleTrackBar::CViewAngleTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
@@ -37,6 +39,9 @@ const SwitchControl kSwitches[] = {
 
 // Room between a caption and its button's edges, on each side.
 constexpr int kCaptionRoom = 3;
+// The trackbar's place in the template, and the least it is shortened to where the bar is
+// narrower than the template (the buttons before it keep their widths), in dialog units.
+constexpr int kTrackBarX = 162, kTrackBarWidth = 120, kTrackBarLeast = 60, kRightMarginDlu = 2;
 
 // Left to right at the template's places, each control as wide as its caption needs at the
 // least; a control made wider pushes the ones after it to the right.
@@ -85,10 +90,25 @@ CDisplayView::CDisplayView(QWidget* parent) : QWidget(parent) {
   layout.Place(m_cameraReset, 109, 3, 50, 12);
   connect(m_cameraReset, &QPushButton::clicked, this, &CDisplayView::OnCameraReset);
   m_viewAngle = new CViewAngleTrackBar(this);
-  layout.Place(m_viewAngle, 162, 3, 120, 12);
+  layout.Place(m_viewAngle, kTrackBarX, 3, kTrackBarWidth, 12);
+  m_trackBarLeft = m_viewAngle->x();
+  m_trackBarWidths = {form.Units().X(kTrackBarLeast), m_viewAngle->width()};
+  m_rightMargin = form.Units().X(kRightMarginDlu);
   connect(m_viewAngle, &CViewAngleTrackBar::releasedCapture, this, &CDisplayView::OnReleasedCaptureViewAngle);
   setMinimumHeight(0);
   OnInitialUpdate();
+}
+
+QSize CDisplayView::minimumSizeHint() const {
+  return QSize(m_trackBarLeft + m_trackBarWidths.first + m_rightMargin, 0);
+}
+
+void CDisplayView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The trackbar ends inside the bar: shortened where the column is narrower than the template,
+  // never below its least width (the frame's minimum size keeps the column that wide).
+  const auto [least, full] = m_trackBarWidths;
+  m_viewAngle->resize(std::clamp(width() - m_rightMargin - m_trackBarLeft, least, full), m_viewAngle->height());
 }
 
 void CDisplayView::OnUpdate() {

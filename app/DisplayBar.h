@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <QWidget>
 #include <array>
+#include <utility>
 
 #include "operations/ListActions.h"
 
@@ -37,6 +38,13 @@ class CDisplayView : public QWidget {
 
   QPushButton* SwitchButton(display::Switch which) const { return m_switches[static_cast<size_t>(which)]; }
 
+  // As narrow as the bar gets with every control whole: the buttons at their widths and the
+  // trackbar at its least.
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void OnCheck(display::Switch which);
   void OnCameraReset();
@@ -46,4 +54,7 @@ class CDisplayView : public QWidget {
   std::array<QPushButton*, 5> m_switches{};
   QPushButton* m_cameraReset = nullptr;
   CViewAngleTrackBar* m_viewAngle = nullptr;
+  int m_trackBarLeft = 0;
+  std::pair<int, int> m_trackBarWidths;  // least and template width, pixels
+  int m_rightMargin = 0;
 };

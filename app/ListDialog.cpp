@@ -3,9 +3,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/ScreenFit.h"
 #include "app/panels/PanelKit.h"
@@ -16,38 +18,55 @@ constexpr int kFontPoints = 12;
 constexpr int kWidthDlu = 126, kHeightDlu = 157, kListMarginDlu = 5;
 
 // Draws each line wrapped to the list's width and sizes it by the same wrapping, so that a
-// long instruction takes as many rows as it needs and none is cut or elided.
+// long instruction takes as many rows as it needs and none is cut or elided. A line breaks
+// between words where it can and inside a word (a file name without a break point) where a
+// word is wider than the list.
 class WrappedLineDelegate : public QStyledItemDelegate {
  public:
   explicit WrappedLineDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, TextWidth(), kTall), kFlags,
-                                                       index.data(Qt::DisplayRole).toString());
-    return QSize(m_list->viewport()->width(), text.height() + 2 * kMarginY);
+    QTextLayout layout(index.data(Qt::DisplayRole).toString(), option.font, m_list->viewport());
+    return QSize(m_list->viewport()->width(), LayOut(layout, TextWidth()) + 2 * kMarginY);
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    const QString text = item.text;
+    QTextLayout layout(item.text, item.font, m_list->viewport());
     item.text.clear();
     // The row's background, selection and focus as the style draws them; the text here.
     m_list->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, m_list);
+    const QRect text = item.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
+    LayOut(layout, text.width());
     const QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     painter->save();
-    painter->setFont(item.font);
     painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                   : QPalette::Text));
-    painter->drawText(item.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY), kFlags, text);
+    layout.draw(painter, text.topLeft());
     painter->restore();
   }
 
  private:
-  static constexpr int kMarginX = 3, kMarginY = 1, kTall = 1 << 20;
-  static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+  static constexpr int kMarginX = 3, kMarginY = 1;
 
   int TextWidth() const { return std::max(1, m_list->viewport()->width() - 2 * kMarginX); }
+
+  // Breaks the text into lines of at most `width` pixels; the height they take.
+  static int LayOut(QTextLayout& layout, int width) {
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(y));
+  }
 
   QListWidget* m_list;
 };
@@ -71,6 +90,9 @@ CListDialog::CListDialog(StepLog& log, QWidget* parent)
   m_list->setItemDelegate(new WrappedLineDelegate(m_list));
   m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_list->setResizeMode(QListView::Adjust);
+  // Wrapped rows are laid out again whenever the list's width changes, so their heights follow
+  // it (without this the list relays out only when its height changes).
+  m_list->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
   // The list keeps the same margin on all four sides as the window is resized.
   const int marginX = units.X(kListMarginDlu), marginY = units.Y(kListMarginDlu);
@@ -78,8 +100,8 @@ CListDialog::CListDialog(StepLog& log, QWidget* parent)
   layout->addWidget(m_list);
   resize(units.X(kWidthDlu), units.Y(kHeightDlu));
   // The first show puts it where the owner says; from then on it stays where the user moves it,
-  // on the screen.
-  screenfit::KeepOnScreenWhenFramed(this);
+  // and each show brings it back onto the screen (its resize grip within reach).
+  screenfit::KeepOnScreenWhenShown(this);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &CListDialog::OnDoubleClicked);
 }
 

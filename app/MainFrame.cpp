@@ -8,12 +8,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -49,6 +52,16 @@ constexpr int kCaptionPadding = 3;
 const int kMainToolBar[] = {57600, 57601, 57603, kSeparator, 57643, kSeparator, 57635, 57634, 57637, kSeparator,
                             32788, 32782, 32785, kSeparator, 32772, kSeparator, 32827, kSeparator, 57664};
 const int kToolsToolBarSeparators[] = {2, 6, 13, 15, 27};
+// The left and right columns together; the middle column takes the rest.
+constexpr int kFixedColumnsWidth = 370;
+// The bar between the model list and the material list.
+constexpr int kRowBar = 1;
+// How far the search for the least height looks.
+constexpr int kMaxMinimumHeight = 4096;
+
+// The model list's height in a window `frameHeight` high; the material list takes the rest.
+int ModelListHeight(int frameHeight) { return (frameHeight - 50) / 2; }
+
 // Where the work-step list's template puts it, in its dialog units.
 constexpr int kListDialogXDlu = 100, kListDialogYDlu = 100;
 
@@ -114,6 +127,7 @@ CMainFrame::CMainFrame(const FrameOptions& options) : m_options(options) {
   const QScreen* screen = this->screen();
   const int wanted = std::max(m_wndToolBar->sizeHint().width(), m_wndToolsBar->sizeHint().width());
   if (wanted > width()) resize(screen ? std::min(wanted, screen->availableGeometry().width()) : wanted, height());
+  UpdateMinimumSize();
   // The list window comes after the layout: steps are recorded from here on.
   m_pListDialog = new CListDialog(theStepLog, this);
   m_pListDialog->SetPlacement([this](const QSize& outer) { return ListDialogPlace(outer); });
@@ -160,7 +174,7 @@ void CMainFrame::OnCreateClient() {
 
   m_wndMiddleSplitter = new CSmartSplitterWnd(Qt::Vertical, 1);
   m_wndSplitter->AddPane(m_wndMiddleSplitter);
-  m_wndSplitter->SetIdealSize(1, w - 370);
+  m_wndSplitter->SetIdealSize(1, w - kFixedColumnsWidth);
   m_pDisplayView = CreateDisplayView(m_wndMiddleSplitter);
   m_wndMiddleSplitter->AddPane(m_pDisplayView);
   m_wndMiddleSplitter->SetIdealSize(0, 25);
@@ -171,7 +185,7 @@ void CMainFrame::OnCreateClient() {
     connect(view, &CKestrinView::toolFieldsChanged, this, &CMainFrame::OnToolFieldsChanged);
   }
 
-  m_wndRightSplitter = new CSmartSplitterWnd(Qt::Vertical, 1);
+  m_wndRightSplitter = new CSmartSplitterWnd(Qt::Vertical, kRowBar);
   m_wndSplitter->AddPane(m_wndRightSplitter);
   m_pModelView = CreateModelView(m_wndRightSplitter);
   m_wndRightSplitter->AddPane(m_pModelView);
@@ -205,7 +219,7 @@ void CMainFrame::OnCreateClient() {
 void CMainFrame::RecalcColumns() {
   if (!m_wndSplitter || !m_wndMiddleSplitter || !m_wndRightSplitter) return;
   m_wndSplitter->SetIdealSize(0, 200);
-  const int a = width() - 370;
+  const int a = width() - kFixedColumnsWidth;
   if (a > 0) m_wndSplitter->SetIdealSize(1, a);
   m_wndSplitter->RecalcLayout();
   RecalcRightRows();
@@ -213,8 +227,34 @@ void CMainFrame::RecalcColumns() {
 
 void CMainFrame::RecalcRightRows() {
   if (!m_wndSplitter || !m_wndMiddleSplitter || !m_wndRightSplitter) return;
-  m_wndRightSplitter->SetIdealSize(0, (height() - 50) / 2);
+  m_wndRightSplitter->SetIdealSize(0, ModelListHeight(height()));
   m_wndRightSplitter->RecalcLayout();
+}
+
+void CMainFrame::UpdateMinimumSize() {
+  if (!m_wndSplitter || !m_pDisplayView) return;
+  layout()->activate();
+  // What the menus, the toolbars and the status bar take of the window's height.
+  const int around = height() - m_wndSplitter->height();
+  // A list shows its header and two rows.
+  int listLeast = 0;
+  for (QWidget* view : {m_pModelView, m_pMaterialView})
+    if (auto* list = qobject_cast<QTableView*>(view))
+      listLeast = std::max(listLeast, 2 * list->frameWidth() + list->horizontalHeader()->sizeHint().height() +
+                                          2 * list->verticalHeader()->defaultSectionSize());
+  // The rows follow the window's height (RecalcRightRows): the least height at which both get
+  // what they need, the material list taking what the model list leaves.
+  int leastHeight = around;
+  for (; leastHeight < around + kMaxMinimumHeight; ++leastHeight) {
+    const int rows = leastHeight - around;
+    const int models = std::min(ModelListHeight(leastHeight), rows);
+    if (models >= listLeast && rows - models - kRowBar >= listLeast) break;
+  }
+  // The middle column holds the display bar with every control whole beside the two fixed
+  // columns, and the status bar its message and key-state panes.
+  const int leastWidth =
+      std::max(kFixedColumnsWidth + m_pDisplayView->minimumSizeHint().width(), statusBar()->minimumSizeHint().width());
+  setMinimumSize(leastWidth, leastHeight);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

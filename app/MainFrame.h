@@ -125,6 +125,9 @@ class CMainFrame : public QMainWindow {
   void CreateToolBars();
   void CreateStatusBar();
   void SetToolBarTexts();
+  // The least window size: the display bar keeps every control whole beside the fixed columns,
+  // both lists show their header and two rows, and the status bar shows all its panes.
+  void UpdateMinimumSize();
   QAction* AddAction(int command, const QString& text, const char* prompt = nullptr);
 
   CSmartSplitterWnd* m_wndSplitter = nullptr;

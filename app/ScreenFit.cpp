@@ -64,17 +64,22 @@ namespace {
 
 class FramedWatcher : public QObject {
  public:
-  explicit FramedWatcher(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+  FramedWatcher(QWidget* window, bool everyShow) : QObject(window), m_window(window), m_everyShow(everyShow) {
+    window->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle() && !m_handleWatched) {
-      m_window->windowHandle()->installEventFilter(this);
+    if (watched == m_window && event->type() == QEvent::Show && m_window->windowHandle()) {
+      if (!m_handleWatched) m_window->windowHandle()->installEventFilter(this);
       m_handleWatched = true;
-    } else if (m_window && watched == m_window->windowHandle() && event->type() == QEvent::Expose &&
+      m_armed = true;
+    } else if (m_armed && m_window && watched == m_window->windowHandle() && event->type() == QEvent::Expose &&
                m_window->windowHandle()->isExposed()) {
+      // Only the first exposure after a show: later ones come while the user may be moving it.
+      m_armed = false;
       Fit();
-      deleteLater();
+      if (!m_everyShow) deleteLater();
     }
     return false;
   }
@@ -92,13 +97,19 @@ class FramedWatcher : public QObject {
   }
 
   QPointer<QWidget> m_window;
+  bool m_everyShow;
   bool m_handleWatched = false;
+  bool m_armed = false;
 };
 
 }  // namespace
 
 void KeepOnScreenWhenFramed(QWidget* window) {
-  if (window) new FramedWatcher(window);
+  if (window) new FramedWatcher(window, false);
+}
+
+void KeepOnScreenWhenShown(QWidget* window) {
+  if (window) new FramedWatcher(window, true);
 }
 
 }  // namespace screenfit

@@ -34,4 +34,8 @@ int WidthForTitle(const QWidget* window);
 // maximised or full-screen window is the window manager's to place.
 void KeepOnScreenWhenFramed(QWidget* window);
 
+// The same each time `window` is shown again: a window left partly off the screen comes back
+// whole, and where the user puts it while it shows is left alone.
+void KeepOnScreenWhenShown(QWidget* window);
+
 }  // namespace screenfit

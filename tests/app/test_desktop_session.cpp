@@ -1,5 +1,5 @@
 // The program as a user starts it: its own process, under a window manager, on the small
-// screens of ordinary laptops. Each screen gets an X server and a window manager of its own on
+// screens of ordinary laptops, maximised and at its least size. Each screen gets an X server and a window manager of its own on
 // a free display; the test looks at the windows as the X server holds them and drives the
 // program with real mouse and key events. Skipped where Xvfb, openbox or xdotool are missing.
 #include <QDeadlineTimer>
@@ -16,6 +16,7 @@
 
 #include "FrameParts.h"
 #include "ShellFixture.h"
+#include "WholeParts.h"
 #include "support/Waiting.h"
 
 using fixtures::ShellTest;
@@ -145,11 +146,12 @@ class DesktopSession {
   }
 
   void Key(const QString& keys) const { Run("xdotool", {"key", keys}); }
-  void Activate(const QString& window) const { Run("xdotool", {"windowactivate", "--sync", window}); }
-  void RightClick(const QPoint& at) const {
+  void Click(const QPoint& at, int button = 1, int times = 1) const {
     Run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    Run("xdotool", {"click", "3"});
+    Run("xdotool", {"click", "--repeat", QString::number(times), QString::number(button)});
   }
+  void Activate(const QString& window) const { Run("xdotool", {"windowactivate", "--sync", window}); }
+  void RightClick(const QPoint& at) const { Click(at, 3); }
 
   QRect Screen() const { return m_screen; }
   bool ProgramRunning() const { return m_program.state() == QProcess::Running; }
@@ -162,6 +164,11 @@ class DesktopSession {
 
 QString Describe(const std::optional<QRect>& r) {
   return r ? QString("%1,%2 %3x%4").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height()) : QString("none");
+}
+
+void Screenshot(const DesktopSession& session, const QString& name) {
+  if (QStandardPaths::findExecutable("import").size())
+    session.Run("import", {"-window", "root", Artefact(name + ".png")});
 }
 
 }  // namespace
@@ -222,8 +229,7 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
         << Describe(session.Outer(list)).toStdString();
     EXPECT_GE(session.Outer(list)->top(), client.top() + barsBottom)
         << Describe(session.Outer(list)).toStdString() << " bars end at " << client.top() + barsBottom;
-    if (QStandardPaths::findExecutable("import").size())
-      session.Run("import", {"-window", "root", Artefact("screen-" + name + ".png")});
+    Screenshot(session, "screen-" + name);
 
     // A right click on a bar opens nothing: New, pressed right after it, still reaches the
     // window (an open menu would take the key) and shows the hidden list again.
@@ -241,6 +247,53 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
       list = session.Windows(QString::fromUtf8("作業工程")).value(0);
     }
 
+    // Dragged partly below the screen, closed with 工程 and opened again, the list comes back
+    // onto the screen, its resize grip within reach.
+    {
+      const QRect shown = *session.Outer(list);
+      const QPoint button = client.topLeft() + toolBar->geometry().topLeft() +
+                            toolBar->actionGeometry(mirror.Action(32772)).center();
+      session.Run("xdotool", {"windowmove", list, QString::number(shown.x()), QString::number(screen.height() - 60)});
+      ASSERT_TRUE(WaitFor([&] { return session.Outer(list) && session.Outer(list)->bottom() >= screen.height(); }))
+          << "the list did not move off the screen: " << Describe(session.Outer(list)).toStdString();
+      session.Activate(window);
+      session.Click(button);
+      ASSERT_TRUE(WaitFor([&] { return session.Windows(QString::fromUtf8("作業工程")).isEmpty(); }));
+      session.Click(button);
+      ASSERT_TRUE(WaitFor([&] {
+        list = session.Windows(QString::fromUtf8("作業工程")).value(0);
+        return !list.isEmpty() && session.Outer(list);
+      })) << "no step list after 工程";
+      EXPECT_TRUE(WaitFor([&] { return session.Screen().contains(*session.Outer(list)); }))
+          << Describe(session.Outer(list)).toStdString();
+    }
+
+    // Maximised (as a window larger than the screen opens), the display bar, the lists and the
+    // status bar are whole...
+    EXPECT_TRUE(fixtures::FrameWholeFaults(mirror).isEmpty())
+        << Describe(client).toStdString() << ":\n"
+        << fixtures::FrameWholeFaults(mirror).join('\n').toStdString();
+    // ...and so they are at the least size the window can be given, which lies on the screen.
+    session.Activate(window);
+    if (session.Run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("MAXIMIZED")) {
+      // A double click on the title bar restores it.
+      const QRect outer = *session.Outer(window);
+      session.Click(QPoint(outer.center().x(), (outer.top() + client.top()) / 2), 1, 2);
+      ASSERT_TRUE(WaitFor([&] { return !session.Run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("MAXIMIZED"); }));
+    }
+    session.Run("xdotool", {"windowsize", window, "100", "100"});
+    EXPECT_TRUE(WaitFor([&] { return session.Client(window) && session.Client(window)->size() == mirror.minimumSize(); }))
+        << Describe(session.Client(window)).toStdString() << ", least " << mirror.minimumSize().width() << "x"
+        << mirror.minimumSize().height();
+    ASSERT_TRUE(WaitFor([&] { return session.Screen().contains(*session.Outer(window)); }))
+        << Describe(session.Outer(window)).toStdString();
+    mirror.resize(session.Client(window)->size());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixtures::FrameWholeFaults(mirror).isEmpty())
+        << Describe(session.Client(window)).toStdString() << ":\n"
+        << fixtures::FrameWholeFaults(mirror).join('\n').toStdString();
+    Screenshot(session, "least-" + name);
+
     if (screen.width() == 1024) {
       // The About box, as the window manager frames it.
       session.Activate(window);
@@ -253,8 +306,7 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
       }));
       if (!about.isEmpty()) {
         EXPECT_TRUE(session.Screen().contains(*session.Outer(about)));
-        if (QStandardPaths::findExecutable("import").size())
-          session.Run("import", {"-window", "root", Artefact("about-box-" + name + ".png")});
+        Screenshot(session, "about-box-" + name);
         session.Key("Escape");
       }
 

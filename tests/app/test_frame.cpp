@@ -101,8 +101,17 @@ TEST_F(ShellTest, ColumnsFollowTheWindowAboveTheThresholdsOnly) {
   frame.resize(800, 600);
   QCoreApplication::processEvents();
   EXPECT_EQ(widths()[1], 430);
-  // Too narrow: the middle column keeps its width of 430 as far as the window has room for
-  // it (it is not made width - 370), and the right one takes what is left.
+  // The window is never made narrower than its least size: there the columns still follow it.
+  frame.resize(460, 600);
+  QCoreApplication::processEvents();
+  ASSERT_GT(frame.minimumWidth(), 470);
+  EXPECT_EQ(frame.width(), frame.minimumWidth());
+  EXPECT_EQ(widths()[1], frame.minimumWidth() - 370);
+  EXPECT_EQ(widths()[2], 370 - 200 - 2 * 4);  // the right column beside the two bars
+  // Too narrow (only a program could make it so): the middle column keeps its width as far as
+  // the window has room for it (it is not made width - 370), and the right one takes what is left.
+  frame.resize(800, 600);
+  frame.setMinimumSize(0, 0);
   frame.resize(460, 600);
   QCoreApplication::processEvents();
   const int room = fixtures::Part<QWidget>(frame, "outerSplitter")->width() - 200 - 4;  // beside the left column

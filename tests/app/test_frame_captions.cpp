@@ -1,11 +1,13 @@
 // The frame as a user first meets it: every caption of its bars and dialogs shows whole (the
 // suite runs again at 2x), windows stay on their screen, the step list opens at its template's
-// place below the bars, the bars have no menu, and the file dialogs start in the document's
+// place below the bars and shows every character of its lines, the smallest window keeps its
+// bars and lists whole, the bars have no menu, and the file dialogs start in the document's
 // folder and name the program's files as their filters do.
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -17,12 +19,15 @@
 
 #include "CaptionCheck.h"
 #include "DialogProbe.h"
+#include "DrawnText.h"
 #include "FrameParts.h"
 #include "ShellFixture.h"
+#include "WholeParts.h"
 #include "app/DocumentCommands.h"
 #include "app/ListDialog.h"
 #include "app/ScreenFit.h"
 #include "app/panels/PanelKit.h"
+#include "support/Waiting.h"
 
 using fixtures::ShellTest;
 using fixtures::WhenModal;
@@ -44,6 +49,53 @@ QStringList TitleFaults(const QString& name, QWidget* window) {
               .arg(name, window->windowTitle())
               .arg(screenfit::WidthForTitle(window))
               .arg(window->width())};
+}
+
+// What a user cannot read of the step list's lines as it draws them: a row that does not show
+// its line's characters, text that runs past the list's width or out of its row, a blank gap
+// under a row's last line (a row laid out for more lines than it shows), a row out of view.
+QStringList StepListFaults(QListWidget* list) {
+  QStringList faults;
+  QWidget* viewport = list->viewport();
+  const std::vector<fixtures::DrawnRun> runs = fixtures::DrawnTexts(viewport);
+  const auto readable = [](QString text) {
+    text.remove(QChar(0x200B));
+    text.remove(QLatin1Char(' '));
+    return text;
+  };
+  const qreal gapAllowed = list->fontMetrics().height() / 2.0;
+  qreal above = -1;  // the bottom of the text of the row above
+  for (int row = 0; row < list->count(); ++row) {
+    const QRectF rect(list->visualItemRect(list->item(row)));
+    if (!QRectF(viewport->rect()).contains(rect)) {
+      faults << QString("row %1 is out of view").arg(row);
+      continue;
+    }
+    QString drawn;
+    qreal textTop = rect.bottom(), textBottom = rect.top();
+    for (const fixtures::DrawnRun& run : runs) {
+      if (!rect.contains(run.box.center())) continue;
+      drawn += run.text;
+      textTop = std::min(textTop, run.box.top());
+      textBottom = std::max(textBottom, run.box.bottom());
+      if (run.box.left() < -0.5 || run.box.right() > viewport->width() + 0.5 || run.box.top() < rect.top() - 0.5 ||
+          run.box.bottom() > rect.bottom() + 0.5)
+        faults << QString("row %1: \"%2\" drawn over %3..%4, the list is %5 pixels wide")
+                      .arg(row)
+                      .arg(run.text)
+                      .arg(run.box.left())
+                      .arg(run.box.right())
+                      .arg(viewport->width());
+    }
+    if (readable(drawn) != readable(list->item(row)->text()))
+      faults << QString("row %1 shows \"%2\" of \"%3\"").arg(row).arg(drawn, list->item(row)->text());
+    if (above >= 0 && textTop - above > gapAllowed)
+      faults << QString("%1 blank pixels between rows %2 and %3").arg(textTop - above).arg(row - 1).arg(row);
+    if (row + 1 == list->count() && rect.bottom() - textBottom > gapAllowed)
+      faults << QString("row %1: %2 blank pixels under its last line").arg(row).arg(rect.bottom() - textBottom);
+    above = textBottom;
+  }
+  return faults;
 }
 
 }  // namespace
@@ -176,6 +228,67 @@ TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen)
   frame.Action(32772)->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
   EXPECT_EQ(list->frameGeometry().topLeft(), outer.topLeft());
+  // Left partly below the screen, closed with its command and opened again, it comes back onto
+  // the screen.
+  list->move(outer.left(), area.bottom() - 40);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->frameGeometry().top() > area.bottom() - 60; }));
+  frame.Action(32772)->trigger();
+  ASSERT_FALSE(list->isVisible());
+  frame.Action(32772)->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(list->frameGeometry()); }, fixtures::kWindowDeadlineMs))
+      << list->frameGeometry().y() << " + " << list->frameGeometry().height() << " below " << area.bottom();
+  EXPECT_EQ(list->frameGeometry().left(), outer.left());
+}
+
+TEST_F(ShellTest, TheStepListShowsEveryCharacterOfLongFileNamesAtItsWidthAndWidened) {
+  // File names without a break point, longer than the list is wide.
+  const QStringList files = {fixtures::TestDataDir() + "/mqo/bmqo_single_material_with_materialex2.mqo",
+                             fixtures::TestDataDir() + "/fbx/ufbx_maya_textured_cube_7500_binary.fbx"};
+  for (const QString& file : files)
+    if (!QFile::exists(file)) GTEST_SKIP() << "no test data";
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  for (const QString& file : files) ASSERT_TRUE(frame.Document().OpenDocumentFile(file));
+  CListDialog* window = fixtures::StepListWindow(frame);
+  if (!window->isVisible()) frame.Action(32772)->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QListWidget* list = fixtures::Part<QListWidget>(*window, "workSteps");
+  ASSERT_EQ(list->count(), 3);
+  const int defaultWidth = window->width();
+  for (const int width : {defaultWidth, 390}) {
+    window->resize(width, window->height());
+    // The list lays its rows out again a moment after a resize.
+    QStringList faults;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          faults = StepListFaults(list);
+          return faults.isEmpty();
+        },
+        fixtures::kWindowDeadlineMs))
+        << "at " << window->width() << " pixels:\n"
+        << faults.join('\n').toStdString();
+    EXPECT_TRUE(window->grab().save(Artefact(QString("step-list-%1.png").arg(window->width()))));
+  }
+}
+
+TEST_F(ShellTest, AtItsLeastSizeTheFrameKeepsTheDisplayBarTheListsAndTheStatusBarWhole) {
+  CMainFrame& frame = StartWithPanels();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  // The least size, and an 800 x 600 screen's free area less the window manager's frame.
+  const QSize smallScreen = QSize(800, 600).shrunkBy(screenfit::FrameMargins(&frame));
+  for (const QSize size : {QSize(1, 1), smallScreen}) {
+    frame.resize(size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.size(), size.expandedTo(frame.minimumSize()));
+    const QStringList faults = fixtures::FrameWholeFaults(frame);
+    EXPECT_TRUE(faults.isEmpty()) << frame.width() << "x" << frame.height() << ":\n"
+                                  << faults.join('\n').toStdString();
+    EXPECT_TRUE(frame.grab().save(Artefact(QString("frame-%1x%2.png").arg(frame.width()).arg(frame.height()))));
+  }
+  // The least size, with the window manager's frame, fits the free area of an 800 x 600 screen.
+  EXPECT_TRUE(frame.minimumSize().boundedTo(smallScreen) == frame.minimumSize())
+      << frame.minimumSize().width() << "x" << frame.minimumSize().height();
 }
 
 TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
