@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -25,6 +24,7 @@
 #include "app/ToolIcons.h"
 #include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
+#include "platform/Files.h"
 #include "platform/Host.h"
 
 const char* const kAppId = "Ardwyn.Velmar.Kestrin.One";
@@ -49,9 +49,17 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, bool* changed, QSt
     if (error) *error = QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = file.errorString();
+  // Through the saves' own writer: Qt's save file takes a write that a file-size limit cut
+  // short for a whole one, and puts the cut file in place.
+  kestrin::AtomicFileWriter file;
+  std::string failure;
+  bool written = file.Open(QFile::encodeName(path).toStdString(), &failure);
+  if (written) {
+    file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+    written = file.Commit(&failure);  // a failed write fails the commit, with its reason
+  }
+  if (!written) {
+    if (error) *error = QString::fromLocal8Bit(failure.c_str());
     return false;
   }
   if (changed) *changed = true;

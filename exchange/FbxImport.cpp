@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "exchange/FbxLegacy.h"
+#include "exchange/FbxNodeTree.h"
 #include "exchange/ImportStep.h"
 #include "platform/Cp932.h"
 #include "platform/Files.h"
@@ -86,16 +87,44 @@ struct FbxMeshBuilder::Known {
   std::unordered_map<KeyBits, uint32_t, KeyBitsHash> map;
 };
 
-FbxMeshBuilder::FbxMeshBuilder(CFbxLoader::MeshRecord& record) : m_record(record), m_known(new Known) {}
-FbxMeshBuilder::~FbxMeshBuilder() = default;
+namespace {
+
+// What one entry of the key map costs: its node and its share of the buckets.
+constexpr uint64_t kKnownEntryBytes = 64;
+
+// Room for `more` elements, the growth taken from the budget before it is allocated (doubling,
+// as the list would grow by itself).
+template <typename T>
+void MakeRoom(std::vector<T>& list, size_t more, fbxtree::MemoryBudget* budget) {
+  if (list.size() + more <= list.capacity()) return;
+  const size_t grown = std::max(list.size() + more, 2 * list.capacity());
+  if (budget) budget->Take(uint64_t{grown - list.capacity()} * sizeof(T));
+  list.reserve(grown);
+}
+
+}  // namespace
+
+FbxMeshBuilder::FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget)
+    : m_record(record), m_known(new Known), m_budget(budget) {}
+
+FbxMeshBuilder::~FbxMeshBuilder() {
+  // The map goes with the builder; the records stay, and so does what they took.
+  if (m_budget) m_budget->Give(kKnownEntryBytes * m_known->map.size());
+}
 
 void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material) {
+  MakeRoom(m_record.m_keys, 3, m_budget);
+  MakeRoom(m_record.m_indices, 3, m_budget);
+  MakeRoom(m_record.m_triangleMaterials, 1, m_budget);
   for (const CFbxLoader::VertexKey& key : corners) {
     const KeyBits bits{{Bits(key.m_position.m_x), Bits(key.m_position.m_y), Bits(key.m_position.m_z),
                         Bits(key.m_uv.m_u), Bits(key.m_uv.m_v)}};
     // Corners that share position and UV become one vertex, numbered in order of first use.
     auto [it, added] = m_known->map.try_emplace(bits, static_cast<uint32_t>(m_record.m_keys.size()));
-    if (added) m_record.m_keys.push_back(key);
+    if (added) {
+      m_record.m_keys.push_back(key);
+      if (m_budget) m_budget->Take(kKnownEntryBytes);
+    }
     m_record.m_indices.push_back(it->second);
   }
   m_record.m_triangleMaterials.push_back(material);
@@ -128,14 +157,14 @@ namespace {
 
 // Reads the file into records in this process, with our own reader of the file's node tree.
 int ReadRecords(const std::string& path, std::vector<CFbxLoader::MeshRecord>& meshes,
-                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
+                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error, uint64_t memoryBudget) {
   try {
     // Read into memory of its own: a file cut or rewritten meanwhile fails the read instead
     // of ending the reader, and what was read is one whole file.
     kestrin::FileBytes file;
     if (!file.Read(path, &error)) return file.Opened() ? FBX_ERR_READ : FBX_ERR_OPEN;
     const std::string_view data(reinterpret_cast<const char*>(file.data()), file.size());
-    return ReadFbxTree(data, meshes, materials, error);
+    return ReadFbxTree(data, meshes, materials, error, memoryBudget);
   } catch (const std::bad_alloc&) {
     meshes.clear();
     materials.clear();
@@ -274,11 +303,11 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-int WriteFbxRecordsTo(const std::string& path, int fd) {
+int WriteFbxRecordsTo(const std::string& path, int fd, uint64_t memoryBudget) {
   std::vector<CFbxLoader::MeshRecord> meshes;
   std::vector<CFbxLoader::MaterialRecord> materials;
   std::string error;
-  const int result = ReadRecords(path, meshes, materials, error);
+  const int result = ReadRecords(path, meshes, materials, error, memoryBudget);
   return WriteAll(fd, WriteRecords(result, error, meshes, materials)) ? 0 : 1;
 }
 
@@ -341,7 +370,9 @@ int CFbxLoader::Load(const std::string& path, const std::atomic<bool>* cancel) {
   // never end the program, and the process runs under a memory limit. It is started as the
   // program kestrin-fbxread beside the executable (a fresh process holds none of this
   // program's threads or locks); without it, a copy of this process reads.
-  const std::string limitText = std::to_string(ReaderMemoryLimit(fileSize));
+  const uint64_t limit = ReaderMemoryLimit(fileSize);
+  const uint64_t budget = limit ? limit : UINT64_MAX;  // 0: no limit
+  const std::string limitText = std::to_string(limit);
   int fds[2];
   pid_t child = -1;
   if (::pipe2(fds, O_CLOEXEC) == 0) {
@@ -365,14 +396,14 @@ int CFbxLoader::Load(const std::string& path, const std::atomic<bool>* cancel) {
     }
   }
   if (child < 0) {
-    code = ReadRecords(path, meshes, materials, m_error);
+    code = ReadRecords(path, meshes, materials, m_error, budget);
   } else if (child == 0) {
     ::close(fds[0]);
     // What a damaged file makes the reader say is of no use to the user.
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-    LimitFbxReaderMemory(ReaderMemoryLimit(fileSize));
-    ::_exit(WriteFbxRecordsTo(path, fds[1]));
+    LimitFbxReaderMemory(limit);
+    ::_exit(WriteFbxRecordsTo(path, fds[1], budget));
   } else {
     ::close(fds[1]);
     std::string bytes;

@@ -13,6 +13,9 @@
 #include "scene/Scene.h"
 
 class StepLog;
+namespace fbxtree {
+class MemoryBudget;
+}
 
 // Result codes of an FBX import.
 enum FbxResult {
@@ -76,7 +79,9 @@ class CFbxLoader {
 
 // The reader's side of an import (the kestrin-fbxread program beside the executable): reads
 // `path` and writes its records to `fd`; returns the exit status (0 when they were written).
-int WriteFbxRecordsTo(const std::string& path, int fd);
+// What the file's arrays and records may take is held to `memoryBudget` bytes (the process's
+// memory limit), so a file that needs more fails as out of memory before it is allocated.
+int WriteFbxRecordsTo(const std::string& path, int fd, uint64_t memoryBudget = UINT64_MAX);
 // Limits the address space of the reading process (nothing under the address sanitizer).
 void LimitFbxReaderMemory(uint64_t bytes);
 
@@ -84,7 +89,8 @@ void LimitFbxReaderMemory(uint64_t bytes);
 // become one key, numbered in order of first use.
 class FbxMeshBuilder {
  public:
-  explicit FbxMeshBuilder(CFbxLoader::MeshRecord& record);
+  // The records' growth and the key map are taken from `budget` when one is given.
+  explicit FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget = nullptr);
   ~FbxMeshBuilder();
   FbxMeshBuilder(const FbxMeshBuilder&) = delete;
   FbxMeshBuilder& operator=(const FbxMeshBuilder&) = delete;
@@ -95,6 +101,7 @@ class FbxMeshBuilder {
   struct Known;
   CFbxLoader::MeshRecord& m_record;
   std::unique_ptr<Known> m_known;
+  fbxtree::MemoryBudget* m_budget;
 };
 
 // A name as the file holds it (UTF-8) in the scene's code page: characters the code page cannot

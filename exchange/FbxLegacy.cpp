@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 
 #include "exchange/FbxNodeTree.h"
 #include "platform/Numbers.h"
 
+using fbxtree::Count;
+using fbxtree::Held;
+using fbxtree::MemoryBudget;
 using fbxtree::Node;
 using fbxtree::ObjectName;
 
@@ -158,11 +162,25 @@ PolygonLayer ReadPolygonLayer(const Node& mesh, const char* layerName, const cha
   return layer;
 }
 
+// What building a mesh holds beside the tree: the arrays it copies out, and its lists of one
+// entry a corner (control points, polygon starts, UVs).
+uint64_t MeshListBytes(const Node& mesh) {
+  uint64_t bytes = sizeof(double) * Count(mesh.Child("Vertices")) +
+                   (2 * sizeof(int) + sizeof(size_t) + sizeof(CUV)) * Count(mesh.Child("PolygonVertexIndex"));
+  if (const Node* uv = mesh.Child("LayerElementUV"))
+    bytes += sizeof(double) * Count(uv->Child("UV")) + sizeof(int) * Count(uv->Child("UVIndex"));
+  if (const Node* material = mesh.Child("LayerElementMaterial"))
+    bytes += sizeof(int) * Count(material->Child("Materials"));
+  return bytes;
+}
+
 // `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7); `slots` are
 // the loader's indices of the materials on the mesh's node, in slot order.
-CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const std::vector<int>& slots) {
+CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const std::vector<int>& slots,
+                                MemoryBudget& budget) {
   CFbxLoader::MeshRecord record;
   record.m_name = FbxNameToCp932(name);
+  const Held lists(budget, MeshListBytes(mesh));
   const std::vector<double> positions = fbxtree::Numbers(mesh.Child("Vertices"));
   const std::vector<int> polygonCorners = fbxtree::Ints(mesh.Child("PolygonVertexIndex"));
   const size_t points = positions.size() / 3;
@@ -171,6 +189,8 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
   std::vector<int> controlPoints;
   std::vector<size_t> polygonStarts{0};
   controlPoints.reserve(polygonCorners.size());
+  polygonStarts.reserve(1 + static_cast<size_t>(std::count_if(polygonCorners.begin(), polygonCorners.end(),
+                                                              [](int v) { return v < 0; })));
   for (int v : polygonCorners) {
     controlPoints.push_back(v < 0 ? -(v + 1) : v);
     if (v < 0) polygonStarts.push_back(controlPoints.size());
@@ -178,7 +198,7 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
   const std::vector<CUV> uvs = CornerUVs(mesh, controlPoints);
   const PolygonLayer materials = ReadPolygonLayer(mesh, "LayerElementMaterial", "Materials");
 
-  FbxMeshBuilder builder(record);
+  FbxMeshBuilder builder(record, &budget);
   for (size_t p = 0; p + 1 < polygonStarts.size(); ++p) {
     const size_t first = polygonStarts[p], count = polygonStarts[p + 1] - first;
     const int slot = materials.At(p);
@@ -209,8 +229,13 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
 // texture of the polygon's material when that material has none of its own.
 void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots,
                                  const std::vector<std::string>& textureFiles,
-                                 std::vector<CFbxLoader::MaterialRecord>& materials) {
+                                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
   if (textureFiles.empty()) return;
+  const Node* materialElement = mesh.Child("LayerElementMaterial");
+  const Node* textureElement = mesh.Child("LayerElementTexture");
+  const Held lists(budget, sizeof(int) * (Count(mesh.Child("PolygonVertexIndex")) +
+                                          (materialElement ? Count(materialElement->Child("Materials")) : 0) +
+                                          (textureElement ? Count(textureElement->Child("TextureId")) : 0)));
   const PolygonLayer materialLayer = ReadPolygonLayer(mesh, "LayerElementMaterial", "Materials");
   const PolygonLayer textureLayer = ReadPolygonLayer(mesh, "LayerElementTexture", "TextureId");
   const std::vector<int> corners = fbxtree::Ints(mesh.Child("PolygonVertexIndex"));
@@ -232,7 +257,7 @@ void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots
 // ---- version 6: objects named by their full names ----
 
 int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
-                 std::vector<CFbxLoader::MaterialRecord>& materials) {
+                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
   const Node* objects = root.Child("Objects");
   std::map<std::string, int> materialIndex;
   std::map<std::string, const Node*> textures;
@@ -264,8 +289,8 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
   for (const auto& o : objects->children) {
     if (o->name != "Model" || o->Value(1) != "Mesh") continue;
     const std::vector<int>& slots = slotsOf[o->Value(0)];
-    GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials);
-    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots));
+    GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials, budget);
+    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots, budget));
   }
   return FBX_OK;
 }
@@ -273,7 +298,7 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
 // ---- version 7: objects named by ids, linked by connections ----
 
 int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
-                 std::vector<CFbxLoader::MaterialRecord>& materials) {
+                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
   const Node* objects = root.Child("Objects");
   // The file's template for materials: what a material reads when it does not name a property.
   PropertyTable materialTemplate;
@@ -355,7 +380,7 @@ int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
                                                             : ObjectName(geometry->Value(1));
     static const std::vector<int> none;
     const std::vector<int>& slots = model != modelOfGeometry.end() ? slotsOf[model->second] : none;
-    meshes.push_back(ReadMesh(*geometry, name, slots));
+    meshes.push_back(ReadMesh(*geometry, name, slots, budget));
   }
   return FBX_OK;
 }
@@ -364,8 +389,10 @@ int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
 
 bool IsKnownFbxVersion(int version) { return version >= 6000 && version <= 7700; }
 
-int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
-                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
+namespace {
+
+int ReadTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
+             std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error, MemoryBudget& budget) {
   const fbxtree::Head head = fbxtree::FileHead(data);
   const int version = head.version;
   if (head.cut) {
@@ -381,7 +408,7 @@ int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& mesh
     return FBX_ERR_VERSION;
   }
   Node root;
-  if (!fbxtree::Parse(data, root)) {
+  if (!fbxtree::Parse(data, root, budget)) {
     error = "the FBX file is damaged or cut short";
     return FBX_ERR_READ;
   }
@@ -395,10 +422,26 @@ int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& mesh
     error = "the FBX file is damaged or cut short";
     return FBX_ERR_READ;
   }
-  const int result = version < 7000 ? ReadVersion6(root, meshes, materials) : ReadVersion7(root, meshes, materials);
+  const int result = version < 7000 ? ReadVersion6(root, meshes, materials, budget)
+                                    : ReadVersion7(root, meshes, materials, budget);
   if (result != FBX_OK) {
     meshes.clear();
     materials.clear();
   }
   return result;
+}
+
+}  // namespace
+
+int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
+                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error, uint64_t memoryBudget) {
+  MemoryBudget budget(memoryBudget);
+  try {
+    return ReadTree(data, meshes, materials, error, budget);
+  } catch (const std::bad_alloc&) {
+    meshes.clear();
+    materials.clear();
+    error = "out of memory";
+    return FBX_ERR_MEMORY;
+  }
 }

@@ -4,6 +4,7 @@
 // its order (colours with their factors, the diffuse file texture), and every mesh in its order
 // (control points, polygons, the first UV layer, the material of each polygon), triangulated as
 // fans on each polygon's first corner. A mesh without polygons gives a record without corners.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +16,9 @@ bool IsKnownFbxVersion(int version);
 
 // Reads a whole file, ASCII or binary. FBX_OK with the records, or the failure
 // (FBX_ERR_NOT_FBX, FBX_ERR_VERSION, FBX_ERR_READ) with `error` (a reason in English).
+// The arrays, the lists copied from them and the records may take at most `memoryBudget`
+// bytes (the reader process's limit); a file that needs more, or an allocation that fails,
+// is FBX_ERR_MEMORY.
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
-                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error);
+                std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error,
+                uint64_t memoryBudget = UINT64_MAX);

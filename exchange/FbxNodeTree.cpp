@@ -111,7 +111,7 @@ class Tokenizer {
 // inside an element (an open brace, a key without its values, a quoted text without its end):
 // such a text was cut short. Nesting is followed on an explicit stack, so deep nesting cannot
 // exhaust the program's stack.
-bool ParseText(std::string_view text, Node& root) {
+bool ParseText(std::string_view text, Node& root, MemoryBudget& budget) {
   Tokenizer tokens(text);
   std::vector<Node*> open{&root};
   Node* current = nullptr;  // the element whose values are being read
@@ -133,9 +133,14 @@ bool ParseText(std::string_view text, Node& root) {
           if (kept) {
             // Never more than the text left can hold (two characters an element at least).
             const long long declared = kestrin::ParseLeadingInt(std::string_view(parent->values[0]).substr(1));
-            parent->numbers.reserve(static_cast<size_t>(std::clamp<long long>(declared, 0, tokens.Left() / 2 + 1)));
+            const size_t reserved = static_cast<size_t>(std::clamp<long long>(declared, 0, tokens.Left() / 2 + 1));
+            budget.Take(uint64_t{reserved} * sizeof(double));
+            parent->numbers.reserve(reserved);
           }
+          const size_t before = parent->numbers.capacity();
           if (!tokens.Numbers(kept ? &parent->numbers : nullptr)) return false;
+          // More elements than declared: the list grew, within a few times the text's size.
+          budget.Take(uint64_t{parent->numbers.capacity() - before} * sizeof(double));
           current = nullptr;
           last = Tokenizer::Value;
           break;
@@ -194,7 +199,7 @@ std::string ObjectText(std::string_view s) {
 // One array property: its elements as numbers (or passed over for a skipped array). Compressed
 // arrays are inflated, their size bounded by what deflate can give from the stored bytes.
 template <typename T>
-bool ArrayValues(std::string_view data, size_t& at, size_t end, Node& node) {
+bool ArrayValues(std::string_view data, size_t& at, size_t end, Node& node, MemoryBudget& budget) {
   uint32_t count = 0, encoding = 0, stored = 0;
   if (!Get(data, at, end, count) || !Get(data, at, end, encoding) || !Get(data, at, end, stored)) return false;
   if (stored > end - at) return false;
@@ -204,21 +209,22 @@ bool ArrayValues(std::string_view data, size_t& at, size_t end, Node& node) {
     at += stored;
     return encoding <= 1 && (encoding == 1 || bytes <= stored);
   }
-  const uint8_t* raw = nullptr;
+  if (encoding > 1 || (encoding == 0 && bytes > stored) ||
+      (encoding == 1 && bytes > static_cast<uint64_t>(stored) * 1032 + 64))
+    return false;
+  // The elements are kept as doubles, eight bytes each whatever the array's type, and the
+  // inflated bytes are held while they are converted.
+  budget.Take(uint64_t{count} * sizeof(double));
+  const Held inflating(budget, encoding == 1 ? bytes : 0);
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(data.data() + at);
   std::vector<uint8_t> inflated;
-  if (encoding == 0) {
-    if (bytes > stored) return false;
-    raw = reinterpret_cast<const uint8_t*>(data.data() + at);
-  } else if (encoding == 1) {
-    if (bytes > static_cast<uint64_t>(stored) * 1032 + 64) return false;
+  if (encoding == 1) {
     inflated.resize(static_cast<size_t>(bytes));
     uLongf size = static_cast<uLongf>(bytes);
     if (::uncompress(inflated.data(), &size, reinterpret_cast<const Bytef*>(data.data() + at), stored) != Z_OK ||
         size != bytes)
       return false;
     raw = inflated.data();
-  } else {
-    return false;
   }
   at += stored;
   node.numbers.reserve(node.numbers.size() + count);
@@ -230,7 +236,7 @@ bool ArrayValues(std::string_view data, size_t& at, size_t end, Node& node) {
   return true;
 }
 
-bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, Node& node) {
+bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, Node& node, MemoryBudget& budget) {
   for (uint64_t p = 0; p < count; ++p) {
     char type = 0;
     if (!Get(data, at, end, type)) return false;
@@ -246,12 +252,12 @@ bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, No
       case 'F': scalar(0.0f); break;
       case 'D': scalar(0.0); break;
       case 'L': scalar(int64_t{0}); break;
-      case 'f': ok = ArrayValues<float>(data, at, end, node); break;
-      case 'd': ok = ArrayValues<double>(data, at, end, node); break;
-      case 'l': ok = ArrayValues<int64_t>(data, at, end, node); break;
-      case 'i': ok = ArrayValues<int32_t>(data, at, end, node); break;
+      case 'f': ok = ArrayValues<float>(data, at, end, node, budget); break;
+      case 'd': ok = ArrayValues<double>(data, at, end, node, budget); break;
+      case 'l': ok = ArrayValues<int64_t>(data, at, end, node, budget); break;
+      case 'i': ok = ArrayValues<int32_t>(data, at, end, node, budget); break;
       case 'b':
-      case 'c': ok = ArrayValues<uint8_t>(data, at, end, node); break;
+      case 'c': ok = ArrayValues<uint8_t>(data, at, end, node, budget); break;
       case 'S':
       case 'R': {
         uint32_t length = 0;
@@ -271,7 +277,7 @@ bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, No
 
 // Reads the records of a binary file into a tree; false when a record does not fit. Nesting is
 // followed on an explicit stack.
-bool ParseBinary(std::string_view data, Node& root) {
+bool ParseBinary(std::string_view data, Node& root, MemoryBudget& budget) {
   if (!IsBinary(data)) return false;
   size_t at = kBinaryHeader - 4;
   uint32_t version = 0;
@@ -310,7 +316,8 @@ bool ParseBinary(std::string_view data, Node& root) {
     auto node = std::make_unique<Node>();
     node->name.assign(data.substr(at, nameLength));
     at += nameLength;
-    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node)) return false;
+    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node, budget))
+      return false;
     at += static_cast<size_t>(length);
     Node* added = node.get();
     frame.node->children.push_back(std::move(node));
@@ -332,7 +339,9 @@ const Node* Node::Child(std::string_view key) const {
 
 bool IsBinary(std::string_view data) { return data.size() >= kBinaryHeader && data.substr(0, 20) == kBinaryMagic; }
 
-bool Parse(std::string_view data, Node& root) { return IsBinary(data) ? ParseBinary(data, root) : ParseText(data, root); }
+bool Parse(std::string_view data, Node& root, MemoryBudget& budget) {
+  return IsBinary(data) ? ParseBinary(data, root, budget) : ParseText(data, root, budget);
+}
 
 namespace {
 
@@ -403,6 +412,8 @@ Head FileHead(std::string_view data) {
     return {0, true};
   return AsciiHead(data);
 }
+
+size_t Count(const Node* node) { return !node ? 0 : node->isArray ? node->numbers.size() : node->values.size(); }
 
 std::vector<double> Numbers(const Node* node) {
   if (!node) return {};

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 
 #include "exchange/FbxImport.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) return 2;
   std::setlocale(LC_ALL, "C");
-  if (argc == 3) LimitFbxReaderMemory(std::strtoull(argv[2], nullptr, 10));
-  return WriteFbxRecordsTo(argv[1], STDOUT_FILENO);
+  const uint64_t limit = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 0;
+  LimitFbxReaderMemory(limit);
+  return WriteFbxRecordsTo(argv[1], STDOUT_FILENO, limit ? limit : UINT64_MAX);
 }

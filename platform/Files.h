@@ -53,6 +53,13 @@ class FileBytes {
   size_t m_given = 0;     // how much of its start has been given back
 };
 
+// A write past the process's file-size limit (RLIMIT_FSIZE: `ulimit -f`, `prlimit --fsize`, a
+// quota set that way) ends the process with SIGXFSZ, and the user's unsaved work with it, unless
+// the signal is ignored. Ignored, the write fails with EFBIG like any other write fault, so the
+// save says so and keeps the old file. Programs that write files call this first thing in main
+// (the setting holds across exec, so the programs they start inherit it).
+void IgnoreFileSizeSignal();
+
 // Writes into a temporary file beside the target; Commit flushes it to disk and renames it
 // over the target. Destroyed without a successful Commit, it removes the temporary file and
 // leaves the target untouched. A target that is a symbolic link is written where the link

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/LargeBlocks.h"
 #include "tools/Probe.h"
 
@@ -57,6 +58,8 @@ std::string JsonString(const std::string& utf8) {
 }  // namespace probe
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit fails as the program's does, with a message and a status.
+  kestrin::IgnoreFileSizeSignal();
   // The probe draws and reads as the program does, with the program's heap.
   kestrin::RestartWithLargePageHeap(argv);
   std::setlocale(LC_ALL, "C");

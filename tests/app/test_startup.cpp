@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "FrameParts.h"
 #include "ShellFixture.h"
@@ -160,6 +163,33 @@ TEST_F(ShellTest, DesktopRegistrationIsRewrittenNotAddedTo) {
   EXPECT_FALSE(QFileInfo::exists(home + "/mime/mime.cache"));
   // The program's own start writes under $XDG_DATA_HOME.
   EXPECT_EQ(DataHome(), Path("data"));
+}
+
+// The program started under a file-size limit (a quota, `ulimit -f`) smaller than its largest
+// icon: the registration fails there and leaves no part of that file, and the program goes on
+// (here, with a print request, it opens the document and ends normally).
+TEST_F(ShellTest, PastAFileSizeLimitTheProgramGoesOnWithoutTheFileItCouldNotWrite) {
+  const QString document = WriteDocument("print.velmar");
+  const QString data = Path("limited");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_DATA_HOME", data);
+  environment.insert("XDG_CONFIG_HOME", Path("limited-config"));
+  environment.insert("XDG_CACHE_HOME", Path("limited-cache"));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setChildProcessModifier([] {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit cap{10000, 10000};  // between the 128- and the 256-pixel icon
+    ::setrlimit(RLIMIT_FSIZE, &cap);
+  });
+  program.start(QString(KESTRIN_BINARY_DIR) + "/bin/kestrin", {"/p", document});
+  ASSERT_TRUE(program.waitForFinished(fixtures::kWindowDeadlineMs * 4)) << "the program did not end";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by signal " << program.exitCode();
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString icons = data + "/icons/hicolor/";
+  EXPECT_EQ(QFileInfo(icons + "128x128/apps/Ardwyn.Velmar.Kestrin.One.png").size(),
+            QFileInfo(QString(KESTRIN_SOURCE_DIR) + "/resources/icons/kestrin-128.png").size());
+  EXPECT_EQ(QDir(icons + "256x256/apps").entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(ShellTest, RecentFilesKeepFourNewestFirstWithoutRepeats) {

@@ -4,15 +4,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
@@ -392,4 +397,82 @@ TEST_F(FilesTest, DocumentsOfTheSmallestRecordsTakeMemoryInProportion) {
                 held / 1048576);
     fs::remove(path);
   }
+}
+
+namespace {
+
+struct ProbeRun {
+  int signal = 0;   // the signal that ended it, 0 when it exited
+  int status = -1;  // its exit status
+  std::string said; // its standard error
+};
+
+// Runs kestrin-probe with `args` under a file-size limit of `limit` bytes (0: the test's own), as
+// a shell's `ulimit -f` would start it, with SIGXFSZ at its default (ending the process).
+ProbeRun RunProbeWithFileSizeLimit(const std::vector<std::string>& args, rlim_t limit) {
+  ProbeRun run;
+  const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return run;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeEnds[1], STDERR_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit cap{limit, limit};
+    if (limit != 0 && ::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(125);
+    ::alarm(120);
+    std::vector<char*> argv{const_cast<char*>(probe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(probe.c_str(), argv.data());
+    ::_exit(126);
+  }
+  ::close(pipeEnds[1]);
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.said.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (pid > 0 && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  if (pid > 0 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+}  // namespace
+
+// A save past the file-size limit (a quota, `ulimit -f`) fails like any other write fault: the
+// process goes on and says why, the old file stays as it was and no temporary file is left.
+TEST_F(FilesTest, ASavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
+  if (::access(probe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
+  constexpr rlim_t kLimit = 20000;
+  // A model whose every form is well past the limit.
+  fs::create_directories(m_folder / "in");
+  const std::string input = (m_folder / "in" / "grid.velmar").string();
+  ASSERT_TRUE(fixtures::WriteFileBytes(input, GridDocument("grid", 40)));
+  const std::string old = "the document as it was before\n";
+  for (const char* name : {"saved.velmar", "saved.mqo", "saved.fbx"}) {
+    SCOPED_TRACE(name);
+    Put(Path(name), old);
+    // Without the limit the same save succeeds, and is larger than the limit.
+    const std::string unlimited = (m_folder / "in" / name).string();
+    const ProbeRun free = RunProbeWithFileSizeLimit({"convert", input, unlimited}, 0);
+    ASSERT_EQ(free.status, 0) << free.said;
+    ASSERT_GT(fs::file_size(unlimited), kLimit);
+
+    const ProbeRun run = RunProbeWithFileSizeLimit({"convert", input, Path(name)}, kLimit);
+    EXPECT_EQ(run.signal, 0) << ::strsignal(run.signal);
+    EXPECT_EQ(run.status, 1) << run.said;
+    EXPECT_NE(run.said.find(std::strerror(EFBIG)), std::string::npos) << run.said;
+    EXPECT_EQ(Content(Path(name)), old);
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"in", "saved.velmar", "saved.mqo", "saved.fbx"}));
 }

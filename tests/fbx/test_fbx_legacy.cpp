@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
+#include "support/FbxLegacyFuzz.h"
 #include "support/MemoryLimit.h"
 
 namespace {
@@ -325,16 +327,36 @@ TEST(FbxLegacy, ATextureOnTheModelGoesToThePolygonsMaterials) {
 
 namespace {
 
-// A version 6 binary file whose one mesh has `count` doubles of zeros as its vertices,
-// compressed, and claims `claim` elements for them.
-std::string BoardWithVertices(uint32_t count, uint32_t claim) {
-  std::string raw(static_cast<size_t>(count) * sizeof(double), '\0');
-  uLongf size = compressBound(raw.size());
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 1);
-  packed.resize(size);
+// `bytes` zeros, deflated a block at a time (never held whole).
+std::string DeflatedZeros(size_t bytes) {
+  z_stream stream{};
+  deflateInit(&stream, 9);
+  const std::string zeros(1 << 20, '\0');
+  std::string packed;
+  char out[1 << 16];
+  for (;;) {
+    if (stream.avail_in == 0 && bytes > 0) {
+      const size_t block = std::min(bytes, zeros.size());
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      stream.avail_in = static_cast<uInt>(block);
+      bytes -= block;
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(out);
+    stream.avail_out = sizeof out;
+    const int result = deflate(&stream, bytes == 0 ? Z_FINISH : Z_NO_FLUSH);
+    packed.append(out, sizeof out - stream.avail_out);
+    if (result == Z_STREAM_END || result == Z_STREAM_ERROR) break;
+  }
+  deflateEnd(&stream);
+  return packed;
+}
+
+// A version 6 binary file whose one mesh has `count` zeros of the array type `type` (`size`
+// bytes each) as its vertices, compressed, and claims `claim` elements for them.
+std::string BoardWithVertices(uint32_t count, uint32_t claim, char type = 'd', size_t size = sizeof(double)) {
+  const std::string packed = DeflatedZeros(static_cast<size_t>(count) * size);
   Record vertices = R("Vertices");
-  vertices.properties += 'd';
+  vertices.properties += type;
   for (uint32_t v : {claim, uint32_t{1}, static_cast<uint32_t>(packed.size())})
     vertices.properties.append(reinterpret_cast<const char*>(&v), 4);
   vertices.properties += packed;
@@ -398,6 +420,26 @@ TEST(FbxReaderProcess, AReaderOverItsMemoryLimitFailsWithItsMessage) {
   EXPECT_EQ(scene.m_models.size(), 1u);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].find("big.fbx"), std::string::npos);
+}
+
+// A file of under 300 KB whose compressed array of bytes inflates to 300 million elements,
+// 2.4 GB as the reader keeps them: the program's reader refuses it as out of memory, and so
+// does the fuzz harness, within its own limit and without asking for that memory first.
+TEST(FbxReaderProcess, AFileTheProgramRefusesForMemoryIsAFailureTheHarnessAccepts) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
+  TempFolder folder("harness");
+  const std::string path = folder / "bytes.fbx";
+  const std::string file = BoardWithVertices(300'000'000, 300'000'000, 'b', 1);
+  ASSERT_LT(file.size(), 300'000u);
+  fbx_fixtures::WriteBytes(path, file);
+  CFbxLoader loader;
+  EXPECT_EQ(loader.Load(path), FBX_ERR_MEMORY) << loader.m_error;
+
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild(
+      [&] { return fbxfuzz::ReadAndCheck(reinterpret_cast<const uint8_t*>(file.data()), file.size()) == 0 ? 0 : 1; });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_LT(run.growthKb, 64 * 1024);
 }
 
 // A stand-in for the reading process, beside a plug-in folder of the test's own.
