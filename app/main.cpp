@@ -1,9 +1,7 @@
 #include "app/KestrinApp.h"
-#include "platform/LargeBlocks.h"
 #include "viewport/OffscreenGL.h"
 
 int main(int argc, char** argv) {
-  kestrin::RestartWithLargePageHeap(argv);
   // Fixed-function GL with display lists and selection mode needs a compatibility context,
   // chosen before the application object exists.
   SetDefaultSurfaceFormat();

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/LargeBlocks.h"
 #include "tools/Probe.h"
 
 namespace probe {
@@ -57,8 +56,6 @@ std::string JsonString(const std::string& utf8) {
 }  // namespace probe
 
 int main(int argc, char** argv) {
-  // The probe draws and reads as the program does, with the program's heap.
-  kestrin::RestartWithLargePageHeap(argv);
   std::setlocale(LC_ALL, "C");
   auto& commands = probe::Commands();
   if (argc < 2 || commands.find(argv[1]) == commands.end()) {
