@@ -144,8 +144,12 @@ TEST_F(StartedProgram, TheFbxReaderGetsTheEnvironmentTheProgramWasGiven) {
   QStringList seen;
   for (const QByteArray& entry : file.readAll().split('\0'))
     if (!entry.isEmpty()) seen << QString::fromLocal8Bit(entry);
-  QStringList expected = given.toStringList();
-  seen.sort();
-  expected.sort();
-  EXPECT_EQ(seen, expected);
+  const QStringList expected = given.toStringList();
+  QStringList added, lost;
+  for (const QString& entry : seen)
+    if (!expected.contains(entry)) added << entry;
+  for (const QString& entry : expected)
+    if (!seen.contains(entry)) lost << entry;
+  EXPECT_TRUE(added.isEmpty()) << "added: " << added.join(' ').toStdString();
+  EXPECT_TRUE(lost.isEmpty()) << "lost: " << lost.join(' ').toStdString();
 }
