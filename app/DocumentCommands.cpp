@@ -163,6 +163,10 @@ ShellPrompts DefaultShellPrompts() {
 
 QString GetModuleDirectory() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
 
+QString AbsoluteFilePath(const QString& path) {
+  return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
 void SetCurrentDirectoryToFile(const QString& path) {
   const QFileInfo info(path);
   QDir::setCurrent(info.absolutePath());
@@ -226,7 +230,9 @@ bool CDocumentCommands::OnNewDocument() {
   return true;
 }
 
-bool CDocumentCommands::OnOpenDocument(const QString& path) {
+bool CDocumentCommands::OnOpenDocument(const QString& given) {
+  // Read, shown and remembered as one absolute path: the folder changes below.
+  const QString path = AbsoluteFilePath(given);
   const FileKind kind = FileKindOf(path);
   if (kind == FileKind::Other) {
     // A kind of file the program does not read: said, and nothing changes (not even the
@@ -281,15 +287,16 @@ bool CDocumentCommands::OnOpenDocument(const QString& path) {
   return imported;
 }
 
-bool CDocumentCommands::OpenDocumentFile(const QString& path) {
+bool CDocumentCommands::OpenDocumentFile(const QString& given) {
+  const QString path = AbsoluteFilePath(given);
   const FileKind kind = FileKindOf(path);
   // Only an own document replaces the one open; imports add to it.
   if (kind == FileKind::Own && !SaveModified()) return false;
   if (!OnOpenDocument(path)) {
-    if (kind == FileKind::Own && !QFileInfo::exists(path)) RecentFiles().Remove(QFileInfo(path).absoluteFilePath());
+    if (kind == FileKind::Own && !QFileInfo::exists(path)) RecentFiles().Remove(path);
     return false;
   }
-  if (kind == FileKind::Mqo || kind == FileKind::Fbx) RecentFiles().Add(QFileInfo(path).absoluteFilePath());
+  if (kind == FileKind::Mqo || kind == FileKind::Fbx) RecentFiles().Add(path);
   return true;
 }
 

@@ -34,6 +34,10 @@ extern const char* const kSaveFilter;
 
 // The folder of the executable with a trailing '/'.
 QString GetModuleDirectory();
+// A path the user gave (command line, recent files, a drop), made absolute against the current
+// folder. Taken as the path arrives: opening a file makes its folder the current one, after
+// which a relative path would name another file.
+QString AbsoluteFilePath(const QString& path);
 // Makes the folder of `path` the current directory (relative texture names are found there).
 void SetCurrentDirectoryToFile(const QString& path);
 // Where a file dialog starts: the current document's folder, else the folder that the file

@@ -228,7 +228,11 @@ CommandLineInfo ParseCommandLine(const QStringList& arguments) {
   return info;
 }
 
-std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& info, const FrameOptions& options) {
+std::unique_ptr<CMainFrame> ProcessShellCommand(const CommandLineInfo& given, const FrameOptions& options) {
+  // A relative path names a file in the folder the program was started in: made absolute
+  // before anything else can change the folder.
+  CommandLineInfo info = given;
+  info.fileName = AbsoluteFilePath(info.fileName);
   auto frame = std::make_unique<CMainFrame>(options);
   CDocumentCommands& doc = frame->Document();
   // There is no printing: a print request opens the document and ends, without a window.

@@ -744,7 +744,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 void CMainFrame::dropEvent(QDropEvent* event) {
   QStringList paths;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+    if (url.isLocalFile()) paths << AbsoluteFilePath(url.toLocalFile());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
   activateWindow();

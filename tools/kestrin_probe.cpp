@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/LargeBlocks.h"
 #include "tools/Probe.h"
 
 namespace probe {
@@ -60,8 +59,6 @@ std::string JsonString(const std::string& utf8) {
 int main(int argc, char** argv) {
   // A write past a file-size limit fails as the program's does, with a message and a status.
   kestrin::IgnoreFileSizeSignal();
-  // The probe draws and reads as the program does, with the program's heap.
-  kestrin::RestartWithLargePageHeap(argv);
   std::setlocale(LC_ALL, "C");
   auto& commands = probe::Commands();
   if (argc < 2 || commands.find(argv[1]) == commands.end()) {

@@ -127,6 +127,49 @@ TEST_F(ShellTest, StartWithAnMqoFileSetsUpANewDocumentThenImports) {
   EXPECT_EQ(theScene.m_steps[1].m_text, "lsb_cube.mqo");
 }
 
+// A path typed in a terminal is relative to the folder the program started in; opening a file
+// makes the file's folder the current one, so the path must not be read after that.
+TEST_F(ShellTest, ARelativePathOnTheCommandLineOpensTheFileInTheStartingFolder) {
+  const QString data = fixtures::TestDataDir();
+  if (!QFile::exists(data + "/mqo/psc_torus.mqo") || !QFile::exists(data + "/fbx/assimp_phong_cube.fbx"))
+    GTEST_SKIP() << "no test data at " << data.toStdString();
+  ASSERT_TRUE(QDir(m_temp.path()).mkpath("sub"));
+  WriteDocument("sub/name.velmar");
+  ASSERT_TRUE(QFile::copy(data + "/mqo/psc_torus.mqo", Path("sub/name.mqo")));
+  ASSERT_TRUE(QFile::copy(data + "/fbx/assimp_phong_cube.fbx", Path("sub/name.fbx")));
+  struct Case {
+    const char* name;
+    const char* title;
+    const char* firstModel;  // the model the file brings
+  };
+  const Case cases[] = {
+      {"sub/name.velmar", "name.velmar - VelmarKestrin 1.0", "Saved"},
+      {"sub/name.mqo", "無題* - VelmarKestrin 1.0", nullptr},
+      {"sub/name.fbx", "無題* - VelmarKestrin 1.0", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir::setCurrent(m_temp.path());
+    messages.clear();
+    CMainFrame& frame = Start({c.name});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(frame.windowTitle(), QString::fromUtf8(c.title));
+    // The recent list names the file absolutely, as after any open.
+    EXPECT_EQ(RecentFiles().Files().value(0), Path(c.name));
+    if (c.firstModel) {
+      EXPECT_EQ(frame.Document().PathName(), Path(c.name));
+      ASSERT_FALSE(theScene.m_models.empty());
+      EXPECT_EQ(theScene.m_models[0].m_name, c.firstModel);
+    } else {
+      // The import added its models to the new document and recorded its step by the file's name.
+      EXPECT_TRUE(frame.Document().PathName().isEmpty());
+      EXPECT_GT(theScene.m_models.size(), 1u);
+      ASSERT_EQ(theScene.m_steps.size(), 2u);
+      EXPECT_EQ(theScene.m_steps[1].m_text, QFileInfo(c.name).fileName().toStdString());
+    }
+  }
+}
+
 TEST_F(ShellTest, DesktopRegistrationIsRewrittenNotAddedTo) {
   const QString home = Path("share");
   ASSERT_TRUE(RegisterShellFileTypes(home, "/opt/kestrin dir/kestrin"));

@@ -5,7 +5,6 @@
 
 #include "platform/Cp932.h"
 #include "platform/Host.h"
-#include "platform/LargeBlocks.h"
 #include "platform/Numbers.h"
 
 using namespace kestrin;
@@ -111,22 +110,4 @@ TEST(Host, RecorderCapturesAndScopesRestore) {
   EXPECT_EQ(inner.repaints, 1);
   EXPECT_TRUE(inner.modified);
   EXPECT_FALSE(outer.modified);
-}
-
-TEST(LargePageHeap, AsksOnceAndLeavesAUsersChoiceAlone) {
-  struct Case {
-    const char* current;
-    const char* wanted;  // "" where nothing changes
-  } cases[] = {
-      {nullptr, "glibc.malloc.hugetlb=1"},
-      {"", "glibc.malloc.hugetlb=1"},
-      // Other settings are kept, in their order.
-      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
-      // Already asked (a restarted program), or turned off by the user: no restart.
-      {"glibc.malloc.hugetlb=1", ""},
-      {"glibc.malloc.hugetlb=0", ""},
-      {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", ""},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(kestrin::TunablesWithLargePageHeap(c.current), c.wanted) << (c.current ? c.current : "(none)");
 }
