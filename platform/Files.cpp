@@ -248,11 +248,18 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
 
 }  // namespace
 
+namespace {
+void OnFileSizeSignal(int) {}
+}  // namespace
+
 void IgnoreFileSizeSignal() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  // A handler that does nothing rather than SIG_IGN: an ignored signal stays ignored across
+  // exec, a caught one does not, so the programs we start get the default they would have had.
+  struct sigaction quiet {};
+  quiet.sa_handler = OnFileSizeSignal;
+  quiet.sa_flags = SA_RESTART;
+  sigemptyset(&quiet.sa_mask);
+  ::sigaction(SIGXFSZ, &quiet, nullptr);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Abort(); }

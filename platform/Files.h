@@ -55,9 +55,9 @@ class FileBytes {
 
 // A write past the process's file-size limit (RLIMIT_FSIZE: `ulimit -f`, `prlimit --fsize`, a
 // quota set that way) ends the process with SIGXFSZ, and the user's unsaved work with it, unless
-// the signal is ignored. Ignored, the write fails with EFBIG like any other write fault, so the
-// save says so and keeps the old file. Programs that write files call this first thing in main
-// (the setting holds across exec, so the programs they start inherit it).
+// the signal is caught or ignored. Caught by a handler that does nothing, the write fails with
+// EFBIG like any other write fault, so the save says so and keeps the old file. Programs that
+// write files call this first thing in main; the programs they start get the default again.
 void IgnoreFileSizeSignal();
 
 // Writes into a temporary file beside the target; Commit flushes it to disk and renames it

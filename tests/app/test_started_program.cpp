@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <functional>
 
 #include "ShellFixture.h"
@@ -115,7 +116,8 @@ TEST_F(StartedProgram, ARelativePathOpensTheFileInTheFolderItWasStartedIn) {
 }
 
 // The program adds nothing of its own to the environment of the processes it starts: the FBX
-// reader here, replaced by a script that keeps the environment it was started with.
+// reader here, replaced by a script that keeps the environment it was started with and the
+// signals it was started ignoring (the program's quiet file-size signal must not pass on).
 TEST_F(StartedProgram, TheFbxReaderGetsTheEnvironmentTheProgramWasGiven) {
   const QString readers = Path("readers");
   ASSERT_TRUE(QDir().mkpath(readers));
@@ -124,7 +126,8 @@ TEST_F(StartedProgram, TheFbxReaderGetsTheEnvironmentTheProgramWasGiven) {
     QFile script(readers + "/kestrin-fbxread");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     // The shell's own first environment, as the kernel gave it, not the shell's variables.
-    script.write(QString("#!/bin/sh\ncat /proc/$$/environ > '%1.part' && mv '%1.part' '%1'\nexit 1\n")
+    script.write(QString("#!/bin/sh\ngrep '^SigIgn:' /proc/$$/status > '%1.ignored'\n"
+                         "cat /proc/$$/environ > '%1.part' && mv '%1.part' '%1'\nexit 1\n")
                      .arg(kept)
                      .toUtf8());
     script.close();
@@ -152,4 +155,11 @@ TEST_F(StartedProgram, TheFbxReaderGetsTheEnvironmentTheProgramWasGiven) {
     if (!seen.contains(entry)) lost << entry;
   EXPECT_TRUE(added.isEmpty()) << "added: " << added.join(' ').toStdString();
   EXPECT_TRUE(lost.isEmpty()) << "lost: " << lost.join(' ').toStdString();
+
+  QFile ignored(kept + ".ignored");
+  ASSERT_TRUE(ignored.open(QIODevice::ReadOnly));
+  bool ok = false;
+  const qulonglong mask = ignored.readAll().mid(7).trimmed().toULongLong(&ok, 16);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << "the reader was started ignoring SIGXFSZ";
 }
