@@ -79,7 +79,7 @@ TEST(DibStream, CopiesAreDeepAndCopyFromChecksTheHeader) {
   EXPECT_FALSE(c.CopyFrom(bad.data(), a.m_bits.data()));
   EXPECT_TRUE(c.IsEmpty());
   EXPECT_FALSE(c.Attach(a.m_header, {}));
-  EXPECT_FALSE(c.Attach(a.m_header, Bytes(3)));  // fewer pixel bytes than the header needs
+  EXPECT_FALSE(c.Attach(a.m_header, PixelBlock(Bytes(3))));  // fewer pixel bytes than the header needs
 }
 
 // ---- BMP ----
