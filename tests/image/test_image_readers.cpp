@@ -218,6 +218,25 @@ TEST(ReadBmp, RefusesWhatItDoesNotReadAndDamagedData) {
   EXPECT_FALSE(ReadBmpMemory(file.data(), file.size(), image));
 }
 
+TEST(ReadBmp, AnImageSizeFieldLargerThanTheRowsIsReadWhenTheRowsAreThere) {
+  // A complete 24-bit file whose image size counts 40 bytes more than its two 12-byte rows,
+  // as some writers leave it.
+  fixtures::BmpSpec s;
+  s.width = 3, s.height = 2, s.bits = 24;
+  s.pixels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
+  DibStream plain;
+  const Bytes plainFile = fixtures::MakeBmp(s);
+  ASSERT_TRUE(ReadBmpMemory(plainFile.data(), plainFile.size(), plain));
+  s.sizeImage = 24 + 40;
+  const Bytes file = fixtures::MakeBmp(s);
+  DibStream image;
+  ASSERT_TRUE(ReadBmpMemory(file.data(), file.size(), image));
+  EXPECT_EQ(image.ToRgba(), plain.ToRgba());
+  EXPECT_EQ(Rgba(image, 0, 1), kRed);
+  // The rows themselves must still all be there.
+  EXPECT_FALSE(ReadBmpMemory(file.data(), file.size() - 1, image));
+}
+
 // ---- TGA ----
 
 TEST(ReadTga, BottomAndTopOriginGiveTheSameRows) {
