@@ -20,13 +20,15 @@ struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
   int truncated;
+  int outOfMemory;  // the error was the memory the decoder may use running out
 };
 
-// The jump says whether the decoder ran out of the memory it may use (2) or met damage (1).
 void OnError(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
   const int code = cinfo->err->msg_code;
-  const bool memory = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
-  longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, memory ? 2 : 1);
+  // Without a backing store, a buffer past the memory limit is refused this way.
+  error->outOfMemory = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
+  longjmp(error->jump, 1);
 }
 
 // The whole-image coefficient buffers libjpeg makes for a picture of several scans (progressive,
@@ -66,11 +68,12 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   s->error.base.error_exit = OnError;
   s->error.base.emit_message = OnMessage;
   s->error.truncated = 0;
+  s->error.outOfMemory = 0;
   s->scratch = nullptr;
-  if (const int jumped = setjmp(s->error.jump)) {
+  if (setjmp(s->error.jump)) {
     jpeg_destroy_decompress(cinfo);
     std::free(s->scratch);
-    return jumped == 2 ? kDecodeOutOfMemory : 0;
+    return s->error.outOfMemory ? kDecodeOutOfMemory : 0;
   }
   jpeg_create_decompress(cinfo);
   // The decoder's own working memory is held to the picture budget: past it libjpeg fails
