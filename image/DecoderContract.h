@@ -39,8 +39,10 @@ typedef uint8_t* (*JpegRowCallback)(int row, void* context);
 // What the decoders return: 1 when every row was delivered, 0 when the file is damaged or cut
 // short, and for a refusal before any picture was made, one of these (the host says why).
 enum {
-  kDecodeTooLarge = -1,     // the picture passes the texture budget
-  kDecodeNotThisFormat = -2  // the file does not begin as a file of this format does
+  kDecodeTooLarge = -1,       // the picture passes the texture budget
+  kDecodeNotThisFormat = -2,  // the file does not begin as a file of this format does
+  kDecodeOutOfMemory = -3     // decoding it would take more working memory than the budget, or
+                              // the memory was not there
 };
 // kDecode... above, or 1 on success.
 typedef int (*LoadJpgFunction)(const char* path, JpegBeginCallback begin, JpegRowCallback row, void* context);

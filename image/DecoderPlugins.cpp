@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "image/DecoderContract.h"
 #include "image/DibStream.h"
@@ -65,6 +66,7 @@ uint8_t* JpegRow(int row, void* context) {
 bool TakeDecoderResult(int result, DibStream& image) {
   if (result == kDecodeTooLarge) image.m_refusal = ImageRefusal::TooLarge;
   if (result == kDecodeNotThisFormat) image.m_refusal = ImageRefusal::Unsupported;
+  if (result == kDecodeOutOfMemory) image.m_refusal = ImageRefusal::OutOfMemory;
   return result == 1;
 }
 
@@ -105,13 +107,14 @@ bool LoadJpegFromMemory(LoadJpgMemoryFunction decoder, const uint8_t* data, size
 
 namespace {
 
-// Adopts the two blocks a PNG decoder made with malloc. Their sizes follow from the header,
-// which is checked before anything is read through it.
+// Adopts the two blocks a PNG decoder made with malloc: the pixels as they are (a copy would
+// hold the picture twice at the hand-over), the header copied. The pixel block's size follows
+// from the header, which is checked before anything is read through it.
 bool AdoptPngBlocks(int result, void* header, void* bits, DibStream& image) {
   bool ok = false;
   if (TakeDecoderResult(result, image) && header && bits) {
     DibStream adopted;
-    ok = adopted.CopyFrom(static_cast<const uint8_t*>(header), static_cast<const uint8_t*>(bits));
+    ok = adopted.Adopt(static_cast<const uint8_t*>(header), std::exchange(bits, nullptr));
     if (ok) image = std::move(adopted);
     // A picture within the decoder's budget may still pass a lower side limit of GL's.
     if (!ok && adopted.m_refusal != ImageRefusal::None) image.m_refusal = adopted.m_refusal;

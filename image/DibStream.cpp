@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/Files.h"
 #include "image/ByteReader.h"
@@ -34,6 +36,7 @@ bool IsUsableHeader(const BitmapInfoHeader& h) {
 }
 
 std::atomic<int> g_textureSideLimit{kMaxImageSide};
+thread_local uint64_t g_textureAllowance = UINT64_MAX;
 
 // One row of any stored depth as BGR triples; a palette index past the table is black.
 void RowToBgr24(const uint8_t* src, int width, int bits, const uint8_t* table, int colors, uint8_t* dst) {
@@ -74,6 +77,12 @@ void LowerTextureSideLimit(int side) {
   while (side < current && !g_textureSideLimit.compare_exchange_weak(current, side)) {
   }
 }
+
+TextureAllowance::TextureAllowance(uint64_t bytes) : m_previous(g_textureAllowance) {
+  g_textureAllowance = std::min(bytes, m_previous);
+}
+
+TextureAllowance::~TextureAllowance() { g_textureAllowance = m_previous; }
 
 bool TextureFitsBudgetNow(int64_t width, int64_t height) {
   return TextureFitsBudget(width, height, TextureSideLimit());
@@ -142,7 +151,6 @@ void DibStream::Free() {
   m_header.clear();
   m_header.shrink_to_fit();
   m_bits.clear();
-  m_bits.shrink_to_fit();
 }
 
 int DibStream::GetWidth() const {
@@ -179,6 +187,9 @@ const uint8_t* DibStream::GetColorTable() const {
 bool DibStream::Admit(int64_t width, int64_t height) {
   if (width < 1 || height < 1) return false;
   if (!TextureFitsBudgetNow(width, height)) return Refuse(ImageRefusal::TooLarge);
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > g_textureAllowance) {
+    return Refuse(ImageRefusal::OutOfMemory);
+  }
   return true;
 }
 
@@ -219,7 +230,22 @@ bool DibStream::CopyFrom(const uint8_t* header, const uint8_t* pixels) {
   return true;
 }
 
-bool DibStream::Attach(std::vector<uint8_t> header, std::vector<uint8_t> pixels) {
+bool DibStream::Adopt(const uint8_t* header, void* pixels) {
+  std::unique_ptr<void, void (*)(void*)> owned(pixels, std::free);
+  Free();
+  if (!header || !pixels) return false;
+  BitmapInfoHeader h = BitmapInfoHeader::Parse(header);
+  if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
+  size_t headerBytes = kBitmapInfoHeaderSize + 4 * static_cast<size_t>(StatedColorCount(h));
+  size_t pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
+  m_header.assign(header, header + headerBytes);
+  h.biSizeImage = static_cast<uint32_t>(pixelBytes);
+  h.Store(m_header.data());
+  m_bits = PixelBlock::Adopt(owned.release(), pixelBytes);
+  return true;
+}
+
+bool DibStream::Attach(std::vector<uint8_t> header, PixelBlock pixels) {
   if (header.size() < kBitmapInfoHeaderSize || pixels.empty()) return false;
   BitmapInfoHeader h = BitmapInfoHeader::Parse(header.data());
   if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
@@ -227,7 +253,7 @@ bool DibStream::Attach(std::vector<uint8_t> header, std::vector<uint8_t> pixels)
   size_t pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
   if (header.size() < headerBytes || pixels.size() < pixelBytes) return false;
   header.resize(headerBytes);
-  pixels.resize(pixelBytes);
+  pixels.shrink(pixelBytes);
   h.biSizeImage = static_cast<uint32_t>(pixelBytes);
   h.Store(header.data());
   m_header = std::move(header);
@@ -267,7 +293,7 @@ bool DibStream::ConvertTo24Bit() {
   std::vector<uint8_t> header = CreateBitmapInfo(width, height, 24);
   if (header.empty()) return false;
   const size_t stride = static_cast<size_t>(DibStride(width, 24));
-  std::vector<uint8_t> pixels(stride * rows);
+  PixelBlock pixels(stride * rows, 0);
   const uint8_t* table = GetColorTable();
   const int colors = GetColorCount();
   for (int row = 0; row < rows; ++row) {
@@ -294,23 +320,26 @@ void DibStream::SetGreyPalette() {
 }
 
 std::vector<uint8_t> DibStream::ToRgba() const {
-  std::vector<uint8_t> bgr = ExtractBgr24();
-  if (bgr.empty()) return {};
+  int bits = GetBitCount();
+  if (!HasPixels() || !IsValidBitCount(bits)) return {};
   int width = GetWidth();
   int height = GetAbsHeight();
-  bool alpha = GetBitCount() == 32;
   size_t stride = GetStride();
+  if (width <= 0 || height <= 0 || m_bits.size() < stride * height) return {};
+  bool alpha = bits == 32;
+  const uint8_t* table = GetColorTable();
+  const int colors = GetColorCount();
+  // A row at a time: a whole BGR copy beside the picture and its RGBA form is a third picture.
+  std::vector<uint8_t> bgr(static_cast<size_t>(width) * 3);
   std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
   for (int y = 0; y < height; ++y) {
-    // Picture row y (from the top) is stored row y of a top-down image, else counted from the end.
-    size_t stored = IsTopDown() ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y);
-    const uint8_t* src = bgr.data() + stored * width * 3;
-    const uint8_t* raw = m_bits.data() + stored * stride;
+    const uint8_t* raw = GetScanLine(y);
+    RowToBgr24(raw, width, bits, table, colors, bgr.data());
     uint8_t* dst = out.data() + static_cast<size_t>(y) * width * 4;
     for (int x = 0; x < width; ++x) {
-      dst[4 * x] = src[3 * x + 2];
-      dst[4 * x + 1] = src[3 * x + 1];
-      dst[4 * x + 2] = src[3 * x];
+      dst[4 * x] = bgr[3 * x + 2];
+      dst[4 * x + 1] = bgr[3 * x + 1];
+      dst[4 * x + 2] = bgr[3 * x];
       dst[4 * x + 3] = alpha ? raw[4 * x + 3] : 255;
     }
   }
@@ -421,10 +450,11 @@ bool ReadBmpMemory(const uint8_t* data, size_t size, DibStream& image) {
   stored.Store(header.data());
   std::memcpy(header.data() + kBitmapInfoHeaderSize, data + tableStart, 4 * static_cast<size_t>(kept));
 
-  std::vector<uint8_t> pixels;
+  PixelBlock pixels;
   if (!rle) {
-    // A stated image size beyond the end of the file is another sign of a lost end.
-    if (available < pixelBytes || h.biSizeImage > available) return false;
+    // Only the rows themselves must be there: writers' image-size fields may count more than
+    // the rows need (padding, a trailer), and the file size above already tells a lost end.
+    if (available < pixelBytes) return false;
     pixels.assign(src, src + pixelBytes);
   } else {
     // The compressed length is biSizeImage; 0 means the rest of the file.

@@ -3,14 +3,15 @@
 // colour table) and a separate pixel block, in the Windows DIB layout. A material owns one
 // as its texture image; copies are deep (plain value members).
 //
-// Both blocks are owned vectors; every block the system makes is of one kind, so there is
-// no allocation kind to remember.
+// Both blocks are owned; every block is of one kind (the C heap), so there is no allocation
+// kind to remember, and a block a decoder plug-in made is adopted as it is.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "image/DecoderContract.h"
+#include "image/PixelBlock.h"
 
 // The largest width and height, and the texture budget, are in DecoderContract.h; sizes are
 // computed in 64 bits.
@@ -21,6 +22,20 @@ int TextureSideLimit();
 void LowerTextureSideLimit(int side);
 // Whether a picture of this size passes the budget with the side limit in force.
 bool TextureFitsBudgetNow(int64_t width, int64_t height);
+
+// While one lives on this thread, a picture is also refused (OutOfMemory) before anything is
+// made for it when its size as the budget counts it (4 bytes a pixel) passes `bytes`: what one
+// load's pictures may still take of its total.
+class TextureAllowance {
+ public:
+  explicit TextureAllowance(uint64_t bytes);
+  ~TextureAllowance();
+  TextureAllowance(const TextureAllowance&) = delete;
+  TextureAllowance& operator=(const TextureAllowance&) = delete;
+
+ private:
+  uint64_t m_previous;
+};
 
 // Why the last reader into an image failed, where the reader knows more than "damaged".
 enum class ImageRefusal {
@@ -61,7 +76,7 @@ std::vector<uint8_t> CreateBitmapInfo(int width, int height, int bits);
 class DibStream {
  public:
   std::vector<uint8_t> m_header;  // header + colour count x 4 bytes of table; empty when none
-  std::vector<uint8_t> m_bits;    // pixel rows, each padded to 4 bytes; empty when none
+  PixelBlock m_bits;              // pixel rows, each padded to 4 bytes; empty when none
 
   // Set by the readers when they refuse for a reason of their own; Free keeps it, Reset
   // (which every reader does first) clears it.
@@ -105,7 +120,11 @@ class DibStream {
   // through it.
   bool CopyFrom(const uint8_t* header, const uint8_t* pixels);
   // Adopts two blocks; false (holding what it held) if either is empty or they disagree.
-  bool Attach(std::vector<uint8_t> header, std::vector<uint8_t> pixels);
+  bool Attach(std::vector<uint8_t> header, PixelBlock pixels);
+  // Takes over a pixel block a decoder made with malloc, laid out as `header` says (the header
+  // and its table are copied, the pixels are not); the header is checked as for CopyFrom. The
+  // block belongs to the image from the call on: it is freed on failure.
+  bool Adopt(const uint8_t* header, void* pixels);
 
   // Every pixel as blue, green, red, rows packed tightly in the stored row order. Empty for
   // other bit counts. Colour indices beyond the table give black.

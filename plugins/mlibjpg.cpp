@@ -20,9 +20,33 @@ struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
   int truncated;
+  int outOfMemory;  // the error was the memory the decoder may use running out
 };
 
-void OnError(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void OnError(j_common_ptr cinfo) {
+  auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+  const int code = cinfo->err->msg_code;
+  // Without a backing store, a buffer past the memory limit is refused this way.
+  error->outOfMemory = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
+  longjmp(error->jump, 1);
+}
+
+// The whole-image coefficient buffers libjpeg makes for a picture of several scans (progressive,
+// or sequential with its components in scans of their own): one block of 64 coefficients for
+// every block of every component, its rows and columns rounded up to the sampling factors.
+uint64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
+  if (!cinfo.progressive_mode && cinfo.comps_in_scan >= cinfo.num_components) return 0;
+  uint64_t bytes = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& component = cinfo.comp_info[c];
+    const uint64_t h = static_cast<uint64_t>(component.h_samp_factor > 0 ? component.h_samp_factor : 1);
+    const uint64_t v = static_cast<uint64_t>(component.v_samp_factor > 0 ? component.v_samp_factor : 1);
+    const uint64_t columns = (component.width_in_blocks + h - 1) / h * h;
+    const uint64_t rows = (component.height_in_blocks + v - 1) / v * v;
+    bytes += columns * rows * sizeof(JBLOCK);
+  }
+  return bytes;
+}
 
 // Warnings are silent, except that data ending early makes the picture incomplete.
 void OnMessage(j_common_ptr cinfo, int level) {
@@ -44,15 +68,17 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   s->error.base.error_exit = OnError;
   s->error.base.emit_message = OnMessage;
   s->error.truncated = 0;
+  s->error.outOfMemory = 0;
   s->scratch = nullptr;
   if (setjmp(s->error.jump)) {
     jpeg_destroy_decompress(cinfo);
     std::free(s->scratch);
-    return 0;
+    return s->error.outOfMemory ? kDecodeOutOfMemory : 0;
   }
   jpeg_create_decompress(cinfo);
-  // A progressive picture keeps all its coefficients; past this, fail rather than exhaust memory.
-  cinfo->mem->max_memory_to_use = 1024L * 1024 * 1024;
+  // The decoder's own working memory is held to the picture budget: past it libjpeg fails
+  // (it has no backing store) rather than take more.
+  cinfo->mem->max_memory_to_use = static_cast<long>(kMaxTextureBytes);
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
   if (cinfo->image_width < 1 || cinfo->image_height < 1) {
@@ -79,6 +105,13 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
       jpeg_destroy_decompress(cinfo);
       return 0;
     }
+  }
+  // A picture of several scans keeps all its coefficients while it is read: one whose buffers
+  // pass the budget is refused before they are made (a 700-byte progressive CMYK header may
+  // claim 512 MiB of them).
+  if (CoefficientBufferBytes(*cinfo) > kMaxTextureBytes) {
+    jpeg_destroy_decompress(cinfo);
+    return kDecodeOutOfMemory;
   }
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;

@@ -130,7 +130,7 @@ int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
   s->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
   if (!s->header || !s->bits || !s->rows) {
     Release(s, false);
-    return 0;
+    return kDecodeOutOfMemory;
   }
   // Picture row y is stored row height - 1 - y: the block is bottom-up.
   for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = s->bits + (height - 1 - y) * stride;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <new>
 #include <string>
@@ -194,21 +196,64 @@ bool DecodeTextureFile(const std::string& path, DecodedTexture& out, std::string
   return true;
 }
 
+// A file as the system knows it, whatever name reached it: names that differ in spelling
+// (letter case, "./", "../dir/") or links to one file share one decoded picture.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator<(const FileId& other) const {
+    return device != other.device ? device < other.device : inode < other.inode;
+  }
+};
+
 // Why a path that should name a picture names nothing that can be read; empty when a regular
-// file the program may read is there.
-std::string WhyNoFile(const std::string& path) {
+// file the program may read is there, and then `id` is that file.
+std::string ExamineFile(const std::string& path, FileId& id) {
   const std::string file = kestrin::ResolvePathIgnoringCase(path);
   struct stat st;
   if (::stat(file.c_str(), &st) != 0) return kestrin::ErrorText(errno);
   if (!S_ISREG(st.st_mode)) return kestrin::NotRegularFileText(file);
   if (::access(file.c_str(), R_OK) != 0) return kestrin::ErrorText(errno);
+  id = FileId{st.st_dev, st.st_ino};
   return {};
 }
 
+// What a decoded picture takes from a load's total: what the budget counts for one picture.
+uint64_t PictureCharge(const DibStream& image) {
+  return static_cast<uint64_t>(image.GetWidth()) * static_cast<uint64_t>(image.GetAbsHeight()) * 4;
+}
+
+}  // namespace
+
+// What one load has decoded, by file, and what its pictures have taken of its total.
+struct TextureLoadScope::Cache {
+  struct Entry {
+    bool ok = false;
+    DecodedTexture decoded;
+    std::string reason;
+    bool reported = false;
+  };
+  std::map<FileId, Entry> files;
+  std::map<CString, bool> unfound;  // names that reached no file, and whether that was said
+  uint64_t total = TextureLoadTotal();
+  uint64_t taken = 0;
+};
+
+namespace {
+
+// The outcome of looking for one texture name.
+struct Found {
+  bool ok = false;
+  DecodedTexture decoded;
+  std::string reason;        // on failure, why (CP932)
+  bool* reported = nullptr;  // on failure, whether that failure was said in this load
+};
+
 // Looks for the texture file where names are found (as it stands, beside the document, in the
-// TEXTURE folder) and decodes the first that reads. Shows nothing; on failure `reason` is why
-// the first file that is there failed, or why none is.
-bool FindTexture(const CString& textureName, DecodedTexture& out, std::string& reason) {
+// TEXTURE folder) and takes the first that reads, decoding each file once for the load and
+// holding the load's pictures to its total. Shows nothing; on failure the reason is why the
+// first file that is there failed, or why none is.
+Found FindTexture(const CString& textureName, TextureLoadScope::Cache& cache) {
   const std::string path = TextureNameToPath(textureName);
   std::vector<std::string> candidates;
   auto hereThenTextureFolder = [&candidates](const std::string& name) {
@@ -227,36 +272,65 @@ bool FindTexture(const CString& textureName, DecodedTexture& out, std::string& r
   } else {
     hereThenTextureFolder(path);
   }
-  std::string firstMissing, firstFailure;
+  Found found;
+  std::string firstMissing;
   for (const std::string& candidate : candidates) {
-    const std::string missing = WhyNoFile(candidate);
+    FileId id;
+    const std::string missing = ExamineFile(candidate, id);
     if (!missing.empty()) {
       if (firstMissing.empty()) firstMissing = missing;
       continue;
     }
-    std::string why;
-    if (DecodeTextureFile(candidate, out, why)) return true;
-    if (firstFailure.empty()) firstFailure = why;
+    auto [it, added] = cache.files.try_emplace(id);
+    TextureLoadScope::Cache::Entry& entry = it->second;
+    if (added) {
+      // Past the load's total a picture is refused before it is made, with the memory message.
+      const TextureAllowance allowance(cache.total > cache.taken ? cache.total - cache.taken : 0);
+      entry.ok = DecodeTextureFile(candidate, entry.decoded, entry.reason);
+      if (entry.ok) cache.taken += PictureCharge(*entry.decoded.image);
+    }
+    if (entry.ok) {
+      found.ok = true;
+      found.decoded = entry.decoded;
+      return found;
+    }
+    if (!found.reported) {
+      found.reason = entry.reason;
+      found.reported = &entry.reported;
+    }
   }
-  reason = !firstFailure.empty() ? firstFailure
-           : !firstMissing.empty() ? firstMissing
-                                   : kestrin::ErrorText(ENOENT);
-  return false;
+  if (!found.reported) {
+    found.reason = !firstMissing.empty() ? firstMissing : kestrin::ErrorText(ENOENT);
+    found.reported = &cache.unfound[textureName];
+  }
+  return found;
 }
 
 }  // namespace
 
+uint64_t TextureLoadTotal() {
+  if (const char* setting = std::getenv("KESTRIN_TEXTURE_MEMORY")) {
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(setting, &end, 10);
+    if (end != setting && *end == '\0') return bytes;
+  }
+  // A picture may be held twice, decoded and as the GL driver's texture (a software renderer
+  // keeps that in memory too), so a quarter of the memory keeps them to half of it.
+  uint64_t total = uint64_t{2} << 30;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) total = std::min<uint64_t>(total, static_cast<uint64_t>(pages) * pageSize / 4);
+  return total;
+}
+
+std::string TextureReadFailure(const std::string& path, const DibStream& image) {
+  FileId id;
+  const std::string missing = ExamineFile(path, id);
+  return !missing.empty() ? missing : RefusalText(image.m_refusal);
+}
+
 // ---- loads that share ----
 
-struct TextureLoadScope::Cache {
-  struct Entry {
-    bool ok = false;
-    DecodedTexture decoded;
-    std::string reason;
-    bool reported = false;
-  };
-  std::map<CString, Entry> entries;
-};
 
 namespace {
 thread_local TextureLoadScope::Cache* g_textureLoads = nullptr;
@@ -281,28 +355,21 @@ std::string TextureFailureMessage(const CString& name, const std::string& reason
 
 bool CMaterial::LoadTexture() {
   if (m_textureName.empty()) return false;
-  TextureLoadScope::Cache::Entry single;
-  TextureLoadScope::Cache::Entry* entry = &single;
-  bool known = false;
-  if (g_textureLoads) {
-    auto [it, added] = g_textureLoads->entries.try_emplace(m_textureName);
-    entry = &it->second;
-    known = !added;
-  }
-  if (!known) entry->ok = FindTexture(m_textureName, entry->decoded, entry->reason);
+  TextureLoadScope::Cache single;
+  Found found = FindTexture(m_textureName, g_textureLoads ? *g_textureLoads : single);
   m_textureId = 0u;  // the next draw uploads the image under a name of this material's own
-  if (entry->ok) {
-    m_image = entry->decoded.image;
-    m_glComponents = entry->decoded.components;
-    m_glFormat = entry->decoded.format;
+  if (found.ok) {
+    m_image = std::move(found.decoded.image);
+    m_glComponents = found.decoded.components;
+    m_glFormat = found.decoded.format;
     return true;
   }
   m_image = std::make_shared<const DibStream>();
   // The name stays, so that saving the document does not lose it; the message names it, once
-  // for all the materials of one load that name it.
-  if (!entry->reported) {
-    entry->reported = true;
-    kestrin::CurrentHost().ShowMessage(TextureFailureMessage(m_textureName, entry->reason));
+  // for all the materials of one load that reach the same file.
+  if (!*found.reported) {
+    *found.reported = true;
+    kestrin::CurrentHost().ShowMessage(TextureFailureMessage(m_textureName, found.reason));
   }
   return false;
 }
@@ -316,16 +383,16 @@ bool CMaterial::ChangeTexture(const CString& name, std::string* reason) {
     return true;
   }
   // Decoded aside first, so that a file that cannot be decoded costs nothing.
-  DecodedTexture decoded;
-  std::string why;
-  if (!FindTexture(name, decoded, why)) {
-    if (reason) *reason = why;
+  TextureLoadScope::Cache single;
+  Found found = FindTexture(name, single);
+  if (!found.ok) {
+    if (reason) *reason = found.reason;
     return false;
   }
   m_textureName = name;
-  m_image = std::move(decoded.image);
-  m_glComponents = decoded.components;
-  m_glFormat = decoded.format;
+  m_image = std::move(found.decoded.image);
+  m_glComponents = found.decoded.components;
+  m_glFormat = found.decoded.format;
   m_textureId = 0u;  // the next draw uploads the new image; the old name is deleted then
   return true;
 }

@@ -486,8 +486,9 @@ class CMaterial {
   void* m_fbxMaterial = nullptr;  // export scratch; never copied
 };
 
-// While one lives on this thread (around one document open or import), materials naming the
-// same texture share one decoded image, and a texture that fails is tried and reported once.
+// While one lives on this thread (around one document open or import), materials whose texture
+// names reach the same file (device and inode) share one decoded image, a file that fails is
+// tried and reported once, and the pictures are held to TextureLoadTotal together.
 // A scope opened inside another adds nothing.
 class TextureLoadScope {
  public:
@@ -500,6 +501,16 @@ class TextureLoadScope {
  private:
   std::unique_ptr<Cache> m_cache;
 };
+
+// What one load's decoded pictures may take together, counted as the budget counts one picture
+// (4 bytes a pixel): 2 GiB, or a quarter of the physical memory where that is less
+// (KESTRIN_TEXTURE_MEMORY, in bytes, sets another). Past it a picture is refused with the
+// memory message.
+uint64_t TextureLoadTotal();
+
+// Why a texture file could not be read into `image`, as the texture message says it (CP932):
+// the file missing or unreadable, or the reader's refusal.
+std::string TextureReadFailure(const std::string& path, const DibStream& image);
 
 // The texture message: the fixed text, the texture's name and, on a line of its own, why it
 // failed (all CP932).

@@ -5,13 +5,18 @@
 #include "tools/Probe.h"
 #include "tools/Sha256.h"
 #include "image/DibStream.h"
+#include "platform/Cp932.h"
+#include "scene/Records.h"
 
 namespace {
 
 int ProbeImage(const std::vector<std::string>& args) {
   if (args.size() != 1) return probe::Fail("usage: image FILE");
   DibStream image;
-  if (!ReadTextureImage(args[0], image)) return probe::Fail("cannot decode " + args[0]);
+  // The reason is the one the texture message gives.
+  if (!ReadTextureImage(args[0], image)) {
+    return probe::Fail("cannot decode " + args[0] + ": " + kestrin::Cp932ToUtf8(TextureReadFailure(args[0], image)));
+  }
   std::vector<uint8_t> rgba = image.ToRgba();
   std::printf("%d %d %d sha256=%s\n", image.GetWidth(), image.GetAbsHeight(), image.GetBitCount(),
               probe::Sha256Hex(rgba.data(), rgba.size()).c_str());

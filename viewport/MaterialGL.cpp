@@ -1,10 +1,11 @@
 // A material's GL state: lighting colours, and its texture, uploaded on first use while a
-// context is current. Each material owns the one texture name it uploaded.
+// context is current. Materials showing one picture share the texture made from it.
 #include <GL/gl.h>
 
 #include <QOpenGLContext>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "scene/Records.h"
@@ -21,9 +22,59 @@
 
 namespace {
 
+// Materials showing one decoded picture share the texture made from it: one upload a picture,
+// not one a material (each is another 256 MiB for a picture of 8192 x 8192). A material still
+// holds its name as its own; a name is deleted only when the last material holding it drops
+// it, so that none deletes a name under another.
+struct UploadedPicture {
+  const QOpenGLContext* context;
+  std::weak_ptr<const DibStream> image;
+  GLuint name;
+  int holders;
+};
+
+std::vector<UploadedPicture>& UploadedPictures() {
+  static std::vector<UploadedPicture> pictures;
+  return pictures;
+}
+
+UploadedPicture* FindUploaded(GLuint name) {
+  for (UploadedPicture& picture : UploadedPictures()) {
+    if (picture.name == name) return &picture;
+  }
+  return nullptr;
+}
+
+// Whether a name one material dropped is free to delete: no other material holds it.
+bool LastHolderDropped(GLuint name) {
+  UploadedPicture* picture = FindUploaded(name);
+  if (picture && --picture->holders > 0) return false;
+  if (picture) {
+    std::vector<UploadedPicture>& pictures = UploadedPictures();
+    pictures.erase(pictures.begin() + (picture - pictures.data()));
+  }
+  return true;
+}
+
 void DeleteOrphanedTextures() {
   std::vector<unsigned int> names = TakeOrphanedTextureNames();
+  names.erase(std::remove_if(names.begin(), names.end(), [](GLuint name) { return !LastHolderDropped(name); }),
+              names.end());
   if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
+
+// The texture another material made of this picture in the current context, held once more.
+GLuint ShareUploadedTexture(const CMaterial& material) {
+  const QOpenGLContext* context = QOpenGLContext::currentContext();
+  for (UploadedPicture& picture : UploadedPictures()) {
+    const bool samePicture =
+        !picture.image.owner_before(material.m_image) && !material.m_image.owner_before(picture.image);
+    if (picture.context == context && samePicture && !picture.image.expired()) {
+      ++picture.holders;
+      return picture.name;
+    }
+  }
+  return 0;
 }
 
 // Uploads the material's image. GL's first row is the bottom of the picture, so a top-down
@@ -97,7 +148,15 @@ void CMaterial::ApplyGL() {
   // GL refuses shininess outside 0..128.
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m_power, 0.0f, 128.0f));
   if (!m_textureName.empty() && m_textureId == 0u && m_image && m_image->HasPixels()) {
-    m_textureId = UploadTexture(*this);
+    if (const GLuint shared = ShareUploadedTexture(*this)) {
+      const bool alpha = m_image->GetBitCount() == 32;
+      m_glComponents = alpha ? 4 : 3;
+      m_glFormat = alpha ? kGlBgra : kGlBgr;
+      m_textureId = shared;
+    } else if (const GLuint name = UploadTexture(*this)) {
+      m_textureId = name;
+      UploadedPictures().push_back({QOpenGLContext::currentContext(), m_image, name, 1});
+    }
   }
   // A name whose file did not load stays in the material, but draws untextured.
   if (m_textureName.empty() || m_textureId == 0u) {
@@ -110,7 +169,7 @@ void CMaterial::ApplyGL() {
 
 void CMaterial::ReleaseGL() {
   GLuint name = m_textureId.Release();
-  if (name != 0 && QOpenGLContext::currentContext()) glDeleteTextures(1, &name);
+  if (name != 0 && LastHolderDropped(name) && QOpenGLContext::currentContext()) glDeleteTextures(1, &name);
 }
 
 void ReleaseMaterialTextures(CCentigrade& scene) {
@@ -119,6 +178,7 @@ void ReleaseMaterialTextures(CCentigrade& scene) {
 }
 
 void ForgetMaterialTextures(CCentigrade& scene) {
+  UploadedPictures().clear();
   for (CMaterial& material : scene.m_materials) material.m_textureId.Release();
   TakeOrphanedTextureNames();
 }

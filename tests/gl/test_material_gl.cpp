@@ -141,7 +141,7 @@ TEST(MaterialGL, StateFollowsTheMaterial) {
   EXPECT_EQ(m.m_textureId, 0u);
 }
 
-TEST(MaterialGL, CopiesUploadTheirOwnNamesAndDroppedNamesAreDeleted) {
+TEST(MaterialGL, MaterialsShowingOnePictureShareOneTextureUntilTheLastLetsGo) {
   DibStream image;
   ASSERT_TRUE(image.Create(2, 2, 24));
   CCentigrade scene;
@@ -149,15 +149,29 @@ TEST(MaterialGL, CopiesUploadTheirOwnNamesAndDroppedNamesAreDeleted) {
   scene.m_materials[0].ApplyGL();
   GLuint first = scene.m_materials[0].m_textureId;
   ASSERT_NE(first, 0u);
-  scene.m_materials.push_back(scene.m_materials[0]);  // growing copies the first material
+  // Copies, and materials of one load naming one file, hold the same picture: one upload.
+  scene.m_materials.push_back(scene.m_materials[0]);
+  scene.m_materials.push_back(scene.m_materials[0]);
   for (CMaterial& m : scene.m_materials) m.ApplyGL();
-  GLuint a = scene.m_materials[0].m_textureId, b = scene.m_materials[1].m_textureId;
-  EXPECT_NE(a, 0u);
-  EXPECT_NE(b, 0u);
-  EXPECT_NE(a, b);
-  EXPECT_FALSE(glIsTexture(first) && first != a && first != b);  // the dropped name is gone
+  for (const CMaterial& m : scene.m_materials) EXPECT_EQ(m.m_textureId, first);
+  // Another picture of the same pixels is a texture of its own.
+  scene.m_materials.push_back(WithImage(image));
+  scene.m_materials.back().ApplyGL();
+  const GLuint other = scene.m_materials.back().m_textureId;
+  EXPECT_NE(other, first);
+  // A material that lets go leaves the texture to those still showing it.
+  scene.m_materials[0].m_textureName.clear();
+  scene.m_materials[0].m_textureId = 0u;
+  scene.m_materials[1].m_textureId = 0u;
+  scene.m_materials[0].ApplyGL();
+  EXPECT_TRUE(glIsTexture(first));
+  scene.m_materials[2].ApplyGL();
+  EXPECT_EQ(scene.m_materials[2].m_textureId, first);
+  // The one that let go and draws again takes its share back rather than uploading again.
+  scene.m_materials[1].ApplyGL();
+  EXPECT_EQ(scene.m_materials[1].m_textureId, first);
   ReleaseMaterialTextures(scene);
-  EXPECT_FALSE(glIsTexture(a));
-  EXPECT_FALSE(glIsTexture(b));
-  EXPECT_EQ(scene.m_materials[0].m_textureId, 0u);
+  EXPECT_FALSE(glIsTexture(first));
+  EXPECT_FALSE(glIsTexture(other));
+  for (const CMaterial& m : scene.m_materials) EXPECT_EQ(m.m_textureId, 0u);
 }

@@ -143,6 +143,29 @@ TEST(PngPlugin, APictureTheFileCannotHoldIsRefusedBeforeItIsMade) {
   EXPECT_EQ(image.GetWidth(), 2048);
 }
 
+TEST(PngPlugin, TheDecodedPictureIsAdoptedWithoutACopy) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  // A black 1-bit grey picture of 8192 x 8192: 8 KB of file, 192 MiB as 24-bit rows.
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  fixtures::Append(file, PngChunk("IHDR", {0, 0, 0x20, 0, 0, 0, 0x20, 0, 1, 0, 0, 0, 0}));
+  fixtures::Append(file, PngChunk("IDAT", Deflate(Bytes(8192 * (1 + 8192 / 8), 0))));
+  fixtures::Append(file, PngChunk("IEND", {}));
+  const int64_t pictureKb = 8192 * 8192 * 3 / 1024;
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+    DibStream image;
+    if (!LoadPngFromMemory(decode, file.data(), file.size(), image)) return 1;
+    return image.GetWidth() == 8192 && image.GetBitCount() == 24 && image.GetScanLine(8191)[0] == 0 ? 0 : 2;
+  });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);
+  // One picture and the decoder's rows; a copy at the hand-over would be two pictures.
+  EXPECT_GE(run.growthKb, pictureKb);
+  EXPECT_LT(run.growthKb, pictureKb + 32 * 1024);
+}
+
 // ---- JPEG files ----
 
 void Marker(Bytes& b, uint8_t code, const Bytes& body) {
@@ -190,6 +213,35 @@ TEST(JpegPlugin, ASequentialPictureLongerThanItsDataIsRefused) {
   const Bytes claim = MakeGreyJpeg(4096, 4096, 16);
   EXPECT_FALSE(LoadJpegFromMemory(decode, claim.data(), claim.size(), image));
   EXPECT_TRUE(image.IsEmpty());
+}
+
+TEST(JpegPlugin, APictureWhoseCoefficientsPassTheBudgetIsRefusedBeforeTheyAreMade) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  // A progressive CMYK header of 8192 x 8192 cut after its first scan's header: a progressive
+  // picture keeps every coefficient, 4 x 1024 x 1024 blocks of 128 bytes, 512 MiB.
+  Bytes file = {0xFF, 0xD8};
+  Bytes quant = {0};
+  fixtures::Append(quant, Filled(64, 1));
+  Marker(file, 0xDB, quant);
+  Marker(file, 0xC2, {8, 0x20, 0, 0x20, 0, 4, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0, 4, 0x11, 0});
+  Bytes huffman = {0x00, 1};
+  fixtures::Append(huffman, Filled(15, 0));
+  huffman.push_back(0);
+  Marker(file, 0xC4, huffman);
+  Marker(file, 0xDA, {4, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 0});
+  fixtures::Append(file, Filled(64, 0));
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+    DibStream image;
+    if (LoadJpegFromMemory(decode, file.data(), file.size(), image)) return 1;
+    return image.m_refusal == ImageRefusal::OutOfMemory ? 0 : 2;
+  });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);  // refused with the memory message, not as damaged
+  EXPECT_GE(run.growthKb, 0);
+  EXPECT_LT(run.growthKb, kModestGrowthKb);
 }
 
 // ---- a picture larger than the memory there is ----

@@ -184,8 +184,10 @@ TEST(ImageCorpus, SupportedFilesMatchTheReferenceDecoder) {
 }
 
 TEST(ImageCorpus, DamagedFilesFailCleanly) {
-  // Header fields that no reader uses (the resolution) are no damage to us.
-  const std::set<std::string> harmless = {"bmpsuite_b_baddens1.bmp", "bmpsuite_b_baddens2.bmp"};
+  // Header fields that no reader uses (the resolution, and the image size of rows that are
+  // all there) are no damage to us.
+  const std::set<std::string> harmless = {"bmpsuite_b_baddens1.bmp", "bmpsuite_b_baddens2.bmp",
+                                          "bmpsuite_b_badbitssize.bmp"};
   std::vector<fs::path> files = FilesUnder(fs::path(fixtures::TestDataDir()) / "bad");
   if (files.empty()) GTEST_SKIP() << "no files under " << fixtures::TestDataDir() << "/bad";
   for (const fs::path& path : files) {

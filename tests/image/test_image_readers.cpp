@@ -79,7 +79,7 @@ TEST(DibStream, CopiesAreDeepAndCopyFromChecksTheHeader) {
   EXPECT_FALSE(c.CopyFrom(bad.data(), a.m_bits.data()));
   EXPECT_TRUE(c.IsEmpty());
   EXPECT_FALSE(c.Attach(a.m_header, {}));
-  EXPECT_FALSE(c.Attach(a.m_header, Bytes(3)));  // fewer pixel bytes than the header needs
+  EXPECT_FALSE(c.Attach(a.m_header, PixelBlock(Bytes(3))));  // fewer pixel bytes than the header needs
 }
 
 // ---- BMP ----
@@ -216,6 +216,25 @@ TEST(ReadBmp, RefusesWhatItDoesNotReadAndDamagedData) {
   }
   file[2] = 0xFF;  // the file header claims more bytes than there are
   EXPECT_FALSE(ReadBmpMemory(file.data(), file.size(), image));
+}
+
+TEST(ReadBmp, AnImageSizeFieldLargerThanTheRowsIsReadWhenTheRowsAreThere) {
+  // A complete 24-bit file whose image size counts 40 bytes more than its two 12-byte rows,
+  // as some writers leave it.
+  fixtures::BmpSpec s;
+  s.width = 3, s.height = 2, s.bits = 24;
+  s.pixels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
+  DibStream plain;
+  const Bytes plainFile = fixtures::MakeBmp(s);
+  ASSERT_TRUE(ReadBmpMemory(plainFile.data(), plainFile.size(), plain));
+  s.sizeImage = 24 + 40;
+  const Bytes file = fixtures::MakeBmp(s);
+  DibStream image;
+  ASSERT_TRUE(ReadBmpMemory(file.data(), file.size(), image));
+  EXPECT_EQ(image.ToRgba(), plain.ToRgba());
+  EXPECT_EQ(Rgba(image, 0, 1), kRed);
+  // The rows themselves must still all be there.
+  EXPECT_FALSE(ReadBmpMemory(file.data(), file.size() - 1, image));
 }
 
 // ---- TGA ----

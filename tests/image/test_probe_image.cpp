@@ -43,6 +43,14 @@ TEST(ProbeImage, PrintsSizeBitsAndTheDigestOfTheRgbaPixels) {
     EXPECT_EQ(Shell(probe + " image '" + bmp + "'"),
               std::to_string(width) + " 2 24 sha256=" + digest + "\n");
   }
-  EXPECT_EQ(Shell(probe + " image '" + (dir / "missing.bmp").string() + "' 2>/dev/null").rfind("failed", 0), 0u);
+  // A failure gives the reason the texture message gives.
+  EXPECT_EQ(Shell(probe + " image '" + (dir / "missing.bmp").string() + "' 2>&1"),
+            "failed: kestrin-probe: cannot decode " + (dir / "missing.bmp").string() +
+                ": ファイルまたはフォルダーが見つかりません。\n");
+  fixtures::BmpSpec wide;
+  wide.width = 16385;
+  ASSERT_TRUE(fixtures::WriteFile((dir / "wide.bmp").string(), fixtures::MakeBmp(wide)));
+  EXPECT_NE(Shell(probe + " image '" + (dir / "wide.bmp").string() + "' 2>&1").find(": 画像が大きすぎます"),
+            std::string::npos);
   fs::remove_all(dir);
 }

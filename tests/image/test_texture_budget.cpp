@@ -235,3 +235,122 @@ TEST_F(TextureBudget, MaterialsOfOneLoadShareOnePictureAndOneMessagePerFile) {
       kSeconds, fixtures::kTestAddressSpace);
   EXPECT_EQ(failure, "");
 }
+
+namespace {
+
+// An MQO of one triangle a material, the materials naming these textures.
+std::string MqoNaming(const std::vector<std::string>& textures) {
+  std::string mqo = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial " +
+                    std::to_string(textures.size()) + " {\r\n";
+  for (size_t i = 0; i < textures.size(); ++i) {
+    mqo += "\t\"m" + std::to_string(i) + "\" col(1 1 1 1) tex(\"" + textures[i] + "\")\r\n";
+  }
+  mqo += "}\r\nEof\r\n";
+  return mqo;
+}
+
+// Opens an MQO file as the program does, into a fresh scene.
+bool OpenMqo(const std::string& path, CCentigrade& scene) {
+  StepLog log(scene);
+  fixtures::FakeStepList list;
+  log.m_list = &list;
+  log.StartNewDocument(true);
+  return OpenMqoFile(scene, log, path, true).Succeeded();
+}
+
+// A run-length BMP of 8192 x 8192 with a full table: 1,080 bytes for 192 MiB decoded.
+Bytes LargeRunLengthBmp() {
+  fixtures::BmpSpec s;
+  s.width = 8192, s.height = 8192, s.bits = 8, s.compression = 1, s.colorsUsed = 256;
+  s.table.assign(1024, 0);
+  s.pixels = {0, 1};
+  s.sizeImage = 2;
+  return fixtures::MakeBmp(s);
+}
+
+}  // namespace
+
+TEST_F(TextureBudget, NamesThatReachOneFileShareOnePicture) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  const Bytes bmp = LargeRunLengthBmp();
+  ASSERT_EQ(bmp.size(), 1080u);
+  fs::create_directories(m_folder / "dir");
+  ASSERT_TRUE(fixtures::WriteFile("tex.bmp", bmp));
+  fs::create_hard_link(m_folder / "tex.bmp", m_folder / "link.bmp");
+  const std::string here = m_folder.filename().string();
+  // Twelve names of one file: letter case, "./", "../", a folder and back, a hard link.
+  const std::vector<std::string> names = {
+      "tex.bmp",      "./tex.BmP",   "../" + here + "/tex.bmp", "TEX.BMP",          "dir/../tex.bmp", ".//Tex.Bmp",
+      "./dir/../TEX.bmp", "tEx.bMp", "../" + here + "/TEX.BMP", "dir\\..\\tex.bmp", "link.bmp",       "./LINK.BMP"};
+  ASSERT_TRUE(fixtures::WriteFile("twelve.mqo", fixtures::Text(MqoNaming(names))));
+  const std::string path = (m_folder / "twelve.mqo").string();
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        kestrin::RecordingHost host;
+        kestrin::ScopedHost scope(&host);
+        CCentigrade scene;
+        const int64_t before = fixtures::PeakAddressSpaceKb();
+        if (!OpenMqo(path, scene)) return "not read";
+        const int64_t growth = fixtures::PeakAddressSpaceKb() - before;
+        // The picture and its 8-bit first form, once; twelve of them would be 2.3 GiB.
+        if (growth > 400 * 1024) return "took " + std::to_string(growth) + " KB";
+        if (!host.messages.empty()) return "said " + kestrin::Cp932ToUtf8(host.messages[0]);
+        if (scene.m_materials.size() != 13) return std::to_string(scene.m_materials.size()) + " materials";
+        const DibStream* shared = scene.m_materials[1].m_image.get();
+        if (!shared || shared->GetWidth() != 8192) return "no picture";
+        for (size_t i = 1; i < scene.m_materials.size(); ++i) {
+          if (scene.m_materials[i].m_image.get() != shared) return names[i - 1] + " has a picture of its own";
+        }
+        return "";
+      },
+      kSeconds, fixtures::kTestAddressSpace);
+  EXPECT_EQ(failure, "");
+}
+
+TEST_F(TextureBudget, OneLoadsPicturesAreHeldToItsTotal) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  // Twenty files of 8192 x 8192, each named by two materials, under a total of two pictures.
+  const Bytes bmp = LargeRunLengthBmp();
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".bmp";
+    ASSERT_TRUE(fixtures::WriteFile(name, bmp));
+    names.push_back(name);
+  }
+  for (int i = 0; i < 20; ++i) names.push_back("P" + std::to_string(i) + ".BMP");
+  ASSERT_TRUE(fixtures::WriteFile("twenty.mqo", fixtures::Text(MqoNaming(names))));
+  const std::string path = (m_folder / "twenty.mqo").string();
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        ::setenv("KESTRIN_TEXTURE_MEMORY", std::to_string(uint64_t{512} << 20).c_str(), 1);
+        kestrin::RecordingHost host;
+        kestrin::ScopedHost scope(&host);
+        CCentigrade scene;
+        const int64_t before = fixtures::PeakAddressSpaceKb();
+        if (!OpenMqo(path, scene)) return "not read";
+        const int64_t growth = fixtures::PeakAddressSpaceKb() - before;
+        // Two pictures of 192 MiB and the 8-bit form of one more.
+        if (growth > 600 * 1024) return "took " + std::to_string(growth) + " KB";
+        int loaded = 0;
+        for (size_t i = 1; i < scene.m_materials.size(); ++i) {
+          const CMaterial& m = scene.m_materials[i];
+          if (m.m_image && m.m_image->HasPixels()) ++loaded;
+          if (m.m_textureName.empty()) return "a refused texture lost its name";
+        }
+        if (loaded != 4) return std::to_string(loaded) + " materials textured";
+        // Once per file, naming it, with the memory message.
+        if (host.messages.size() != 18) return std::to_string(host.messages.size()) + " messages";
+        for (int i = 2; i < 20; ++i) {
+          const std::string said = kTextureMessage + "\np" + std::to_string(i) + ".bmp\n" + kestrin::ErrorText(ENOMEM);
+          if (host.messages[i - 2] != said) return "said " + kestrin::Cp932ToUtf8(host.messages[i - 2]);
+        }
+        // The next load has a total of its own.
+        host.messages.clear();
+        CCentigrade again;
+        if (!OpenMqo(path, again) || again.m_materials[1].m_image->GetWidth() != 8192) return "not again";
+        return host.messages.size() == 18 ? "" : "second load said " + std::to_string(host.messages.size());
+      },
+      kSeconds, fixtures::kTestAddressSpace);
+  EXPECT_EQ(failure, "");
+  EXPECT_LE(TextureLoadTotal(), uint64_t{2} << 30);
+}
