@@ -32,7 +32,7 @@ bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string&
     return false;
   }
   if (!initialized) return true;
-  log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text);
+  log.AddWorkStep(kStepImport, static_cast<float>(models), static_cast<float>(materials), 0, text);
   kestrin::CurrentHost().SetModified(true);
   return true;
 }

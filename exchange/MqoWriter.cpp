@@ -82,8 +82,8 @@ bool CModel::WriteMqoObject(MqoTextOutput& out) const {
     if (model.m_subdivisionLevel == 4) out.Text("\tsegment 2").EndLine();
     if (model.m_subdivisionLevel == 8) out.Text("\tsegment 3").EndLine();
   }
-  const bool visible = model.m_state == 0 || model.m_state == 1;
-  const bool locked = model.m_state == 1 || model.m_state == 2;
+  const bool visible = model.m_state == kModelEditable || model.m_state == kModelLocked;
+  const bool locked = model.m_state == kModelLocked || model.m_state == kModelHiddenLocked;
   out.Text(visible ? "\tvisible 15" : "\tvisible 0").EndLine();
   out.Text(locked ? "\tlocking 1" : "\tlocking 0").EndLine();
   out.Text("\tshading 1").EndLine();

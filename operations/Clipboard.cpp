@@ -60,7 +60,7 @@ void CCentigrade::Copy() {
 
   m_clipboard = CModel();
   for (const CModel& model : m_models) {
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
     // Clipboard index of each of this model's vertices once copied: shared corners are copied
     // once per model, in the order of their first use.
     std::vector<int> copied(model.m_vertices.size(), -1);
@@ -119,7 +119,7 @@ void CCentigrade::Paste() {
 void CCentigrade::PaintSelectedFaces() {
   if (!IsValidMaterial(*this, m_currentMaterial)) return;
   for (CModel& model : m_models) {
-    if (model.m_isRemoved || (model.m_state != 0 && model.m_state != 1)) continue;
+    if (model.m_isRemoved || (model.m_state != kModelEditable && model.m_state != kModelLocked)) continue;
     for (CFace& face : model.m_faces)
       if (!face.m_isRemoved && !face.m_isHidden && face.m_isSelected) face.m_material = m_currentMaterial;
   }
@@ -144,7 +144,7 @@ void CCentigrade::SaveFaceMaterialsInStep(COperation* step) {
 
 COperation* EditCut(CCentigrade& scene, StepLog& log) {
   scene.Cut();
-  COperation* step = log.AddWorkStep(14, 0, 0, 0, CString());
+  COperation* step = log.AddWorkStep(kStepCut, 0, 0, 0, CString());
   scene.ClearSelection();
   scene.ClearMarks();
   MarkModified();
@@ -153,7 +153,7 @@ COperation* EditCut(CCentigrade& scene, StepLog& log) {
 
 COperation* EditCopy(CCentigrade& scene, StepLog& log) {
   scene.Copy();
-  COperation* step = log.AddWorkStep(15, 0, 0, 0, CString());
+  COperation* step = log.AddWorkStep(kStepCopy, 0, 0, 0, CString());
   MarkModified();
   return step;
 }
@@ -164,7 +164,7 @@ COperation* EditPaste(CCentigrade& scene, StepLog& log) {
   const CVector before = scene.m_position;
   scene.Paste();
   scene.Render();
-  COperation* step = log.AddWorkStep(16, 0, 0, 0, CString());
+  COperation* step = log.AddWorkStep(kStepPaste, 0, 0, 0, CString());
   KeepCentresInStep(scene, before, step);
   MarkModified();
   return step;

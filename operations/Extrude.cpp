@@ -10,7 +10,7 @@ namespace {
 
 using IndexLists = std::vector<std::vector<int>>;
 
-bool TakesPart(const CModel& model) { return !model.m_isRemoved && model.m_state == 0; }
+bool TakesPart(const CModel& model) { return !model.m_isRemoved && model.m_state == kModelEditable; }
 
 bool CornersValid(const CModel& model, const CFace& face) {
   for (int v : face.m_vertices)
@@ -45,7 +45,9 @@ struct EdgeOwnersOfCopies {
 
 }  // namespace
 
-bool IsExtrudeTool(int toolMode) { return toolMode == 460 || toolMode == 462 || toolMode == 464; }
+bool IsExtrudeTool(int toolMode) {
+  return toolMode == kStepExtrudeRegionDrag || toolMode == kStepExtrudeEachDrag || toolMode == kStepBevelDrag;
+}
 
 StepLog* StepLogFor(const CCentigrade& scene) { return &scene == &theScene ? &theStepLog : nullptr; }
 
@@ -64,7 +66,7 @@ bool BuildExtrudeForPick(CCentigrade& scene, StepLog& log) {
   if (!IsExtrudeTool(tool) || !scene.HasSelectedPolygon()) return false;
   COperation* step = StepForPreviousStepData(scene, log, tool);
   if (!step) return false;
-  if (tool == 460)
+  if (tool == kStepExtrudeRegionDrag)
     scene.ExtrudeSelectedRegions(step);
   else
     scene.ExtrudeEachFace(step);

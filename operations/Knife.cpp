@@ -186,7 +186,7 @@ void CModel::KnifeCut(const CVector& v1, const CVector& v2, const CVector& v3, c
 }
 
 void CModel::WeldCutVertices(const std::vector<std::pair<int, int>>* cutEdges) {
-  if (m_isRemoved || m_state != 0) return;
+  if (m_isRemoved || m_state != kModelEditable) return;
   const int count = static_cast<int>(m_vertices.size());
   const int firstCut = cutEdges ? count - static_cast<int>(cutEdges->size()) : 0;
   const auto edgeOf = [&](int v) -> const std::pair<int, int>* {
@@ -247,7 +247,7 @@ void CCentigrade::KnifeCut(const CVector& a, const CVector& b, const CVector& e,
   std::vector<std::vector<int>> flags(models);
   for (size_t i = 0; i < models; ++i) {
     CModel& model = m_models[i];
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
     std::vector<std::pair<int, int>> edges;
     model.KnifeCut(q.v1, q.v2, q.v3, q.v4, lists[i], flags[i], &edges);
     model.WeldCutVertices(&edges);

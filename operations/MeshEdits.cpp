@@ -13,7 +13,7 @@ namespace {
 
 using IndexLists = std::vector<std::vector<int>>;
 
-bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state <= 0; }
+bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state <= kModelEditable; }
 bool IsLiveVisible(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
 
 bool IsVertexIndex(const CModel& model, int v) { return v >= 0 && v < static_cast<int>(model.m_vertices.size()); }
@@ -525,7 +525,7 @@ void CCentigrade::ShowHiddenFaces() {
 
 void CCentigrade::FlipSelectedFaces() {
   for (CModel& model : m_models) {
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
     for (CFace& face : model.m_faces)
       if (face.m_isSelected) face.Flip();
   }

@@ -130,7 +130,7 @@ void CopySelectedFacesToClipboard(CCentigrade& scene, const CModel& model) {
   CModel& clipboard = scene.m_clipboard;
   clipboard = CModel();
   if (!scene.m_facesSelectable) return;
-  if (model.m_isRemoved || (model.m_state != 0 && model.m_state != 1)) return;
+  if (model.m_isRemoved || (model.m_state != kModelEditable && model.m_state != kModelLocked)) return;
   std::vector<int> copied(model.m_vertices.size(), -1);
   for (const CFace& face : model.m_faces) {
     if (!face.m_isSelected) continue;
@@ -201,7 +201,7 @@ void CCentigrade::TriangulateSelected(COperation* step) {
   std::vector<std::vector<int>> scratch;
   for (size_t i = 0; i < m_models.size(); ++i) {
     CModel& model = m_models[i];
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
     model.TriangulateSelected(step ? step->m_undoIndexLists[i] : scratch);
     model.UpdateNormals();
   }

@@ -138,8 +138,11 @@ void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex,
 }  // namespace
 
 bool IsPrimitiveOrUVToolMode(int toolMode) {
-  static constexpr std::array<int, 21> kTools = {198, 203, 207, 225, 231, 236, 254, 260, 263, 280, 286,
-                                                 290, 307, 313, 317, 334, 340, 344, 543, 545, 547};
+  static constexpr std::array<int, 21> kTools = {
+      kStepPlaneMove,  kStepPlaneSize,    kStepPlaneDivide,  kStepBoxMove,      kStepBoxSize,      kStepBoxDivide,
+      kStepSphereMove, kStepSphereSize,   kStepSphereDivide, kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide,
+      kStepConeMove,   kStepConeSize,     kStepConeDivide,   kStepRingMove,     kStepRingSize,     kStepRingDivide,
+      kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
   return std::find(kTools.begin(), kTools.end(), toolMode) != kTools.end();
 }
 
@@ -161,7 +164,7 @@ std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
 // ---- CModel ----
 
 void CModel::SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable) {
-  if (m_state > 0) return;
+  if (m_state > kModelEditable) return;
   for (CFace& face : m_faces) {
     if (face.m_isRemoved || face.m_isHidden) {
       face.m_isSelected = false;
@@ -271,7 +274,7 @@ bool CModel::GetSelectionBounds(CVector& min, CVector& max) const {
 }
 
 void CModel::SelectVerticesByMaterial(int material) {
-  if (m_isRemoved || m_state > 0) return;
+  if (m_isRemoved || m_state > kModelEditable) return;
   const int vertexCount = static_cast<int>(m_vertices.size());
   for (const CFace& face : m_faces) {
     if (face.m_material != material) continue;
@@ -284,13 +287,13 @@ void CModel::SelectVerticesByMaterial(int material) {
 }
 
 void CModel::SelectEdgesByMaterial(int material) {
-  if (m_isRemoved || m_state > 0) return;
+  if (m_isRemoved || m_state > kModelEditable) return;
   for (CFace& face : m_faces)
     if (face.m_material == material) SetBits(face.m_edgeSelected, true);
 }
 
 void CModel::SelectFacesByMaterial(int material) {
-  if (m_isRemoved || m_state > 0) return;
+  if (m_isRemoved || m_state > kModelEditable) return;
   for (CFace& face : m_faces) {
     if (face.m_material != material) continue;
     face.m_isSelected = true;
@@ -323,7 +326,7 @@ void CCentigrade::UpdateGizmoCenter() {
   if (IsPrimitiveOrUVTool()) return;
   for (CModel& model : m_models) model.ClearVertexMarks();
   for (CModel& model : m_models) {
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
     model.MarkSelectionVertices();
     if (model.GetSelectionBounds(min, max)) m_gizmoVisible = true;
   }
@@ -345,20 +348,20 @@ void SelectAllOf(CModel& model, bool vertices, bool edges, bool faces) {
 
 void CCentigrade::SelectAll() {
   for (CModel& model : m_models) {
-    if (model.m_state != 0) continue;
+    if (model.m_state != kModelEditable) continue;
     SelectAllOf(model, m_verticesSelectable, m_edgesSelectable, m_facesSelectable);
   }
 }
 
 void CCentigrade::SelectCurrentModel() {
   CModel* model = GetCurrentModel();
-  if (!model || model->m_state != 0) return;
+  if (!model || model->m_state != kModelEditable) return;
   SelectAllOf(*model, m_verticesSelectable, m_edgesSelectable, m_facesSelectable);
 }
 
 void CCentigrade::SelectCurrentMaterial() {
   for (CModel& model : m_models) {
-    if (model.m_state != 0) continue;
+    if (model.m_state != kModelEditable) continue;
     if (m_verticesSelectable) model.SelectVerticesByMaterial(m_currentMaterial);
     if (m_edgesSelectable) model.SelectEdgesByMaterial(m_currentMaterial);
     if (m_facesSelectable) model.SelectFacesByMaterial(m_currentMaterial);

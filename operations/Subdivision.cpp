@@ -283,7 +283,7 @@ void RefinedSurface::Clear() {
 
 bool RefinedSurface::Build(int refinement, const CModel& model) {
   Clear();
-  if (model.m_isRemoved || model.m_state == 2 || model.m_state == 3) return false;
+  if (model.m_isRemoved || model.m_state == kModelHiddenLocked || model.m_state == kModelHidden) return false;
   auto kept = std::make_unique<Kept>();
   Refinement& r = kept->refinement;
   if (!RefineTopology(refinement, model, r)) return false;
@@ -441,7 +441,7 @@ void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::ve
     vertexUndo->resize(model.m_vertices.size());
     for (size_t i = 0; i < model.m_vertices.size(); ++i) (*vertexUndo)[i] = model.m_vertices[i].m_isRemoved ? 0 : 1;
   }
-  if (model.m_state == 2 || model.m_state == 3) return;
+  if (model.m_state == kModelHiddenLocked || model.m_state == kModelHidden) return;
 
   Refinement r;
   if (!Refine(refinement, model, r)) return;
@@ -504,7 +504,7 @@ void CCentigrade::UnfreezeAllModels(COperation* step) {
   if (step) step->m_undoIndices.assign(m_models.size(), {});
   for (size_t i = 0; i < m_models.size(); ++i) {
     CModel& model = m_models[i];
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
     if (step) step->m_undoIndices[i].push_back(model.m_subdivisionLevel);
     model.m_subdivisionLevel = 0;
     model.UpdateNormals();

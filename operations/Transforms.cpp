@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state == 0; }
+bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state == kModelEditable; }
 
 bool IsActedOn(const CVector& v) { return v.m_isSelected || v.m_isMarked; }
 

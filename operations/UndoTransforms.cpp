@@ -86,7 +86,7 @@ bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const Revert
     case Revert::MoveBack:
       // The move acts only outside the primitive and UV tools, and on the marks the gizmo
       // centre builds: both as the move tool has them. The centre follows afterwards.
-      s.m_toolMode = 142;
+      s.m_toolMode = kStepMoveDrag;
       RefreshSelectionMarks(s);
       s.MoveSelection(-u.param1, -u.param2, -u.param3);
       RefreshSelectionMarks(s);
@@ -94,7 +94,7 @@ bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const Revert
       break;
     case Revert::VertexPositions:
       s.RestoreVertexPositions();
-      s.m_toolMode = 142;
+      s.m_toolMode = kStepMoveDrag;
       RefreshSelectionMarks(s);
       break;
     case Revert::RotateBack:

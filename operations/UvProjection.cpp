@@ -7,7 +7,9 @@
 #include "scene/Geometry.h"
 #include "scene/ViewMath.h"
 
-bool IsUVTool(int toolMode) { return toolMode == 543 || toolMode == 545 || toolMode == 547; }
+bool IsUVTool(int toolMode) {
+  return toolMode == kStepUVMoveDrag || toolMode == kStepUVRotateDrag || toolMode == kStepUVSizeDrag;
+}
 
 void PlanarUVFrame(const CVector& position, const CVector& rotation, float out[16]) {
   viewmath::Identity(out);
@@ -18,7 +20,7 @@ void PlanarUVFrame(const CVector& position, const CVector& rotation, float out[1
 }
 
 void CModel::ApplyPlanarUV(const CVector& position, const CVector& rotation, const CVector& size) {
-  if (m_isRemoved || m_state != 0) return;
+  if (m_isRemoved || m_state != kModelEditable) return;
   // A plane of no extent (or a non-finite one) has no place for a corner: UVs would not be finite.
   if (!(size.m_x != 0.0f && size.m_z != 0.0f && std::isfinite(size.m_x) && std::isfinite(size.m_z))) return;
   const float hx = size.m_x * 0.5f;
@@ -54,9 +56,11 @@ namespace {
 
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
 
-const int kRadioTools[3] = {543, 545, 547};
-const int kRadioSteps[3] = {542, 544, 546};
-const int kFieldSteps[3][3] = {{549, 550, 551}, {552, 553, 554}, {555, 0, 556}};
+const int kRadioTools[3] = {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
+const int kRadioSteps[3] = {kStepUVMoveCommand, kStepUVRotateCommand, kStepUVSizeCommand};
+const int kFieldSteps[3][3] = {{kStepUVPositionX, kStepUVPositionY, kStepUVPositionZ},
+                               {kStepUVRotationX, kStepUVRotationY, kStepUVRotationZ},
+                               {kStepUVSizeX, 0, kStepUVSizeZ}};
 
 }  // namespace
 

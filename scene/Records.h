@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/SmallVector.h"
+#include "scene/StepTypes.h"
 
 class CArchive;
 class CFace;
@@ -231,6 +232,16 @@ class CFace {
   CornerNormals m_cornerNormals;
 };
 
+// CModel::m_state: the model list's eye (visible) and key (locked). Documents, MQO files and
+// the list's steps store these numbers. Drawing skips the hidden states; editing and picking
+// take part only in kModelEditable.
+enum ModelState : int {
+  kModelEditable = 0,      // visible and editable
+  kModelLocked = 1,        // visible and locked
+  kModelHiddenLocked = 2,  // hidden and locked
+  kModelHidden = 3,        // hidden and unlocked
+};
+
 class CModel {
  public:
   CModel() { Reset(); }
@@ -393,7 +404,7 @@ class CModel {
   float m_smoothingAngle = 59.5f;
   std::vector<CVector> m_vertices;
   std::vector<CFace> m_faces;
-  int m_state = 0;  // 0 visible/editable, 1 visible/locked, 2 hidden/locked, 3 hidden/unlocked
+  int m_state = kModelEditable;  // a ModelState
   VertexFaceTable m_vertexInfo;  // derived: the faces of each vertex (UpdateNormals)
   bool m_isRemoved = false;
   int m_subdivisionLevel = 0;  // 0, 2, 4 or 8

@@ -67,7 +67,7 @@ void PickMatrix(float out[16], double x, double y, double w, double h, const int
 // ---- models under names ----
 
 void CModel::PickVertices() const {
-  if (m_isRemoved || m_state != 0) return;
+  if (m_isRemoved || m_state != kModelEditable) return;
   for (const CFace& face : m_faces) {
     if (!IsLiveVisible(face) || !CornersValid(*this, face)) continue;
     for (int v : face.m_vertices) {
@@ -83,7 +83,7 @@ void CModel::PickVertices() const {
 }
 
 void CModel::PickEdges() const {
-  if (m_isRemoved || m_state > 0) return;
+  if (m_isRemoved || m_state > kModelEditable) return;
   GLuint number = 0;
   for (const CFace& face : m_faces) {
     if (!IsLiveVisible(face)) continue;
@@ -106,7 +106,7 @@ void CModel::PickEdges() const {
 }
 
 void CModel::PickFaces() const {
-  if (m_isRemoved || m_state > 0) return;
+  if (m_isRemoved || m_state > kModelEditable) return;
   for (int f = 0; f < static_cast<int>(m_faces.size()); ++f) {
     const CFace& face = m_faces[f];
     if (!IsLiveVisible(face)) continue;
@@ -217,7 +217,7 @@ bool CCentigrade::Pick(int x, int y) {
   region.x = x;
   region.y = y;
   region.w = region.h = kPickSize * ratio;
-  if (m_toolMode == 129) {
+  if (m_toolMode == kStepRangeSelectTool) {
     // The band is kept with its start corner at the smaller x and y.
     if (m_rubberBand[0] > m_rubberBand[2]) std::swap(m_rubberBand[0], m_rubberBand[2]);
     if (m_rubberBand[1] > m_rubberBand[3]) std::swap(m_rubberBand[1], m_rubberBand[3]);
@@ -226,7 +226,7 @@ bool CCentigrade::Pick(int x, int y) {
     region.y = static_cast<double>((y0 + y1) / 2);
     region.w = static_cast<double>(std::max(x1 - x0, 1LL));
     region.h = static_cast<double>(std::max(y1 - y0, 1LL));
-  } else if (m_toolMode == 360 || m_toolMode == 362 || m_toolMode == 364) {
+  } else if (m_toolMode == kStepLineClick || m_toolMode == kStepTriangleClick || m_toolMode == kStepQuadClick) {
     region.w = region.h = kFaceToolPickSize * ratio;
   }
 

@@ -52,7 +52,7 @@ CCentigrade RichScene() {
   cube.m_vertices[7].m_isRemoved = true;
   cube.m_vertices[6].m_isSelected = true;
   cube.m_subdivisionLevel = 4;
-  cube.m_state = 1;
+  cube.m_state = kModelLocked;
   scene.m_models.push_back(fixtures::Quad());
   scene.m_models.back().m_isRemoved = true;
   scene.m_materials.emplace_back();
@@ -166,7 +166,7 @@ TEST(Document, RoundTripKeepsRemovedElementsInPlaceAndShowsHiddenFaces) {
   EXPECT_TRUE(cube.m_vertices[7].m_isRemoved);
   EXPECT_TRUE(cube.m_vertices[6].m_isSelected);
   EXPECT_EQ(cube.m_subdivisionLevel, 4);
-  EXPECT_EQ(cube.m_state, 1);
+  EXPECT_EQ(cube.m_state, kModelLocked);
   EXPECT_TRUE(loaded.m_models[2].m_isRemoved);
   EXPECT_TRUE(loaded.m_materials[1].m_isRemoved);
   EXPECT_EQ(loaded.m_materials[1].m_textureName, "C:\\tex\\skin.bmp");
