@@ -56,3 +56,11 @@ bool ExtractFileName(std::string& out, const std::string& path, PathText text) {
   out = path.substr(nameStart);
   return true;
 }
+
+std::string TextureNameToPath(const std::string& name) {
+  std::string path = kestrin::Cp932ToUtf8(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}

@@ -16,7 +16,7 @@
 #include "scene/Records.h"
 #include "scene/Scene.h"
 #include "image/DibStream.h"
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 // ---- texture names ----
 
@@ -93,19 +93,6 @@ std::string AsciiLower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
   return text;
-}
-
-}  // namespace
-
-namespace {
-
-// A scene's texture name (CP932, Windows separators) as a path of this system.
-std::string TextureNameToPath(const CString& name) {
-  std::string path = kestrin::Cp932ToUtf8(name);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
 }
 
 }  // namespace

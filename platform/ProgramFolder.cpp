@@ -1,4 +1,4 @@
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
