@@ -98,10 +98,10 @@ UVPlaneBefore TakeUVPlaneBefore(const CCentigrade& scene) {
   before.bareFaces.resize(scene.m_models.size());
   for (size_t m = 0; m < scene.m_models.size(); ++m) {
     const CModel& model = scene.m_models[m];
-    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
+    if (!model.IsEditable()) continue;
     for (size_t f = 0; f < model.m_faces.size(); ++f) {
       const CFace& face = model.m_faces[f];
-      if (face.m_isRemoved || face.m_isHidden || !face.m_isSelected) continue;
+      if (!face.IsLiveAndVisible() || !face.m_isSelected) continue;
       if (face.m_uvs.empty()) {
         before.bareFaces[m].push_back(static_cast<int>(f));
         continue;

@@ -14,7 +14,7 @@ namespace {
 // A live, shown model whose subdivision level asks for a surface past the face budget: a freeze
 // leaves it as it is.
 bool IsPastFaceBudget(const CModel& model) {
-  return !model.m_isRemoved && model.m_state != kModelHiddenLocked && model.m_state != kModelHidden &&
+  return !model.m_isRemoved && model.IsShown() &&
          RefinementCountFromLevel(model.m_subdivisionLevel) > 0 && UsableRefinementCount(model) == 0;
 }
 
@@ -204,7 +204,7 @@ COperation* RadioPanelActions::OnRadio(int panel, int index) {
       step = Record(c, 0);
       s.SaveFaceMaterialsInStep(step);
       for (CFace& face : s.m_models[s.m_currentModel].m_faces)
-        if (!face.m_isRemoved && !face.m_isHidden) face.m_material = s.m_currentMaterial;
+        if (face.IsLiveAndVisible()) face.m_material = s.m_currentMaterial;
       s.Render();
       break;
     case A::FlipSelected:

@@ -84,12 +84,12 @@ CString ListText(const CString& name) {
 
 int StateAfterEyeClick(int state) {
   static const int next[4] = {kModelHidden, kModelHiddenLocked, kModelLocked, kModelEditable};
-  return state >= kModelEditable && state <= kModelHidden ? next[state] : state;
+  return CModel::IsValidState(state) ? next[state] : state;
 }
 
 int StateAfterKeyClick(int state) {
   static const int next[4] = {kModelLocked, kModelEditable, kModelHidden, kModelHiddenLocked};
-  return state >= kModelEditable && state <= kModelHidden ? next[state] : state;
+  return CModel::IsValidState(state) ? next[state] : state;
 }
 
 ColorRef SwatchColor(const CMaterial& material) {

@@ -56,7 +56,7 @@ bool FindEdgeByNumber(const CModel& model, int number, EdgeOwners owners, int& f
   int first = 0;
   for (int f = 0; f < static_cast<int>(model.m_faces.size()); ++f) {
     const CFace& candidate = model.m_faces[f];
-    if (candidate.m_isRemoved || candidate.m_isHidden) continue;
+    if (!candidate.IsLiveAndVisible()) continue;
     const int count = EdgeNumberCount(candidate);
     if (number < first + count) {
       const int n = candidate.CornerCount();
@@ -234,7 +234,7 @@ bool HitApplier::Select(bool v) {
         if (!Editable()) return false;
         CFace* face = Face();
         if (!face) return false;
-        if (face->m_isRemoved || face->m_isHidden) {
+        if (!face->IsLiveAndVisible()) {
           face->m_isSelected = false;
         } else {
           face->m_isSelected = v;

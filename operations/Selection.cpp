@@ -5,7 +5,6 @@
 
 namespace {
 
-bool IsLiveVisible(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
 
 bool IsVertexMarked(const std::vector<CVector>& vertices, int v) {
   return v >= 0 && v < static_cast<int>(vertices.size()) && vertices[v].m_isMarked;
@@ -51,7 +50,7 @@ void FloodFromVertex(CModel& model, const std::vector<std::vector<int>>& facesBy
     while (list && stack[top].next < list->size()) {
       const int f = (*list)[stack[top].next++];
       CFace& face = model.m_faces[f];
-      if (face.m_isMarked || !IsLiveVisible(face)) continue;
+      if (face.m_isMarked || !face.IsLiveAndVisible()) continue;
       face.m_isSelected = value;
       face.m_isMarked = true;
       stack[top].face = f;
@@ -111,7 +110,7 @@ void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex,
     const int f = frame.candidates[frame.next++];
     if (f == startFace || f == frame.previous) continue;
     CFace& face = model.m_faces[f];
-    if (!IsLiveVisible(face) || face.m_isSelected == value || face.CornerCount() == 0) continue;
+    if (!face.IsLiveAndVisible() || face.m_isSelected == value || face.CornerCount() == 0) continue;
     int p = 0, q = 0;
     if (!SharedPair(face, frame.a, frame.b, p, q)) continue;
     face.SetAllEdgesSelected(value);
@@ -151,7 +150,7 @@ std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
   const int count = static_cast<int>(model.m_faces.size());
   for (int f = 0; f < count; ++f) {
     const CFace& face = model.m_faces[f];
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     for (int v : face.m_vertices) {
       if (v < 0 || v >= static_cast<int>(result.size())) continue;
       std::vector<int>& list = result[v];
@@ -164,9 +163,9 @@ std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
 // ---- CModel ----
 
 void CModel::SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable) {
-  if (m_state > kModelEditable) return;
+  if (m_state != kModelEditable) return;
   for (CFace& face : m_faces) {
-    if (face.m_isRemoved || face.m_isHidden) {
+    if (!face.IsLiveAndVisible()) {
       face.m_isSelected = false;
       continue;
     }
@@ -249,12 +248,9 @@ void CModel::SetAllFacesSelected(bool value) {
 }
 
 void CModel::MarkSelectionVertices() {
-  const int vertexCount = static_cast<int>(m_vertices.size());
   for (const CFace& face : m_faces) {
     // A corner outside the vertex list (damaged data) must not be written through.
-    bool valid = true;
-    for (int v : face.m_vertices) valid = valid && v >= 0 && v < vertexCount;
-    if (valid) face.MarkVertices(m_vertices);
+    if (HasValidCorners(face)) face.MarkVertices(m_vertices);
   }
 }
 
@@ -274,12 +270,11 @@ bool CModel::GetSelectionBounds(CVector& min, CVector& max) const {
 }
 
 void CModel::SelectVerticesByMaterial(int material) {
-  if (m_isRemoved || m_state > kModelEditable) return;
-  const int vertexCount = static_cast<int>(m_vertices.size());
+  if (!IsEditable()) return;
   for (const CFace& face : m_faces) {
     if (face.m_material != material) continue;
     for (int v : face.m_vertices) {
-      if (v < 0 || v >= vertexCount) continue;
+      if (!IsVertexIndex(v)) continue;
       m_vertices[v].m_isSelected = true;
       m_vertices[v].m_isMarked = true;
     }
@@ -287,13 +282,13 @@ void CModel::SelectVerticesByMaterial(int material) {
 }
 
 void CModel::SelectEdgesByMaterial(int material) {
-  if (m_isRemoved || m_state > kModelEditable) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces)
     if (face.m_material == material) SetBits(face.m_edgeSelected, true);
 }
 
 void CModel::SelectFacesByMaterial(int material) {
-  if (m_isRemoved || m_state > kModelEditable) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces) {
     if (face.m_material != material) continue;
     face.m_isSelected = true;
@@ -326,7 +321,7 @@ void CCentigrade::UpdateGizmoCenter() {
   if (IsPrimitiveOrUVTool()) return;
   for (CModel& model : m_models) model.ClearVertexMarks();
   for (CModel& model : m_models) {
-    if (model.m_isRemoved || model.m_state != kModelEditable) continue;
+    if (!model.IsEditable()) continue;
     model.MarkSelectionVertices();
     if (model.GetSelectionBounds(min, max)) m_gizmoVisible = true;
   }

@@ -41,7 +41,7 @@ bool ParseIntText(const CString& text, int& out) {
 }
 
 bool IsLive(const CModel& model) { return !model.m_isRemoved; }
-bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state == kModelEditable; }
+bool IsEditable(const CModel& model) { return model.IsEditable(); }
 
 // The current model or material index may be -1 (none) or an existing entry; other values
 // from a step are left out.

@@ -88,7 +88,7 @@ bool undo::RevertListStep(CCentigrade& s, const UndoneStep& u, const RevertRule&
       if (ParseIntText(u.text2, previous)) SetCurrentModel(s, previous);
       if (p2 == 0 || p2 == 1) {
         const int model = s.ModelIndexFromRow(p1);
-        if (IsIndex(s.m_models, model) && p3 >= kModelEditable && p3 <= kModelHidden) s.m_models[model].m_state = p3;
+        if (IsIndex(s.m_models, model) && CModel::IsValidState(p3)) s.m_models[model].m_state = p3;
       }
       break;
     }

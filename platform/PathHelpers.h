@@ -17,5 +17,9 @@ bool ExtractFileExtension(std::string& out, const std::string& path, PathText te
 // a separator.
 bool ExtractFileName(std::string& out, const std::string& path, PathText text = PathText::Cp932);
 
+// ASCII letters lower-cased, every other byte kept: file extensions and names compared ignoring
+// case.
+std::string AsciiLower(std::string text);
+
 // A scene's texture name (CP932, Windows separators) as a path of this system.
 std::string TextureNameToPath(const std::string& name);

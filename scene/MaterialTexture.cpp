@@ -88,13 +88,6 @@ namespace {
 // Longest path the texture search builds, as the names were kept in 512-byte buffers.
 constexpr size_t kMaxTexturePath = 511;
 
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
-
 }  // namespace
 
 bool ReadTextureImage(const std::string& path, DibStream& image) {

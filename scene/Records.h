@@ -207,6 +207,8 @@ class CFace {
   explicit CFace(int material) : m_material(material) {}
 
   int CornerCount() const { return static_cast<int>(m_vertices.size()); }
+  // Neither removed nor hidden: the faces drawing, picking and the tools look at.
+  bool IsLiveAndVisible() const { return !m_isRemoved && !m_isHidden; }
   void AddVertex(int vertex);
   void SetVertices(const std::vector<int>& vertices);
   void SetEdgeSelected(int edge, bool value) { m_edgeSelected[edge] = value; }
@@ -247,6 +249,18 @@ class CModel {
   CModel() { Reset(); }
 
   void Reset();
+  // Editing and picking take part only in state 0; a state outside the four is none of them.
+  bool IsEditable() const { return !m_isRemoved && m_state == kModelEditable; }
+  // Drawing shows the visible states, locked or not.
+  bool IsShown() const { return m_state == kModelEditable || m_state == kModelLocked; }
+  static bool IsValidState(int state) { return state >= kModelEditable && state <= kModelHidden; }
+  bool IsVertexIndex(int v) const { return v >= 0 && v < static_cast<int>(m_vertices.size()); }
+  // Whether every corner of the face names a vertex of this model.
+  bool HasValidCorners(const CFace& face) const {
+    for (int v : face.m_vertices)
+      if (!IsVertexIndex(v)) return false;
+    return true;
+  }
   CString GetName() const { return m_name; }
   void SetName(const CString& name) { m_name = name; }
   void Append(const CModel& other);

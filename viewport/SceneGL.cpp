@@ -127,7 +127,7 @@ void BuildGizmoList(DisplayList list) {
   glEndList();
 }
 
-bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.m_state < kModelHiddenLocked; }
+bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.IsShown(); }
 
 const float kSelected[3] = {0.5f, 0.9f, 0.7f};
 const float kSelectedFixed[3] = {0.25f, 0.45f, 0.35f};

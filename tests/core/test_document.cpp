@@ -279,6 +279,25 @@ TEST(Document, DamagedCountsAndFacesFailCleanly) {
     EXPECT_EQ(target.m_models.size(), 1u) << c.name;
   }
 
+  // A model in none of the list's four states would be editable for one tool and locked for
+  // the next: the document is damaged. The four states themselves load as they are.
+  for (int state : {-1, 4, INT32_MIN, INT32_MAX, 0, 1, 2, 3}) {
+    CCentigrade stated = NewDocumentScene();
+    CModel quad = fixtures::Quad();
+    quad.m_state = state;
+    stated.m_models.push_back(quad);
+    CCentigrade target = NewDocumentScene();
+    std::string error;
+    const bool loaded = LoadBytes(DocumentBytes(stated), target, nullptr, &error);
+    EXPECT_EQ(loaded, state >= 0 && state <= 3) << state;
+    if (loaded) {
+      EXPECT_EQ(target.m_models.back().m_state, state);
+    } else {
+      EXPECT_NE(error.find("list state " + std::to_string(state)), std::string::npos) << error;
+      EXPECT_EQ(target.m_models.size(), 1u) << state;
+    }
+  }
+
   // A zero-length file is an error, not an empty success.
   CCentigrade target;
   EXPECT_FALSE(LoadBytes({}, target));
