@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include "platform/Cp932.h"
 #include "platform/ErrorText.h"
 #include "platform/Host.h"
+#include "platform/ProgramFolder.h"
 #include "scene/StepLog.h"
 
 // The all-formats entry lists its patterns apart with spaces, the only separator Qt's dialog reads.
@@ -161,7 +163,7 @@ ShellPrompts DefaultShellPrompts() {
   return prompts;
 }
 
-QString GetModuleDirectory() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
+QString GetModuleDirectory() { return QFile::decodeName(QByteArray::fromStdString(kestrin::ProgramDirectory())); }
 
 QString AbsoluteFilePath(const QString& path) {
   return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();

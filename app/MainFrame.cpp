@@ -49,8 +49,11 @@ constexpr int kSeparator = 0;
 // Between a toolbar button's frame and its caption, on each side.
 constexpr int kCaptionPadding = 3;
 // The main toolbar and the tools toolbar, button by button (0: a separator).
-const int kMainToolBar[] = {57600, 57601, 57603, kSeparator, 57643, kSeparator, 57635, 57634, 57637, kSeparator,
-                            32788, 32782, 32785, kSeparator, 32772, kSeparator, 32827, kSeparator, 57664};
+const int kMainToolBar[] = {ID_FILE_NEW,        ID_FILE_OPEN, ID_FILE_SAVE,          kSeparator,
+                            ID_EDIT_UNDO,       kSeparator,   ID_EDIT_CUT,           ID_EDIT_COPY,
+                            ID_EDIT_PASTE,      kSeparator,   ID_SELECTABLE_VERTEX,  ID_SELECTABLE_EDGE,
+                            ID_SELECTABLE_FACE, kSeparator,   ID_VIEW_WORKSTEP_LIST, kSeparator,
+                            ID_TOOL_COMPLETE,   kSeparator,   ID_APP_ABOUT};
 const int kToolsToolBarSeparators[] = {2, 6, 13, 15, 27};
 // The left and right columns together; the middle column takes the rest.
 constexpr int kFixedColumnsWidth = 370;
@@ -300,11 +303,11 @@ void CMainFrame::SwitchPropertyView(int panel) {
       if (m_currentPanelViewId != id) show();
       view->OnInitialUpdate();
     } else if (panel == 3) {
-      theScene.m_toolMode = 105;
+      theScene.m_toolMode = kStepSelectTool;
       show();
       view->OnInitialUpdate();
     } else if (panel == 4) {
-      theScene.m_toolMode = 129;
+      theScene.m_toolMode = kStepRangeSelectTool;
       show();
     } else if (panel == 5) {
       show();
@@ -395,14 +398,15 @@ void CMainFrame::CreateActions() {
     return action;
   };
 
-  command(57600, "新規作成(&N)", "新規にファイルを作成\n新規作成", [doc] { doc->OnFileNew(); })
+  command(ID_FILE_NEW, "新規作成(&N)", "新規にファイルを作成\n新規作成", [doc] { doc->OnFileNew(); })
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  command(57601, "開く(&O)...", "既存のファイルを開く\n開く", [doc] { doc->OnFileOpen(); })
+  command(ID_FILE_OPEN, "開く(&O)...", "既存のファイルを開く\n開く", [doc] { doc->OnFileOpen(); })
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  command(57603, "上書き保存(&S)", "ファイルを上書き保存\n上書き保存", [doc] { doc->OnFileSave(); })
+  command(ID_FILE_SAVE, "上書き保存(&S)", "ファイルを上書き保存\n上書き保存", [doc] { doc->OnFileSave(); })
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  command(57604, "名前を付けて保存(&A)...", "名前を付けて保存\n名前を付けて保存", [doc] { doc->OnFileSaveAs(); });
-  command(57665, "アプリケーションの終了(&X)", "アプリケーションを終了\n終了", [this] { close(); });
+  command(ID_FILE_SAVE_AS, "名前を付けて保存(&A)...", "名前を付けて保存\n名前を付けて保存",
+          [doc] { doc->OnFileSaveAs(); });
+  command(ID_APP_EXIT, "アプリケーションの終了(&X)", "アプリケーションを終了\n終了", [this] { close(); });
 
   // Edit commands: undo is enabled by its own update; cut, copy and paste always.
   struct EditCommand {
@@ -412,13 +416,13 @@ void CMainFrame::CreateActions() {
     QList<QKeySequence> keys;
   };
   const EditCommand edits[] = {
-      {57643, "元に戻す(&U)", "直前に行った動作を元に戻す\n元に戻す",
+      {ID_EDIT_UNDO, "元に戻す(&U)", "直前に行った動作を元に戻す\n元に戻す",
        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
-      {57635, "切り取り(&T)", "選択範囲を切り取ってクリップボードに保存\n切り取り",
+      {ID_EDIT_CUT, "切り取り(&T)", "選択範囲を切り取ってクリップボードに保存\n切り取り",
        {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
-      {57634, "コピー(&C)", "選択範囲をコピーしてクリップボードに保存\nコピー",
+      {ID_EDIT_COPY, "コピー(&C)", "選択範囲をコピーしてクリップボードに保存\nコピー",
        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
-      {57637, "貼り付け(&P)", "クリップボードの内容を貼り付け\n貼り付け",
+      {ID_EDIT_PASTE, "貼り付け(&P)", "クリップボードの内容を貼り付け\n貼り付け",
        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
   };
   for (const EditCommand& edit : edits) {
@@ -428,14 +432,14 @@ void CMainFrame::CreateActions() {
   }
   ConnectUndoCommand(*this);
   // Cut, copy and paste go through the scene's own clipboard model, not the system's.
-  for (int id : {57635, 57634, 57637}) {
+  for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
     QAction* action = Action(id);
     action->setEnabled(true);
     connect(action, &QAction::triggered, this, [this, id] {
       CommitFocusedField();
-      if (id == 57635) {
+      if (id == ID_EDIT_CUT) {
         EditCut();
-      } else if (id == 57634) {
+      } else if (id == ID_EDIT_COPY) {
         EditCopy();
       } else {
         EditPaste();
@@ -445,14 +449,15 @@ void CMainFrame::CreateActions() {
     });
   }
 
-  command(32772, "作業工程リスト(&L)", "作業工程リストを表示・非表示\n作業工程リスト", [this] {
+  command(ID_VIEW_WORKSTEP_LIST, "作業工程リスト(&L)", "作業工程リストを表示・非表示\n作業工程リスト", [this] {
     OnViewWorkStepList();
   })->setCheckable(true);
-  command(59393, "ステータス バー(&S)", "ステータス バーの表示/非表示\nステータス バー", [this] {
+  command(ID_VIEW_STATUS_BAR, "ステータス バー(&S)", "ステータス バーの表示/非表示\nステータス バー", [this] {
     statusBar()->setVisible(statusBar()->isHidden());
   })->setCheckable(true);
   // Selectability switches: a viewing setting, no step, no render and no modified flag.
-  const std::pair<int, const char*> switches[] = {{32788, "点表示(&P)"}, {32782, "辺表示(&H)"}, {32785, "面表示(&F)"}};
+  const std::pair<int, const char*> switches[] = {
+      {ID_SELECTABLE_VERTEX, "点表示(&P)"}, {ID_SELECTABLE_EDGE, "辺表示(&H)"}, {ID_SELECTABLE_FACE, "面表示(&F)"}};
   const char* const switchPrompts[] = {"頂点を選択可能に\n頂点選択可", "辺を選択可能に\n辺選択可",
                                        "面を選択可能に\n面選択可"};
   for (size_t i = 0; i < std::size(switches); ++i) {
@@ -461,27 +466,30 @@ void CMainFrame::CreateActions() {
   }
   // Camera presets on the function keys: viewing only, no step and no modified flag.
   const std::pair<int, QKeySequence> presets[] = {
-      {32791, QKeySequence(Qt::Key_F1)},           {32790, QKeySequence(Qt::Key_F2)},
-      {32789, QKeySequence(Qt::Key_F3)},           {32794, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
-      {32792, QKeySequence(Qt::SHIFT | Qt::Key_F2)}, {32797, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+      {ID_VIEW_YAW_MINUS90, QKeySequence(Qt::Key_F1)},
+      {ID_VIEW_PITCH_PLUS90, QKeySequence(Qt::Key_F2)},
+      {ID_VIEW_FRONT, QKeySequence(Qt::Key_F3)},
+      {ID_VIEW_YAW_PLUS90, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+      {ID_VIEW_PITCH_MINUS90, QKeySequence(Qt::SHIFT | Qt::Key_F2)},
+      {ID_VIEW_BACK, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
   };
   for (const auto& [id, key] : presets) {
     QAction* action = command(id, "", nullptr, [id = id] { ApplyCameraPreset(id); });
     action->setShortcut(key);
     addAction(action);  // keys only, in no menu
   }
-  command(32839, "背景色(&B)", "背景色を変更する\n背景色", [this] { OnBackgroundColor(); });
+  command(ID_BACKGROUND_COLOR, "背景色(&B)", "背景色を変更する\n背景色", [this] { OnBackgroundColor(); });
   // F6 and Shift+F6 move the keyboard focus to the next or the previous pane.
-  for (const auto& [id, key] : {std::pair{57680, QKeySequence(Qt::Key_F6)},
-                                std::pair{57681, QKeySequence(Qt::SHIFT | Qt::Key_F6)}}) {
-    const bool previous = id == 57681;
+  for (const auto& [id, key] : {std::pair{ID_NEXT_PANE, QKeySequence(Qt::Key_F6)},
+                                std::pair{ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6)}}) {
+    const bool previous = id == ID_PREV_PANE;
     QAction* action = command(id, "", nullptr, [this, previous] { ActivateNextPane(previous); });
     action->setShortcut(key);
     addAction(action);
   }
 
-  command(32805, "目次(&C)", "ヘルプの目次を表示\n目次", [] { OpenHelpContents(); });
-  command(57664, "バージョン情報 VelmarKestrin(&A)...", "プログラムの情報とバージョンを表示\nバージョン情報",
+  command(ID_HELP_CONTENTS, "目次(&C)", "ヘルプの目次を表示\n目次", [] { OpenHelpContents(); });
+  command(ID_APP_ABOUT, "バージョン情報 VelmarKestrin(&A)...", "プログラムの情報とバージョンを表示\nバージョン情報",
           [this] { ShowAboutDialog(this); });
 
   for (const ToolCommand& tool : ToolCommands()) {
@@ -494,9 +502,10 @@ void CMainFrame::CreateActions() {
 
   // Captions under the toolbar pictures.
   const std::pair<int, const char*> captions[] = {
-      {57600, "新規"}, {57601, "開く"},   {57603, "保存"},   {57643, "Undo"}, {57635, "切取"},
-      {57634, "コピー"}, {57637, "貼付"}, {32788, "頂点"},   {32782, "ライン"}, {32785, "面"},
-      {32772, "工程"}, {57664, "ヘルプ"},
+      {ID_FILE_NEW, "新規"},      {ID_FILE_OPEN, "開く"},          {ID_FILE_SAVE, "保存"},
+      {ID_EDIT_UNDO, "Undo"},     {ID_EDIT_CUT, "切取"},           {ID_EDIT_COPY, "コピー"},
+      {ID_EDIT_PASTE, "貼付"},    {ID_SELECTABLE_VERTEX, "頂点"},  {ID_SELECTABLE_EDGE, "ライン"},
+      {ID_SELECTABLE_FACE, "面"}, {ID_VIEW_WORKSTEP_LIST, "工程"}, {ID_APP_ABOUT, "ヘルプ"},
   };
   for (const auto& [id, caption] : captions) Action(id)->setIconText(QString::fromUtf8(caption));
   for (const ToolCommand& tool : ToolCommands()) Action(tool.command)->setIconText(QString::fromUtf8(tool.caption));
@@ -505,7 +514,7 @@ void CMainFrame::CreateActions() {
 void CMainFrame::CreateMenus() {
   menuBar()->setContextMenuPolicy(Qt::PreventContextMenu);
   QMenu* file = menuBar()->addMenu(QString::fromUtf8("ファイル(&F)"));
-  for (int id : {57600, 57601, 57603, 57604}) file->addAction(Action(id));
+  for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS}) file->addAction(Action(id));
   file->addSeparator();
   m_recentMenu = file;
   // The recent files go between these two separators (RefreshRecentFileMenu).
@@ -514,20 +523,22 @@ void CMainFrame::CreateMenus() {
   recentPlaceholder->setObjectName(QStringLiteral("recentFiles"));
   file->addAction(recentPlaceholder);
   file->addSeparator()->setObjectName(QStringLiteral("recentEnd"));
-  file->addAction(Action(57665));
+  file->addAction(Action(ID_APP_EXIT));
 
   QMenu* edit = menuBar()->addMenu(QString::fromUtf8("編集(&E)"));
-  edit->addAction(Action(57643));
+  edit->addAction(Action(ID_EDIT_UNDO));
   edit->addSeparator();
-  for (int id : {57635, 57634, 57637}) edit->addAction(Action(id));
+  for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) edit->addAction(Action(id));
   QMenu* settings = menuBar()->addMenu(QString::fromUtf8("設定(&S)"));
-  settings->addAction(Action(32839));
+  settings->addAction(Action(ID_BACKGROUND_COLOR));
   QMenu* view = menuBar()->addMenu(QString::fromUtf8("表示(&V)"));
-  for (int id : {32772, 59393, 32788, 32782, 32785}) view->addAction(Action(id));
+  for (int id :
+       {ID_VIEW_WORKSTEP_LIST, ID_VIEW_STATUS_BAR, ID_SELECTABLE_VERTEX, ID_SELECTABLE_EDGE, ID_SELECTABLE_FACE})
+    view->addAction(Action(id));
   QMenu* help = menuBar()->addMenu(QString::fromUtf8("ヘルプ(&H)"));
-  help->addAction(Action(32805));
+  help->addAction(Action(ID_HELP_CONTENTS));
   help->addSeparator();
-  help->addAction(Action(57664));
+  help->addAction(Action(ID_APP_ABOUT));
 }
 
 void CMainFrame::RefreshRecentFileMenu() {
@@ -629,11 +640,11 @@ void CMainFrame::UpdateCommandUI() {
   UpdateUndoCommand(*this);
   for (const ToolCommand& tool : ToolCommands())
     if (QAction* action = Action(tool.command)) action->setChecked(IsToolPressed(tool, theScene.m_toolMode));
-  if (QAction* action = Action(32772)) action->setChecked(theStepLog.IsWorkStepListShown());
-  if (QAction* action = Action(59393)) action->setChecked(!statusBar()->isHidden());
-  if (QAction* action = Action(32788)) action->setChecked(theScene.m_verticesSelectable);
-  if (QAction* action = Action(32782)) action->setChecked(theScene.m_edgesSelectable);
-  if (QAction* action = Action(32785)) action->setChecked(theScene.m_facesSelectable);
+  if (QAction* action = Action(ID_VIEW_WORKSTEP_LIST)) action->setChecked(theStepLog.IsWorkStepListShown());
+  if (QAction* action = Action(ID_VIEW_STATUS_BAR)) action->setChecked(!statusBar()->isHidden());
+  if (QAction* action = Action(ID_SELECTABLE_VERTEX)) action->setChecked(theScene.m_verticesSelectable);
+  if (QAction* action = Action(ID_SELECTABLE_EDGE)) action->setChecked(theScene.m_edgesSelectable);
+  if (QAction* action = Action(ID_SELECTABLE_FACE)) action->setChecked(theScene.m_facesSelectable);
 }
 
 void CMainFrame::OnBackgroundColor() {

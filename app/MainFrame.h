@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/DocumentCommands.h"
+#include "operations/CommandIds.h"
 #include "platform/Host.h"
 #include "scene/Records.h"
 
@@ -56,7 +57,7 @@ class CMainFrame : public QMainWindow {
   // Records a step with the current panel and selection (nothing before the list window exists).
   COperation* AddWorkStep(int type, float param1, float param2, float param3, const CString& text = CString(),
                           const CString& text2 = CString());
-  // Command 32772: shows or hides the work-step list.
+  // ID_VIEW_WORKSTEP_LIST: shows or hides the work-step list.
   void OnViewWorkStepList();
   // Once, after the first document is loaded and the window shown: shows the current
   // step's panel and drops the steps after it.
@@ -74,10 +75,10 @@ class CMainFrame : public QMainWindow {
   // filled again, so that its fields never act on an entry they do not show. The lists call it
   // after every click and menu; every update of all views does it too.
   void FollowCurrentEntries();
-  // Command 32839: the colour dialog on the background colour; OK stores it and renders. A
+  // ID_BACKGROUND_COLOR: the colour dialog on the background colour; OK stores it and renders. A
   // viewing setting: no step, no modified flag, not kept in documents.
   void OnBackgroundColor();
-  // Commands 57680 (F6) and 57681 (Shift+F6): the keyboard focus goes to the next or the
+  // ID_NEXT_PANE (F6) and ID_PREV_PANE (Shift+F6): the keyboard focus goes to the next or the
   // previous pane, around the panes in screen order.
   void ActivateNextPane(bool previous);
   // Lets the panel field being edited act (it loses focus) before a command runs.

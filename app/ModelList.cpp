@@ -82,7 +82,7 @@ CModelView::CModelView(QWidget* parent) : CReportList(kModelList, parent), m_act
 }
 
 const QPixmap& CModelView::StateImage(int state) const {
-  return m_stateImages[static_cast<size_t>(state >= 0 && state < 4 ? state : 3)];
+  return m_stateImages[static_cast<size_t>(CModel::IsValidState(state) ? state : kModelHidden)];
 }
 
 void CModelView::RefreshStates() {

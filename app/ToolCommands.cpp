@@ -25,41 +25,56 @@ ToolCommand Primitive(int command, int button, const char* caption, const char* 
 
 std::vector<ToolCommand> BuildTable() {
   return {
-      Tool(32774, 311, 0, "選択", "選択\n選択", 105, ToolReset::SelectMode, 3, 105, kZero, {{105, 118}}),
-      Tool(32781, 311, 1, "範囲", "範囲選択\n範囲選択", 129, kNone, 4, 129, kZero, {{129, 130}}),
-      Tool(32777, 311, 3, "移動", "選択部を平行移動する\n平行移動", 142, ToolReset::Gizmo, 5, 141, kZero,
-           {{141, 148}}),
-      Tool(32779, 311, 4, "回転", "選択部を回転する\n回転", 160, ToolReset::Gizmo, 6, 159, kZero, {{159, 166}}),
-      Tool(32780, 311, 5, "拡縮", "選択部を拡大・縮小する\nスケーリング", 178, ToolReset::Gizmo, 7, 177, kZero,
-           {{177, 184}}),
-      Primitive(32806, 7, "平面", "平面を作成\n平面作成", 198, {4, 4, 4}, {200, 200, 200}, 8, 195, {{195, 211}}),
-      Primitive(32807, 8, "箱", "立方体の作成\n立方体作成", 225, {1, 1, 1}, {200, 200, 200}, 9, 222,
-                {{222, 229}, {231, 240}}),
-      Primitive(32808, 9, "球", "球の作成\n球作成", 254, {8, 8, 0}, {200, 200, 200}, 10, 251, {{251, 266}}),
-      Primitive(32809, 10, "円柱", "円柱の作成\n円柱作成", 280, {8, 1, 1}, {200, 200, 200}, 11, 277, {{277, 293}}),
-      Primitive(32810, 11, "円錐", "円錐の作成\n円錐作成", 307, {8, 1, 1}, {200, 200, 200}, 12, 304, {{304, 320}}),
-      Primitive(32811, 12, "ﾘﾝｸﾞ", "リングの作成\nリング作成", 334, {16, 8, 1}, {200, 100, 200}, 13, 331,
-                {{331, 347}}),
-      Tool(32813, 311, 14, "作成", "ポリゴンの作成\nポリゴン作成", 364, kNone, 14, 358,
-           ToolStepNumbers::CurrentModel, {{358, 365}}),
-      Tool(32799, 311, 16, "塗り", "現在の材質で面を塗る\n材質塗り", 378, kNone, 15, 376,
-           ToolStepNumbers::CurrentMaterial, {{376, 380}}),
-      Tool(32800, 311, 17, "削除", "クリックした面を削除する\n面削除", 392, kNone, 0, 391, kZero, {{392, 392}}),
-      Tool(32783, 311, 18, "反転", "面を反転\n反転", 404, kNone, 16, 403, kZero, {{403, 407}}),
-      Tool(32798, 311, 19, "両面", "ポリゴンを両面化・片面化\n両面化・片面化", 418, kNone, 17, 418, kZero,
-           {{418, 421}}),
-      Tool(32815, 311, 20, "離合", "頂点を分離・結合\n分離・結合", 432, kNone, 18, 432, kZero, {{432, 435}}),
-      Tool(32816, 311, 21, "面貼", "ラインから面を貼る\n面貼り", 447, kNone, 0, 446, kZero, {{447, 447}}),
-      Tool(32817, 311, 22, "押出", "選択面を押し出し\n押し出し", 460, kNone, 19, 458, kZero, {{458, 464}}),
-      Tool(32826, 311, 23, "鏡像", "鏡面で複製\n鏡像", 475, kNone, 20, 475, kZero, {{475, 478}}),
-      Tool(32827, 128, 16, "完成", "完成したら最後にクリック\n完成", 3, kNone, 0, 3, kZero, {{3, 3}}),
-      Tool(32828, 311, 24, "凍結", "OpenSubdiv曲面をフリーズ\n曲面フリーズ", 489, kNone, 21, 489, kZero,
-           {{489, 492}}),
-      Tool(32829, 311, 25, "対角", "対角線を引いて三角形化\n対角線", 505, kNone, 22, 503, kZero, {{503, 512}}),
-      Tool(32831, 311, 26, "ﾅｲﾌ", "ナイフで分割\nナイフ", 525, kNone, 23, 523, kZero,
+      Tool(ID_TOOL_SELECT, 311, 0, "選択", "選択\n選択", kStepSelectTool, ToolReset::SelectMode, 3, kStepSelectTool,
+           kZero, {{105, 118}}),
+      Tool(ID_TOOL_RANGE_SELECT, 311, 1, "範囲", "範囲選択\n範囲選択", kStepRangeSelectTool, kNone, 4,
+           kStepRangeSelectTool, kZero, {{129, 130}}),
+      Tool(ID_TOOL_MOVE, 311, 3, "移動", "選択部を平行移動する\n平行移動", kStepMoveDrag, ToolReset::Gizmo, 5,
+           kStepMoveCommand, kZero, {{141, 148}}),
+      Tool(ID_TOOL_ROTATE, 311, 4, "回転", "選択部を回転する\n回転", kStepRotateDrag, ToolReset::Gizmo, 6,
+           kStepRotateCommand, kZero, {{159, 166}}),
+      Tool(ID_TOOL_SCALE, 311, 5, "拡縮", "選択部を拡大・縮小する\nスケーリング", kStepScaleDrag, ToolReset::Gizmo, 7,
+           kStepScaleCommand, kZero, {{177, 184}}),
+      Primitive(ID_TOOL_PLANE, 7, "平面", "平面を作成\n平面作成", kStepPlaneMove, {4, 4, 4}, {200, 200, 200}, 8,
+                kStepPlaneCommand, {{195, 211}}),
+      Primitive(ID_TOOL_BOX, 8, "箱", "立方体の作成\n立方体作成", kStepBoxMove, {1, 1, 1}, {200, 200, 200}, 9,
+                kStepBoxCommand, {{222, 229}, {231, 240}}),
+      Primitive(ID_TOOL_SPHERE, 9, "球", "球の作成\n球作成", kStepSphereMove, {8, 8, 0}, {200, 200, 200}, 10,
+                kStepSphereCommand, {{251, 266}}),
+      Primitive(ID_TOOL_CYLINDER, 10, "円柱", "円柱の作成\n円柱作成", kStepCylinderMove, {8, 1, 1}, {200, 200, 200}, 11,
+                kStepCylinderCommand, {{277, 293}}),
+      Primitive(ID_TOOL_CONE, 11, "円錐", "円錐の作成\n円錐作成", kStepConeMove, {8, 1, 1}, {200, 200, 200}, 12,
+                kStepConeCommand, {{304, 320}}),
+      Primitive(ID_TOOL_RING, 12, "ﾘﾝｸﾞ", "リングの作成\nリング作成", kStepRingMove, {16, 8, 1}, {200, 100, 200}, 13,
+                kStepRingCommand, {{331, 347}}),
+      Tool(ID_TOOL_POLYGON, 311, 14, "作成", "ポリゴンの作成\nポリゴン作成", kStepQuadClick, kNone, 14,
+           kStepPolygonCommand, ToolStepNumbers::CurrentModel, {{358, 365}}),
+      Tool(ID_TOOL_PAINT, 311, 16, "塗り", "現在の材質で面を塗る\n材質塗り", kStepPaintClick, kNone, 15,
+           kStepPaintCommand, ToolStepNumbers::CurrentMaterial, {{376, 380}}),
+      Tool(ID_TOOL_DELETE_FACE, 311, 17, "削除", "クリックした面を削除する\n面削除", kStepDeleteFaceClick, kNone, 0,
+           kStepDeleteFaceCommand, kZero, {{392, 392}}),
+      Tool(ID_TOOL_FLIP, 311, 18, "反転", "面を反転\n反転", kStepFlipClick, kNone, 16, kStepFlipCommand, kZero,
+           {{403, 407}}),
+      Tool(ID_TOOL_DOUBLE_SIDED, 311, 19, "両面", "ポリゴンを両面化・片面化\n両面化・片面化", kStepDoubleSidedTool,
+           kNone, 17, kStepDoubleSidedTool, kZero, {{418, 421}}),
+      Tool(ID_TOOL_WELD_SEPARATE, 311, 20, "離合", "頂点を分離・結合\n分離・結合", kStepWeldTool, kNone, 18,
+           kStepWeldTool, kZero, {{432, 435}}),
+      Tool(ID_TOOL_FACE_FROM_LINE, 311, 21, "面貼", "ラインから面を貼る\n面貼り", kStepFaceFromLineDrag, kNone, 0,
+           kStepFaceFromLineCommand, kZero, {{447, 447}}),
+      Tool(ID_TOOL_EXTRUDE, 311, 22, "押出", "選択面を押し出し\n押し出し", kStepExtrudeRegionDrag, kNone, 19,
+           kStepExtrudeCommand, kZero, {{458, 464}}),
+      Tool(ID_TOOL_MIRROR, 311, 23, "鏡像", "鏡面で複製\n鏡像", kStepMirrorTool, kNone, 20, kStepMirrorTool, kZero,
+           {{475, 478}}),
+      Tool(ID_TOOL_COMPLETE, 128, 16, "完成", "完成したら最後にクリック\n完成", kStepComplete, kNone, 0, kStepComplete,
+           kZero, {{3, 3}}),
+      Tool(ID_TOOL_FREEZE, 311, 24, "凍結", "OpenSubdiv曲面をフリーズ\n曲面フリーズ", kStepFreezeTool, kNone, 21,
+           kStepFreezeTool, kZero, {{489, 492}}),
+      Tool(ID_TOOL_DIAGONAL, 311, 25, "対角", "対角線を引いて三角形化\n対角線", kStepTriangulateQuadClick, kNone, 22,
+           kStepDiagonalCommand, kZero, {{503, 512}}),
+      Tool(ID_TOOL_KNIFE, 311, 26, "ﾅｲﾌ", "ナイフで分割\nナイフ", kStepKnifeDrag, kNone, 23, kStepKnifeCommand, kZero,
            {{525, 525}, {527, 527}, {529, 529}}),
-      Tool(32832, 311, 28, "UV", "テクスチャマッピング\nマッピング", 543, ToolReset::UVPlane, 24, 540, kZero,
-           {{540, 540}, {542, 547}, {549, 556}}),
+      Tool(ID_TOOL_UV_MAPPING, 311, 28, "UV", "テクスチャマッピング\nマッピング", kStepUVMoveDrag, ToolReset::UVPlane,
+           24, kStepUVCommand, kZero, {{540, 540}, {542, 547}, {549, 556}}),
   };
 }
 
@@ -83,10 +98,10 @@ UVPlaneBefore TakeUVPlaneBefore(const CCentigrade& scene) {
   before.bareFaces.resize(scene.m_models.size());
   for (size_t m = 0; m < scene.m_models.size(); ++m) {
     const CModel& model = scene.m_models[m];
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (!model.IsEditable()) continue;
     for (size_t f = 0; f < model.m_faces.size(); ++f) {
       const CFace& face = model.m_faces[f];
-      if (face.m_isRemoved || face.m_isHidden || !face.m_isSelected) continue;
+      if (!face.IsLiveAndVisible() || !face.m_isSelected) continue;
       if (face.m_uvs.empty()) {
         before.bareFaces[m].push_back(static_cast<int>(f));
         continue;

@@ -3,6 +3,7 @@
 // records and the tool modes for which its button shows pressed.
 #include <vector>
 
+#include "operations/CommandIds.h"
 #include "scene/Records.h"
 
 class CMainFrame;

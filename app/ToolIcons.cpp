@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QPolygonF>
 
+#include "operations/CommandIds.h"
+
 namespace {
 
 constexpr int kSize = 32;  // drawn at twice the 16-pixel button picture, for sharp scaling
@@ -25,176 +27,176 @@ void Draw(QPainter& p, int command) {
   p.setPen(QPen(kInk, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(kFill);
   switch (command) {
-    case 57600:  // new: a sheet with a folded corner
+    case ID_FILE_NEW:  // new: a sheet with a folded corner
       p.drawPolygon(QPolygonF({{8, 4}, {20, 4}, {26, 10}, {26, 28}, {8, 28}}));
       p.drawPolyline(QPolygonF({{20, 4}, {20, 10}, {26, 10}}));
       break;
-    case 57601:  // open: a folder
+    case ID_FILE_OPEN:  // open: a folder
       p.drawPolygon(QPolygonF({{4, 8}, {12, 8}, {15, 11}, {28, 11}, {28, 26}, {4, 26}}));
       break;
-    case 57603:  // save: a disk
+    case ID_FILE_SAVE:  // save: a disk
       p.drawRect(5, 5, 22, 22);
       p.setBrush(Qt::white);
       p.drawRect(10, 5, 12, 8);
       p.drawRect(9, 18, 14, 9);
       break;
-    case 57643:  // undo: a curved arrow back
+    case ID_EDIT_UNDO:  // undo: a curved arrow back
       p.setBrush(Qt::NoBrush);
       p.drawArc(QRectF(8, 8, 18, 16), 90 * 16, -220 * 16);
       p.setBrush(kInk);
       p.drawPolygon(QPolygonF({{17, 3}, {17, 13}, {10, 8}}));
       break;
-    case 57635:  // cut: scissors
+    case ID_EDIT_CUT:  // cut: scissors
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(QPointF(10, 23), 4, 4);
       p.drawEllipse(QPointF(22, 23), 4, 4);
       p.drawLine(QPointF(12, 20), QPointF(22, 4));
       p.drawLine(QPointF(20, 20), QPointF(10, 4));
       break;
-    case 57634:  // copy: two sheets
+    case ID_EDIT_COPY:  // copy: two sheets
       p.drawRect(5, 5, 14, 17);
       p.drawRect(13, 11, 14, 17);
       break;
-    case 57637:  // paste: a board with a sheet
+    case ID_EDIT_PASTE:  // paste: a board with a sheet
       p.drawRect(6, 6, 18, 22);
       p.setBrush(Qt::white);
       p.drawRect(12, 12, 14, 16);
       break;
-    case 32788:  // vertices selectable: points
+    case ID_SELECTABLE_VERTEX:  // vertices selectable: points
       p.setBrush(kInk);
       for (QPointF c : {QPointF(8, 8), QPointF(24, 8), QPointF(8, 24), QPointF(24, 24)}) p.drawEllipse(c, 3, 3);
       break;
-    case 32782:  // edges selectable: a line
+    case ID_SELECTABLE_EDGE:  // edges selectable: a line
       p.setPen(QPen(kInk, 3));
       p.drawLine(6, 26, 26, 6);
       break;
-    case 32785:  // faces selectable: a filled quad
+    case ID_SELECTABLE_FACE:  // faces selectable: a filled quad
       p.drawPolygon(QPolygonF({{6, 10}, {22, 6}, {26, 22}, {10, 26}}));
       break;
-    case 32772:  // work-step list: lines
+    case ID_VIEW_WORKSTEP_LIST:  // work-step list: lines
       p.setBrush(Qt::white);
       p.drawRect(5, 4, 22, 24);
       for (int y = 10; y <= 22; y += 6) p.drawLine(9, y, 23, y);
       break;
-    case 32827:  // complete: a tick
+    case ID_TOOL_COMPLETE:  // complete: a tick
       p.setPen(QPen(QColor(40, 140, 60), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.drawPolyline(QPolygonF({{6, 17}, {13, 25}, {26, 7}}));
       break;
-    case 57664:  // help: a question mark
+    case ID_APP_ABOUT:  // help: a question mark
       p.setFont(QFont(QStringLiteral("Sans"), 18, QFont::Bold));
       p.drawEllipse(3, 3, 26, 26);
       p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, QStringLiteral("?"));
       break;
-    case 32774:  // select: a pointer
+    case ID_TOOL_SELECT:  // select: a pointer
       p.setBrush(Qt::white);
       p.drawPolygon(QPolygonF({{8, 4}, {8, 26}, {13, 21}, {17, 29}, {20, 27}, {16, 20}, {23, 20}}));
       break;
-    case 32781:  // range select: a dashed rectangle
+    case ID_TOOL_RANGE_SELECT:  // range select: a dashed rectangle
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(kInk, 2, Qt::DashLine));
       p.drawRect(5, 7, 22, 18);
       break;
-    case 32777:  // move: four arrows
+    case ID_TOOL_MOVE:  // move: four arrows
       p.setBrush(kInk);
       Arrow(p, {16, 16}, {16, 3});
       Arrow(p, {16, 16}, {16, 29});
       Arrow(p, {16, 16}, {3, 16});
       Arrow(p, {16, 16}, {29, 16});
       break;
-    case 32779:  // rotate: an arc with a head
+    case ID_TOOL_ROTATE:  // rotate: an arc with a head
       p.setBrush(Qt::NoBrush);
       p.drawArc(QRectF(5, 5, 22, 22), 30 * 16, 280 * 16);
       p.setBrush(kInk);
       p.drawPolygon(QPolygonF({{27, 6}, {27, 15}, {19, 11}}));
       break;
-    case 32780:  // scale: a small and a large square
+    case ID_TOOL_SCALE:  // scale: a small and a large square
       p.setBrush(Qt::NoBrush);
       p.drawRect(4, 14, 12, 12);
       p.drawRect(4, 4, 24, 22);
       p.setBrush(kInk);
       Arrow(p, {14, 16}, {26, 6});
       break;
-    case 32806:  // plane
+    case ID_TOOL_PLANE:  // plane
       p.drawPolygon(QPolygonF({{4, 22}, {12, 10}, {28, 10}, {20, 22}}));
       break;
-    case 32807:  // box
+    case ID_TOOL_BOX:  // box
       p.drawPolygon(QPolygonF({{5, 11}, {19, 11}, {19, 27}, {5, 27}}));
       p.drawPolygon(QPolygonF({{5, 11}, {12, 4}, {26, 4}, {19, 11}}));
       p.drawPolygon(QPolygonF({{19, 11}, {26, 4}, {26, 20}, {19, 27}}));
       break;
-    case 32808:  // sphere
+    case ID_TOOL_SPHERE:  // sphere
       p.drawEllipse(QPointF(16, 16), 12, 12);
       p.setBrush(Qt::NoBrush);
       p.drawEllipse(QPointF(16, 16), 12, 4);
       p.drawEllipse(QPointF(16, 16), 4, 12);
       break;
-    case 32809:  // cylinder
+    case ID_TOOL_CYLINDER:  // cylinder
       p.drawRect(6, 8, 20, 17);
       p.drawEllipse(QRectF(6, 21, 20, 8));
       p.drawEllipse(QRectF(6, 4, 20, 8));
       break;
-    case 32810:  // cone
+    case ID_TOOL_CONE:  // cone
       p.drawEllipse(QRectF(6, 21, 20, 8));
       p.drawPolygon(QPolygonF({{16, 3}, {6, 25}, {26, 25}}));
       break;
-    case 32811: {  // ring
+    case ID_TOOL_RING: {  // ring
       QPainterPath path;
       path.addEllipse(QPointF(16, 16), 13, 9);
       path.addEllipse(QPointF(16, 16), 6, 3);
       p.drawPath(path);
       break;
     }
-    case 32813:  // polygon: corners joined one by one
+    case ID_TOOL_POLYGON:  // polygon: corners joined one by one
       p.drawPolygon(QPolygonF({{5, 24}, {12, 5}, {27, 10}, {22, 27}}));
       p.setBrush(kAccent);
       for (QPointF c : {QPointF(5, 24), QPointF(12, 5), QPointF(27, 10), QPointF(22, 27)}) p.drawEllipse(c, 2.5, 2.5);
       break;
-    case 32799:  // paint: a brush
+    case ID_TOOL_PAINT:  // paint: a brush
       p.setBrush(kAccent);
       p.drawPolygon(QPolygonF({{4, 28}, {8, 20}, {13, 25}}));
       p.setBrush(QColor(150, 110, 70));
       p.drawPolygon(QPolygonF({{10, 21}, {24, 5}, {28, 9}, {13, 24}}));
       break;
-    case 32800:  // delete face: a cross over a quad
+    case ID_TOOL_DELETE_FACE:  // delete face: a cross over a quad
       p.drawRect(5, 5, 22, 22);
       p.setPen(QPen(QColor(200, 40, 40), 3));
       p.drawLine(8, 8, 24, 24);
       p.drawLine(24, 8, 8, 24);
       break;
-    case 32783:  // flip: two opposite arrows
+    case ID_TOOL_FLIP:  // flip: two opposite arrows
       p.setBrush(kInk);
       Arrow(p, {4, 11}, {28, 11});
       Arrow(p, {28, 22}, {4, 22});
       break;
-    case 32798:  // double-sided: two quads back to back
+    case ID_TOOL_DOUBLE_SIDED:  // double-sided: two quads back to back
       p.drawRect(5, 5, 14, 20);
       p.setBrush(kAccent);
       p.drawRect(13, 9, 14, 20);
       break;
-    case 32815:  // separate and merge: points coming together
+    case ID_TOOL_WELD_SEPARATE:  // separate and merge: points coming together
       p.setBrush(kInk);
       Arrow(p, {3, 16}, {13, 16});
       Arrow(p, {29, 16}, {19, 16});
       p.drawEllipse(QPointF(16, 16), 2, 2);
       break;
-    case 32816:  // face from line: a line with a face under it
+    case ID_TOOL_FACE_FROM_LINE:  // face from line: a line with a face under it
       p.drawPolygon(QPolygonF({{5, 10}, {27, 10}, {27, 26}, {5, 26}}));
       p.setPen(QPen(kAccent, 3));
       p.drawLine(5, 10, 27, 10);
       break;
-    case 32817:  // extrude: a face pushed out
+    case ID_TOOL_EXTRUDE:  // extrude: a face pushed out
       p.drawRect(4, 16, 16, 12);
       p.setBrush(kInk);
       Arrow(p, {12, 20}, {24, 5});
       break;
-    case 32826:  // mirror: a shape and its copy
+    case ID_TOOL_MIRROR:  // mirror: a shape and its copy
       p.drawPolygon(QPolygonF({{14, 6}, {14, 26}, {4, 20}}));
       p.setBrush(Qt::NoBrush);
       p.drawPolygon(QPolygonF({{18, 6}, {18, 26}, {28, 20}}));
       p.setPen(QPen(kInk, 1, Qt::DashLine));
       p.drawLine(16, 2, 16, 30);
       break;
-    case 32828:  // freeze: a smooth outline over a cage
+    case ID_TOOL_FREEZE:  // freeze: a smooth outline over a cage
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(kInk, 1));
       p.drawRect(5, 5, 22, 22);
@@ -202,16 +204,16 @@ void Draw(QPainter& p, int command) {
       p.setBrush(kFill);
       p.drawRoundedRect(QRectF(7, 7, 18, 18), 7, 7);
       break;
-    case 32829:  // diagonal
+    case ID_TOOL_DIAGONAL:  // diagonal
       p.drawRect(5, 5, 22, 22);
       p.setPen(QPen(kAccent, 3));
       p.drawLine(5, 27, 27, 5);
       break;
-    case 32831:  // knife
+    case ID_TOOL_KNIFE:  // knife
       p.setBrush(QColor(200, 200, 210));
       p.drawPolygon(QPolygonF({{4, 28}, {22, 6}, {27, 4}, {25, 10}, {8, 28}}));
       break;
-    case 32832:  // UV mapping: a chequered square
+    case ID_TOOL_UV_MAPPING:  // UV mapping: a chequered square
       for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) {
           p.setBrush((x + y) % 2 ? kFill : Qt::white);

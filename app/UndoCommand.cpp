@@ -8,10 +8,6 @@
 #include "scene/Document.h"
 #include "scene/StepLog.h"
 
-namespace {
-constexpr int kUndoCommand = 57643;
-}
-
 bool CanUndo() { return theScene.m_steps.size() >= 2 && g_fileVersion >= 0.9f; }
 
 void OnEditUndo(CMainFrame& frame) {
@@ -33,11 +29,11 @@ void OnEditUndo(CMainFrame& frame) {
 }
 
 void UpdateUndoCommand(CMainFrame& frame) {
-  if (QAction* action = frame.Action(kUndoCommand)) action->setEnabled(CanUndo());
+  if (QAction* action = frame.Action(ID_EDIT_UNDO)) action->setEnabled(CanUndo());
 }
 
 void ConnectUndoCommand(CMainFrame& frame) {
-  QAction* action = frame.Action(kUndoCommand);
+  QAction* action = frame.Action(ID_EDIT_UNDO);
   if (!action) return;
   QObject::connect(action, &QAction::triggered, &frame, [&frame] { OnEditUndo(frame); });
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

@@ -1,5 +1,5 @@
 #pragma once
-// The Undo command (57643): takes the last work step back and shows the panel of the step
+// The Undo command (ID_EDIT_UNDO): takes the last work step back and shows the panel of the step
 // that is current afterwards.
 class CMainFrame;
 

@@ -613,11 +613,6 @@ bool SaveFbxScene(const CCentigrade& scene, const std::string& path, std::string
   return file.Commit(&error) && written;
 }
 
-std::string PathForMessage(const std::string& utf8) {
-  std::string cp932;
-  return kestrin::Utf8ToCp932(utf8, cp932) ? cp932 : utf8;
-}
-
 }  // namespace
 
 bool ExportFbx(const CCentigrade& scene, const std::string& path, std::string* message) {
@@ -632,7 +627,7 @@ bool ExportFbx(const CCentigrade& scene, const std::string& path, std::string* m
     ok = false;
   }
   if (!ok && message) {
-    *message = kestrin::Cp932("FBXファイルを保存できませんでした。") + "\n" + PathForMessage(error);
+    *message = kestrin::Cp932("FBXファイルを保存できませんでした。") + "\n" + kestrin::PathForMessage(error);
   }
   return ok;
 }

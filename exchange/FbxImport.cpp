@@ -26,7 +26,7 @@
 #include "platform/Host.h"
 #include "platform/PathHelpers.h"
 #include "scene/StepLog.h"
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string&
   if (!initialized) return true;
   // The reader makes the file's last model current; the second text keeps the model and the
   // material that were current before, for undo to make current again.
-  log.AddWorkStep(2, static_cast<float>(models), static_cast<float>(materials), 0, text,
+  log.AddWorkStep(kStepImport, static_cast<float>(models), static_cast<float>(materials), 0, text,
                   kestrin::FormatD(currentModel) + "," + kestrin::FormatD(currentMaterial));
   kestrin::CurrentHost().SetModified(true);
   return true;

@@ -395,7 +395,8 @@ void LoaderMQO::ReadObjectChunk(size_t index) {
       SkipChunk(count);
     }
   }
-  static constexpr int kStates[2][2] = {{3, 2}, {0, 1}};  // [visible][locked]
+  static constexpr int kStates[2][2] = {{kModelHidden, kModelHiddenLocked},  // [visible][locked]
+                                        {kModelEditable, kModelLocked}};
   m_scene->m_models[index].m_state = kStates[visible != 0][locking != 0];
 }
 

@@ -82,8 +82,8 @@ bool CModel::WriteMqoObject(MqoTextOutput& out) const {
     if (model.m_subdivisionLevel == 4) out.Text("\tsegment 2").EndLine();
     if (model.m_subdivisionLevel == 8) out.Text("\tsegment 3").EndLine();
   }
-  const bool visible = model.m_state == 0 || model.m_state == 1;
-  const bool locked = model.m_state == 1 || model.m_state == 2;
+  const bool visible = model.IsShown();
+  const bool locked = model.m_state == kModelLocked || model.m_state == kModelHiddenLocked;
   out.Text(visible ? "\tvisible 15" : "\tvisible 0").EndLine();
   out.Text(locked ? "\tlocking 1" : "\tlocking 0").EndLine();
   out.Text("\tshading 1").EndLine();
@@ -159,11 +159,6 @@ void WriteScene(const CCentigrade& scene, MqoTextOutput& out) {
   out.Text("Eof").EndLine();
 }
 
-std::string PathForMessage(const std::string& utf8) {
-  std::string cp932;
-  return kestrin::Utf8ToCp932(utf8, cp932) ? cp932 : utf8;
-}
-
 }  // namespace
 
 std::string BuildMqoText(const CCentigrade& scene) {
@@ -185,7 +180,7 @@ bool ExportMqo(const CCentigrade& scene, const std::string& path, std::string* m
     if (!ok && error.empty()) error = path + ": write failed";
   }
   if (!ok && message) {
-    *message = kestrin::Cp932("MQOファイルを保存できませんでした。") + "\n" + PathForMessage(error);
+    *message = kestrin::Cp932("MQOファイルを保存できませんでした。") + "\n" + kestrin::PathForMessage(error);
   }
   return ok;
 }

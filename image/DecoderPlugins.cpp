@@ -8,7 +8,7 @@
 
 #include "image/DecoderContract.h"
 #include "image/DibStream.h"
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 

@@ -11,15 +11,9 @@ using IndexLists = std::vector<std::vector<int>>;
 
 constexpr int kNoEdge = 9;
 
-bool CornersValid(const CModel& model, const CFace& face) {
-  for (int v : face.m_vertices)
-    if (v < 0 || v >= static_cast<int>(model.m_vertices.size())) return false;
-  return true;
-}
-
 // A face the loop tools may enter: a live, visible quad of this model's vertices.
 bool IsUsableQuad(const CModel& model, const CFace& face) {
-  return !face.m_isRemoved && !face.m_isHidden && face.CornerCount() == 4 && CornersValid(model, face);
+  return face.IsLiveAndVisible() && face.CornerCount() == 4 && model.HasValidCorners(face);
 }
 
 int PositionOf(const CFace& face, int vertex) {
@@ -82,12 +76,12 @@ class LoopTool {
   int BackTwin(int face) const {
     if (face < 0 || face >= m_faceCount) return -1;
     const CFace& f = m_model.m_faces[face];
-    if (f.m_isRemoved || f.m_isHidden || f.m_vertices.empty()) return -1;
+    if (!f.IsLiveAndVisible() || f.m_vertices.empty()) return -1;
     for (int j : Users(f.m_vertices[0])) {
       if (j <= face) continue;
       if (j >= m_faceCount) break;
       const CFace& other = m_model.m_faces[j];
-      if (other.m_isRemoved || other.m_isHidden) continue;
+      if (!other.IsLiveAndVisible()) continue;
       int shared = 0;
       for (int v : f.m_vertices)
         if (PositionOf(other, v) >= 0) ++shared;
@@ -126,7 +120,7 @@ class BeltCutter : LoopTool {
   // unless the first direction has already consumed it.
   int StartFace(int a, int k) {
     const CFace& face = m_model.m_faces[a];
-    if (face.m_isRemoved || face.m_isHidden) return -1;
+    if (!face.IsLiveAndVisible()) return -1;
     const CornerList A = face.m_vertices;
     const int material = face.m_material;
     const int c = A[(k + 2) % 4], d = A[(k + 3) % 4];

@@ -10,14 +10,6 @@
 
 namespace {
 
-bool IsVertexIndex(const CModel& model, int v) { return v >= 0 && v < static_cast<int>(model.m_vertices.size()); }
-
-bool HasValidCorners(const CModel& model, const CFace& face) {
-  for (int v : face.m_vertices)
-    if (!IsVertexIndex(model, v)) return false;
-  return true;
-}
-
 bool IsValidMaterial(const CCentigrade& scene, int material) {
   return material >= 0 && material < static_cast<int>(scene.m_materials.size());
 }
@@ -46,7 +38,7 @@ void CCentigrade::Copy() {
       for (CFace& face : model.m_faces) {
         if (face.m_isRemoved) continue;
         bool touched = false;
-        for (int v : face.m_vertices) touched = touched || (IsVertexIndex(model, v) && model.m_vertices[v].m_isSelected);
+        for (int v : face.m_vertices) touched = touched || (model.IsVertexIndex(v) && model.m_vertices[v].m_isSelected);
         if (!touched) continue;
         face.m_isSelected = true;
         face.SetAllEdgesSelected(true);
@@ -60,12 +52,12 @@ void CCentigrade::Copy() {
 
   m_clipboard = CModel();
   for (const CModel& model : m_models) {
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (!model.IsEditable()) continue;
     // Clipboard index of each of this model's vertices once copied: shared corners are copied
     // once per model, in the order of their first use.
     std::vector<int> copied(model.m_vertices.size(), -1);
     for (const CFace& face : model.m_faces) {
-      if (!face.m_isSelected || face.m_isRemoved || !HasValidCorners(model, face)) continue;
+      if (!face.m_isSelected || face.m_isRemoved || !model.HasValidCorners(face)) continue;
       CopyFaceWithVertices(m_clipboard, model, face, copied);
     }
   }
@@ -119,9 +111,9 @@ void CCentigrade::Paste() {
 void CCentigrade::PaintSelectedFaces() {
   if (!IsValidMaterial(*this, m_currentMaterial)) return;
   for (CModel& model : m_models) {
-    if (model.m_isRemoved || (model.m_state != 0 && model.m_state != 1)) continue;
+    if (model.m_isRemoved || !model.IsShown()) continue;
     for (CFace& face : model.m_faces)
-      if (!face.m_isRemoved && !face.m_isHidden && face.m_isSelected) face.m_material = m_currentMaterial;
+      if (face.IsLiveAndVisible() && face.m_isSelected) face.m_material = m_currentMaterial;
   }
   Render();
 }
@@ -144,7 +136,7 @@ void CCentigrade::SaveFaceMaterialsInStep(COperation* step) {
 
 COperation* EditCut(CCentigrade& scene, StepLog& log) {
   scene.Cut();
-  COperation* step = log.AddWorkStep(14, 0, 0, 0, CString());
+  COperation* step = log.AddWorkStep(kStepCut, 0, 0, 0, CString());
   scene.ClearSelection();
   scene.ClearMarks();
   MarkModified();
@@ -153,7 +145,7 @@ COperation* EditCut(CCentigrade& scene, StepLog& log) {
 
 COperation* EditCopy(CCentigrade& scene, StepLog& log) {
   scene.Copy();
-  COperation* step = log.AddWorkStep(15, 0, 0, 0, CString());
+  COperation* step = log.AddWorkStep(kStepCopy, 0, 0, 0, CString());
   MarkModified();
   return step;
 }
@@ -164,7 +156,7 @@ COperation* EditPaste(CCentigrade& scene, StepLog& log) {
   const CVector before = scene.m_position;
   scene.Paste();
   scene.Render();
-  COperation* step = log.AddWorkStep(16, 0, 0, 0, CString());
+  COperation* step = log.AddWorkStep(kStepPaste, 0, 0, 0, CString());
   KeepCentresInStep(scene, before, step);
   MarkModified();
   return step;

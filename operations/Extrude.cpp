@@ -10,18 +10,9 @@ namespace {
 
 using IndexLists = std::vector<std::vector<int>>;
 
-bool TakesPart(const CModel& model) { return !model.m_isRemoved && model.m_state == 0; }
-
-bool CornersValid(const CModel& model, const CFace& face) {
-  for (int v : face.m_vertices)
-    if (v < 0 || v >= static_cast<int>(model.m_vertices.size())) return false;
-  return true;
-}
-
 // A face the extrusions and drags act on: live, visible, selected, with corners to move.
 bool IsExtrudable(const CModel& model, const CFace& face) {
-  return !face.m_isRemoved && !face.m_isHidden && face.m_isSelected && face.CornerCount() >= 2 &&
-         CornersValid(model, face);
+  return face.IsLiveAndVisible() && face.m_isSelected && face.CornerCount() >= 2 && model.HasValidCorners(face);
 }
 
 void AppendQuad(CModel& model, int material, int a, int b, int c, int d) {
@@ -45,7 +36,9 @@ struct EdgeOwnersOfCopies {
 
 }  // namespace
 
-bool IsExtrudeTool(int toolMode) { return toolMode == 460 || toolMode == 462 || toolMode == 464; }
+bool IsExtrudeTool(int toolMode) {
+  return toolMode == kStepExtrudeRegionDrag || toolMode == kStepExtrudeEachDrag || toolMode == kStepBevelDrag;
+}
 
 StepLog* StepLogFor(const CCentigrade& scene) { return &scene == &theScene ? &theStepLog : nullptr; }
 
@@ -64,7 +57,7 @@ bool BuildExtrudeForPick(CCentigrade& scene, StepLog& log) {
   if (!IsExtrudeTool(tool) || !scene.HasSelectedPolygon()) return false;
   COperation* step = StepForPreviousStepData(scene, log, tool);
   if (!step) return false;
-  if (tool == 460)
+  if (tool == kStepExtrudeRegionDrag)
     scene.ExtrudeSelectedRegions(step);
   else
     scene.ExtrudeEachFace(step);
@@ -83,7 +76,7 @@ CString FormatExtrudeDeltas(const std::vector<float>& deltas) {
 // ---- CModel ----
 
 void CModel::ExtrudeSelectedRegion(int material, IndexLists& lists, std::vector<int>& flags) {
-  if (!TakesPart(*this)) return;
+  if (!IsEditable()) return;
   const int faceCount = static_cast<int>(m_faces.size());
   const int nv = static_cast<int>(m_vertices.size());
   flags.assign(faceCount, 0);
@@ -144,7 +137,7 @@ void CModel::ExtrudeSelectedRegion(int material, IndexLists& lists, std::vector<
 }
 
 void CModel::ExtrudeEachFace(int material, IndexLists& lists, std::vector<int>& flags) {
-  if (!TakesPart(*this)) return;
+  if (!IsEditable()) return;
   const int faceCount = static_cast<int>(m_faces.size());
   lists.assign(faceCount, {});
   for (int i = 0; i < faceCount; ++i) lists[i].assign(m_faces[i].m_vertices.begin(), m_faces[i].m_vertices.end());
@@ -180,7 +173,7 @@ void CModel::ExtrudeEachFace(int material, IndexLists& lists, std::vector<int>& 
 }
 
 void CModel::MoveSelectedFacesAlongNormals(float amount) {
-  if (!TakesPart(*this)) return;
+  if (!IsEditable()) return;
   std::vector<CVector> sums(m_vertices.size());
   std::vector<int> counts(m_vertices.size(), 0);
   for (const CFace& face : m_faces) {
@@ -202,7 +195,7 @@ void CModel::MoveSelectedFacesAlongNormals(float amount) {
 }
 
 void CModel::BevelSelectedFaces(float amount) {
-  if (!TakesPart(*this)) return;
+  if (!IsEditable()) return;
   for (const CFace& face : m_faces) {
     if (!IsExtrudable(*this, face)) continue;
     CVector centre;
@@ -260,6 +253,6 @@ void CCentigrade::MoveSelectedFacesAlongNormals(float amount) {
 bool CCentigrade::HasSelectedPolygon() const {
   for (const CModel& model : m_models)
     for (const CFace& face : model.m_faces)
-      if (face.m_isSelected && !face.m_isRemoved && !face.m_isHidden && face.CornerCount() >= 3) return true;
+      if (face.m_isSelected && face.IsLiveAndVisible() && face.CornerCount() >= 3) return true;
   return false;
 }

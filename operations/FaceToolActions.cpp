@@ -14,7 +14,7 @@ namespace {
 // A live, shown model whose subdivision level asks for a surface past the face budget: a freeze
 // leaves it as it is.
 bool IsPastFaceBudget(const CModel& model) {
-  return !model.m_isRemoved && model.m_state != 2 && model.m_state != 3 &&
+  return !model.m_isRemoved && model.IsShown() &&
          RefinementCountFromLevel(model.m_subdivisionLevel) > 0 && UsableRefinementCount(model) == 0;
 }
 
@@ -42,38 +42,38 @@ const std::vector<RadioPanelSpec> kPanels = {
 const std::vector<RadioControl> kControls = {
     // Switching the face kind turns pending corners into a face when the new kind cannot
     // take more of them: lines with 2 or 3 corners, triangles with 3.
-    {14, 1050, "ライン", 0, 360, A::PolygonKind, 359, N::ModelAndCorners, 2, 3},
-    {14, 1051, "三角形", 1, 362, A::PolygonKind, 361, N::ModelAndCorners, 3, 3},
-    {14, 1052, "四角形", 2, 364, A::PolygonKind, 363, N::ModelAndCorners},
-    {15, 1002, "クリックした面に材質を塗る", 0, 378, A::SubTool, 377, N::Material},
-    {15, 1004, "選択面に材質を塗る", 1, 0, A::PaintSelected, 379, N::Material},
-    {15, 1003, "現在のモデルに材質を塗る", 2, 0, A::PaintModel, 380, N::Material},
-    {16, 1005, "クリックした面を反転", 0, 0, A::RecordOnly, 405, N::Zero},
-    {16, 1006, "選択面を反転", 1, 0, A::FlipSelected, 406, N::Zero},
-    {16, 1007, "現在のモデルを反転", 2, 0, A::FlipModel, 407, N::Model},
-    {17, 1008, "選択した面を両面化", 0, 0, A::DoubleSide, 419, N::Zero},
-    {17, 1009, "両面ポリゴンを片面化", 1, 0, A::SingleSide, 420, N::Zero},
-    {17, 1011, "重なる面を削除", 2, 0, A::RemoveOverlaps, 421, N::Zero},
-    {18, 1001, "選択した頂点を結合", 0, 0, A::WeldSelected, 433, N::Zero},
-    {18, 1005, "近くの頂点を結合", 1, 0, A::WeldNear, 434, N::Zero},
-    {18, 1003, "選択した頂点を分離", 2, 0, A::Separate, 435, N::Zero},
-    {19, 1080, "選択面を押し出し", 0, 460, A::SubTool, 459, N::Zero},
-    {19, 1081, "選択面を1面ずつ押し出し", 1, 462, A::SubTool, 461, N::Zero},
-    {19, 1079, "選択面を1面ずつベベル", 2, 464, A::SubTool, 463, N::Zero},
-    {20, 1069, "XYに鏡面で複製", 0, 0, A::MirrorXY, 476, N::Zero},
-    {20, 1070, "YZに鏡面で複製", 1, 0, A::MirrorYZ, 477, N::Zero},
-    {20, 1071, "ZXに鏡面で複製", 2, 0, A::MirrorZX, 478, N::Zero},
-    {21, 1073, "現在モデルを曲面フリーズ", 0, 0, A::FreezeCurrent, 490, N::Zero},
-    {21, 1074, "全モデルを曲面フリーズ", 1, 0, A::FreezeAll, 491, N::Zero},
-    {21, 1075, "全モデルを曲面化解除", 2, 0, A::UnfreezeAll, 492, N::Zero},
-    {22, 1076, "クリックした面を三角形化", 0, 505, A::SubTool, 504, N::Zero},
-    {22, 1077, "対角線を交換", 1, 507, A::SubTool, 506, N::Zero},
-    {22, 1078, "対角線を削除", 2, 509, A::SubTool, 508, N::Zero},
-    {22, 1079, "対角線に頂点追加", 3, 511, A::SubTool, 510, N::Zero},
-    {22, 1080, "選択面を全て三角形化", 4, 0, A::TriangulateAll, 512, N::Zero},
-    {23, 1085, "ナイフで切断", 0, 525, A::SubTool, 524, N::Zero},
-    {23, 1086, "ベルトで切断", 1, 527, A::SubTool, 526, N::Zero},
-    {23, 1087, "境界線を連続削除", 2, 529, A::SubTool, 528, N::Zero},
+    {14, 1050, "ライン", 0, kStepLineClick, A::PolygonKind, kStepLineCommand, N::ModelAndCorners, 2, 3},
+    {14, 1051, "三角形", 1, kStepTriangleClick, A::PolygonKind, kStepTriangleCommand, N::ModelAndCorners, 3, 3},
+    {14, 1052, "四角形", 2, kStepQuadClick, A::PolygonKind, kStepQuadCommand, N::ModelAndCorners},
+    {15, 1002, "クリックした面に材質を塗る", 0, kStepPaintClick, A::SubTool, kStepPaintClickedCommand, N::Material},
+    {15, 1004, "選択面に材質を塗る", 1, 0, A::PaintSelected, kStepPaintSelectedFaces, N::Material},
+    {15, 1003, "現在のモデルに材質を塗る", 2, 0, A::PaintModel, kStepPaintSelectedModel, N::Material},
+    {16, 1005, "クリックした面を反転", 0, 0, A::RecordOnly, kStepFlipClickedCommand, N::Zero},
+    {16, 1006, "選択面を反転", 1, 0, A::FlipSelected, kStepFlipSelected, N::Zero},
+    {16, 1007, "現在のモデルを反転", 2, 0, A::FlipModel, kStepFlipAll, N::Model},
+    {17, 1008, "選択した面を両面化", 0, 0, A::DoubleSide, kStepDoubleSide, N::Zero},
+    {17, 1009, "両面ポリゴンを片面化", 1, 0, A::SingleSide, kStepSingleSide, N::Zero},
+    {17, 1011, "重なる面を削除", 2, 0, A::RemoveOverlaps, kStepRemoveOverlapping, N::Zero},
+    {18, 1001, "選択した頂点を結合", 0, 0, A::WeldSelected, kStepWeldSelected, N::Zero},
+    {18, 1005, "近くの頂点を結合", 1, 0, A::WeldNear, kStepWeldNear, N::Zero},
+    {18, 1003, "選択した頂点を分離", 2, 0, A::Separate, kStepSeparate, N::Zero},
+    {19, 1080, "選択面を押し出し", 0, kStepExtrudeRegionDrag, A::SubTool, kStepExtrudeRegionCommand, N::Zero},
+    {19, 1081, "選択面を1面ずつ押し出し", 1, kStepExtrudeEachDrag, A::SubTool, kStepExtrudeEachCommand, N::Zero},
+    {19, 1079, "選択面を1面ずつベベル", 2, kStepBevelDrag, A::SubTool, kStepBevelCommand, N::Zero},
+    {20, 1069, "XYに鏡面で複製", 0, 0, A::MirrorXY, kStepMirrorXY, N::Zero},
+    {20, 1070, "YZに鏡面で複製", 1, 0, A::MirrorYZ, kStepMirrorYZ, N::Zero},
+    {20, 1071, "ZXに鏡面で複製", 2, 0, A::MirrorZX, kStepMirrorZX, N::Zero},
+    {21, 1073, "現在モデルを曲面フリーズ", 0, 0, A::FreezeCurrent, kStepFreezeCurrent, N::Zero},
+    {21, 1074, "全モデルを曲面フリーズ", 1, 0, A::FreezeAll, kStepFreezeAll, N::Zero},
+    {21, 1075, "全モデルを曲面化解除", 2, 0, A::UnfreezeAll, kStepUnfreeze, N::Zero},
+    {22, 1076, "クリックした面を三角形化", 0, kStepTriangulateQuadClick, A::SubTool, kStepTriangulateQuadCommand, N::Zero},
+    {22, 1077, "対角線を交換", 1, kStepSwapDiagonalClick, A::SubTool, kStepSwapDiagonalCommand, N::Zero},
+    {22, 1078, "対角線を削除", 2, kStepDeleteDiagonalClick, A::SubTool, kStepDeleteDiagonalCommand, N::Zero},
+    {22, 1079, "対角線に頂点追加", 3, kStepDiagonalVertexClick, A::SubTool, kStepDiagonalVertexCommand, N::Zero},
+    {22, 1080, "選択面を全て三角形化", 4, 0, A::TriangulateAll, kStepTriangulateSelected, N::Zero},
+    {23, 1085, "ナイフで切断", 0, kStepKnifeDrag, A::SubTool, kStepKnifeCutCommand, N::Zero},
+    {23, 1086, "ベルトで切断", 1, kStepBeltCutClick, A::SubTool, kStepBeltCutCommand, N::Zero},
+    {23, 1087, "境界線を連続削除", 2, kStepBoundaryDeleteClick, A::SubTool, kStepBoundaryDeleteCommand, N::Zero},
 };
 
 bool IsIndex(int i, size_t size) { return i >= 0 && static_cast<size_t>(i) < size; }
@@ -115,9 +115,9 @@ int RadioPanelActions::InitialRadio(int panel, int previous) const {
       return -1;
     case InitialChoice::FromDiagonalTool:
       switch (m_scene.m_toolMode) {
-        case 505: return 0;
-        case 507: return 1;
-        case 509: return 2;
+        case kStepTriangulateQuadClick: return 0;
+        case kStepSwapDiagonalClick: return 1;
+        case kStepDeleteDiagonalClick: return 2;
         default: return previous;
       }
     case InitialChoice::FromCornersPerFace:
@@ -134,7 +134,7 @@ int RadioPanelActions::RadioForToolMode(int panel, int previous) const {
   if (!spec || !choosesTools) return InitialRadio(panel, previous);
   const int tool = m_scene.m_toolMode;
   // The flip panel's first radio only records: the click tool it stands for is the command's.
-  if (panel == 16 && tool == 404) return 0;
+  if (panel == 16 && tool == kStepFlipClick) return 0;
   for (const RadioControl& control : kControls)
     if (control.m_panel == panel && control.m_toolMode != 0 && control.m_toolMode == tool) return control.m_index;
   return -1;
@@ -164,7 +164,7 @@ void RadioPanelActions::CommitPendingCorners(const RadioControl& control) {
   // back; a step of another kind (none while corners are pending) is left alone.
   if (committed <= 0 || m_scene.m_steps.empty()) return;
   COperation& last = m_scene.m_steps.back();
-  if (last.m_type != 360 && last.m_type != 362 && last.m_type != 364) return;
+  if (last.m_type != kStepLineClick && last.m_type != kStepTriangleClick && last.m_type != kStepQuadClick) return;
   last.m_undoIndices.resize(1);
   last.m_undoIndices[0].push_back(committed);
 }
@@ -182,7 +182,7 @@ COperation* RadioPanelActions::OnRadio(int panel, int index) {
       CommitPendingCorners(c);
       const int before = s.m_verticesPerFace;
       s.m_toolMode = c.m_toolMode;
-      s.m_verticesPerFace = c.m_toolMode == 360 ? 2 : c.m_toolMode == 362 ? 3 : 4;
+      s.m_verticesPerFace = c.m_toolMode == kStepLineClick ? 2 : c.m_toolMode == kStepTriangleClick ? 3 : 4;
       step = Record(c, before);
       s.Render();
       break;
@@ -204,7 +204,7 @@ COperation* RadioPanelActions::OnRadio(int panel, int index) {
       step = Record(c, 0);
       s.SaveFaceMaterialsInStep(step);
       for (CFace& face : s.m_models[s.m_currentModel].m_faces)
-        if (!face.m_isRemoved && !face.m_isHidden) face.m_material = s.m_currentMaterial;
+        if (face.IsLiveAndVisible()) face.m_material = s.m_currentMaterial;
       s.Render();
       break;
     case A::FlipSelected:

@@ -145,7 +145,7 @@ void CModel::KnifeCut(const CVector& v1, const CVector& v2, const CVector& v3, c
 
   for (int fi = 0; fi < faceCount; ++fi) {
     const CFace& face = m_faces[fi];
-    if (face.m_isRemoved || face.m_isHidden) continue;
+    if (!face.IsLiveAndVisible()) continue;
     const int c = face.CornerCount();
     if (c != 3 && c != 4) continue;
     int f[4] = {0, 0, 0, 0};
@@ -186,7 +186,7 @@ void CModel::KnifeCut(const CVector& v1, const CVector& v2, const CVector& v3, c
 }
 
 void CModel::WeldCutVertices(const std::vector<std::pair<int, int>>* cutEdges) {
-  if (m_isRemoved || m_state != 0) return;
+  if (!IsEditable()) return;
   const int count = static_cast<int>(m_vertices.size());
   const int firstCut = cutEdges ? count - static_cast<int>(cutEdges->size()) : 0;
   const auto edgeOf = [&](int v) -> const std::pair<int, int>* {
@@ -223,7 +223,7 @@ void CModel::WeldCutVertices(const std::vector<std::pair<int, int>>* cutEdges) {
   }
   if (merged.empty()) return;
   for (CFace& face : m_faces) {
-    if (face.m_isRemoved || face.m_isHidden) continue;
+    if (!face.IsLiveAndVisible()) continue;
     for (int& corner : face.m_vertices)
       if (corner >= 0 && corner < count && target[corner] >= 0) corner = target[corner];
   }
@@ -247,7 +247,7 @@ void CCentigrade::KnifeCut(const CVector& a, const CVector& b, const CVector& e,
   std::vector<std::vector<int>> flags(models);
   for (size_t i = 0; i < models; ++i) {
     CModel& model = m_models[i];
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (!model.IsEditable()) continue;
     std::vector<std::pair<int, int>> edges;
     model.KnifeCut(q.v1, q.v2, q.v3, q.v4, lists[i], flags[i], &edges);
     model.WeldCutVertices(&edges);

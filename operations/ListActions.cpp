@@ -83,13 +83,13 @@ CString ListText(const CString& name) {
 }
 
 int StateAfterEyeClick(int state) {
-  static const int next[4] = {3, 2, 1, 0};
-  return state >= 0 && state < 4 ? next[state] : state;
+  static const int next[4] = {kModelHidden, kModelHiddenLocked, kModelLocked, kModelEditable};
+  return CModel::IsValidState(state) ? next[state] : state;
 }
 
 int StateAfterKeyClick(int state) {
-  static const int next[4] = {1, 0, 3, 2};
-  return state >= 0 && state < 4 ? next[state] : state;
+  static const int next[4] = {kModelLocked, kModelEditable, kModelHidden, kModelHiddenLocked};
+  return CModel::IsValidState(state) ? next[state] : state;
 }
 
 ColorRef SwatchColor(const CMaterial& material) {
@@ -119,7 +119,7 @@ bool ModelListActions::ToggleStateIcon(int row, int x, int oldCurrent) {
     cell = 1;
   }
   if (toggled)
-    m_log.AddWorkStep(28, AsParam(m_scene.GetCurrentModelRow()), AsParam(cell), AsParam(oldState),
+    m_log.AddWorkStep(kStepModelListClick, AsParam(m_scene.GetCurrentModelRow()), AsParam(cell), AsParam(oldState),
                       m_scene.GetCurrentModelName(), kestrin::FormatD(oldCurrent));
   m_scene.UpdateGizmoCenter();
   m_scene.Render();
@@ -133,7 +133,7 @@ void ModelListActions::OnLButtonDown(int hitRow, int x, bool ctrl) {
   if (hitRow >= 0 && ToggleStateIcon(row, x, old)) {
     // toggled: nothing else
   } else if (ctrl) {
-    COperation* step = m_log.AddWorkStep(32, AsParam(row), 2, AsParam(old), CString(), CString());
+    COperation* step = m_log.AddWorkStep(kStepModelMerge, AsParam(row), 2, AsParam(old), CString(), CString());
     const int current = m_scene.m_currentModel;
     // Only live models merge: a removed one's geometry must not come back this way.
     const bool merged = current != old && IsLive(m_scene.m_models, current) && IsLive(m_scene.m_models, old);
@@ -147,7 +147,7 @@ void ModelListActions::OnLButtonDown(int hitRow, int x, bool ctrl) {
     m_scene.m_currentModel = m_scene.ModelIndexFromRow(m_scene.GetCurrentModelRow());
   } else if (ValidIndex(m_scene.m_models, m_scene.m_currentModel)) {
     if (m_shell.IsPanelShown(1)) m_shell.SwitchPropertyView(1);
-    m_log.AddWorkStep(28, AsParam(row), 2, 0, m_scene.GetCurrentModelName(), kestrin::FormatD(old));
+    m_log.AddWorkStep(kStepModelListClick, AsParam(row), 2, 0, m_scene.GetCurrentModelName(), kestrin::FormatD(old));
   }
   m_shell.UpdateAllViews();
   MarkModified();
@@ -168,20 +168,21 @@ void ModelListActions::OnModelCommand(int command) {
   switch (command) {
     case kModelSettings:
       if (!valid) break;
-      m_scene.m_toolMode = 27;
+      m_scene.m_toolMode = kStepModelSettings;
       m_shell.SwitchPropertyView(1);
-      m_log.AddWorkStep(27, AsParam(m_scene.GetCurrentModelRow()), 2, 0, m_scene.GetCurrentModelName(), CString());
+      m_log.AddWorkStep(kStepModelSettings, AsParam(m_scene.GetCurrentModelRow()), 2, 0, m_scene.GetCurrentModelName(),
+                        CString());
       break;
     case kModelAdd:
       m_scene.AddModel(CModel());
       m_scene.MakeModelNamesUnique();
       m_scene.m_currentModel = static_cast<int>(m_scene.m_models.size()) - 1;
-      m_log.AddWorkStep(29, AsParam(old), 0, 0, CString(), CString());
+      m_log.AddWorkStep(kStepModelAdd, AsParam(old), 0, 0, CString(), CString());
       break;
     case kModelDuplicate: {
       if (!valid) break;
-      m_log.AddWorkStep(30, AsParam(m_scene.GetCurrentModelRow()), 2, AsParam(old), m_scene.GetCurrentModelName(),
-                        CString());
+      m_log.AddWorkStep(kStepModelDuplicate, AsParam(m_scene.GetCurrentModelRow()), 2, AsParam(old),
+                        m_scene.GetCurrentModelName(), CString());
       const CModel copy = m_scene.m_models[static_cast<size_t>(old)];
       m_scene.AddModel(copy);
       m_scene.MakeModelNamesUnique();
@@ -190,8 +191,8 @@ void ModelListActions::OnModelCommand(int command) {
     }
     case kModelDelete:
       if (!valid) break;
-      m_log.AddWorkStep(31, AsParam(m_scene.GetCurrentModelRow()), 2, AsParam(old), m_scene.GetCurrentModelName(),
-                        CString());
+      m_log.AddWorkStep(kStepModelDelete, AsParam(m_scene.GetCurrentModelRow()), 2, AsParam(old),
+                        m_scene.GetCurrentModelName(), CString());
       m_scene.RemoveCurrentModel();
       break;
     default:
@@ -212,7 +213,7 @@ void MaterialListActions::OnLButtonDown(int hitRow, bool ctrl) {
   const int old = m_scene.m_currentMaterial;
   const int row = SelectFromPoint(hitRow);
   if (ctrl) {
-    COperation* step = m_log.AddWorkStep(63, AsParam(row), AsParam(old), 0, CString(), CString());
+    COperation* step = m_log.AddWorkStep(kStepMaterialMerge, AsParam(row), AsParam(old), 0, CString(), CString());
     const int current = m_scene.m_currentMaterial;
     const bool merged =
         current != old && IsLive(m_scene.m_materials, current) && IsLive(m_scene.m_materials, old);
@@ -223,7 +224,8 @@ void MaterialListActions::OnLButtonDown(int hitRow, bool ctrl) {
     }
   } else if (ValidIndex(m_scene.m_materials, m_scene.m_currentMaterial)) {
     if (m_shell.IsPanelShown(2)) m_shell.SwitchPropertyView(2);
-    m_log.AddWorkStep(60, AsParam(row), AsParam(old), 0, m_scene.GetCurrentMaterialName(), CString());
+    m_log.AddWorkStep(kStepMaterialListClick, AsParam(row), AsParam(old), 0, m_scene.GetCurrentMaterialName(),
+                      CString());
   }
   m_shell.UpdateAllViews();
   MarkModified();
@@ -235,20 +237,20 @@ void MaterialListActions::OnMaterialCommand(int command) {
   switch (command) {
     case kMaterialSettings:
       if (!valid) break;
-      m_scene.m_toolMode = 59;
+      m_scene.m_toolMode = kStepMaterialSettings;
       m_shell.SwitchPropertyView(2);
-      m_log.AddWorkStep(59, AsParam(m_scene.GetCurrentMaterialRow()), AsParam(current), 0,
+      m_log.AddWorkStep(kStepMaterialSettings, AsParam(m_scene.GetCurrentMaterialRow()), AsParam(current), 0,
                         m_scene.GetCurrentMaterialName(), CString());
       break;
     case kMaterialAdd:
       m_scene.m_materials.emplace_back();
       m_scene.MakeMaterialNamesUnique();
       m_scene.m_currentMaterial = static_cast<int>(m_scene.m_materials.size()) - 1;
-      m_log.AddWorkStep(61, AsParam(current), 0, 0, CString(), CString());
+      m_log.AddWorkStep(kStepMaterialAdd, AsParam(current), 0, 0, CString(), CString());
       break;
     case kMaterialDuplicate: {
       if (!valid) break;
-      m_log.AddWorkStep(62, AsParam(m_scene.GetCurrentMaterialRow()), AsParam(current), 0,
+      m_log.AddWorkStep(kStepMaterialDuplicate, AsParam(m_scene.GetCurrentMaterialRow()), AsParam(current), 0,
                         m_scene.GetCurrentMaterialName(), CString());
       const CMaterial copy = m_scene.m_materials[static_cast<size_t>(current)];
       m_scene.m_materials.push_back(copy);

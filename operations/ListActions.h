@@ -28,7 +28,7 @@ constexpr int kModelDuplicate = 32821;
 constexpr int kModelAdd = 32822;
 constexpr int kModelDelete = 32823;
 // Context menu commands of the material list; add and duplicate have ids of their own, apart
-// from the tool commands (32831 knife, 32832 UV mapping).
+// from the tool commands ID_TOOL_KNIFE and ID_TOOL_UV_MAPPING (operations/CommandIds.h).
 constexpr int kMaterialSettings = 32830;
 constexpr int kMaterialAdd = 32833;
 constexpr int kMaterialDuplicate = 32834;

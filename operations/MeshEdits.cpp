@@ -7,37 +7,18 @@
 #include <unordered_map>
 
 #include "operations/Selection.h"
+#include "operations/UndoRevert.h"
 #include "scene/Geometry.h"
 
 namespace {
 
 using IndexLists = std::vector<std::vector<int>>;
 
-bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state <= 0; }
-bool IsLiveVisible(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
-
-bool IsVertexIndex(const CModel& model, int v) { return v >= 0 && v < static_cast<int>(model.m_vertices.size()); }
-
 // The corner list of every live visible face; removed and hidden faces keep an empty list.
 void SaveCorners(const CModel& model, IndexLists& lists) {
   lists.assign(model.m_faces.size(), {});
   for (size_t f = 0; f < model.m_faces.size(); ++f)
-    if (IsLiveVisible(model.m_faces[f])) lists[f] = model.m_faces[f].m_vertices;
-}
-
-// A saved corner list can be put back only when it is a face of this model's vertices.
-bool IsValidCornerList(const CModel& model, const std::vector<int>& corners) {
-  if (corners.size() < 2 || corners.size() > 4) return false;
-  for (int v : corners)
-    if (!IsVertexIndex(model, v)) return false;
-  return true;
-}
-
-// Puts a saved corner list back; the edge bits keep one bit per corner.
-void PutCornersBack(CFace& face, const std::vector<int>& corners) {
-  face.m_vertices = corners;
-  face.m_edgeSelected.resize(corners.size(), false);
-  face.m_edgeMarked.resize(corners.size(), false);
+    if (model.m_faces[f].IsLiveAndVisible()) lists[f] = model.m_faces[f].m_vertices;
 }
 
 // Saved corners back position by position, where both the face and the list have one.
@@ -45,10 +26,10 @@ void PutCornersBackByPosition(CModel& model, const IndexLists& lists) {
   const size_t count = std::min(lists.size(), model.m_faces.size());
   for (size_t f = 0; f < count; ++f) {
     CFace& face = model.m_faces[f];
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     const size_t positions = std::min(lists[f].size(), face.m_vertices.size());
     for (size_t k = 0; k < positions; ++k)
-      if (IsVertexIndex(model, lists[f][k])) face.m_vertices[k] = lists[f][k];
+      if (model.IsVertexIndex(lists[f][k])) face.m_vertices[k] = lists[f][k];
   }
 }
 
@@ -78,7 +59,7 @@ int FirstLaterFaceHoldingAll(const CModel& model, const std::vector<std::vector<
   const std::vector<int>& users = facesByVertex[first];
   for (auto it = std::upper_bound(users.begin(), users.end(), i); it != users.end() && *it < faceCount; ++it) {
     const CFace& other = model.m_faces[*it];
-    if (!IsLiveVisible(other)) continue;  // removed earlier in the same pass
+    if (!other.IsLiveAndVisible()) continue;  // removed earlier in the same pass
     if (test(face, other)) return *it;
   }
   return -1;
@@ -122,17 +103,17 @@ bool WithinUnitBox(const CVector& e, const CVector& c) {
 // ---- weld ----
 
 void CModel::WeldSelectedVertices(IndexLists& lists, std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   const int faceCount = static_cast<int>(m_faces.size());
   SaveCorners(*this, lists);
   flags.assign(faceCount, 0);
 
   auto isLiveSelected = [&](int v) {
-    return IsVertexIndex(*this, v) && !m_vertices[v].m_isRemoved && m_vertices[v].m_isSelected;
+    return IsVertexIndex(v) && !m_vertices[v].m_isRemoved && m_vertices[v].m_isSelected;
   };
   int target = -1;
   for (CFace& face : m_faces) {
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     for (int& v : face.m_vertices) {
       if (!isLiveSelected(v)) continue;
       if (target < 0)
@@ -145,12 +126,12 @@ void CModel::WeldSelectedVertices(IndexLists& lists, std::vector<int>& flags) {
   if (target < 0) return;
 
   for (int f = 0; f < faceCount; ++f) {
-    if (!IsLiveVisible(m_faces[f])) continue;
+    if (!m_faces[f].IsLiveAndVisible()) continue;
     const CFace& face = m_faces[f];
     std::vector<int> kept, positions;
     for (int k = 0; k < face.CornerCount(); ++k) {
       const int v = face.m_vertices[k];
-      if (!IsVertexIndex(*this, v) || m_vertices[v].m_isRemoved) continue;
+      if (!IsVertexIndex(v) || m_vertices[v].m_isRemoved) continue;
       if (std::find(kept.begin(), kept.end(), v) != kept.end()) continue;
       kept.push_back(v);
       positions.push_back(k);
@@ -174,7 +155,7 @@ void CModel::WeldSelectedVertices(IndexLists& lists, std::vector<int>& flags) {
 }
 
 void CModel::RestoreWeld(const IndexLists& lists, const std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   // The weld writes one list and one flag per face it saw. A model it skipped has neither,
   // and data that disagree come from a damaged document: cutting the face list by them could
   // throw away faces the weld never made.
@@ -185,14 +166,14 @@ void CModel::RestoreWeld(const IndexLists& lists, const std::vector<int>& flags)
   if (lists.size() < m_faces.size()) m_faces.resize(lists.size());
   for (size_t f = 0; f < m_faces.size(); ++f) {
     CFace& face = m_faces[f];
-    if (IsLiveVisible(face) && IsValidCornerList(*this, lists[f])) PutCornersBack(face, lists[f]);
+    if (face.IsLiveAndVisible() && undo::IsValidCornerList(*this, lists[f])) undo::PutCornersBack(face, lists[f]);
   }
 }
 
 // ---- near weld ----
 
 void CModel::WeldNearVertices(IndexLists& lists, std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   SaveCorners(*this, lists);
   const int vertexCount = static_cast<int>(m_vertices.size());
 
@@ -235,9 +216,9 @@ void CModel::WeldNearVertices(IndexLists& lists, std::vector<int>& flags) {
     return v;
   };
   for (CFace& face : m_faces) {
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     for (int& v : face.m_vertices)
-      if (IsVertexIndex(*this, v)) v = finalVertex(v);
+      if (IsVertexIndex(v)) v = finalVertex(v);
   }
 
   flags.assign(vertexCount, 0);
@@ -248,7 +229,7 @@ void CModel::WeldNearVertices(IndexLists& lists, std::vector<int>& flags) {
 }
 
 void CModel::RestoreWeldNear(const IndexLists& lists, const std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   PutCornersBackByPosition(*this, lists);
   ClearRemovedByFlags(m_vertices, flags);
 }
@@ -261,9 +242,9 @@ void CModel::SeparateSelectedVertices(IndexLists& lists, std::vector<int>& flags
   SaveCorners(*this, lists);
   std::vector<char> separated(vertexCount, 0);
   for (CFace& face : m_faces) {
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     for (int& v : face.m_vertices) {
-      if (v < 0 || v >= vertexCount || m_vertices[v].m_isRemoved || !m_vertices[v].m_isSelected) continue;
+      if (!IsVertexIndex(v) || m_vertices[v].m_isRemoved || !m_vertices[v].m_isSelected) continue;
       const CVector copy = m_vertices[v];
       m_vertices.push_back(copy);
       separated[v] = 1;
@@ -298,7 +279,7 @@ int CModel::DoubleSideSelected() {
   if (m_isRemoved) return faceCount;
   for (int f = 0; f < faceCount; ++f) {
     const CFace& face = m_faces[f];
-    if (!IsLiveVisible(face) || !face.m_isSelected || face.CornerCount() < 3) continue;
+    if (!face.IsLiveAndVisible() || !face.m_isSelected || face.CornerCount() < 3) continue;
     // The reversed copy carries its UVs and edge bits with their corners.
     CFace copy = face;
     copy.Flip();
@@ -316,7 +297,7 @@ void RemoveLaterMatchingFaces(CModel& model, std::vector<int>& flags, Match matc
   flags.assign(faceCount, 0);
   const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(model);
   for (int i = 0; i < faceCount; ++i) {
-    if (!IsLiveVisible(model.m_faces[i])) continue;
+    if (!model.m_faces[i].IsLiveAndVisible()) continue;
     const int j = FirstLaterFaceHoldingAll(model, facesByVertex, i, faceCount, matches);
     if (j < 0) continue;
     model.m_faces[j].m_isRemoved = true;
@@ -326,17 +307,17 @@ void RemoveLaterMatchingFaces(CModel& model, std::vector<int>& flags, Match matc
 }  // namespace
 
 void CModel::RemoveBackFacingDuplicates(std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   RemoveLaterMatchingFaces(*this, flags, [](const CFace& a, const CFace& b) { return IsBackFacingDuplicate(a, b, 3); });
 }
 
 void CModel::RemoveOverlappingFaces(std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   RemoveLaterMatchingFaces(*this, flags, IsOverlapping);
 }
 
 void CModel::RestoreRemovedFaces(const std::vector<int>& flags) {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   const size_t count = std::min(flags.size(), m_faces.size());
   for (size_t f = 0; f < count; ++f)
     if (flags[f] != 0) m_faces[f].m_isRemoved = false;
@@ -345,13 +326,13 @@ void CModel::RestoreRemovedFaces(const std::vector<int>& flags) {
 // ---- hide, show, flip, remove ----
 
 void CModel::HideSelectedFaces() {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces)
-    if (IsLiveVisible(face) && face.m_isSelected) face.m_isHidden = true;
+    if (face.IsLiveAndVisible() && face.m_isSelected) face.m_isHidden = true;
 }
 
 void CModel::ShowHiddenFaces() {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces) {
     face.m_isSelected = face.m_isHidden;
     face.m_isMarked = face.m_isHidden;
@@ -360,12 +341,12 @@ void CModel::ShowHiddenFaces() {
 }
 
 void CModel::FlipAllFaces() {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces) face.Flip();
 }
 
 void CModel::RemoveSelectedFaces() {
-  if (!IsEditable(*this)) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces)
     if (face.m_isSelected) face.m_isRemoved = true;
 }
@@ -376,7 +357,7 @@ void CModel::RemoveFace(int index) {
   if (face.m_isRemoved) return;
   face.m_isRemoved = true;
   for (int v : face.m_vertices)
-    if (IsVertexIndex(*this, v) && m_vertices[v].m_isSelected) m_vertices[v].m_isRemoved = true;
+    if (IsVertexIndex(v) && m_vertices[v].m_isSelected) m_vertices[v].m_isRemoved = true;
 }
 
 // ---- face from an edge ----
@@ -388,7 +369,7 @@ void CModel::AddFaceFromEdge(int index, int edge, int material) {
   if (n < 2 || n > 4 || edge < 0 || edge >= (n == 2 ? 1 : n)) return;
   const int start = face.m_vertices[edge];
   const int end = face.m_vertices[(edge + 1) % n];
-  if (!IsVertexIndex(*this, start) || !IsVertexIndex(*this, end)) return;
+  if (!IsVertexIndex(start) || !IsVertexIndex(end)) return;
   const int first = static_cast<int>(m_vertices.size());
   const CVector startCopy = m_vertices[start];
   const CVector endCopy = m_vertices[end];
@@ -409,7 +390,7 @@ int CModel::CountUsedVertices() const {
   for (const CFace& face : m_faces) {
     if (face.m_isRemoved) continue;
     for (int v : face.m_vertices) {
-      if (!IsVertexIndex(*this, v) || used[v]) continue;
+      if (!IsVertexIndex(v) || used[v]) continue;
       used[v] = 1;
       ++count;
     }
@@ -422,7 +403,7 @@ namespace {
 int CountLiveVisible(const std::vector<CFace>& faces, int corners) {
   int count = 0;
   for (const CFace& face : faces)
-    if (IsLiveVisible(face) && face.CornerCount() == corners) ++count;
+    if (face.IsLiveAndVisible() && face.CornerCount() == corners) ++count;
   return count;
 }
 
@@ -513,7 +494,7 @@ void CCentigrade::HideSelectedFaces() {
 
 void CCentigrade::UnhideSelectedFaces() {
   for (CModel& model : m_models) {
-    if (!IsEditable(model)) continue;
+    if (!model.IsEditable()) continue;
     for (CFace& face : model.m_faces)
       if (face.m_isSelected) face.m_isHidden = false;
   }
@@ -525,7 +506,7 @@ void CCentigrade::ShowHiddenFaces() {
 
 void CCentigrade::FlipSelectedFaces() {
   for (CModel& model : m_models) {
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (!model.IsEditable()) continue;
     for (CFace& face : model.m_faces)
       if (face.m_isSelected) face.Flip();
   }

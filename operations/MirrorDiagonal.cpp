@@ -9,8 +9,6 @@
 namespace {
 
 bool IsFaceIndex(const CModel& model, int f) { return f >= 0 && f < static_cast<int>(model.m_faces.size()); }
-bool IsVertexIndex(const CModel& model, int v) { return v >= 0 && v < static_cast<int>(model.m_vertices.size()); }
-bool IsLiveAndVisible(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
 
 // A corner's UV; (0, 0) where the face keeps fewer UVs than corners (an empty list is allowed).
 CUV UVAt(const CFace& face, int corner) {
@@ -92,9 +90,9 @@ bool IsDiagonalFace(const CModel& model, int f, int edge, int minCorners, int ma
   if (!IsFaceIndex(model, f)) return false;
   const CFace& face = model.m_faces[f];
   const int n = face.CornerCount();
-  if (!IsLiveAndVisible(face) || n < minCorners || n > maxCorners || edge < 0 || edge >= n) return false;
+  if (!face.IsLiveAndVisible() || n < minCorners || n > maxCorners || edge < 0 || edge >= n) return false;
   for (int v : face.m_vertices)
-    if (!IsVertexIndex(model, v)) return false;
+    if (!model.IsVertexIndex(v)) return false;
   return true;
 }
 
@@ -130,13 +128,11 @@ void CopySelectedFacesToClipboard(CCentigrade& scene, const CModel& model) {
   CModel& clipboard = scene.m_clipboard;
   clipboard = CModel();
   if (!scene.m_facesSelectable) return;
-  if (model.m_isRemoved || (model.m_state != 0 && model.m_state != 1)) return;
+  if (model.m_isRemoved || !model.IsShown()) return;
   std::vector<int> copied(model.m_vertices.size(), -1);
   for (const CFace& face : model.m_faces) {
     if (!face.m_isSelected) continue;
-    bool valid = true;
-    for (int v : face.m_vertices) valid = valid && IsVertexIndex(model, v);
-    if (!valid) continue;
+    if (!model.HasValidCorners(face)) continue;
     CopyFaceWithVertices(clipboard, model, face, copied);
   }
 }
@@ -180,7 +176,7 @@ void CCentigrade::MirrorCopyZX(COperation* step) { MirrorCopyAll(*this, step, &C
 int CModel::TriangulateFace(int f) {
   if (!IsFaceIndex(*this, f)) return 0;
   const CFace quad = m_faces[f];
-  if (!IsLiveAndVisible(quad) || !quad.m_isSelected || quad.CornerCount() != 4) return 0;
+  if (!quad.IsLiveAndVisible() || !quad.m_isSelected || quad.CornerCount() != 4) return 0;
   const int* q = quad.m_vertices.data();
   const CUV u[4] = {UVAt(quad, 0), UVAt(quad, 1), UVAt(quad, 2), UVAt(quad, 3)};
   AppendFace(*this, quad.m_material, {q[0], q[1], q[2]}, {u[0], u[1], u[2]});
@@ -201,7 +197,7 @@ void CCentigrade::TriangulateSelected(COperation* step) {
   std::vector<std::vector<int>> scratch;
   for (size_t i = 0; i < m_models.size(); ++i) {
     CModel& model = m_models[i];
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (!model.IsEditable()) continue;
     model.TriangulateSelected(step ? step->m_undoIndexLists[i] : scratch);
     model.UpdateNormals();
   }
@@ -216,12 +212,12 @@ bool CModel::FindDiagonalNeighbour(int face, int edge, int minCorners, int maxCo
                                    int& otherEdge) const {
   if (!IsFaceIndex(*this, face)) return false;
   const CFace& a = m_faces[face];
-  if (!IsLiveAndVisible(a)) return false;
+  if (!a.IsLiveAndVisible()) return false;
   for (int b = 0; b < static_cast<int>(m_faces.size()); ++b) {
     if (b == face) continue;
     const CFace& candidate = m_faces[b];
     const int n = candidate.CornerCount();
-    if (!IsLiveAndVisible(candidate) || n < minCorners || n > maxCorners) continue;
+    if (!candidate.IsLiveAndVisible() || n < minCorners || n > maxCorners) continue;
     for (int j = 0; j < n; ++j) {
       if (EdgesMatch(a, edge, candidate, j)) {
         other = b;

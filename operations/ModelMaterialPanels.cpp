@@ -57,15 +57,20 @@ constexpr int kTrackbarMax = 100;
 
 // Edit and trackbar steps as listed per row; red, green and blue also redraw the swatch.
 const MaterialValueSpec kValueSpecs[kMaterialValueCount] = {
-    {MaterialValue::Red, &CMaterial::m_red, 1, 100, 84, 75, true},
-    {MaterialValue::Green, &CMaterial::m_green, 1, 100, 85, 76, true},
-    {MaterialValue::Blue, &CMaterial::m_blue, 1, 100, 86, 77, true},
-    {MaterialValue::Opacity, &CMaterial::m_opacity, 1, 100, 87, 78, false},
-    {MaterialValue::Diffuse, &CMaterial::m_diffuse, 1, 100, 88, 79, false},
-    {MaterialValue::Emission, &CMaterial::m_emission, 1, 100, 89, 80, false},
-    {MaterialValue::Specular, &CMaterial::m_specular, 1, 100, 90, 81, false},
-    {MaterialValue::Power, &CMaterial::m_power, 100, 1, 91, 82, false},
-    {MaterialValue::Ambient, &CMaterial::m_ambient, 1, 100, 92, 83, false},
+    {MaterialValue::Red, &CMaterial::m_red, 1, 100, kStepMaterialRedField, kStepMaterialRedSlider, true},
+    {MaterialValue::Green, &CMaterial::m_green, 1, 100, kStepMaterialGreenField, kStepMaterialGreenSlider, true},
+    {MaterialValue::Blue, &CMaterial::m_blue, 1, 100, kStepMaterialBlueField, kStepMaterialBlueSlider, true},
+    {MaterialValue::Opacity, &CMaterial::m_opacity, 1, 100, kStepMaterialOpacityField, kStepMaterialOpacitySlider,
+     false},
+    {MaterialValue::Diffuse, &CMaterial::m_diffuse, 1, 100, kStepMaterialDiffuseField, kStepMaterialDiffuseSlider,
+     false},
+    {MaterialValue::Emission, &CMaterial::m_emission, 1, 100, kStepMaterialEmissionField, kStepMaterialEmissionSlider,
+     false},
+    {MaterialValue::Specular, &CMaterial::m_specular, 1, 100, kStepMaterialSpecularField, kStepMaterialSpecularSlider,
+     false},
+    {MaterialValue::Power, &CMaterial::m_power, 100, 1, kStepMaterialPowerField, kStepMaterialPowerSlider, false},
+    {MaterialValue::Ambient, &CMaterial::m_ambient, 1, 100, kStepMaterialAmbientField, kStepMaterialAmbientSlider,
+     false},
 };
 
 }  // namespace
@@ -134,7 +139,7 @@ FieldResult ModelPanelActions::OnKillFocusSmoothingAngle(const std::string& text
   m_scene.Render();
   MarkModified();
   FieldResult result;
-  result.step = m_log.AddWorkStep(44, angle, AsParam(m_scene.m_currentModel), old, CString());
+  result.step = m_log.AddWorkStep(kStepSmoothingAngle, angle, AsParam(m_scene.m_currentModel), old, CString());
   return result;
 }
 
@@ -146,7 +151,8 @@ COperation* ModelPanelActions::OnSubdivision(int radio) {
   model->UpdateNormals();
   m_scene.Render();
   MarkModified();
-  COperation* step = m_log.AddWorkStep(45 + radio, AsParam(m_scene.m_currentModel), AsParam(old), 0, CString());
+  COperation* step =
+      m_log.AddWorkStep(kStepSubdivisionNone + radio, AsParam(m_scene.m_currentModel), AsParam(old), 0, CString());
   // The level is kept (and saved), but its surface would have too many faces to build: the
   // model shows its plain faces, and the user hears why once, here.
   if (RefinementCountFromLevel(model->m_subdivisionLevel) > 0 && UsableRefinementCount(*model) == 0) {
@@ -321,11 +327,11 @@ FieldResult MaterialPanelActions::OnTextureChosen(const std::string& utf8Path) {
   std::string fileName;
   // Cancelled, or a folder rather than a file: nothing happens.
   if (utf8Path.empty() || !ExtractFileName(fileName, utf8Path, PathText::Utf8)) return {};
-  return ApplyTexture(93, fileName);
+  return ApplyTexture(kStepTextureFile, fileName);
 }
 
 FieldResult MaterialPanelActions::OnKillFocusTextureName(const std::string& utf8Text) {
-  return ApplyTexture(94, utf8Text);
+  return ApplyTexture(kStepTextureName, utf8Text);
 }
 
 }  // namespace panels

@@ -26,8 +26,13 @@ CString VectorText(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.
 
 // The size tool of the primitive family or of the UV plane that a tool code belongs to.
 int SizeToolOf(int toolMode) {
-  static const int kFamilies[][3] = {{198, 203, 207}, {225, 231, 236}, {254, 260, 263}, {280, 286, 290},
-                                     {307, 313, 317}, {334, 340, 344}, {543, 547, 545}};
+  static const int kFamilies[][3] = {{kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide},
+                                     {kStepBoxMove, kStepBoxSize, kStepBoxDivide},
+                                     {kStepSphereMove, kStepSphereSize, kStepSphereDivide},
+                                     {kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide},
+                                     {kStepConeMove, kStepConeSize, kStepConeDivide},
+                                     {kStepRingMove, kStepRingSize, kStepRingDivide},
+                                     {kStepUVMoveDrag, kStepUVSizeDrag, kStepUVRotateDrag}};
   for (const auto& family : kFamilies)
     for (int tool : family)
       if (tool == toolMode) return family[1];
@@ -38,18 +43,54 @@ void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
 // Codes per panel, in the panels' order 8..13.
 const PrimitivePanelSpec kPrimitivePanels[] = {
-    {8, PrimitiveKind::Plane, {198, 203, 207}, {196, 202, 206}, 211,
-     {{199, 200, 201}, {204, 205, 0}, {208, 209, 0}}},
-    {9, PrimitiveKind::Box, {225, 231, 236}, {223, 229, 235}, 240,
-     {{226, 227, 228}, {232, 233, 234}, {237, 238, 239}}},
-    {10, PrimitiveKind::Sphere, {254, 260, 263}, {252, 258, 262}, 266,
-     {{255, 256, 257}, {261, 0, 0}, {264, 265, 0}}},
-    {11, PrimitiveKind::Cylinder, {280, 286, 290}, {278, 284, 289}, 293,
-     {{281, 282, 283}, {287, 288, 0}, {291, 292, 0}}},
-    {12, PrimitiveKind::Cone, {307, 313, 317}, {305, 311, 316}, 320,
-     {{308, 309, 310}, {314, 315, 0}, {318, 319, 0}}},
-    {13, PrimitiveKind::Ring, {334, 340, 344}, {332, 338, 343}, 347,
-     {{335, 336, 337}, {341, 342, 0}, {345, 346, 0}}},
+    {8,
+     PrimitiveKind::Plane,
+     {kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide},
+     {kStepPlaneMoveCommand, kStepPlaneSizeCommand, kStepPlaneDivisionCommand},
+     kStepPlaneCreate,
+     {{kStepPlaneMoveX, kStepPlaneMoveY, kStepPlaneMoveZ},
+      {kStepPlaneSizeX, kStepPlaneSizeY, 0},
+      {kStepPlaneDivisionX, kStepPlaneDivisionY, 0}}},
+    {9,
+     PrimitiveKind::Box,
+     {kStepBoxMove, kStepBoxSize, kStepBoxDivide},
+     {kStepBoxMoveCommand, kStepBoxSizeCommand, kStepBoxDivisionCommand},
+     kStepBoxCreate,
+     {{kStepBoxMoveX, kStepBoxMoveY, kStepBoxMoveZ},
+      {kStepBoxSizeX, kStepBoxSizeY, kStepBoxSizeZ},
+      {kStepBoxDivisionX, kStepBoxDivisionY, kStepBoxDivisionZ}}},
+    {10,
+     PrimitiveKind::Sphere,
+     {kStepSphereMove, kStepSphereSize, kStepSphereDivide},
+     {kStepSphereMoveCommand, kStepSphereSizeCommand, kStepSphereDivisionCommand},
+     kStepSphereCreate,
+     {{kStepSphereMoveX, kStepSphereMoveY, kStepSphereMoveZ},
+      {kStepSphereSizeX, 0, 0},
+      {kStepSphereDivisionX, kStepSphereDivisionY, 0}}},
+    {11,
+     PrimitiveKind::Cylinder,
+     {kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide},
+     {kStepCylinderMoveCommand, kStepCylinderSizeCommand, kStepCylinderDivisionCommand},
+     kStepCylinderCreate,
+     {{kStepCylinderMoveX, kStepCylinderMoveY, kStepCylinderMoveZ},
+      {kStepCylinderSizeX, kStepCylinderSizeY, 0},
+      {kStepCylinderDivisionX, kStepCylinderDivisionY, 0}}},
+    {12,
+     PrimitiveKind::Cone,
+     {kStepConeMove, kStepConeSize, kStepConeDivide},
+     {kStepConeMoveCommand, kStepConeSizeCommand, kStepConeDivisionCommand},
+     kStepConeCreate,
+     {{kStepConeMoveX, kStepConeMoveY, kStepConeMoveZ},
+      {kStepConeSizeX, kStepConeSizeY, 0},
+      {kStepConeDivisionX, kStepConeDivisionY, 0}}},
+    {13,
+     PrimitiveKind::Ring,
+     {kStepRingMove, kStepRingSize, kStepRingDivide},
+     {kStepRingMoveCommand, kStepRingSizeCommand, kStepRingDivisionCommand},
+     kStepRingCreate,
+     {{kStepRingMoveX, kStepRingMoveY, kStepRingMoveZ},
+      {kStepRingSizeX, kStepRingSizeY, 0},
+      {kStepRingDivisionX, kStepRingDivisionY, 0}}},
 };
 
 }  // namespace
@@ -171,11 +212,11 @@ COperation* PrimitivePanelActions::OnCreate(const std::function<void()>& modelLi
 
 COperation* PrimitivePanelActions::OnOrientation(int orientation) {
   const int old = m_scene.m_planeOrientation;
-  m_scene.m_toolMode = 198;
+  m_scene.m_toolMode = kStepPlaneMove;
   m_scene.m_planeOrientation = orientation;
   m_scene.Render();
   COperation* step =
-      m_log.AddWorkStep(210, static_cast<float>(orientation), static_cast<float>(old), 0, CString());
+      m_log.AddWorkStep(kStepPlaneOrientation, static_cast<float>(orientation), static_cast<float>(old), 0, CString());
   MarkModified();
   return step;
 }
@@ -262,7 +303,8 @@ FieldResult TransformPanelActions::OnScale(int axis, const std::string& text) {
   if (any && k != 1) {
     float factors[3] = {1, 1, 1};
     factors[axis] = k;
-    result.step = m_log.AddWorkStep(178, factors[0], factors[1], factors[2], FormatPivot(m_scene.m_position));
+    result.step =
+        m_log.AddWorkStep(kStepScaleDrag, factors[0], factors[1], factors[2], FormatPivot(m_scene.m_position));
     if (!result.step) return result;
     result.step->m_undoPositions = std::move(before);
     if (axis == 0) m_scene.ScaleSelectionX(k);
@@ -297,7 +339,8 @@ std::string TransformPanelActions::CenterText(int axis) const {
 
 COperation* SelectPanelActions::OnSelectMode(int mode) {
   if (mode < 0 || mode > 3) return nullptr;
-  COperation* step = m_log.AddWorkStep(107 + mode, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
+  COperation* step =
+      m_log.AddWorkStep(kStepSelectNormal + mode, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
   m_scene.m_selectMode = mode;
   MarkModified();
   return step;

@@ -56,7 +56,7 @@ bool FindEdgeByNumber(const CModel& model, int number, EdgeOwners owners, int& f
   int first = 0;
   for (int f = 0; f < static_cast<int>(model.m_faces.size()); ++f) {
     const CFace& candidate = model.m_faces[f];
-    if (candidate.m_isRemoved || candidate.m_isHidden) continue;
+    if (!candidate.IsLiveAndVisible()) continue;
     const int count = EdgeNumberCount(candidate);
     if (number < first + count) {
       const int n = candidate.CornerCount();
@@ -79,11 +79,11 @@ bool PickDrawsGizmo(const CCentigrade& scene) { return scene.m_gizmoVisible || s
 
 bool PickDrawsVertices(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
-    case 105:
+    case kStepSelectTool:
       return scene.m_verticesSelectable && scene.m_selectMode == 0;
-    case 129:
+    case kStepRangeSelectTool:
       return scene.m_verticesSelectable || scene.m_edgesSelectable || scene.m_facesSelectable;
-    case 360: case 362: case 364:
+    case kStepLineClick: case kStepTriangleClick: case kStepQuadClick:
       return true;
     default:
       return false;
@@ -92,9 +92,10 @@ bool PickDrawsVertices(const CCentigrade& scene) {
 
 bool PickDrawsEdges(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
-    case 105:
+    case kStepSelectTool:
       return (scene.m_edgesSelectable && scene.m_selectMode == 0) || scene.m_selectMode == 2;
-    case 447: case 507: case 509: case 511: case 527: case 529:
+    case kStepFaceFromLineDrag: case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
+    case kStepDiagonalVertexClick: case kStepBeltCutClick: case kStepBoundaryDeleteClick:
       return true;
     default:
       return false;
@@ -103,9 +104,10 @@ bool PickDrawsEdges(const CCentigrade& scene) {
 
 bool PickDrawsFaces(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
-    case 105:
+    case kStepSelectTool:
       return scene.m_facesSelectable && scene.m_selectMode != 2;
-    case 378: case 392: case 404: case 505: case 460: case 462: case 464:
+    case kStepPaintClick: case kStepDeleteFaceClick: case kStepFlipClick: case kStepTriangulateQuadClick:
+    case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag: case kStepBevelDrag:
       return true;
     default:
       return false;
@@ -114,8 +116,10 @@ bool PickDrawsFaces(const CCentigrade& scene) {
 
 bool DragsWithoutHit(int toolMode) {
   switch (toolMode) {
-    case 142: case 160: case 178: case 198: case 203: case 225: case 231: case 254: case 260:
-    case 280: case 286: case 307: case 313: case 334: case 340: case 525: case 543: case 545: case 547:
+    case kStepMoveDrag: case kStepRotateDrag: case kStepScaleDrag: case kStepPlaneMove: case kStepPlaneSize:
+    case kStepBoxMove: case kStepBoxSize: case kStepSphereMove: case kStepSphereSize:
+    case kStepCylinderMove: case kStepCylinderSize: case kStepConeMove: case kStepConeSize: case kStepRingMove:
+    case kStepRingSize: case kStepKnifeDrag: case kStepUVMoveDrag: case kStepUVRotateDrag: case kStepUVSizeDrag:
       return true;
     default:
       return false;
@@ -134,12 +138,14 @@ std::size_t PickBufferBound(const CCentigrade& scene) {
 
 namespace {
 
-bool IsTransformOrParameterTool(int toolMode) { return DragsWithoutHit(toolMode) && toolMode != 525; }
+bool IsTransformOrParameterTool(int toolMode) { return DragsWithoutHit(toolMode) && toolMode != kStepKnifeDrag; }
 
 // Tools whose click keeps the marks that the gizmo update and the rubber band left.
 bool KeepsMarks(int toolMode) {
   switch (toolMode) {
-    case 129: case 378: case 392: case 404: case 447: case 460: case 505: case 507: case 509:
+    case kStepRangeSelectTool: case kStepPaintClick: case kStepDeleteFaceClick: case kStepFlipClick:
+    case kStepFaceFromLineDrag: case kStepExtrudeRegionDrag: case kStepTriangulateQuadClick:
+    case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
       return true;
     default:
       return false;
@@ -175,7 +181,7 @@ class HitApplier {
   int Element() const { return static_cast<int>(m_hit.element); }
   bool Editable() const {
     const CModel* model = Model();
-    return model && model->m_state == 0;
+    return model && model->m_state == kModelEditable;
   }
   void ClearAll() {
     m_scene.ClearSelection();
@@ -228,7 +234,7 @@ bool HitApplier::Select(bool v) {
         if (!Editable()) return false;
         CFace* face = Face();
         if (!face) return false;
-        if (face->m_isRemoved || face->m_isHidden) {
+        if (!face->IsLiveAndVisible()) {
           face->m_isSelected = false;
         } else {
           face->m_isSelected = v;
@@ -358,18 +364,20 @@ bool HitApplier::Diagonal(int tool) {
   if (m_hit.block != PICK_EDGE || !Model()) return false;
   m_scene.m_currentModel = ModelIndex();
   int face, edge;
-  if (!FindEdge(tool == 511 ? EdgeOwners::TrianglesAndQuads : EdgeOwners::Triangles, face, edge)) return false;
+  if (!FindEdge(tool == kStepDiagonalVertexClick ? EdgeOwners::TrianglesAndQuads : EdgeOwners::Triangles, face, edge))
+    return false;
   CModel& model = *Model();
   // A swap or delete without a neighbouring triangle would record a step whose undo takes
   // away faces it never added: such a click changes nothing and counts as no hit.
   int other, otherEdge;
-  if (tool != 511 && !model.FindDiagonalNeighbour(face, edge, 3, 3, other, otherEdge)) return false;
+  if (tool != kStepDiagonalVertexClick && !model.FindDiagonalNeighbour(face, edge, 3, 3, other, otherEdge))
+    return false;
   ClearAll();
   CFace& owner = model.m_faces[face];
   if (edge < static_cast<int>(owner.m_edgeSelected.size())) owner.SetEdgeSelected(edge, true);
-  if (tool == 507)
+  if (tool == kStepSwapDiagonalClick)
     model.SwapDiagonal(face, edge);
-  else if (tool == 509)
+  else if (tool == kStepDeleteDiagonalClick)
     model.DeleteDiagonal(face, edge);
   else
     m_scene.m_pickedIndex = model.AddVertexOnDiagonal(face, edge);
@@ -395,7 +403,7 @@ bool HitApplier::CutAlongEdge(int tool) {
   CModel& model = *Model();
   std::vector<std::vector<int>>& lists = step->m_undoIndexLists[m_hit.model];
   std::vector<int>& flags = step->m_undoIndices[m_hit.model];
-  if (tool == 527)
+  if (tool == kStepBeltCutClick)
     model.BeltCut(face, edge, lists, flags);
   else
     model.DeleteBoundaryLine(face, edge, lists, flags);
@@ -426,7 +434,7 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
 
   const bool v = !m_shiftDown;
 
-  if (m_toolMode == 129) {
+  if (m_toolMode == kStepRangeSelectTool) {
     bool marked = false;
     if (!m_selectionFixed) {
       for (const PickHit& hit : hits) {
@@ -451,26 +459,26 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
   if (IsTransformOrParameterTool(m_toolMode)) return true;
 
   switch (m_toolMode) {
-    case 105:
+    case kStepSelectTool:
       return applier.Select(v);
-    case 360: case 362: case 364:
+    case kStepLineClick: case kStepTriangleClick: case kStepQuadClick:
       return applier.FaceToolCorner();
-    case 378:
+    case kStepPaintClick:
       return applier.Paint();
-    case 392:
+    case kStepDeleteFaceClick:
       return applier.DeleteFace();
-    case 404:
+    case kStepFlipClick:
       return applier.FlipFace();
-    case 447:
+    case kStepFaceFromLineDrag:
       return applier.FaceFromEdge();
 
-    case 505:
+    case kStepTriangulateQuadClick:
       return applier.Triangulate();
-    case 507: case 509: case 511:
+    case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick: case kStepDiagonalVertexClick:
       return applier.Diagonal(m_toolMode);
 
     // Belt cut and boundary delete keep their undo data in the step before their own.
-    case 527: case 529:
+    case kStepBeltCutClick: case kStepBoundaryDeleteClick:
       return applier.CutAlongEdge(m_toolMode);
 
     default:  // among them the extrude and bevel tools, which act at the pass and the drag

@@ -90,7 +90,9 @@ bool CopyFaceInto(CCentigrade& scene, CModel& target) {
 
 }  // namespace
 
-bool IsFaceTool(int toolMode) { return toolMode == 360 || toolMode == 362 || toolMode == 364; }
+bool IsFaceTool(int toolMode) {
+  return toolMode == kStepLineClick || toolMode == kStepTriangleClick || toolMode == kStepQuadClick;
+}
 
 void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]) {
   const float aspectF = viewHeight > 0 ? viewWidth / viewHeight : 1.0f;
@@ -111,7 +113,7 @@ bool UpdatePointerPlane(CCentigrade& scene) {
     scene.m_pointerPlane.BuildPointerTriangle(scene.m_modelview, CVector(anchor.m_x, anchor.m_y, anchor.m_z));
     return true;
   }
-  if (scene.m_toolMode == 525) {
+  if (scene.m_toolMode == kStepKnifeDrag) {
     scene.m_pointerPlane.BuildPointerTriangle(scene.m_modelview, CVector());
     return true;
   }

@@ -54,9 +54,12 @@ PrimitiveKind PrimitiveKindForTool(int toolMode) {
     PrimitiveKind kind;
   };
   static const Entry kTable[] = {
-      {{198, 203, 207}, PrimitiveKind::Plane},    {{225, 231, 236}, PrimitiveKind::Box},
-      {{254, 260, 263}, PrimitiveKind::Sphere},   {{280, 286, 290}, PrimitiveKind::Cylinder},
-      {{307, 313, 317}, PrimitiveKind::Cone},     {{334, 340, 344}, PrimitiveKind::Ring},
+      {{kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide}, PrimitiveKind::Plane},
+      {{kStepBoxMove, kStepBoxSize, kStepBoxDivide}, PrimitiveKind::Box},
+      {{kStepSphereMove, kStepSphereSize, kStepSphereDivide}, PrimitiveKind::Sphere},
+      {{kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide}, PrimitiveKind::Cylinder},
+      {{kStepConeMove, kStepConeSize, kStepConeDivide}, PrimitiveKind::Cone},
+      {{kStepRingMove, kStepRingSize, kStepRingDivide}, PrimitiveKind::Ring},
   };
   for (const Entry& e : kTable)
     for (int code : e.codes)

@@ -5,7 +5,6 @@
 
 namespace {
 
-bool IsLiveVisible(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
 
 bool IsVertexMarked(const std::vector<CVector>& vertices, int v) {
   return v >= 0 && v < static_cast<int>(vertices.size()) && vertices[v].m_isMarked;
@@ -51,7 +50,7 @@ void FloodFromVertex(CModel& model, const std::vector<std::vector<int>>& facesBy
     while (list && stack[top].next < list->size()) {
       const int f = (*list)[stack[top].next++];
       CFace& face = model.m_faces[f];
-      if (face.m_isMarked || !IsLiveVisible(face)) continue;
+      if (face.m_isMarked || !face.IsLiveAndVisible()) continue;
       face.m_isSelected = value;
       face.m_isMarked = true;
       stack[top].face = f;
@@ -111,7 +110,7 @@ void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex,
     const int f = frame.candidates[frame.next++];
     if (f == startFace || f == frame.previous) continue;
     CFace& face = model.m_faces[f];
-    if (!IsLiveVisible(face) || face.m_isSelected == value || face.CornerCount() == 0) continue;
+    if (!face.IsLiveAndVisible() || face.m_isSelected == value || face.CornerCount() == 0) continue;
     int p = 0, q = 0;
     if (!SharedPair(face, frame.a, frame.b, p, q)) continue;
     face.SetAllEdgesSelected(value);
@@ -138,8 +137,11 @@ void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex,
 }  // namespace
 
 bool IsPrimitiveOrUVToolMode(int toolMode) {
-  static constexpr std::array<int, 21> kTools = {198, 203, 207, 225, 231, 236, 254, 260, 263, 280, 286,
-                                                 290, 307, 313, 317, 334, 340, 344, 543, 545, 547};
+  static constexpr std::array<int, 21> kTools = {
+      kStepPlaneMove,  kStepPlaneSize,    kStepPlaneDivide,  kStepBoxMove,      kStepBoxSize,      kStepBoxDivide,
+      kStepSphereMove, kStepSphereSize,   kStepSphereDivide, kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide,
+      kStepConeMove,   kStepConeSize,     kStepConeDivide,   kStepRingMove,     kStepRingSize,     kStepRingDivide,
+      kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
   return std::find(kTools.begin(), kTools.end(), toolMode) != kTools.end();
 }
 
@@ -148,7 +150,7 @@ std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
   const int count = static_cast<int>(model.m_faces.size());
   for (int f = 0; f < count; ++f) {
     const CFace& face = model.m_faces[f];
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     for (int v : face.m_vertices) {
       if (v < 0 || v >= static_cast<int>(result.size())) continue;
       std::vector<int>& list = result[v];
@@ -161,9 +163,9 @@ std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
 // ---- CModel ----
 
 void CModel::SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable) {
-  if (m_state > 0) return;
+  if (m_state != kModelEditable) return;
   for (CFace& face : m_faces) {
-    if (face.m_isRemoved || face.m_isHidden) {
+    if (!face.IsLiveAndVisible()) {
       face.m_isSelected = false;
       continue;
     }
@@ -246,12 +248,9 @@ void CModel::SetAllFacesSelected(bool value) {
 }
 
 void CModel::MarkSelectionVertices() {
-  const int vertexCount = static_cast<int>(m_vertices.size());
   for (const CFace& face : m_faces) {
     // A corner outside the vertex list (damaged data) must not be written through.
-    bool valid = true;
-    for (int v : face.m_vertices) valid = valid && v >= 0 && v < vertexCount;
-    if (valid) face.MarkVertices(m_vertices);
+    if (HasValidCorners(face)) face.MarkVertices(m_vertices);
   }
 }
 
@@ -271,12 +270,11 @@ bool CModel::GetSelectionBounds(CVector& min, CVector& max) const {
 }
 
 void CModel::SelectVerticesByMaterial(int material) {
-  if (m_isRemoved || m_state > 0) return;
-  const int vertexCount = static_cast<int>(m_vertices.size());
+  if (!IsEditable()) return;
   for (const CFace& face : m_faces) {
     if (face.m_material != material) continue;
     for (int v : face.m_vertices) {
-      if (v < 0 || v >= vertexCount) continue;
+      if (!IsVertexIndex(v)) continue;
       m_vertices[v].m_isSelected = true;
       m_vertices[v].m_isMarked = true;
     }
@@ -284,13 +282,13 @@ void CModel::SelectVerticesByMaterial(int material) {
 }
 
 void CModel::SelectEdgesByMaterial(int material) {
-  if (m_isRemoved || m_state > 0) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces)
     if (face.m_material == material) SetBits(face.m_edgeSelected, true);
 }
 
 void CModel::SelectFacesByMaterial(int material) {
-  if (m_isRemoved || m_state > 0) return;
+  if (!IsEditable()) return;
   for (CFace& face : m_faces) {
     if (face.m_material != material) continue;
     face.m_isSelected = true;
@@ -323,7 +321,7 @@ void CCentigrade::UpdateGizmoCenter() {
   if (IsPrimitiveOrUVTool()) return;
   for (CModel& model : m_models) model.ClearVertexMarks();
   for (CModel& model : m_models) {
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (!model.IsEditable()) continue;
     model.MarkSelectionVertices();
     if (model.GetSelectionBounds(min, max)) m_gizmoVisible = true;
   }
@@ -345,20 +343,20 @@ void SelectAllOf(CModel& model, bool vertices, bool edges, bool faces) {
 
 void CCentigrade::SelectAll() {
   for (CModel& model : m_models) {
-    if (model.m_state != 0) continue;
+    if (model.m_state != kModelEditable) continue;
     SelectAllOf(model, m_verticesSelectable, m_edgesSelectable, m_facesSelectable);
   }
 }
 
 void CCentigrade::SelectCurrentModel() {
   CModel* model = GetCurrentModel();
-  if (!model || model->m_state != 0) return;
+  if (!model || model->m_state != kModelEditable) return;
   SelectAllOf(*model, m_verticesSelectable, m_edgesSelectable, m_facesSelectable);
 }
 
 void CCentigrade::SelectCurrentMaterial() {
   for (CModel& model : m_models) {
-    if (model.m_state != 0) continue;
+    if (model.m_state != kModelEditable) continue;
     if (m_verticesSelectable) model.SelectVerticesByMaterial(m_currentMaterial);
     if (m_edgesSelectable) model.SelectEdgesByMaterial(m_currentMaterial);
     if (m_facesSelectable) model.SelectFacesByMaterial(m_currentMaterial);

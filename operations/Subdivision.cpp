@@ -62,13 +62,11 @@ struct Refinement {
   int lastVertex = 0, lastUV = 0;  // offsets of the last level in the buffers
 };
 
-bool UsableFace(const CFace& face, int vertexCount) {
-  if (face.m_isRemoved || face.m_isHidden) return false;
+bool UsableFace(const CModel& model, const CFace& face) {
+  if (!face.IsLiveAndVisible()) return false;
   const int n = face.CornerCount();
   if (n < 3 || n > 4) return false;
-  for (int v : face.m_vertices)
-    if (v < 0 || v >= vertexCount) return false;
-  return true;
+  return model.HasValidCorners(face);
 }
 
 // Face-varying values shared by the corners of one vertex that carry equal data, so that a
@@ -117,7 +115,7 @@ bool RefineTopology(int refinement, const CModel& model, Refinement& out) {
   std::vector<int> cornerVertices;
   std::vector<const CFace*> usedFaces;
   for (const CFace& face : model.m_faces) {
-    if (!UsableFace(face, vertexCount)) continue;
+    if (!UsableFace(model, face)) continue;
     usedFaces.push_back(&face);
     cornerCounts.push_back(face.CornerCount());
     for (int v : face.m_vertices) {
@@ -238,10 +236,9 @@ int RefinementCountFromLevel(int subdivisionLevel) {
 
 int64_t RefinedFaceCount(int refinement, const CModel& model) {
   if (refinement < 1) return 0;
-  const int vertexCount = static_cast<int>(model.m_vertices.size());
   int64_t quads = 0;
   for (const CFace& face : model.m_faces)
-    if (UsableFace(face, vertexCount)) quads += face.CornerCount();
+    if (UsableFace(model, face)) quads += face.CornerCount();
   for (int step = 1; step < refinement; ++step) quads *= 4;
   return quads;
 }
@@ -283,7 +280,7 @@ void RefinedSurface::Clear() {
 
 bool RefinedSurface::Build(int refinement, const CModel& model) {
   Clear();
-  if (model.m_isRemoved || model.m_state == 2 || model.m_state == 3) return false;
+  if (model.m_isRemoved || !model.IsShown()) return false;
   auto kept = std::make_unique<Kept>();
   Refinement& r = kept->refinement;
   if (!RefineTopology(refinement, model, r)) return false;
@@ -441,7 +438,7 @@ void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::ve
     vertexUndo->resize(model.m_vertices.size());
     for (size_t i = 0; i < model.m_vertices.size(); ++i) (*vertexUndo)[i] = model.m_vertices[i].m_isRemoved ? 0 : 1;
   }
-  if (model.m_state == 2 || model.m_state == 3) return;
+  if (!model.IsShown()) return;
 
   Refinement r;
   if (!Refine(refinement, model, r)) return;
@@ -504,7 +501,7 @@ void CCentigrade::UnfreezeAllModels(COperation* step) {
   if (step) step->m_undoIndices.assign(m_models.size(), {});
   for (size_t i = 0; i < m_models.size(); ++i) {
     CModel& model = m_models[i];
-    if (model.m_isRemoved || model.m_state != 0) continue;
+    if (!model.IsEditable()) continue;
     if (step) step->m_undoIndices[i].push_back(model.m_subdivisionLevel);
     model.m_subdivisionLevel = 0;
     model.UpdateNormals();

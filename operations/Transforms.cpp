@@ -6,14 +6,13 @@
 
 namespace {
 
-bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state == 0; }
 
 bool IsActedOn(const CVector& v) { return v.m_isSelected || v.m_isMarked; }
 
 // Applies `change` to every selected or marked vertex of an editable model.
 template <typename Change>
 int ForSelection(CModel& model, Change change) {
-  if (!IsEditable(model)) return 0;
+  if (!model.IsEditable()) return 0;
   int count = 0;
   for (CVector& v : model.m_vertices) {
     if (!IsActedOn(v)) continue;
@@ -24,7 +23,7 @@ int ForSelection(CModel& model, Change change) {
 }
 
 int SetSelected(CModel& model, float value, COperation* step, int modelIndex, float CVector::*axis) {
-  if (!IsEditable(model)) return 0;
+  if (!model.IsEditable()) return 0;
   std::vector<VertexPosition>* undo = nullptr;
   if (step && modelIndex >= 0 && modelIndex < static_cast<int>(step->m_undoPositions.size()))
     undo = &step->m_undoPositions[modelIndex];
@@ -60,7 +59,7 @@ std::vector<std::vector<VertexPosition>> SelectionPositions(const CCentigrade& s
   std::vector<std::vector<VertexPosition>> positions(scene.m_models.size());
   for (size_t i = 0; i < scene.m_models.size(); ++i) {
     const CModel& model = scene.m_models[i];
-    if (!IsEditable(model)) continue;
+    if (!model.IsEditable()) continue;
     for (size_t v = 0; v < model.m_vertices.size(); ++v) {
       const CVector& p = model.m_vertices[v];
       if (IsActedOn(p)) positions[i].push_back(VertexPosition{static_cast<int>(v), p.m_x, p.m_y, p.m_z});

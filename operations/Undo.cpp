@@ -41,7 +41,7 @@ bool ParseIntText(const CString& text, int& out) {
 }
 
 bool IsLive(const CModel& model) { return !model.m_isRemoved; }
-bool IsEditable(const CModel& model) { return !model.m_isRemoved && model.m_state == 0; }
+bool IsEditable(const CModel& model) { return model.IsEditable(); }
 
 // The current model or material index may be -1 (none) or an existing entry; other values
 // from a step are left out.
@@ -119,12 +119,72 @@ struct PrimitiveFamily {
 };
 
 const PrimitiveFamily kPrimitiveFamilies[] = {
-    {195, 196, {198, 199, 200, 201}, 202, {203, 204, 205}, 206, {208, 209}, 211, 198, 203, 207},
-    {222, 223, {225, 226, 227, 228}, 229, {231, 232, 233, 234}, 235, {237, 238, 239}, 240, 225, 231, 236},
-    {251, 252, {254, 255, 256, 257}, 258, {260, 261}, 262, {264, 265}, 266, 254, 260, 263},
-    {277, 278, {280, 281, 282, 283}, 284, {286, 287, 288}, 289, {291, 292}, 293, 280, 286, 290},
-    {304, 305, {307, 308, 309, 310}, 311, {313, 314, 315}, 316, {318, 319}, 320, 307, 313, 317},
-    {331, 332, {334, 335, 336, 337}, 338, {340, 341, 342}, 343, {345, 346}, 347, 334, 340, 344},
+    {kStepPlaneCommand,
+     kStepPlaneMoveCommand,
+     {kStepPlaneMove, kStepPlaneMoveX, kStepPlaneMoveY, kStepPlaneMoveZ},
+     kStepPlaneSizeCommand,
+     {kStepPlaneSize, kStepPlaneSizeX, kStepPlaneSizeY},
+     kStepPlaneDivisionCommand,
+     {kStepPlaneDivisionX, kStepPlaneDivisionY},
+     kStepPlaneCreate,
+     kStepPlaneMove,
+     kStepPlaneSize,
+     kStepPlaneDivide},
+    {kStepBoxCommand,
+     kStepBoxMoveCommand,
+     {kStepBoxMove, kStepBoxMoveX, kStepBoxMoveY, kStepBoxMoveZ},
+     kStepBoxSizeCommand,
+     {kStepBoxSize, kStepBoxSizeX, kStepBoxSizeY, kStepBoxSizeZ},
+     kStepBoxDivisionCommand,
+     {kStepBoxDivisionX, kStepBoxDivisionY, kStepBoxDivisionZ},
+     kStepBoxCreate,
+     kStepBoxMove,
+     kStepBoxSize,
+     kStepBoxDivide},
+    {kStepSphereCommand,
+     kStepSphereMoveCommand,
+     {kStepSphereMove, kStepSphereMoveX, kStepSphereMoveY, kStepSphereMoveZ},
+     kStepSphereSizeCommand,
+     {kStepSphereSize, kStepSphereSizeX},
+     kStepSphereDivisionCommand,
+     {kStepSphereDivisionX, kStepSphereDivisionY},
+     kStepSphereCreate,
+     kStepSphereMove,
+     kStepSphereSize,
+     kStepSphereDivide},
+    {kStepCylinderCommand,
+     kStepCylinderMoveCommand,
+     {kStepCylinderMove, kStepCylinderMoveX, kStepCylinderMoveY, kStepCylinderMoveZ},
+     kStepCylinderSizeCommand,
+     {kStepCylinderSize, kStepCylinderSizeX, kStepCylinderSizeY},
+     kStepCylinderDivisionCommand,
+     {kStepCylinderDivisionX, kStepCylinderDivisionY},
+     kStepCylinderCreate,
+     kStepCylinderMove,
+     kStepCylinderSize,
+     kStepCylinderDivide},
+    {kStepConeCommand,
+     kStepConeMoveCommand,
+     {kStepConeMove, kStepConeMoveX, kStepConeMoveY, kStepConeMoveZ},
+     kStepConeSizeCommand,
+     {kStepConeSize, kStepConeSizeX, kStepConeSizeY},
+     kStepConeDivisionCommand,
+     {kStepConeDivisionX, kStepConeDivisionY},
+     kStepConeCreate,
+     kStepConeMove,
+     kStepConeSize,
+     kStepConeDivide},
+    {kStepRingCommand,
+     kStepRingMoveCommand,
+     {kStepRingMove, kStepRingMoveX, kStepRingMoveY, kStepRingMoveZ},
+     kStepRingSizeCommand,
+     {kStepRingSize, kStepRingSizeX, kStepRingSizeY},
+     kStepRingDivisionCommand,
+     {kStepRingDivisionX, kStepRingDivisionY},
+     kStepRingCreate,
+     kStepRingMove,
+     kStepRingSize,
+     kStepRingDivide},
 };
 
 // ---------------------------------------------------------------------------------------
@@ -132,7 +192,9 @@ const PrimitiveFamily kPrimitiveFamilies[] = {
 // centre. Undo gives back the one the step now current left (CentreLeftBy), never the
 // selection's centre where a primitive or the UV plane holds it.
 
-bool IsPrimitiveOrUVStep(int type) { return (type >= 195 && type <= 347) || (type >= 540 && type <= 556); }
+bool IsPrimitiveOrUVStep(int type) {
+  return (type >= kStepPlaneCommand && type <= kStepRingCreate) || (type >= kStepUVCommand && type <= kStepUVSizeZ);
+}
 
 // Where the UV tool command puts the projection plane's centre.
 const CVector kUVPlaneStart(0, 0, 200);
@@ -158,25 +220,29 @@ bool CentreKeptInStep(const COperation& step, CVector& out) {
     if (t == f.create) return TryParseXYZ(step.m_text, out);
   }
   switch (t) {
-    case 540:
+    case kStepUVCommand:
       out = kUVPlaneStart;
       return true;
-    case 543:
+    case kStepUVMoveDrag:
       out = CVector(numbers[0], numbers[1], numbers[2]);
       return true;
-    case 549: case 550: case 551:
-      return field(t - 549);
-    case 160: case 161: case 162: case 163:  // the pivot
+    case kStepUVPositionX: case kStepUVPositionY: case kStepUVPositionZ:
+      return field(t - kStepUVPositionX);
+    case kStepRotateDrag: case kStepRotateX: case kStepRotateY: case kStepRotateZ:  // the pivot
       return TryParseXYZ(step.m_text, out);
-    case 178:  // a drag keeps the centre in its second text, the panel its pivot in the first
+    case kStepScaleDrag:  // a drag keeps the centre in its second text, the panel its pivot in the first
       return TryParseXYZ(step.m_text2, out) || TryParseXYZ(step.m_text, out);
-    case 460: case 462: case 464:  // where the press put the gizmo, before the drag pulled the faces
+    // where the press put the gizmo, before the drag pulled the faces
+    case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag: case kStepBevelDrag:
     // The view's press steps: the centre their press and drag left (older documents keep none).
-    case 106: case 130: case 142: case 378: case 392: case 404:
-    case 505: case 507: case 509: case 511: case 527: case 529:
-    case 16: case 433: case 476: case 477: case 478:  // the paste, the weld and the mirror copies
+    case kStepSelectClick: case kStepRangeSelectDrag: case kStepMoveDrag: case kStepPaintClick:
+    case kStepDeleteFaceClick: case kStepFlipClick:
+    case kStepTriangulateQuadClick: case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
+    case kStepDiagonalVertexClick: case kStepBeltCutClick: case kStepBoundaryDeleteClick:
+    // the paste, the weld and the mirror copies
+    case kStepPaste: case kStepWeldSelected: case kStepMirrorXY: case kStepMirrorYZ: case kStepMirrorZX:
       return TryParseXYZ(step.m_text2, out);
-    case 447: {  // the picked face, then the press's centre
+    case kStepFaceFromLineDrag: {  // the picked face, then the press's centre
       const size_t comma = step.m_text2.find(',');
       return comma != CString::npos && TryParseXYZ(step.m_text2.substr(comma + 1), out);
     }
@@ -242,13 +308,17 @@ bool MovesCentre(const COperation& step) {
     if (type == f.create) return true;
   }
   switch (type) {
-    case 16: case 28: case 106: case 130: case 141: case 142: case 159: case 160: case 177:
-    case 360: case 362: case 364: case 378: case 392: case 404: case 433: case 447:
-    case 460: case 462: case 464: case 476: case 477: case 478:
-    case 505: case 507: case 509: case 511: case 527: case 529:
-    case 540: case 543: case 549: case 550: case 551:
+    case kStepPaste: case kStepModelListClick: case kStepSelectClick: case kStepRangeSelectDrag: case kStepMoveCommand:
+    case kStepMoveDrag: case kStepRotateCommand: case kStepRotateDrag: case kStepScaleCommand:
+    case kStepLineClick: case kStepTriangleClick: case kStepQuadClick: case kStepPaintClick: case kStepDeleteFaceClick:
+    case kStepFlipClick: case kStepWeldSelected: case kStepFaceFromLineDrag:
+    case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag: case kStepBevelDrag: case kStepMirrorXY: case kStepMirrorYZ:
+    case kStepMirrorZX:
+    case kStepTriangulateQuadClick: case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
+    case kStepDiagonalVertexClick: case kStepBeltCutClick: case kStepBoundaryDeleteClick:
+    case kStepUVCommand: case kStepUVMoveDrag: case kStepUVPositionX: case kStepUVPositionY: case kStepUVPositionZ:
       return true;
-    case 178:  // a drag (its press centred the gizmo) keeps the centre in its second text
+    case kStepScaleDrag:  // a drag (its press centred the gizmo) keeps the centre in its second text
       return !step.m_text2.empty();
     default:
       return false;
@@ -261,7 +331,8 @@ bool MovesCentre(const COperation& step) {
 bool KeepsMarks(const COperation& step) {
   if (IsPrimitiveOrUVStep(step.m_type)) return true;  // their tools never run the gizmo update
   switch (step.m_type) {
-    case 14: case 111: case 112: case 113: case 114: case 115: case 116: case 512: case 525:
+    case kStepCut: case kStepSelectAll: case kStepSelectNone: case kStepSelectModel: case kStepSelectMaterial:
+    case kStepHideFaces: case kStepShowHiddenFaces: case kStepTriangulateSelected: case kStepKnifeDrag:
       return false;
     default:
       return !MovesCentre(step);
@@ -274,11 +345,15 @@ bool KeepsMarks(const COperation& step) {
 enum class MarksLeft { Unknown, Selection, None };
 MarksLeft MarksLeftBy(const COperation& step) {
   switch (step.m_type) {
-    case 14: case 112: case 115: case 447: case 460: case 462: case 464: case 511: case 512: case 527: case 529:
+    case kStepCut: case kStepSelectNone: case kStepHideFaces: case kStepFaceFromLineDrag: case kStepExtrudeRegionDrag:
+    case kStepExtrudeEachDrag: case kStepBevelDrag: case kStepDiagonalVertexClick: case kStepTriangulateSelected:
+    case kStepBeltCutClick: case kStepBoundaryDeleteClick:
       return MarksLeft::None;
-    case 16: case 28: case 106: case 130: case 141: case 142: case 159: case 160: case 177: case 178:
-    case 360: case 362: case 364: case 378: case 392: case 404: case 433: case 476: case 477: case 478:
-    case 505: case 507: case 509:
+    case kStepPaste: case kStepModelListClick: case kStepSelectClick: case kStepRangeSelectDrag: case kStepMoveCommand:
+    case kStepMoveDrag: case kStepRotateCommand: case kStepRotateDrag: case kStepScaleCommand: case kStepScaleDrag:
+    case kStepLineClick: case kStepTriangleClick: case kStepQuadClick: case kStepPaintClick: case kStepDeleteFaceClick:
+    case kStepFlipClick: case kStepWeldSelected: case kStepMirrorXY: case kStepMirrorYZ: case kStepMirrorZX:
+    case kStepTriangulateQuadClick: case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
       return MarksLeft::Selection;
     default:
       return MarksLeft::Unknown;
@@ -399,39 +474,44 @@ const std::map<int, RevertRule>& RevertTable() {
     const RevertFamily faceTools = RevertFaceToolStep;    // UndoFaceTools.cpp
     const RevertFamily meshEdits = RevertMeshEditStep;    // UndoMeshEdits.cpp
     // Document, clipboard, models and materials.
-    Add(t, lists, {2}, Revert::ImportCounts);
-    Add(t, lists, {14}, Revert::Cut);
-    Add(t, lists, {16}, Revert::PopModel);
-    Add(t, lists, {27}, Revert::CurrentModelRow);
-    Add(t, lists, {28}, Revert::ModelListClick);
-    Add(t, lists, {29}, Revert::PopModelCurrentP1);
-    Add(t, lists, {30}, Revert::PopModelCurrentP3);
-    Add(t, lists, {31}, Revert::ReviveModel);
-    Add(t, lists, {32}, Revert::MergeModels);
-    Add(t, lists, {43}, Revert::ModelName);
-    Add(t, lists, {44}, Revert::SmoothingAngle);
-    Add(t, lists, {45, 46, 47, 48}, Revert::SubdivisionLevel);
-    Add(t, lists, {59}, Revert::CurrentMaterialRow);
-    Add(t, lists, {60}, Revert::CurrentMaterialP2);
-    Add(t, lists, {61}, Revert::PopMaterialCurrentP1);
-    Add(t, lists, {62}, Revert::PopMaterialCurrentP2);
-    Add(t, lists, {63}, Revert::MergeMaterials);
-    Add(t, lists, {74}, Revert::MaterialName);
-    for (int type = 75; type <= 92; ++type) Add(t, lists, {type}, Revert::MaterialField);
-    Add(t, lists, {93, 94}, Revert::MaterialTexture);
+    Add(t, lists, {kStepImport}, Revert::ImportCounts);
+    Add(t, lists, {kStepCut}, Revert::Cut);
+    Add(t, lists, {kStepPaste}, Revert::PopModel);
+    Add(t, lists, {kStepModelSettings}, Revert::CurrentModelRow);
+    Add(t, lists, {kStepModelListClick}, Revert::ModelListClick);
+    Add(t, lists, {kStepModelAdd}, Revert::PopModelCurrentP1);
+    Add(t, lists, {kStepModelDuplicate}, Revert::PopModelCurrentP3);
+    Add(t, lists, {kStepModelDelete}, Revert::ReviveModel);
+    Add(t, lists, {kStepModelMerge}, Revert::MergeModels);
+    Add(t, lists, {kStepModelName}, Revert::ModelName);
+    Add(t, lists, {kStepSmoothingAngle}, Revert::SmoothingAngle);
+    Add(t, lists, {kStepSubdivisionNone, kStepSubdivision2, kStepSubdivision4, kStepSubdivision8},
+        Revert::SubdivisionLevel);
+    Add(t, lists, {kStepMaterialSettings}, Revert::CurrentMaterialRow);
+    Add(t, lists, {kStepMaterialListClick}, Revert::CurrentMaterialP2);
+    Add(t, lists, {kStepMaterialAdd}, Revert::PopMaterialCurrentP1);
+    Add(t, lists, {kStepMaterialDuplicate}, Revert::PopMaterialCurrentP2);
+    Add(t, lists, {kStepMaterialMerge}, Revert::MergeMaterials);
+    Add(t, lists, {kStepMaterialName}, Revert::MaterialName);
+    for (int type = kStepMaterialRedSlider; type <= kStepMaterialAmbientField; ++type)
+      Add(t, lists, {type}, Revert::MaterialField);
+    Add(t, lists, {kStepTextureFile, kStepTextureName}, Revert::MaterialTexture);
     // Selection and transforms.
-    for (int type = 105; type <= 114; ++type) Add(t, transforms, {type}, Revert::SelectMode);
-    Add(t, transforms, {115}, Revert::Unhide);
-    Add(t, transforms, {116}, Revert::Hide);
-    Add(t, transforms, {117}, Revert::Unfix);
-    Add(t, transforms, {118}, Revert::Fix);
-    Add(t, transforms, {142, 143, 144, 145}, Revert::MoveBack, 142);
-    Add(t, transforms, {146, 147, 148}, Revert::VertexPositions, 142);
-    Add(t, transforms, {160}, Revert::RotateBack);
-    Add(t, transforms, {161}, Revert::RotateBackX);
-    Add(t, transforms, {162}, Revert::RotateBackY);
-    Add(t, transforms, {163}, Revert::RotateBackZ);
-    Add(t, transforms, {178}, Revert::ScaleBack);
+    for (int type = kStepSelectTool; type <= kStepSelectMaterial; ++type)
+      Add(t, transforms, {type}, Revert::SelectMode);
+    Add(t, transforms, {kStepHideFaces}, Revert::Unhide);
+    Add(t, transforms, {kStepShowHiddenFaces}, Revert::Hide);
+    Add(t, transforms, {kStepFixFaces}, Revert::Unfix);
+    Add(t, transforms, {kStepUnfixFaces}, Revert::Fix);
+    Add(t, transforms, {kStepMoveDrag, kStepMoveRelativeX, kStepMoveRelativeY, kStepMoveRelativeZ}, Revert::MoveBack,
+        kStepMoveDrag);
+    Add(t, transforms, {kStepMoveAbsoluteX, kStepMoveAbsoluteY, kStepMoveAbsoluteZ}, Revert::VertexPositions,
+        kStepMoveDrag);
+    Add(t, transforms, {kStepRotateDrag}, Revert::RotateBack);
+    Add(t, transforms, {kStepRotateX}, Revert::RotateBackX);
+    Add(t, transforms, {kStepRotateY}, Revert::RotateBackY);
+    Add(t, transforms, {kStepRotateZ}, Revert::RotateBackZ);
+    Add(t, transforms, {kStepScaleDrag}, Revert::ScaleBack);
     // Primitive parameters, family by family.
     for (const PrimitiveFamily& f : kPrimitiveFamilies) {
       Add(t, primitives, {f.command}, Revert::PrimitiveCommand);
@@ -443,48 +523,52 @@ const std::map<int, RevertRule>& RevertTable() {
       Add(t, primitives, f.divisions, Revert::PrimitiveDivisions, f.divisionTool);
       Add(t, primitives, {f.create}, Revert::PrimitiveCreate, f.moveTool);
     }
-    Add(t, primitives, {210}, Revert::PlaneOrientation, 198);
+    Add(t, primitives, {kStepPlaneOrientation}, Revert::PlaneOrientation, kStepPlaneMove);
     // UV mapping.
-    Add(t, primitives, {540}, Revert::UVCommand);
-    Add(t, primitives, {543, 549, 550, 551}, Revert::UVPosition, 543);
-    Add(t, primitives, {545, 552, 553, 554}, Revert::UVRotation, 545);
-    Add(t, primitives, {547, 555, 556}, Revert::UVSize, 547);
+    Add(t, primitives, {kStepUVCommand}, Revert::UVCommand);
+    Add(t, primitives, {kStepUVMoveDrag, kStepUVPositionX, kStepUVPositionY, kStepUVPositionZ}, Revert::UVPosition,
+        kStepUVMoveDrag);
+    Add(t, primitives, {kStepUVRotateDrag, kStepUVRotationX, kStepUVRotationY, kStepUVRotationZ}, Revert::UVRotation,
+        kStepUVRotateDrag);
+    Add(t, primitives, {kStepUVSizeDrag, kStepUVSizeX, kStepUVSizeZ}, Revert::UVSize, kStepUVSizeDrag);
     // Face tools, painting, deletion and flipping.
-    Add(t, faceTools, {358}, Revert::QuadFaces, 364);
-    Add(t, faceTools, {359, 361, 363}, Revert::FaceKind);
-    Add(t, faceTools, {360, 362, 364}, Revert::FaceClick);
-    Add(t, lists, {376, 377}, Revert::CurrentMaterialP1, 378);
-    Add(t, faceTools, {378}, Revert::PaintFace);
-    Add(t, faceTools, {379, 380}, Revert::PaintFaces);
-    Add(t, faceTools, {392}, Revert::ReviveFace);
-    Add(t, faceTools, {404}, Revert::FlipFace);
-    Add(t, none, {405}, Revert::None, 404);
-    Add(t, faceTools, {406}, Revert::FlipSelected);
-    Add(t, faceTools, {407}, Revert::FlipAll);
+    Add(t, faceTools, {kStepPolygonCommand}, Revert::QuadFaces, kStepQuadClick);
+    Add(t, faceTools, {kStepLineCommand, kStepTriangleCommand, kStepQuadCommand}, Revert::FaceKind);
+    Add(t, faceTools, {kStepLineClick, kStepTriangleClick, kStepQuadClick}, Revert::FaceClick);
+    Add(t, lists, {kStepPaintCommand, kStepPaintClickedCommand}, Revert::CurrentMaterialP1, kStepPaintClick);
+    Add(t, faceTools, {kStepPaintClick}, Revert::PaintFace);
+    Add(t, faceTools, {kStepPaintSelectedFaces, kStepPaintSelectedModel}, Revert::PaintFaces);
+    Add(t, faceTools, {kStepDeleteFaceClick}, Revert::ReviveFace);
+    Add(t, faceTools, {kStepFlipClick}, Revert::FlipFace);
+    Add(t, none, {kStepFlipClickedCommand}, Revert::None, kStepFlipClick);
+    Add(t, faceTools, {kStepFlipSelected}, Revert::FlipSelected);
+    Add(t, faceTools, {kStepFlipAll}, Revert::FlipAll);
     // Mesh edits.
-    Add(t, meshEdits, {418}, Revert::Normals, 419);
-    Add(t, meshEdits, {419}, Revert::DoubleSided);
-    Add(t, meshEdits, {420, 421}, Revert::RemovedFaces);
-    Add(t, meshEdits, {433}, Revert::Weld);
-    Add(t, meshEdits, {434}, Revert::WeldNear);
-    Add(t, meshEdits, {435}, Revert::Separate);
-    Add(t, none, {446}, Revert::None, 447);
-    Add(t, meshEdits, {447}, Revert::FaceFromEdge, 447);
-    Add(t, none, {459}, Revert::None, 460);
-    Add(t, none, {461}, Revert::None, 462);
-    Add(t, none, {463}, Revert::None, 464);
-    Add(t, meshEdits, {460}, Revert::ExtrudeRegion, 460);
-    Add(t, meshEdits, {462}, Revert::ExtrudeEach, 462);
-    Add(t, meshEdits, {464}, Revert::ExtrudeEach, 464);
-    Add(t, meshEdits, {476, 477, 478}, Revert::MirrorCopy);
-    Add(t, meshEdits, {490}, Revert::FreezeCurrent);
-    Add(t, meshEdits, {491}, Revert::FreezeAll);
-    Add(t, meshEdits, {492}, Revert::Unfreeze);
-    for (int type : {505, 507, 509, 511}) Add(t, meshEdits, {type}, Revert::DiagonalClick, type);
-    Add(t, meshEdits, {512}, Revert::Triangulate);
-    Add(t, meshEdits, {525}, Revert::Knife);
-    Add(t, meshEdits, {527}, Revert::BeltCut, 527);
-    Add(t, meshEdits, {529}, Revert::BeltCut, 529);
+    Add(t, meshEdits, {kStepDoubleSidedTool}, Revert::Normals, kStepDoubleSide);
+    Add(t, meshEdits, {kStepDoubleSide}, Revert::DoubleSided);
+    Add(t, meshEdits, {kStepSingleSide, kStepRemoveOverlapping}, Revert::RemovedFaces);
+    Add(t, meshEdits, {kStepWeldSelected}, Revert::Weld);
+    Add(t, meshEdits, {kStepWeldNear}, Revert::WeldNear);
+    Add(t, meshEdits, {kStepSeparate}, Revert::Separate);
+    Add(t, none, {kStepFaceFromLineCommand}, Revert::None, kStepFaceFromLineDrag);
+    Add(t, meshEdits, {kStepFaceFromLineDrag}, Revert::FaceFromEdge, kStepFaceFromLineDrag);
+    Add(t, none, {kStepExtrudeRegionCommand}, Revert::None, kStepExtrudeRegionDrag);
+    Add(t, none, {kStepExtrudeEachCommand}, Revert::None, kStepExtrudeEachDrag);
+    Add(t, none, {kStepBevelCommand}, Revert::None, kStepBevelDrag);
+    Add(t, meshEdits, {kStepExtrudeRegionDrag}, Revert::ExtrudeRegion, kStepExtrudeRegionDrag);
+    Add(t, meshEdits, {kStepExtrudeEachDrag}, Revert::ExtrudeEach, kStepExtrudeEachDrag);
+    Add(t, meshEdits, {kStepBevelDrag}, Revert::ExtrudeEach, kStepBevelDrag);
+    Add(t, meshEdits, {kStepMirrorXY, kStepMirrorYZ, kStepMirrorZX}, Revert::MirrorCopy);
+    Add(t, meshEdits, {kStepFreezeCurrent}, Revert::FreezeCurrent);
+    Add(t, meshEdits, {kStepFreezeAll}, Revert::FreezeAll);
+    Add(t, meshEdits, {kStepUnfreeze}, Revert::Unfreeze);
+    for (int type :
+         {kStepTriangulateQuadClick, kStepSwapDiagonalClick, kStepDeleteDiagonalClick, kStepDiagonalVertexClick})
+      Add(t, meshEdits, {type}, Revert::DiagonalClick, type);
+    Add(t, meshEdits, {kStepTriangulateSelected}, Revert::Triangulate);
+    Add(t, meshEdits, {kStepKnifeDrag}, Revert::Knife);
+    Add(t, meshEdits, {kStepBeltCutClick}, Revert::BeltCut, kStepBeltCutClick);
+    Add(t, meshEdits, {kStepBoundaryDeleteClick}, Revert::BeltCut, kStepBoundaryDeleteClick);
     return t;
   }();
   return table;
@@ -493,7 +577,8 @@ const std::map<int, RevertRule>& RevertTable() {
 // The steps whose own selection snapshot names what their undo gives back.
 bool IsSelectionFirst(int type) {
   switch (type) {
-    case 14: case 116: case 505: case 507: case 509: case 511: case 512:
+    case kStepCut: case kStepShowHiddenFaces: case kStepTriangulateQuadClick: case kStepSwapDiagonalClick:
+    case kStepDeleteDiagonalClick: case kStepDiagonalVertexClick: case kStepTriangulateSelected:
       return true;
     default:
       return false;
@@ -504,7 +589,9 @@ bool IsSelectionFirst(int type) {
 // nothing, whatever their snapshot holds (for some of them it is their undo data).
 bool LeavesNothingSelected(int type) {
   switch (type) {
-    case 14: case 447: case 460: case 462: case 464: case 511: case 512: case 527: case 529:
+    case kStepCut: case kStepFaceFromLineDrag: case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag:
+    case kStepBevelDrag: case kStepDiagonalVertexClick: case kStepTriangulateSelected: case kStepBeltCutClick:
+    case kStepBoundaryDeleteClick:
       return true;
     default:
       return false;
@@ -513,7 +600,8 @@ bool LeavesNothingSelected(int type) {
 
 // Selection-first steps whose snapshot is not the selection the user had before them.
 bool SelectsOnlyForItsUndo(int type) {
-  return type == 116 || type == 505 || type == 507 || type == 509 || type == 511;
+  return type == kStepShowHiddenFaces || type == kStepTriangulateQuadClick || type == kStepSwapDiagonalClick ||
+         type == kStepDeleteDiagonalClick || type == kStepDiagonalVertexClick;
 }
 
 // The selection the current step left.
@@ -554,10 +642,12 @@ bool RevertStep(CCentigrade& s, const UndoneStep& u, const RevertRule& rule) {
 void RestoreModelCurrentBeforeClick(CCentigrade& s, const UndoneStep& u) {
   CString text;
   switch (u.type) {
-    case 106: case 378: case 392: case 404: case 505: case 507: case 509: case 511: case 527: case 529:
+    case kStepSelectClick: case kStepPaintClick: case kStepDeleteFaceClick: case kStepFlipClick:
+    case kStepTriangulateQuadClick: case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
+    case kStepDiagonalVertexClick: case kStepBeltCutClick: case kStepBoundaryDeleteClick:
       text = u.text;
       break;
-    case 447: {
+    case kStepFaceFromLineDrag: {
       const std::vector<CString> fields = Fields(u.text);
       if (fields.size() < 2) return;
       text = fields[1];
@@ -574,8 +664,8 @@ void RestoreModelCurrentBeforeClick(CCentigrade& s, const UndoneStep& u) {
 // tool itself) leave that step, once used, as it was before their press: no lists, and for
 // the belt tools the first number their press wrote over (the tool's steps record 0).
 void ForgetDataKeptInStepBefore(CCentigrade& s, int type) {
-  const bool extrude = type == 460 || type == 462 || type == 464;
-  const bool belt = type == 527 || type == 529;
+  const bool extrude = type == kStepExtrudeRegionDrag || type == kStepExtrudeEachDrag || type == kStepBevelDrag;
+  const bool belt = type == kStepBeltCutClick || type == kStepBoundaryDeleteClick;
   if ((!extrude && !belt) || !IsIndex(s.m_steps, s.m_currentStep)) return;
   COperation& before = s.m_steps[s.m_currentStep];
   if (before.m_type != type && before.m_type != type - 1) return;
@@ -587,7 +677,8 @@ void ForgetDataKeptInStepBefore(CCentigrade& s, int type) {
 // The paste, the weld and the mirror copies keep the centre from before them after the one
 // they left (fields 3 to 5 of their second text).
 bool CentreBeforeKeptInStep(const UndoneStep& u, CVector& out) {
-  if (u.type != 16 && u.type != 433 && !(u.type >= 476 && u.type <= 478)) return false;
+  if (u.type != kStepPaste && u.type != kStepWeldSelected && !(u.type >= kStepMirrorXY && u.type <= kStepMirrorZX))
+    return false;
   const std::vector<CString> fields = Fields(u.text2);
   if (fields.size() < 6) return false;
   out = CVector(kestrin::ParseFieldFloat(fields[3]), kestrin::ParseFieldFloat(fields[4]),

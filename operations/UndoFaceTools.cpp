@@ -10,7 +10,9 @@ bool g_undoFaceCommitted = false;
 namespace undo {
 namespace {
 
-bool IsFaceToolClick(int type) { return type == 360 || type == 362 || type == 364; }
+bool IsFaceToolClick(int type) {
+  return type == kStepLineClick || type == kStepTriangleClick || type == kStepQuadClick;
+}
 
 // A change of the face kind completes the corners already placed as a face of their own and
 // keeps their count in the last click's step. Its undo takes that face out of the model again
@@ -112,7 +114,7 @@ void CCentigrade::UndoFaceToolClick(const CString& text, const CString& text2, i
     g_undoFaceCommitted = false;
     if (k >= 2 && k <= 4) {
       m_verticesPerFace = k;
-      m_toolMode = k == 2 ? 360 : k == 3 ? 362 : 364;
+      m_toolMode = k == 2 ? kStepLineClick : k == 3 ? kStepTriangleClick : kStepQuadClick;
     }
   }
   UpdateEveryModelNormals(*this);

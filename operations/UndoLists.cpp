@@ -5,7 +5,7 @@ namespace undo {
 namespace {
 
 float* MaterialField(CMaterial& material, int type) {
-  switch ((type - 75) % 9) {
+  switch ((type - kStepMaterialRedSlider) % 9) {
     case 0: return &material.m_red;
     case 1: return &material.m_green;
     case 2: return &material.m_blue;
@@ -97,7 +97,7 @@ bool undo::RevertListStep(CCentigrade& s, const UndoneStep& u, const RevertRule&
       if (ParseIntText(u.text2, previous)) SetCurrentModel(s, previous);
       if (p2 == 0 || p2 == 1) {
         const int model = s.ModelIndexFromRow(p1);
-        if (IsIndex(s.m_models, model) && p3 >= 0 && p3 <= 3) s.m_models[model].m_state = p3;
+        if (IsIndex(s.m_models, model) && CModel::IsValidState(p3)) s.m_models[model].m_state = p3;
       }
       break;
     }

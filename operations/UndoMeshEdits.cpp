@@ -95,7 +95,7 @@ void RevertTriangulate(CCentigrade& s, const COperation& data) {
   }
 }
 
-bool IsKnifeBegin(const COperation& step) { return step.m_type == 525 && step.m_text2 != "end"; }
+bool IsKnifeBegin(const COperation& step) { return step.m_type == kStepKnifeDrag && step.m_text2 != "end"; }
 
 // A freeze step keeps the level before it in its text; older documents keep none, and their
 // model stays at level 0. Nothing for a removed model, which the freeze did not touch.
@@ -297,12 +297,15 @@ bool undo::RevertMeshEditStep(CCentigrade& s, const UndoneStep& u, const RevertR
     case Revert::DiagonalClick: {
       if (!IsIndex(s.m_models, p1)) break;
       s.m_currentModel = p1;
-      const int count = u.type == 509 ? 1 : u.type == 511 ? std::max(p2, 0) : 2;
+      const int count = u.type == kStepDeleteDiagonalClick   ? 1
+                        : u.type == kStepDiagonalVertexClick ? std::max(p2, 0)
+                                                             : 2;
       s.UndoAddedFaces(count);
       // Adding a vertex on a diagonal appended the vertex too: once its faces are gone it
       // would stay behind as a loose point.
       CModel& model = s.m_models[p1];
-      if (u.type == 511 && count > 0 && !model.m_vertices.empty()) CutVertices(model, model.m_vertices.size() - 1);
+      if (u.type == kStepDiagonalVertexClick && count > 0 && !model.m_vertices.empty())
+        CutVertices(model, model.m_vertices.size() - 1);
       break;
     }
     case Revert::Triangulate:
@@ -311,7 +314,7 @@ bool undo::RevertMeshEditStep(CCentigrade& s, const UndoneStep& u, const RevertR
     case Revert::Knife:
       if (u.text2 != "end") break;
       s.RestoreModelsFromStep();
-      s.m_toolMode = 525;
+      s.m_toolMode = kStepKnifeDrag;
       // The press recorded the drag's "begin" step just before; it goes too, but never a
       // step of another kind and never the first step.
       if (s.m_currentStep >= 1 && IsKnifeBegin(s.m_steps[s.m_currentStep])) UndoCurrentStep(s);

@@ -66,8 +66,8 @@ namespace {
 // there is to go by.
 bool HiddenFacesLeftBySteps(const CCentigrade& s) {
   for (int j = std::min(s.m_currentStep, static_cast<int>(s.m_steps.size()) - 1); j >= 1; --j) {
-    if (s.m_steps[j].m_type == 115) return true;
-    if (s.m_steps[j].m_type == 116) return false;
+    if (s.m_steps[j].m_type == kStepHideFaces) return true;
+    if (s.m_steps[j].m_type == kStepShowHiddenFaces) return false;
   }
   for (const CModel& model : s.m_models)
     for (const CFace& face : model.m_faces)
@@ -104,7 +104,7 @@ bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const Revert
     case Revert::MoveBack:
       // The move acts only outside the primitive and UV tools, and on the marks the gizmo
       // centre builds: both as the move tool has them. The centre follows afterwards.
-      s.m_toolMode = 142;
+      s.m_toolMode = kStepMoveDrag;
       RefreshSelectionMarks(s);
       s.MoveSelection(-u.param1, -u.param2, -u.param3);
       RefreshSelectionMarks(s);
@@ -112,7 +112,7 @@ bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const Revert
       break;
     case Revert::VertexPositions:
       s.RestoreVertexPositions();
-      s.m_toolMode = 142;
+      s.m_toolMode = kStepMoveDrag;
       RefreshSelectionMarks(s);
       break;
     case Revert::RotateBack:

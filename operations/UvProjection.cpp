@@ -7,7 +7,9 @@
 #include "scene/Geometry.h"
 #include "scene/ViewMath.h"
 
-bool IsUVTool(int toolMode) { return toolMode == 543 || toolMode == 545 || toolMode == 547; }
+bool IsUVTool(int toolMode) {
+  return toolMode == kStepUVMoveDrag || toolMode == kStepUVRotateDrag || toolMode == kStepUVSizeDrag;
+}
 
 void PlanarUVFrame(const CVector& position, const CVector& rotation, float out[16]) {
   viewmath::Identity(out);
@@ -18,7 +20,7 @@ void PlanarUVFrame(const CVector& position, const CVector& rotation, float out[1
 }
 
 void CModel::ApplyPlanarUV(const CVector& position, const CVector& rotation, const CVector& size) {
-  if (m_isRemoved || m_state != 0) return;
+  if (!IsEditable()) return;
   // A plane of no extent (or a non-finite one) has no place for a corner: UVs would not be finite.
   if (!(size.m_x != 0.0f && size.m_z != 0.0f && std::isfinite(size.m_x) && std::isfinite(size.m_z))) return;
   const float hx = size.m_x * 0.5f;
@@ -26,16 +28,15 @@ void CModel::ApplyPlanarUV(const CVector& position, const CVector& rotation, con
   float frame[16], inverse[16];
   PlanarUVFrame(position, rotation, frame);
   if (!InvertMatrix4x4(frame, inverse)) return;
-  const int vertexCount = static_cast<int>(m_vertices.size());
   for (CFace& face : m_faces) {
-    if (face.m_isRemoved || face.m_isHidden || !face.m_isSelected) continue;
+    if (!face.IsLiveAndVisible() || !face.m_isSelected) continue;
     const int n = face.CornerCount();
     // A line has no UVs; a face with fewer UVs than corners gets a full list first.
     if (n < 3) continue;
     if (static_cast<int>(face.m_uvs.size()) < n) face.m_uvs.resize(n);
     for (int i = 0; i < n; ++i) {
       const int v = face.m_vertices[i];
-      if (v < 0 || v >= vertexCount) continue;
+      if (!IsVertexIndex(v)) continue;
       const CVector q = viewmath::TransformPoint(inverse, m_vertices[v]);
       face.m_uvs[i] = CUV((q.m_x + hx) / size.m_x, (q.m_z + hz) / size.m_z);
     }
@@ -54,9 +55,11 @@ namespace {
 
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
 
-const int kRadioTools[3] = {543, 545, 547};
-const int kRadioSteps[3] = {542, 544, 546};
-const int kFieldSteps[3][3] = {{549, 550, 551}, {552, 553, 554}, {555, 0, 556}};
+const int kRadioTools[3] = {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
+const int kRadioSteps[3] = {kStepUVMoveCommand, kStepUVRotateCommand, kStepUVSizeCommand};
+const int kFieldSteps[3][3] = {{kStepUVPositionX, kStepUVPositionY, kStepUVPositionZ},
+                               {kStepUVRotationX, kStepUVRotationY, kStepUVRotationZ},
+                               {kStepUVSizeX, 0, kStepUVSizeZ}};
 
 }  // namespace
 

@@ -34,7 +34,7 @@ class UVPanelActions {
   // none for another tool mode, so that the panel shows what the next drag does.
   void FollowToolMode() {
     const int tool = m_scene.m_toolMode;
-    m_nRadio = tool == 543 ? 0 : tool == 545 ? 1 : tool == 547 ? 2 : -1;
+    m_nRadio = tool == kStepUVMoveDrag ? 0 : tool == kStepUVRotateDrag ? 1 : tool == kStepUVSizeDrag ? 2 : -1;
   }
   // A radio clicked while it is the chosen one (0 move, 1 turn, 2 size): tool 543/545/547
   // and step 542/544/546.

@@ -3,12 +3,12 @@
 namespace {
 
 const CameraPreset kCameraPresets[] = {
-    {32791, false, 0, -90, 0},  // F1: from the left
-    {32790, true, 90, 0, 0},    // F2: from above
-    {32789, false, 0, 0, 0},    // F3: from the front
-    {32794, false, 0, 90, 0},   // Shift+F1: from the right
-    {32792, true, -90, 0, 0},   // Shift+F2: from below
-    {32797, false, 0, 180, 0},  // Shift+F3: from behind
+    {ID_VIEW_YAW_MINUS90, false, 0, -90, 0},   // F1: from the left
+    {ID_VIEW_PITCH_PLUS90, true, 90, 0, 0},    // F2: from above
+    {ID_VIEW_FRONT, false, 0, 0, 0},           // F3: from the front
+    {ID_VIEW_YAW_PLUS90, false, 0, 90, 0},     // Shift+F1: from the right
+    {ID_VIEW_PITCH_MINUS90, true, -90, 0, 0},  // Shift+F2: from below
+    {ID_VIEW_BACK, false, 0, 180, 0},          // Shift+F3: from behind
 };
 
 }  // namespace
@@ -33,9 +33,12 @@ bool ApplyCameraPreset(int command, CCentigrade& scene) {
 
 bool* SelectableFlag(int command, CCentigrade& scene) {
   switch (command) {
-    case 32788: return &scene.m_verticesSelectable;
-    case 32782: return &scene.m_edgesSelectable;
-    case 32785: return &scene.m_facesSelectable;
+    case ID_SELECTABLE_VERTEX:
+      return &scene.m_verticesSelectable;
+    case ID_SELECTABLE_EDGE:
+      return &scene.m_edgesSelectable;
+    case ID_SELECTABLE_FACE:
+      return &scene.m_facesSelectable;
     default: return nullptr;
   }
 }

@@ -2,10 +2,10 @@
 // The viewing commands of the main window: the camera presets on the function keys, the three
 // selectability switches and the background colour. They are settings of the view, not edits:
 // none records a step or marks the document modified.
+#include "operations/CommandIds.h"
 #include "scene/Scene.h"
 
-// The camera presets: 32791 (F1), 32790 (F2), 32789 (F3), 32794 (Shift+F1), 32792 (Shift+F2),
-// 32797 (Shift+F3).
+// The camera presets on F1..F3 and Shift+F1..F3 (ID_VIEW_YAW_MINUS90 .. ID_VIEW_BACK).
 struct CameraPreset {
   int command;
   bool centreHeight;  // the translation's y goes to 0 as well as its x
@@ -18,7 +18,7 @@ const CameraPreset* FindCameraPreset(int command);
 // unchanged. Renders. False (and nothing changed) for a command that is not a preset.
 bool ApplyCameraPreset(int command, CCentigrade& scene = theScene);
 
-// The flag that a selectability switch inverts: 32788 vertices, 32782 edges, 32785 faces;
+// The flag that a selectability switch (ID_SELECTABLE_VERTEX, _EDGE, _FACE) inverts;
 // null for any other command.
 bool* SelectableFlag(int command, CCentigrade& scene = theScene);
 // Inverts the switch's flag and nothing else (no render). False for an unknown command.

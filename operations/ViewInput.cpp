@@ -27,7 +27,8 @@ void Add(CVector& to, const CVector& d) {
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
 
 bool IsPrimitiveSizeTool(int tool) {
-  return tool == 203 || tool == 231 || tool == 260 || tool == 286 || tool == 313 || tool == 340;
+  return tool == kStepPlaneSize || tool == kStepBoxSize || tool == kStepSphereSize || tool == kStepCylinderSize ||
+         tool == kStepConeSize || tool == kStepRingSize;
 }
 
 // Which size or scale axis each gizmo handle (X, Y, Z) drives, per tool.
@@ -52,11 +53,11 @@ void ViewInput::LButtonDown(int x, int y) {
   m_dragTotal = CVector();
   CCentigrade& s = m_scene;
   switch (s.m_toolMode) {
-    case 129:
+    case kStepRangeSelectTool:
       s.m_rubberBand[0] = s.m_rubberBand[2] = x;
       s.m_rubberBand[1] = s.m_rubberBand[3] = y;
       break;
-    case 525:
+    case kStepKnifeDrag:
       // The knife starts its line here and keeps its start on the pointer plane (A) in the totals.
       s.m_knifeLine[0] = s.m_knifeLine[2] = x;
       s.m_knifeLine[1] = s.m_knifeLine[3] = y;
@@ -69,13 +70,13 @@ void ViewInput::LButtonDown(int x, int y) {
       m_startPosition = Format(s.m_position);
       m_startScale = Format(s.m_scale);
       m_startRotation = Format(s.m_rotation);
-      if (s.m_toolMode == 105 && s.m_selectMode == 3) {
+      if (s.m_toolMode == kStepSelectTool && s.m_selectMode == 3) {
         const int row = s.GetCurrentModelRow();
         if (row >= 0) m_shell.ShowCurrentModelRow(row);
       }
-      if (s.m_toolMode == 178)
+      if (s.m_toolMode == kStepScaleDrag)
         m_dragTotal = CVector(1, 1, 1);
-      else if (IsPrimitiveSizeTool(s.m_toolMode) || s.m_toolMode == 547)
+      else if (IsPrimitiveSizeTool(s.m_toolMode) || s.m_toolMode == kStepUVSizeDrag)
         m_dragTotal = CVector(s.m_scale.m_x, s.m_scale.m_y, s.m_scale.m_z);
       MarkModified();
       break;
@@ -123,8 +124,10 @@ void ViewInput::MouseMove(int x, int y, unsigned int buttons) {
   } else {
     LeftDrag(x, y, dx, dy);
     switch (s.m_toolMode) {
-      case 198: case 203: case 225: case 231: case 254: case 260: case 280: case 286:
-      case 307: case 313: case 334: case 340: case 543: case 545: case 547:
+      case kStepPlaneMove: case kStepPlaneSize: case kStepBoxMove: case kStepBoxSize: case kStepSphereMove:
+      case kStepSphereSize: case kStepCylinderMove: case kStepCylinderSize:
+      case kStepConeMove: case kStepConeSize: case kStepRingMove: case kStepRingSize: case kStepUVMoveDrag:
+      case kStepUVRotateDrag: case kStepUVSizeDrag:
         m_shell.RefreshToolFields(s.m_toolMode);
         break;
       default:
@@ -170,14 +173,15 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
   const float b = dx - dy, c = dy - dx;
   const int a = s.m_gizmoAxis;
   switch (s.m_toolMode) {
-    case 129:
+    case kStepRangeSelectTool:
       s.m_rubberBand[2] = x;
       s.m_rubberBand[3] = y;
       return;
-    case 142: case 198: case 225: case 254: case 280: case 307: case 334:
+    case kStepMoveDrag: case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove:
+    case kStepConeMove: case kStepRingMove:
       MoveDrag(dx, dy);
       break;
-    case 160:
+    case kStepRotateDrag:
       if (a == 0) {
         s.RotateSelectionX(b);
         m_dragTotal.m_x += b;
@@ -192,57 +196,57 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
         m_dragTotal.m_y += dx;
       }
       break;
-    case 178:
+    case kStepScaleDrag:
       // A fast drag to the left must not flatten or mirror the selection in one move.
       ScaleDrag(std::max(b / 100, kMinScaleDragFactor - 1), kEachAxis);
       break;
-    case 231:
+    case kStepBoxSize:
       ScaleDrag(b, kEachAxis);
       break;
-    case 203: case 286: case 313: case 340:
+    case kStepPlaneSize: case kStepCylinderSize: case kStepConeSize: case kStepRingSize:
       ScaleDrag(b, kPlaneLikeAxes);
       break;
-    case 260:
+    case kStepSphereSize:
       ScaleDrag(b, kSphereAxes);
       break;
-    case 447:
+    case kStepFaceFromLineDrag:
       if (m_pickHit) {
         const CVector d = s.ScreenDeltaToWorld(dx, -dy);
         s.MoveSelection(d);
         Add(m_dragTotal, d);
       }
       return;
-    case 460: case 462:
+    case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag:
       // Only a press that built the extrusion drags it (a selection of lines alone moves nothing).
       if (!m_pickHit) return;
       s.MoveSelectedFacesAlongNormals(c);
       m_dragTotal.m_x += c;
       m_extrudeDeltas.push_back(c);
       break;
-    case 464:
+    case kStepBevelDrag:
       if (!m_pickHit) return;
       for (CModel& model : s.m_models) model.BevelSelectedFaces(c);
       s.Render();
       m_dragTotal.m_x += c;
       m_extrudeDeltas.push_back(c);
       break;
-    case 525:
+    case kStepKnifeDrag:
       s.m_knifeLine[2] = x;
       s.m_knifeLine[3] = y;
       return;
-    case 543:
+    case kStepUVMoveDrag:
       if (a == 0) s.m_position.m_x += b;
       else if (a == 1) s.m_position.m_y += b;
       else if (a == 2) s.m_position.m_z += c;
       else if (a == 3) Add(s.m_position, s.ScreenDeltaToWorld(dx, -dy));
       break;
-    case 545:
+    case kStepUVRotateDrag:
       if (a == 0) s.m_rotation.m_x += b;
       else if (a == 1) s.m_rotation.m_y += b;
       else if (a == 2) s.m_rotation.m_z += c;
       else if (a == 3) s.m_rotation.m_y += dx;
       break;
-    case 547:
+    case kStepUVSizeDrag:
       if (a == 0) {
         s.m_scale.m_x += b;
       } else if (a == 1 || a == 2) {
@@ -288,7 +292,7 @@ void ViewInput::LButtonUp(int x, int y) {
   RecordAnyPanel(x, y);
   if (m_log.m_currentPanel != 0) RecordToolPanel(x, y);
   const int tool = m_scene.m_toolMode;
-  if (tool == 378 || tool == 392 || tool == 404) m_shell.UpdateAllViews();
+  if (tool == kStepPaintClick || tool == kStepDeleteFaceClick || tool == kStepFlipClick) m_shell.UpdateAllViews();
   for (CModel& model : m_scene.m_models) model.UpdateNormals();
   m_scene.Render();
 }
@@ -300,18 +304,18 @@ void ViewInput::RecordAnyPanel(int x, int y) {
   const float model = static_cast<float>(s.m_currentModel);
   const float picked = static_cast<float>(s.m_pickedIndex);
   switch (s.m_toolMode) {
-    case 105:
+    case kStepSelectTool:
       if (m_pickHit) Record(106, static_cast<float>(s.m_selectMode), 0, 0, ModelBeforePress(), Format(s.m_position));
       break;
-    case 129:
+    case kStepRangeSelectTool:
       if (m_shell.Pick(x, y)) Record(130, 0, 0, 0, CString(), Format(s.m_position));
       s.m_rubberBand[0] = s.m_rubberBand[2] = x;
       s.m_rubberBand[1] = s.m_rubberBand[3] = y;
       break;
-    case 392:
+    case kStepDeleteFaceClick:
       if (m_pickHit) Record(392, model, picked, 0, ModelBeforePress(), Format(s.m_position));
       break;
-    case 447:
+    case kStepFaceFromLineDrag:
       if (m_pickHit) {
         // The picked face, then the centre the press gave the gizmo, which the drag left behind.
         Record(447, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z,
@@ -331,39 +335,41 @@ void ViewInput::RecordToolPanel(int x, int y) {
   const float model = static_cast<float>(s.m_currentModel);
   const float picked = static_cast<float>(s.m_pickedIndex);
   switch (tool) {
-    case 142: case 178:
+    case kStepMoveDrag: case kStepScaleDrag:
       Record(tool, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, CString(), Format(s.m_position));
       break;
-    case 160:
+    case kStepRotateDrag:
       // The pivot goes with the step, so undo turns back about the same point.
       Record(tool, m_dragTotal, FormatPivot(s.m_position));
       break;
-    case 198: case 225: case 254: case 280: case 307: case 334:
+    case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove: case kStepConeMove:
+    case kStepRingMove:
       Record(tool, s.m_position, m_startPosition);
       break;
-    case 203: case 231: case 260: case 286: case 313: case 340:
+    case kStepPlaneSize: case kStepBoxSize: case kStepSphereSize: case kStepCylinderSize: case kStepConeSize:
+    case kStepRingSize:
       Record(tool, s.m_scale, m_startScale);
       break;
-    case 378:
+    case kStepPaintClick:
       if (m_pickHit)
         Record(378, model, picked, static_cast<float>(s.m_pickedOldMaterial), ModelBeforePress(), Format(s.m_position));
       break;
-    case 404:
+    case kStepFlipClick:
       if (m_pickHit) Record(404, model, picked, 0, ModelBeforePress(), Format(s.m_position));
       break;
-    case 505:
+    case kStepTriangulateQuadClick:
       if (m_pickHit && s.m_pickedIndex > 0) {
         Record(505, model, 0, 0, ModelBeforePress(), Format(s.m_position));
         m_shell.UpdateAllViews();
       }
       break;
-    case 507: case 509:
+    case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
       if (m_pickHit) {
         Record(tool, model, 0, 0, ModelBeforePress(), Format(s.m_position));
         m_shell.UpdateAllViews();
       }
       break;
-    case 511:
+    case kStepDiagonalVertexClick:
       if (m_pickHit && s.m_pickedIndex > 0) {
         Record(511, model, picked, 0, ModelBeforePress(), Format(s.m_position));
         s.ClearSelection();
@@ -371,7 +377,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
         m_shell.UpdateAllViews();
       }
       break;
-    case 360: case 362: case 364: {
+    case kStepLineClick: case kStepTriangleClick: case kStepQuadClick: {
       int clickModel = -1, clickVertex = 0;
       CVector corner;
       const CString number =
@@ -383,7 +389,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
       }
       break;
     }
-    case 525: {
+    case kStepKnifeDrag: {
       const CVector b = s.UnprojectToPointerPlane(CVector(), s.m_knifeLine[2], s.m_knifeLine[3]);
       const CVector eye = s.GetEyePosition();
       const CVector e = s.UnprojectToPointerPlane(eye, s.m_knifeLine[0], s.m_knifeLine[1]);
@@ -398,7 +404,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
       m_shell.UpdateAllViews();
       break;
     }
-    case 460: case 462: case 464:
+    case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag: case kStepBevelDrag:
       if (m_pickHit && s.HasSelectedPolygon()) {
         // The drag moved the faces away from where the press centred the gizmo: that centre
         // goes with the step (second text) for undo to give back.
@@ -408,7 +414,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
         s.ClearMarks();
       }
       break;
-    case 527: case 529:
+    case kStepBeltCutClick: case kStepBoundaryDeleteClick:
       if (m_pickHit) {
         Record(tool, 0, 0, 0, ModelBeforePress(), Format(s.m_position));
         s.ClearSelection();
@@ -416,13 +422,13 @@ void ViewInput::RecordToolPanel(int x, int y) {
         m_shell.UpdateAllViews();
       }
       break;
-    case 543:
+    case kStepUVMoveDrag:
       Record(543, s.m_position, m_startPosition);
       break;
-    case 545:
+    case kStepUVRotateDrag:
       Record(545, s.m_rotation, m_startRotation);
       break;
-    case 547:
+    case kStepUVSizeDrag:
       Record(547, s.m_scale, m_startScale);
       break;
     default:

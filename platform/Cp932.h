@@ -32,4 +32,7 @@ std::string Utf16LeToCp932(const std::string& utf16le);
 // UTF-8 -> CP932 for a text that is only shown (a file name in a message): characters the code
 // page cannot hold become '?', the rest is kept.
 std::string Utf8ToCp932Lossy(const std::string& utf8);
+// A system text (a path, a reason) for a message in the scene's code page; kept as it is when
+// the code page cannot hold it.
+std::string PathForMessage(const std::string& utf8);
 }  // namespace kestrin

@@ -56,3 +56,18 @@ bool ExtractFileName(std::string& out, const std::string& path, PathText text) {
   out = path.substr(nameStart);
   return true;
 }
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+std::string TextureNameToPath(const std::string& name) {
+  std::string path = kestrin::Cp932ToUtf8(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}

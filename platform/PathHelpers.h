@@ -1,7 +1,7 @@
 #pragma once
-// Cutting a file path into its name and extension. Texts from the scene are CP932, where a
-// two-byte character's trail byte may equal '\\' or '.'; paths from the system are UTF-8,
-// which is scanned byte by byte.
+// Cutting a file path into its name and extension, and a scene's texture name as a path.
+// Texts from the scene are CP932, where a two-byte character's trail byte may equal '\\' or
+// '.'; paths from the system are UTF-8, which is scanned byte by byte.
 #include <string>
 
 enum class PathText {
@@ -16,3 +16,10 @@ bool ExtractFileExtension(std::string& out, const std::string& path, PathText te
 // out := the last path element. False (out unchanged) for an empty path or one that ends in
 // a separator.
 bool ExtractFileName(std::string& out, const std::string& path, PathText text = PathText::Cp932);
+
+// ASCII letters lower-cased, every other byte kept: file extensions and names compared ignoring
+// case.
+std::string AsciiLower(std::string text);
+
+// A scene's texture name (CP932, Windows separators) as a path of this system.
+std::string TextureNameToPath(const std::string& name);

@@ -283,20 +283,23 @@ void CKestrinDoc::Serialize(CArchive& ar, CCentigrade& scene) {
 
 namespace {
 
-// A model's faces must name existing vertices with consistent per-corner lists.
+// A model is in one of the list's four states, and its faces name existing vertices with
+// consistent per-corner lists.
 bool ModelIsSound(const CModel& model, int minCorners, std::string* why) {
-  const int vertexCount = static_cast<int>(model.m_vertices.size());
+  // A state outside the four would be editable for one tool and locked for the next.
+  if (!CModel::IsValidState(model.m_state)) {
+    if (why) *why = "a model in list state " + std::to_string(model.m_state);
+    return false;
+  }
   for (const CFace& face : model.m_faces) {
     const int n = face.CornerCount();
     if (n < minCorners || n > 4) {
       if (why) *why = "a face with " + std::to_string(n) + " corners";
       return false;
     }
-    for (int v : face.m_vertices) {
-      if (v < 0 || v >= vertexCount) {
-        if (why) *why = "a face corner names a vertex that does not exist";
-        return false;
-      }
+    if (!model.HasValidCorners(face)) {
+      if (why) *why = "a face corner names a vertex that does not exist";
+      return false;
     }
     if (static_cast<int>(face.m_edgeSelected.size()) != n || static_cast<int>(face.m_edgeMarked.size()) != n) {
       if (why) *why = "a face whose edge flags do not match its corners";

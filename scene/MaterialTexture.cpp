@@ -18,7 +18,7 @@
 #include "scene/Records.h"
 #include "scene/Scene.h"
 #include "image/DibStream.h"
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 // ---- texture names ----
 
@@ -89,26 +89,6 @@ namespace {
 
 // Longest path the texture search builds, as the names were kept in 512-byte buffers.
 constexpr size_t kMaxTexturePath = 511;
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
-
-}  // namespace
-
-namespace {
-
-// A scene's texture name (CP932, Windows separators) as a path of this system.
-std::string TextureNameToPath(const CString& name) {
-  std::string path = kestrin::Cp932ToUtf8(name);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
 
 }  // namespace
 

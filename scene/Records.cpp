@@ -74,7 +74,7 @@ void CModel::Reset() {
   m_vertexInfo.clear();
   m_mirrorAxis = 0;
   m_smoothingAngle = 59.5f;
-  m_state = 0;
+  m_state = kModelEditable;
   m_subdivisionLevel = 0;
 }
 

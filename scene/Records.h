@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/SmallVector.h"
+#include "scene/StepTypes.h"
 
 class CArchive;
 class CFace;
@@ -206,6 +207,8 @@ class CFace {
   explicit CFace(int material) : m_material(material) {}
 
   int CornerCount() const { return static_cast<int>(m_vertices.size()); }
+  // Neither removed nor hidden: the faces drawing, picking and the tools look at.
+  bool IsLiveAndVisible() const { return !m_isRemoved && !m_isHidden; }
   void AddVertex(int vertex);
   void SetVertices(const std::vector<int>& vertices);
   void SetEdgeSelected(int edge, bool value) { m_edgeSelected[edge] = value; }
@@ -231,11 +234,33 @@ class CFace {
   CornerNormals m_cornerNormals;
 };
 
+// CModel::m_state: the model list's eye (visible) and key (locked). Documents, MQO files and
+// the list's steps store these numbers. Drawing skips the hidden states; editing and picking
+// take part only in kModelEditable.
+enum ModelState : int {
+  kModelEditable = 0,      // visible and editable
+  kModelLocked = 1,        // visible and locked
+  kModelHiddenLocked = 2,  // hidden and locked
+  kModelHidden = 3,        // hidden and unlocked
+};
+
 class CModel {
  public:
   CModel() { Reset(); }
 
   void Reset();
+  // Editing and picking take part only in state 0; a state outside the four is none of them.
+  bool IsEditable() const { return !m_isRemoved && m_state == kModelEditable; }
+  // Drawing shows the visible states, locked or not.
+  bool IsShown() const { return m_state == kModelEditable || m_state == kModelLocked; }
+  static bool IsValidState(int state) { return state >= kModelEditable && state <= kModelHidden; }
+  bool IsVertexIndex(int v) const { return v >= 0 && v < static_cast<int>(m_vertices.size()); }
+  // Whether every corner of the face names a vertex of this model.
+  bool HasValidCorners(const CFace& face) const {
+    for (int v : face.m_vertices)
+      if (!IsVertexIndex(v)) return false;
+    return true;
+  }
   CString GetName() const { return m_name; }
   void SetName(const CString& name) { m_name = name; }
   void Append(const CModel& other);
@@ -393,7 +418,7 @@ class CModel {
   float m_smoothingAngle = 59.5f;
   std::vector<CVector> m_vertices;
   std::vector<CFace> m_faces;
-  int m_state = 0;  // 0 visible/editable, 1 visible/locked, 2 hidden/locked, 3 hidden/unlocked
+  int m_state = kModelEditable;  // a ModelState
   VertexFaceTable m_vertexInfo;  // derived: the faces of each vertex (UpdateNormals)
   bool m_isRemoved = false;
   int m_subdivisionLevel = 0;  // 0, 2, 4 or 8

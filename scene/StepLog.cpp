@@ -73,10 +73,13 @@ void StepLog::TrimToStepCount() {
 namespace {
 // Tools whose undo reads data that they keep in the step before their own.
 bool KeepsUndoDataInPreviousStep(int type) {
-  return type == 460 || type == 462 || type == 464 || type == 527 || type == 529;
+  return type == kStepExtrudeRegionDrag || type == kStepExtrudeEachDrag || type == kStepBevelDrag ||
+         type == kStepBeltCutClick || type == kStepBoundaryDeleteClick;
 }
-bool IsFaceToolClick(int type) { return type == 360 || type == 362 || type == 364; }
-bool IsKnifeBegin(const COperation& step) { return step.m_type == 525 && step.m_text2 != "end"; }
+bool IsFaceToolClick(int type) {
+  return type == kStepLineClick || type == kStepTriangleClick || type == kStepQuadClick;
+}
+bool IsKnifeBegin(const COperation& step) { return step.m_type == kStepKnifeDrag && step.m_text2 != "end"; }
 }  // namespace
 
 bool StepLog::CanEraseStep(int i) const {

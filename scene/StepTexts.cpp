@@ -52,7 +52,7 @@ constexpr int PlaceholderCount(const char* text) {
 constexpr bool TableIsSound() {
   for (size_t i = 0; i < std::size(kStepTexts); ++i) {
     const StepTextEntry& e = kStepTexts[i];
-    if (e.type < 0 || e.type > 556) return false;
+    if (e.type < 0 || e.type > kLastStepType) return false;
     if (i > 0 && kStepTexts[i - 1].type > e.type) return false;
     int args = 0;
     while (args < 3 && e.args[args] != StepArg::kNone) ++args;

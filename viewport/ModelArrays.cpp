@@ -43,14 +43,6 @@ uint64_t Pack(int a, int b) { return static_cast<uint32_t>(a) | static_cast<uint
 // Whether a face's corner normals are there (UpdateNormals gives every live face one per corner).
 bool HasCornerNormals(const CFace& face) { return static_cast<int>(face.m_cornerNormals.size()) == face.CornerCount(); }
 
-bool FaceIsDrawn(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
-
-bool CornersInRange(const CModel& model, const CFace& face) {
-  const int count = static_cast<int>(model.m_vertices.size());
-  for (int v : face.m_vertices)
-    if (v < 0 || v >= count) return false;
-  return true;
-}
 
 // A rebuilt array keeps its memory for the next rebuild (a drag rebuilds every frame), but not
 // much more than it needs: a model that shrank gives the rest back.
@@ -288,7 +280,7 @@ void BuildFaceArrays(const CModel& model, LitArrays& out) {
     const CFace& face = model.m_faces[f];
     materials[f] = face.m_material;
     const int n = face.CornerCount();
-    if (FaceIsDrawn(face) && face.m_material >= 0 && (n == 3 || n == 4) && CornersInRange(model, face))
+    if (face.IsLiveAndVisible() && face.m_material >= 0 && (n == 3 || n == 4) && model.HasValidCorners(face))
       faces.push_back(f);
   }
   auto verticesOf = [&](int f) { return model.m_faces[f].CornerCount() == 3 ? 3 : 6; };
@@ -432,7 +424,7 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
   const size_t vertices = model.m_vertices.size();
   auto forEachEdge = [&](auto&& visit) {
     for (const CFace& face : model.m_faces) {
-      if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
+      if (!face.IsLiveAndVisible() || !model.HasValidCorners(face)) continue;
       const int n = face.CornerCount();
       if (n < 2 || n > 4) continue;
       for (int e = 0, count = n == 2 ? 1 : n; e < count; ++e) {
@@ -513,7 +505,7 @@ void BuildPointArrays(const CModel& model, const float selectedColour[3], const 
   std::vector<uint8_t> state(model.m_vertices.size(), kUnused);
   auto forEachPoint = [&](auto&& visit) {
     for (const CFace& face : model.m_faces) {
-      if (!FaceIsDrawn(face) || !CornersInRange(model, face)) continue;
+      if (!face.IsLiveAndVisible() || !model.HasValidCorners(face)) continue;
       for (int v : face.m_vertices) {
         const CVector& p = model.m_vertices[v];
         if (!p.m_isRemoved && !p.m_isHidden) visit(v, p);

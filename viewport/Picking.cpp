@@ -28,15 +28,6 @@ void NamedBox(GLuint name, int box) {
   NamedTriangles(name, &gizmo::BoxVertices()[8 * box], gizmo::BoxTriangles().data(), 12);
 }
 
-bool IsLiveVisible(const CFace& face) { return !face.m_isRemoved && !face.m_isHidden; }
-
-// Corner indices are checked once here, so a damaged face draws nothing instead of reading
-// past the vertex list.
-bool CornersValid(const CModel& model, const CFace& face) {
-  for (int v : face.m_vertices)
-    if (v < 0 || v >= static_cast<int>(model.m_vertices.size())) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -67,9 +58,9 @@ void PickMatrix(float out[16], double x, double y, double w, double h, const int
 // ---- models under names ----
 
 void CModel::PickVertices() const {
-  if (m_isRemoved || m_state != 0) return;
+  if (!IsEditable()) return;
   for (const CFace& face : m_faces) {
-    if (!IsLiveVisible(face) || !CornersValid(*this, face)) continue;
+    if (!face.IsLiveAndVisible() || !HasValidCorners(face)) continue;
     for (int v : face.m_vertices) {
       const CVector& p = m_vertices[v];
       if (p.m_isRemoved || p.m_isHidden) continue;
@@ -83,14 +74,14 @@ void CModel::PickVertices() const {
 }
 
 void CModel::PickEdges() const {
-  if (m_isRemoved || m_state > 0) return;
+  if (!IsEditable()) return;
   GLuint number = 0;
   for (const CFace& face : m_faces) {
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     const int count = EdgeNumberCount(face);
     // Numbers are consumed even by a face that cannot be drawn, so they stay in step with
     // FindEdgeByNumber.
-    if (count > 0 && CornersValid(*this, face)) {
+    if (count > 0 && HasValidCorners(face)) {
       const int n = face.CornerCount();
       for (int e = 0; e < count; ++e) {
         glPushName(number + e);
@@ -106,12 +97,12 @@ void CModel::PickEdges() const {
 }
 
 void CModel::PickFaces() const {
-  if (m_isRemoved || m_state > 0) return;
+  if (!IsEditable()) return;
   for (int f = 0; f < static_cast<int>(m_faces.size()); ++f) {
     const CFace& face = m_faces[f];
-    if (!IsLiveVisible(face)) continue;
+    if (!face.IsLiveAndVisible()) continue;
     const int n = face.CornerCount();
-    if ((n != 3 && n != 4) || !CornersValid(*this, face)) continue;
+    if ((n != 3 && n != 4) || !HasValidCorners(face)) continue;
     glPushName(static_cast<GLuint>(f));
     glBegin(n == 3 ? GL_TRIANGLES : GL_QUADS);
     for (int v : face.m_vertices) Vertex(m_vertices[v]);
@@ -217,7 +208,7 @@ bool CCentigrade::Pick(int x, int y) {
   region.x = x;
   region.y = y;
   region.w = region.h = kPickSize * ratio;
-  if (m_toolMode == 129) {
+  if (m_toolMode == kStepRangeSelectTool) {
     // The band is kept with its start corner at the smaller x and y.
     if (m_rubberBand[0] > m_rubberBand[2]) std::swap(m_rubberBand[0], m_rubberBand[2]);
     if (m_rubberBand[1] > m_rubberBand[3]) std::swap(m_rubberBand[1], m_rubberBand[3]);
@@ -226,7 +217,7 @@ bool CCentigrade::Pick(int x, int y) {
     region.y = static_cast<double>((y0 + y1) / 2);
     region.w = static_cast<double>(std::max(x1 - x0, 1LL));
     region.h = static_cast<double>(std::max(y1 - y0, 1LL));
-  } else if (m_toolMode == 360 || m_toolMode == 362 || m_toolMode == 364) {
+  } else if (m_toolMode == kStepLineClick || m_toolMode == kStepTriangleClick || m_toolMode == kStepQuadClick) {
     region.w = region.h = kFaceToolPickSize * ratio;
   }
 

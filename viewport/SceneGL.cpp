@@ -127,7 +127,7 @@ void BuildGizmoList(DisplayList list) {
   glEndList();
 }
 
-bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.m_state < 2; }
+bool ModelIsDrawn(const CModel& model) { return !model.m_isRemoved && model.IsShown(); }
 
 const float kSelected[3] = {0.5f, 0.9f, 0.7f};
 const float kSelectedFixed[3] = {0.25f, 0.45f, 0.35f};
@@ -240,11 +240,13 @@ void SetUpLighting() {
 
 int GizmoListForTool(int toolMode) {
   switch (toolMode) {
-    case 142: case 198: case 225: case 254: case 280: case 307: case 334: case 543:
+    case kStepMoveDrag: case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove:
+    case kStepConeMove: case kStepRingMove: case kStepUVMoveDrag:
       return LIST_MOVE_GIZMO;
-    case 160: case 545:
+    case kStepRotateDrag: case kStepUVRotateDrag:
       return LIST_ROTATE_GIZMO;
-    case 178: case 203: case 231: case 260: case 286: case 313: case 340: case 547:
+    case kStepScaleDrag: case kStepPlaneSize: case kStepBoxSize: case kStepSphereSize: case kStepCylinderSize:
+    case kStepConeSize: case kStepRingSize: case kStepUVSizeDrag:
       return LIST_SCALE_GIZMO;
     default:
       return -1;
@@ -471,11 +473,11 @@ void CCentigrade::DrawScene() {
   }
   glPopMatrix();
 
-  if (m_toolMode == 129) {
+  if (m_toolMode == kStepRangeSelectTool) {
     DrawRubberBand(std::min(m_rubberBand[0], m_rubberBand[2]), std::min(m_rubberBand[1], m_rubberBand[3]),
                    std::max(m_rubberBand[0], m_rubberBand[2]), std::max(m_rubberBand[1], m_rubberBand[3]));
   }
-  if (m_toolMode == 525) DrawRubberLine(m_knifeLine[0], m_knifeLine[1], m_knifeLine[2], m_knifeLine[3]);
+  if (m_toolMode == kStepKnifeDrag) DrawRubberLine(m_knifeLine[0], m_knifeLine[1], m_knifeLine[2], m_knifeLine[3]);
 }
 
 namespace {

@@ -28,16 +28,16 @@ QAction* RecentFileAction(CMainFrame& frame, int index) {
 
 TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
   CMainFrame& frame = Start();
-  frame.Action(32808)->trigger();
+  frame.Action(ID_TOOL_SPHERE)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), 2u);
   answer = QMessageBox::Cancel;
-  frame.Action(57600)->trigger();
+  frame.Action(ID_FILE_NEW)->trigger();
   EXPECT_EQ(asked.size(), 1);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   answer = QMessageBox::Discard;
-  frame.Action(57600)->trigger();
+  frame.Action(ID_FILE_NEW)->trigger();
   EXPECT_EQ(asked.size(), 2);
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
@@ -50,7 +50,7 @@ TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 1);
 
   // An unmodified document is replaced without a question.
-  frame.Action(57600)->trigger();
+  frame.Action(ID_FILE_NEW)->trigger();
   EXPECT_EQ(asked.size(), 2);
 }
 
@@ -62,7 +62,7 @@ TEST_F(ShellTest, RecentFileAndCloseAskBeforeAModifiedDocumentGoes) {
   ASSERT_NE(recent, nullptr);
   EXPECT_EQ(recent->data().toString(), path);
 
-  frame.Action(32774)->trigger();
+  frame.Action(ID_TOOL_SELECT)->trigger();
   answer = QMessageBox::Cancel;
   recent->trigger();
   EXPECT_EQ(asked.size(), 1);
@@ -77,7 +77,7 @@ TEST_F(ShellTest, RecentFileAndCloseAskBeforeAModifiedDocumentGoes) {
   EXPECT_EQ(frame.Document().PathName(), path);
   EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
 
-  frame.Action(32774)->trigger();
+  frame.Action(ID_TOOL_SELECT)->trigger();
   answer = QMessageBox::Cancel;
   EXPECT_FALSE(frame.close());
   EXPECT_TRUE(frame.isVisible());
@@ -89,12 +89,12 @@ TEST_F(ShellTest, RecentFileAndCloseAskBeforeAModifiedDocumentGoes) {
 
 TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   CMainFrame& frame = Start();
-  frame.Action(32807)->trigger();
+  frame.Action(ID_TOOL_BOX)->trigger();
 
   // MQO: the scene is exported; the document keeps its title and stays modified.
   chosenFilter = 3;
   chosenPath = Path("export");
-  frame.Action(57604)->trigger();
+  frame.Action(ID_FILE_SAVE_AS)->trigger();
   EXPECT_TRUE(QFile::exists(Path("export.mqo")));
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
@@ -102,7 +102,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   // FBX: exported the same way, without a message.
   chosenFilter = 2;
   chosenPath = Path("export.fbx");
-  frame.Action(57604)->trigger();
+  frame.Action(ID_FILE_SAVE_AS)->trigger();
   EXPECT_TRUE(QFile::exists(chosenPath));
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
@@ -110,7 +110,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   // Save on an untitled document asks for a name; the own format becomes the document's path.
   chosenFilter = 1;
   chosenPath = Path("model");
-  frame.Action(57603)->trigger();
+  frame.Action(ID_FILE_SAVE)->trigger();
   EXPECT_EQ(fileDialogs, 3);
   EXPECT_TRUE(lastDialogWasSave);
   EXPECT_EQ(frame.Document().PathName(), Path("model.velmar"));
@@ -119,9 +119,9 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   EXPECT_EQ(RecentFiles().Files().value(0), Path("model.velmar"));
 
   // A later save writes to the same path without asking.
-  frame.Action(32808)->trigger();
+  frame.Action(ID_TOOL_SPHERE)->trigger();
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("model.velmar* - VelmarKestrin 1.0"));
-  frame.Action(57603)->trigger();
+  frame.Action(ID_FILE_SAVE)->trigger();
   EXPECT_EQ(fileDialogs, 3);
   EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   CCentigrade loaded;
@@ -131,7 +131,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
 
   // A save that cannot be written says so and keeps the old path.
   chosenPath = Path("missing/folder/other.velmar");
-  frame.Action(57604)->trigger();
+  frame.Action(ID_FILE_SAVE_AS)->trigger();
   EXPECT_EQ(messages.size(), 1);
   EXPECT_EQ(frame.Document().PathName(), Path("model.velmar"));
 }
@@ -141,7 +141,7 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   // A damaged own document: the scene and the path stay, and the user is told.
   const QString good = WriteDocument("good.velmar");
   chosenPath = good;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   ASSERT_EQ(frame.Document().PathName(), good);
   const QString bad = Path("bad.velmar");
   {
@@ -149,7 +149,7 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   chosenPath = bad;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   EXPECT_EQ(messages.size(), 1);
   EXPECT_EQ(frame.Document().PathName(), good);
   EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
@@ -158,13 +158,13 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   // The extension is compared without case.
   QFile::copy(good, Path("UPPER.VELMAR"));
   chosenPath = Path("UPPER.VELMAR");
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   EXPECT_EQ(frame.Document().PathName(), Path("UPPER.VELMAR"));
 
   // Another extension loads nothing, says so, and still shows panel 0.
   frame.SwitchPropertyView(9);
   chosenPath = Path("notes.txt");
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(messages.size(), 2);
@@ -172,7 +172,7 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   // An FBX file that cannot be read says so, adds nothing and records no step.
   const size_t models = theScene.m_models.size();
   chosenPath = Path("model.fbx");
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   ASSERT_EQ(messages.size(), 3);
   EXPECT_TRUE(messages.back().contains("model.fbx")) << messages.back().toStdString();
   EXPECT_EQ(theScene.m_models.size(), models);
@@ -186,10 +186,10 @@ TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
   if (!QFile::exists(mqo)) GTEST_SKIP() << "no test data";
   CMainFrame& frame = Start();
   chosenPath = mqo;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   const size_t models = theScene.m_models.size();
   const size_t materials = theScene.m_materials.size();
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(theScene.m_steps[2].m_type, 2);
   EXPECT_EQ(theScene.m_steps[2].m_param1, static_cast<float>(models));
@@ -214,7 +214,7 @@ TEST_F(ShellTest, OpeningABrokenMqoFileSaysSoAndChangesNothing) {
   const size_t models = theScene.m_models.size();
   const int lines = fixtures::StepListWindow(frame)->LineCount();
   chosenPath = path;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   EXPECT_EQ(theScene.m_models.size(), models);
   EXPECT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), lines);
@@ -230,7 +230,7 @@ TEST_F(ShellTest, OpeningAnFbxFileAddsItsMeshesAsAStep) {
   const size_t models = theScene.m_models.size();
   const size_t materials = theScene.m_materials.size();
   chosenPath = fbx;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   ASSERT_EQ(theScene.m_models.size(), models + 1);
   EXPECT_EQ(theScene.m_models.back().m_name, "pCube1");
   EXPECT_EQ(theScene.m_models.back().m_faces.size(), 12u);
@@ -252,7 +252,7 @@ TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
   ASSERT_TRUE(SaveDocumentFile(path.toStdString(), scene, &error)) << error;
   CMainFrame& frame = Start();
   chosenPath = path;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   if (!messages.isEmpty()) GTEST_SKIP() << "the reader refuses a document without steps";
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
@@ -295,7 +295,7 @@ TEST_F(ShellTest, ASlowFbxReadCanBeCancelledFromItsProgressWindow) {
         if (auto* button = window->findChild<QPushButton*>()) button->click();
       });
   chosenPath = fbx;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   qputenv("KESTRIN_PLUGIN_DIR", plugins);
   ASSERT_TRUE(sawWindow);
   // The stand-in reader would run for a minute: the open came back because the button ended it.

@@ -130,7 +130,7 @@ TEST_F(ShellTest, CutCopyAndPasteRecordTheirStepsThroughTheFrame) {
   m_frame = ProcessShellCommand(ParseCommandLine({}), options);
   ASSERT_TRUE(m_frame);
   CMainFrame& frame = *m_frame;
-  for (int id : {57635, 57634, 57637}) EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+  for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
 
   CModel& model = theScene.m_models[0];
   model.m_vertices = {CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)};
@@ -139,9 +139,9 @@ TEST_F(ShellTest, CutCopyAndPasteRecordTheirStepsThroughTheFrame) {
   face.m_isSelected = true;
   model.m_faces = {face};
   const size_t steps = theScene.m_steps.size();
-  frame.Action(57634)->trigger();
-  frame.Action(57637)->trigger();
-  frame.Action(57635)->trigger();
+  frame.Action(ID_EDIT_COPY)->trigger();
+  frame.Action(ID_EDIT_PASTE)->trigger();
+  frame.Action(ID_EDIT_CUT)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), steps + 3);
   EXPECT_EQ(theScene.m_steps[steps].m_type, 15);
   EXPECT_EQ(theScene.m_steps[steps + 1].m_type, 16);

@@ -53,7 +53,7 @@ TEST_F(FailureTest, AKindOfFileThatIsNotReadIsSaidAndChangesNothing) {
   const Case cases[] = {
       {"File Open", [&] {
          chosenPath = photo;
-         frame.Action(57601)->trigger();
+         frame.Action(ID_FILE_OPEN)->trigger();
        }},
       {"a recent file or the command line", [&] { EXPECT_FALSE(frame.Document().OpenDocumentFile(photo)); }},
       {"a drop", [&] {
@@ -102,7 +102,7 @@ TEST_F(FailureTest, HelpWithoutItsFileSaysSo) {
 
   // The program's folder holds no help file here: the menu says so.
   ASSERT_FALSE(QFileInfo::exists(GetModuleDirectory() + QStringLiteral("Kestrin.chm")));
-  frame.Action(32805)->trigger();
+  frame.Action(ID_HELP_CONTENTS)->trigger();
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0], QString::fromUtf8("ヘルプファイルが見つかりません。\n") +
                              QDir::toNativeSeparators(GetModuleDirectory() + QStringLiteral("Kestrin.chm")));

@@ -135,15 +135,31 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     int command, toolMode, panel, stepType, toolbar, button;
   };
   const Case cases[] = {
-      {32774, 105, 3, 105, 311, 0},   {32781, 129, 4, 129, 311, 1},   {32777, 142, 5, 141, 311, 3},
-      {32779, 160, 6, 159, 311, 4},   {32780, 178, 7, 177, 311, 5},   {32806, 198, 8, 195, 311, 7},
-      {32807, 225, 9, 222, 311, 8},   {32808, 254, 10, 251, 311, 9},  {32809, 280, 11, 277, 311, 10},
-      {32810, 307, 12, 304, 311, 11}, {32811, 334, 13, 331, 311, 12}, {32813, 364, 14, 358, 311, 14},
-      {32799, 378, 15, 376, 311, 16}, {32800, 392, 0, 391, 311, 17},  {32783, 404, 16, 403, 311, 18},
-      {32798, 418, 17, 418, 311, 19}, {32815, 432, 18, 432, 311, 20}, {32816, 447, 0, 446, 311, 21},
-      {32817, 460, 19, 458, 311, 22}, {32826, 475, 20, 475, 311, 23}, {32827, 3, 0, 3, 128, 16},
-      {32828, 489, 21, 489, 311, 24}, {32829, 505, 22, 503, 311, 25}, {32831, 525, 23, 523, 311, 26},
-      {32832, 543, 24, 540, 311, 28},
+      {ID_TOOL_SELECT, 105, 3, 105, 311, 0},
+      {ID_TOOL_RANGE_SELECT, 129, 4, 129, 311, 1},
+      {ID_TOOL_MOVE, 142, 5, 141, 311, 3},
+      {ID_TOOL_ROTATE, 160, 6, 159, 311, 4},
+      {ID_TOOL_SCALE, 178, 7, 177, 311, 5},
+      {ID_TOOL_PLANE, 198, 8, 195, 311, 7},
+      {ID_TOOL_BOX, 225, 9, 222, 311, 8},
+      {ID_TOOL_SPHERE, 254, 10, 251, 311, 9},
+      {ID_TOOL_CYLINDER, 280, 11, 277, 311, 10},
+      {ID_TOOL_CONE, 307, 12, 304, 311, 11},
+      {ID_TOOL_RING, 334, 13, 331, 311, 12},
+      {ID_TOOL_POLYGON, 364, 14, 358, 311, 14},
+      {ID_TOOL_PAINT, 378, 15, 376, 311, 16},
+      {ID_TOOL_DELETE_FACE, 392, 0, 391, 311, 17},
+      {ID_TOOL_FLIP, 404, 16, 403, 311, 18},
+      {ID_TOOL_DOUBLE_SIDED, 418, 17, 418, 311, 19},
+      {ID_TOOL_WELD_SEPARATE, 432, 18, 432, 311, 20},
+      {ID_TOOL_FACE_FROM_LINE, 447, 0, 446, 311, 21},
+      {ID_TOOL_EXTRUDE, 460, 19, 458, 311, 22},
+      {ID_TOOL_MIRROR, 475, 20, 475, 311, 23},
+      {ID_TOOL_COMPLETE, 3, 0, 3, 128, 16},
+      {ID_TOOL_FREEZE, 489, 21, 489, 311, 24},
+      {ID_TOOL_DIAGONAL, 505, 22, 503, 311, 25},
+      {ID_TOOL_KNIFE, 525, 23, 523, 311, 26},
+      {ID_TOOL_UV_MAPPING, 543, 24, 540, 311, 28},
   };
   ASSERT_EQ(ToolCommands().size(), std::size(cases));
   for (const Case& c : cases) {
@@ -179,24 +195,24 @@ TEST_F(ShellTest, ToolCommandsResetTheirParametersAndRecordTheOldOnes) {
   CMainFrame& frame = Start();
   theScene.m_divisions = CVector(3, 5, 7);
   theScene.m_scale = CVector(10, 20, 30);
-  frame.Action(32807)->trigger();  // box
+  frame.Action(ID_TOOL_BOX)->trigger();  // box
   const COperation first = theScene.m_steps.back();
   EXPECT_EQ(first.m_param1, 3);
   EXPECT_EQ(first.m_param2, 5);
   EXPECT_EQ(first.m_param3, 7);
   EXPECT_EQ(first.m_text, "10.000000,20.000000,30.000000");
-  frame.Action(32807)->trigger();
+  frame.Action(ID_TOOL_BOX)->trigger();
   const COperation second = theScene.m_steps.back();
   EXPECT_EQ(second.m_type, 222);
   EXPECT_EQ(second.m_param1, 1);
   EXPECT_EQ(second.m_param3, 1);
   EXPECT_EQ(second.m_text, "200.000000,200.000000,200.000000");
 
-  frame.Action(32808)->trigger();  // sphere: the third division is 0
+  frame.Action(ID_TOOL_SPHERE)->trigger();  // sphere: the third division is 0
   EXPECT_EQ(theScene.m_divisions.m_x, 8);
   EXPECT_EQ(theScene.m_divisions.m_y, 8);
   EXPECT_EQ(theScene.m_divisions.m_z, 0);
-  frame.Action(32811)->trigger();  // ring: the second size is the thickness
+  frame.Action(ID_TOOL_RING)->trigger();  // ring: the second size is the thickness
   EXPECT_EQ(theScene.m_scale.m_y, 100);
   EXPECT_EQ(theScene.m_divisions.m_x, 16);
 
@@ -204,9 +220,9 @@ TEST_F(ShellTest, ToolCommandsResetTheirParametersAndRecordTheOldOnes) {
   theScene.m_currentMaterial = 0;
   theScene.m_materials.push_back(CMaterial());
   theScene.m_currentMaterial = 1;
-  frame.Action(32799)->trigger();  // paint keeps the current material
+  frame.Action(ID_TOOL_PAINT)->trigger();  // paint keeps the current material
   EXPECT_EQ(theScene.m_steps.back().m_param1, 1);
-  frame.Action(32774)->trigger();  // select resets the select mode
+  frame.Action(ID_TOOL_SELECT)->trigger();  // select resets the select mode
   EXPECT_EQ(theScene.m_selectMode, 0);
 }
 
@@ -223,7 +239,7 @@ TEST_F(ShellTest, UVCommandKeepsThePlaneAndTheUVsItReplaces) {
   theScene.m_position = CVector(1, 2, 3);
   theScene.m_rotation = CVector(4, 5, 6);
   theScene.m_scale = CVector(7, 8, 9);
-  frame.Action(32832)->trigger();
+  frame.Action(ID_TOOL_UV_MAPPING)->trigger();
   const COperation& step = theScene.m_steps.back();
   EXPECT_EQ(step.m_type, 540);
   EXPECT_EQ(step.m_text,
@@ -245,10 +261,16 @@ TEST(ToolTable, PressedRangesHaveTheirGaps) {
     bool pressed;
   };
   const Case cases[] = {
-      {32807, 230, false}, {32807, 231, true},  {32807, 241, false}, {32807, 229, true},
-      {32831, 525, true},  {32831, 526, false}, {32831, 527, true},  {32831, 528, false}, {32831, 529, true},
-      {32832, 540, true},  {32832, 541, false}, {32832, 548, false}, {32832, 556, true},  {32800, 391, false},
-      {32800, 392, true},  {32816, 446, false}, {32781, 130, true},  {32774, 118, true},  {32774, 119, false},
+      {ID_TOOL_BOX, 230, false},         {ID_TOOL_BOX, 231, true},
+      {ID_TOOL_BOX, 241, false},         {ID_TOOL_BOX, 229, true},
+      {ID_TOOL_KNIFE, 525, true},        {ID_TOOL_KNIFE, 526, false},
+      {ID_TOOL_KNIFE, 527, true},        {ID_TOOL_KNIFE, 528, false},
+      {ID_TOOL_KNIFE, 529, true},        {ID_TOOL_UV_MAPPING, 540, true},
+      {ID_TOOL_UV_MAPPING, 541, false},  {ID_TOOL_UV_MAPPING, 548, false},
+      {ID_TOOL_UV_MAPPING, 556, true},   {ID_TOOL_DELETE_FACE, 391, false},
+      {ID_TOOL_DELETE_FACE, 392, true},  {ID_TOOL_FACE_FROM_LINE, 446, false},
+      {ID_TOOL_RANGE_SELECT, 130, true}, {ID_TOOL_SELECT, 118, true},
+      {ID_TOOL_SELECT, 119, false},
   };
   for (const Case& c : cases) {
     const ToolCommand* tool = FindToolCommand(c.command);
@@ -262,16 +284,16 @@ TEST_F(ShellTest, ButtonsFollowToolModeChangesMadeElsewhere) {
   // A panel radio or an undo changes the tool mode and renders: the buttons follow.
   theScene.m_toolMode = 231;
   theScene.Render();
-  EXPECT_TRUE(frame.Action(32807)->isChecked());
+  EXPECT_TRUE(frame.Action(ID_TOOL_BOX)->isChecked());
   theScene.m_toolMode = 230;
   theScene.Render();
-  EXPECT_FALSE(frame.Action(32807)->isChecked());
+  EXPECT_FALSE(frame.Action(ID_TOOL_BOX)->isChecked());
   // The selectability switches carry their flags and record nothing.
   const size_t steps = theScene.m_steps.size();
-  frame.Action(32788)->trigger();
+  frame.Action(ID_SELECTABLE_VERTEX)->trigger();
   EXPECT_FALSE(theScene.m_verticesSelectable);
-  EXPECT_FALSE(frame.Action(32788)->isChecked());
-  frame.Action(32788)->trigger();
+  EXPECT_FALSE(frame.Action(ID_SELECTABLE_VERTEX)->isChecked());
+  frame.Action(ID_SELECTABLE_VERTEX)->trigger();
   EXPECT_TRUE(theScene.m_verticesSelectable);
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_FALSE(fixtures::TitleSaysModified(frame));
@@ -313,17 +335,17 @@ TEST_F(ShellTest, CameraPresetsKeepTheDistanceAndRecordNothing) {
   theScene.m_camera.m_rotate = CVector(5, 6, 7);
   theScene.m_camera.m_rotate.m_isSelected = true;
   const size_t steps = theScene.m_steps.size();
-  frame.Action(32790)->trigger();  // F2: from above
+  frame.Action(ID_VIEW_PITCH_PLUS90)->trigger();  // F2: from above
   EXPECT_EQ(theScene.m_camera.m_translate.m_x, 0);
   EXPECT_EQ(theScene.m_camera.m_translate.m_y, 0);
   EXPECT_EQ(theScene.m_camera.m_translate.m_z, -800);
   EXPECT_EQ(theScene.m_camera.m_rotate.m_x, 90);
   EXPECT_FALSE(theScene.m_camera.m_rotate.m_isSelected);
   theScene.m_camera.m_translate.m_y = 50;
-  frame.Action(32797)->trigger();  // Shift+F3: from behind keeps the height
+  frame.Action(ID_VIEW_BACK)->trigger();  // Shift+F3: from behind keeps the height
   EXPECT_EQ(theScene.m_camera.m_translate.m_y, 50);
   EXPECT_EQ(theScene.m_camera.m_rotate.m_y, 180);
-  EXPECT_EQ(frame.Action(32791)->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(frame.Action(ID_VIEW_YAW_MINUS90)->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(theScene.m_steps.size(), steps);
   EXPECT_FALSE(fixtures::TitleSaysModified(frame));
 }

@@ -167,12 +167,12 @@ TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
   };
   int filter = 0;
   const Dialog dialogs[] = {
-      {"about box", [&] { frame.Action(57664)->trigger(); }},
+      {"about box", [&] { frame.Action(ID_APP_ABOUT)->trigger(); }},
       {"message", [&] { prompts.message(&frame, QString::fromUtf8("ファイルを開けませんでした。\n/tmp/a.velmar")); }},
       {"save prompt", [&] { prompts.askToSave(&frame, QString::fromUtf8("無題")); }},
       {"open dialog", [&] { prompts.fileName(&frame, false, QString::fromUtf8(kOpenFilter), &filter); }},
       {"save dialog", [&] { prompts.fileName(&frame, true, QString::fromUtf8(kSaveFilter), &filter); }},
-      {"colour dialog", [&] { frame.Action(32839)->trigger(); }},
+      {"colour dialog", [&] { frame.Action(ID_BACKGROUND_COLOR)->trigger(); }},
   };
   for (const Dialog& dialog : dialogs) {
     const QString name = QString::fromUtf8(dialog.name);
@@ -195,7 +195,7 @@ TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
 
   // The step list, a tool window of its own at its template's size (the window manager may
   // shorten its long title there).
-  frame.Action(32772)->trigger();
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   CListDialog* list = fixtures::StepListWindow(frame);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
   faults << Prefixed("step list", fixtures::LayoutFaults(list));
@@ -225,7 +225,7 @@ TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen)
   }
   // Hidden and shown again, it stays where it was.
   list->hide();
-  frame.Action(32772)->trigger();
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
   EXPECT_EQ(list->frameGeometry().topLeft(), outer.topLeft());
   // Left partly below the screen, closed with its command and opened again, it comes back onto

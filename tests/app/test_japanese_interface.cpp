@@ -97,7 +97,7 @@ TEST_F(ShellTest, QtsOwnDialogsButtonsAndMenusSpeakJapanese) {
     captions = Captions(dialog);
     static_cast<QDialog*>(dialog)->reject();
   });
-  frame.Action(32839)->trigger();
+  frame.Action(ID_BACKGROUND_COLOR)->trigger();
   EXPECT_EQ(title, QString::fromUtf8("色の設定"));
   EXPECT_GT(captions.size(), 8);
   EXPECT_TRUE(NotJapanese(captions, {"OK", "&HTML:"}).isEmpty())
@@ -119,7 +119,7 @@ TEST_F(ShellTest, WindowTitlesReachTheScreenExactlyAsWritten) {
   if (!X11WindowTitle(&frame)) GTEST_SKIP() << "not on X11";
   EXPECT_EQ(X11WindowTitle(&frame)->toStdString(), "無題 - VelmarKestrin 1.0");
 
-  frame.Action(32772)->trigger();  // the step list
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();  // the step list
   ASSERT_TRUE(QTest::qWaitForWindowExposed(fixtures::StepListWindow(frame), fixtures::kWindowDeadlineMs));
   EXPECT_EQ(X11WindowTitle(fixtures::StepListWindow(frame)).value_or("").toStdString(),
             "作業工程(ダブルクリックで工程削除)");
@@ -129,7 +129,7 @@ TEST_F(ShellTest, WindowTitlesReachTheScreenExactlyAsWritten) {
     about = X11WindowTitle(dialog);
     static_cast<QDialog*>(dialog)->reject();
   });
-  frame.Action(57664)->trigger();
+  frame.Action(ID_APP_ABOUT)->trigger();
   EXPECT_EQ(about.value_or("").toStdString(), "バージョン情報 Kestrin");
 }
 
@@ -176,7 +176,7 @@ TEST_F(ShellTest, FailuresToOpenAndSaveGiveTheirReasonInJapanese) {
     messages.clear();
     chosenFilter = s.filter;
     chosenPath = Path("no folder/model");
-    frame.Action(57604)->trigger();
+    frame.Action(ID_FILE_SAVE_AS)->trigger();
     ASSERT_EQ(messages.size(), 1) << s.filter;
     EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8(s.heading))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith(QString::fromUtf8("\nファイルまたはフォルダーが見つかりません。")))

@@ -105,10 +105,10 @@ TEST_F(ListWidgetTest, ClickingModelRowsAndTheirEyeAndKey) {
 
   // The eye hides the model, the key locks it; the picture follows.
   QTest::mouseClick(models->viewport(), Qt::LeftButton, {}, At(models, 1, 10));
-  EXPECT_EQ(theScene.m_models[2].m_state, 3);
+  EXPECT_EQ(theScene.m_models[2].m_state, kModelHidden);
   EXPECT_EQ(models->item(1, 0)->data(Qt::UserRole).toInt(), 3);
   QTest::mouseClick(models->viewport(), Qt::LeftButton, {}, At(models, 1, 30));
-  EXPECT_EQ(theScene.m_models[2].m_state, 2);
+  EXPECT_EQ(theScene.m_models[2].m_state, kModelHiddenLocked);
   EXPECT_EQ(models->item(1, 0)->data(Qt::UserRole).toInt(), 2);
   EXPECT_FLOAT_EQ(Last().m_param2, 1);
   EXPECT_FLOAT_EQ(Last().m_param3, 3);
@@ -120,7 +120,7 @@ TEST_F(ListWidgetTest, ClickingModelRowsAndTheirEyeAndKey) {
   QMouseEvent dbl(QEvent::MouseButtonDblClick, eye, models->viewport()->mapToGlobal(eye), Qt::LeftButton,
                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(models->viewport(), &dbl);
-  EXPECT_EQ(theScene.m_models[2].m_state, 2);
+  EXPECT_EQ(theScene.m_models[2].m_state, kModelHiddenLocked);
   EXPECT_EQ(theScene.m_steps.size(), before + 2);
   EXPECT_EQ(models->item(1, 0)->data(Qt::UserRole).toInt(), 2);
 }
@@ -306,7 +306,7 @@ TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
   QTest::mouseClick(Bar()->SwitchButton(display::Switch::Grid), Qt::LeftButton);
   theScene.m_viewAngle = 60;
   answer = QMessageBox::Discard;
-  frame.Action(57600)->trigger();
+  frame.Action(ID_FILE_NEW)->trigger();
   expectBarShowsScene("new");
   EXPECT_TRUE(Bar()->SwitchButton(display::Switch::Faces)->isChecked());
 
@@ -319,7 +319,7 @@ TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
   std::string error;
   ASSERT_TRUE(SaveDocumentFile(path.toStdString(), saved, &error)) << error;
   chosenPath = path;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   expectBarShowsScene("open");
   EXPECT_EQ(fixtures::Part<CViewAngleTrackBar>(*Bar())->value(), 45);
   EXPECT_FALSE(Bar()->SwitchButton(display::Switch::Edges)->isChecked());

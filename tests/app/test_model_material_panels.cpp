@@ -387,10 +387,9 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
          const QPoint eye = RowPoint(models, 3, 10);
          QTest::mouseDClick(models->viewport(), Qt::LeftButton, {}, eye);
        }},
-      {"Ctrl+click merge", [&] {
-         QTest::mouseClick(models->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(models, 1, 100));
-       }},
-      {"undo", [&] { frame.Action(57643)->trigger(); }},
+      {"Ctrl+click merge",
+       [&] { QTest::mouseClick(models->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(models, 1, 100)); }},
+      {"undo", [&] { frame.Action(ID_EDIT_UNDO)->trigger(); }},
   };
   for (const Case& c : modelCases) {
     SCOPED_TRACE(c.what);
@@ -424,7 +423,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
       {"Ctrl+click merge", [&] {
          QTest::mouseClick(materials->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(materials, 0, 60));
        }},
-      {"undo", [&] { frame.Action(57643)->trigger(); }},
+      {"undo", [&] { frame.Action(ID_EDIT_UNDO)->trigger(); }},
   };
   for (const Case& c : materialCases) {
     SCOPED_TRACE(c.what);
@@ -446,7 +445,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   ASSERT_TRUE(SaveDocumentFile(path.toStdString(), saved, &error)) << error;
   frame.Document().SetModifiedFlag(false);
   chosenPath = path;
-  frame.Action(57601)->trigger();
+  frame.Action(ID_FILE_OPEN)->trigger();
   ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(2));
   EXPECT_EQ(MaterialName(material)->text(), QStringLiteral("Saved"));
 }
@@ -460,7 +459,7 @@ TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
   QLineEdit* angle = SmoothingAngle(model);
   Enter(name, QStringLiteral("Body"));
   frame.UpdateCommandUI();
-  ASSERT_TRUE(frame.Action(57643)->isEnabled());
+  ASSERT_TRUE(frame.Action(ID_EDIT_UNDO)->isEnabled());
   const size_t steps = theScene.m_steps.size();
 
   // Ctrl+Z: the typed angle is committed as its step, and that step is undone; the field's own
@@ -507,9 +506,9 @@ TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
 
   // A command that is disabled does nothing, and its key still does not edit the field.
   answer = QMessageBox::Discard;
-  frame.Action(57600)->trigger();  // a new document: one step, nothing to undo
+  frame.Action(ID_FILE_NEW)->trigger();  // a new document: one step, nothing to undo
   frame.UpdateCommandUI();
-  ASSERT_FALSE(frame.Action(57643)->isEnabled());
+  ASSERT_FALSE(frame.Action(ID_EDIT_UNDO)->isEnabled());
   frame.SwitchPropertyView(1);
   Focus(angle);
   angle->selectAll();

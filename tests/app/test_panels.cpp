@@ -457,7 +457,7 @@ class PanelShellTest : public fixtures::ShellTest {
 TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   CMainFrame& frame = StartWithPanels();
   ASSERT_TRUE(frame.isActiveWindow());
-  frame.Action(32808)->trigger();  // the sphere tool
+  frame.Action(ID_TOOL_SPHERE)->trigger();  // the sphere tool
   auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(10));
   ASSERT_TRUE(sphere);
   ASSERT_TRUE(sphere->isVisible());
@@ -495,7 +495,7 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   QLineEdit* centreY = sphere->Field(PrimitiveGroup::Position, 1);
   Focus(centreY);
   centreY->setText(QStringLiteral("7"));
-  frame.Action(32807)->trigger();  // the box tool
+  frame.Action(ID_TOOL_BOX)->trigger();  // the box tool
   const int edit = LastStepOf(256);
   ASSERT_GE(edit, 0);
   EXPECT_EQ(LastStepOf(222), edit + 1);

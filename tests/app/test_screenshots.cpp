@@ -74,7 +74,7 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   theStepLog.AddWorkStep(391, 0, 0, 0, "");
   theStepLog.AddWorkStep(142, 10, 0, -2.5f, "");
   theStepLog.AddWorkStep(254, 12.5f, -100, 3, "0.000000,0.000000,0.000000");
-  frame.Action(32772)->trigger();
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   CListDialog* list = fixtures::StepListWindow(frame);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   QTest::qWait(50);

@@ -36,15 +36,15 @@ TEST_F(ShellTest, StartWithoutArgumentsShowsAnUntitledNewDocumentOnPanelZero) {
   // The list window exists (recording works) and starts hidden.
   EXPECT_EQ(theStepLog.m_list, fixtures::StepListWindow(frame));
   EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
-  EXPECT_FALSE(frame.Action(32772)->isChecked());
+  EXPECT_FALSE(frame.Action(ID_VIEW_WORKSTEP_LIST)->isChecked());
   EXPECT_TRUE(messages.isEmpty());
   // The first document is set up: a new one from here starts its list afresh with its one step
   // (the first document leaves the list to the start).
-  frame.Action(32772)->trigger();
-  frame.Action(32807)->trigger();
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
+  frame.Action(ID_TOOL_BOX)->trigger();
   frame.Document().SetModifiedFlag(false);
   ASSERT_EQ(fixtures::StepListWindow(frame)->LineCount(), 2);
-  frame.Action(57600)->trigger();
+  frame.Action(ID_FILE_NEW)->trigger();
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(0));
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 1);
@@ -85,13 +85,13 @@ TEST_F(ShellTest, StartWithADocumentOpensItAndShowsItsCurrentStepsPanel) {
   // A document opened at start-up is not listed until the list is shown.
   EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_EQ(RecentFiles().Files().value(0), path);
-  frame.Action(32772)->trigger();
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   EXPECT_TRUE(fixtures::StepListWindow(frame)->isVisible());
-  EXPECT_TRUE(frame.Action(32772)->isChecked());
+  EXPECT_TRUE(frame.Action(ID_VIEW_WORKSTEP_LIST)->isChecked());
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
-  frame.Action(32772)->trigger();
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
-  EXPECT_FALSE(frame.Action(32772)->isChecked());
+  EXPECT_FALSE(frame.Action(ID_VIEW_WORKSTEP_LIST)->isChecked());
 }
 
 TEST_F(ShellTest, StartWithADamagedDocumentSaysSoAndEnds) {
@@ -259,7 +259,7 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
     QDropEvent event(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&frame, &event);
   };
-  frame.Action(32807)->trigger();  // a tool step marks the document modified
+  frame.Action(ID_TOOL_BOX)->trigger();  // a tool step marks the document modified
   ASSERT_TRUE(fixtures::TitleSaysModified(frame));
   answer = QMessageBox::Cancel;
   drop();

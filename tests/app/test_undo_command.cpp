@@ -47,7 +47,7 @@ int ToolCommandRecording(int stepType) {
 
 TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore) {
   CMainFrame& frame = Start();
-  QAction* undo = frame.Action(57643);
+  QAction* undo = frame.Action(ID_EDIT_UNDO);
   ASSERT_NE(undo, nullptr);
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   Idle();
@@ -62,7 +62,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   frame.Action(box)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), 3u);
   ASSERT_EQ(theStepLog.m_currentPanel, 9);
-  if (!fixtures::StepListWindow(frame)->isVisible()) frame.Action(32772)->trigger();
+  if (!fixtures::StepListWindow(frame)->isVisible()) frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
 
   frame.Document().SetModifiedFlag(false);
@@ -91,7 +91,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
 
 TEST_F(ShellTest, UndoIsNotOfferedForDocumentsBeforeVersion09) {
   CMainFrame& frame = Start();
-  QAction* undo = frame.Action(57643);
+  QAction* undo = frame.Action(ID_EDIT_UNDO);
   frame.Action(ToolCommandRecording(251))->trigger();
   g_fileVersion = 0.8f;
   Idle();
@@ -131,11 +131,11 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
     radio->click();
     const int tool = theScene.m_toolMode;
     theStepLog.AddWorkStep(c.drag, 0, 0, 0, c.command == 540 ? "0.000000,0.000000,0.000000" : "");
-    frame.Action(57643)->trigger();
+    frame.Action(ID_EDIT_UNDO)->trigger();
     ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(theScene.m_toolMode, tool);
     EXPECT_EQ(parts::Choice(view), c.radio);
-    frame.Action(57643)->trigger();
+    frame.Action(ID_EDIT_UNDO)->trigger();
     EXPECT_EQ(theScene.m_toolMode, c.toolBack);
     EXPECT_EQ(parts::Choice(view), c.radioBack);
   }
@@ -156,12 +156,12 @@ TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   materials->OnMaterialCommand(lists::kMaterialSettings);
   ASSERT_EQ(theStepLog.m_currentPanel, 2);
 
-  frame.Action(57643)->trigger();
+  frame.Action(ID_EDIT_UNDO)->trigger();
   ASSERT_EQ(theStepLog.m_currentPanel, 10);
   EXPECT_EQ(x->text(), QStringLiteral("-400.000000"));
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, -400);
   // The next sphere is made where the field says.
-  frame.Action(57643)->trigger();  // the material too
+  frame.Action(ID_EDIT_UNDO)->trigger();  // the material too
   QTest::mouseClick(parts::Button(sphere, "球作成"), Qt::LeftButton);
   const CModel& made = theScene.m_models.back();
   float left = 1e9f, right = -1e9f;

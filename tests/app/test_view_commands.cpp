@@ -42,11 +42,12 @@ TEST_F(ShellTest, MenusHoldTheCommandsInOrder) {
     QList<int> commands;
   };
   const Popup expected[] = {
-      {"ファイル(&F)", {57600, 57601, 57603, 57604, -1, 0, -1, 57665}},
-      {"編集(&E)", {57643, -1, 57635, 57634, 57637}},
-      {"設定(&S)", {32839}},
-      {"表示(&V)", {32772, 59393, 32788, 32782, 32785}},
-      {"ヘルプ(&H)", {32805, -1, 57664}},
+      {"ファイル(&F)", {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, -1, 0, -1, ID_APP_EXIT}},
+      {"編集(&E)", {ID_EDIT_UNDO, -1, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}},
+      {"設定(&S)", {ID_BACKGROUND_COLOR}},
+      {"表示(&V)",
+       {ID_VIEW_WORKSTEP_LIST, ID_VIEW_STATUS_BAR, ID_SELECTABLE_VERTEX, ID_SELECTABLE_EDGE, ID_SELECTABLE_FACE}},
+      {"ヘルプ(&H)", {ID_HELP_CONTENTS, -1, ID_APP_ABOUT}},
   };
   const QList<QAction*> popups = frame.menuBar()->actions();
   ASSERT_EQ(popups.size(), static_cast<qsizetype>(std::size(expected)));
@@ -56,25 +57,34 @@ TEST_F(ShellTest, MenusHoldTheCommandsInOrder) {
     ASSERT_NE(popups[i]->menu(), nullptr);
     EXPECT_EQ(MenuCommands(popups[i]->menu()), expected[i].commands);
   }
-  EXPECT_EQ(frame.Action(32839)->text(), QString::fromUtf8("背景色(&B)"));
-  EXPECT_TRUE(frame.Action(32839)->isEnabled());
-  EXPECT_EQ(frame.Action(32839)->statusTip(), QString::fromUtf8("背景色を変更する"));
-  EXPECT_EQ(frame.Action(32839)->toolTip(), QString::fromUtf8("背景色"));
+  EXPECT_EQ(frame.Action(ID_BACKGROUND_COLOR)->text(), QString::fromUtf8("背景色(&B)"));
+  EXPECT_TRUE(frame.Action(ID_BACKGROUND_COLOR)->isEnabled());
+  EXPECT_EQ(frame.Action(ID_BACKGROUND_COLOR)->statusTip(), QString::fromUtf8("背景色を変更する"));
+  EXPECT_EQ(frame.Action(ID_BACKGROUND_COLOR)->toolTip(), QString::fromUtf8("背景色"));
 }
 
 TEST_F(ShellTest, EveryAcceleratorBelongsToOneCommand) {
   CMainFrame& frame = Start();
   const std::pair<QKeySequence, int> table[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_C), 57634},          {QKeySequence(Qt::CTRL | Qt::Key_Insert), 57634},
-      {QKeySequence(Qt::SHIFT | Qt::Key_Delete), 57635},    {QKeySequence(Qt::CTRL | Qt::Key_X), 57635},
-      {QKeySequence(Qt::CTRL | Qt::Key_V), 57637},          {QKeySequence(Qt::SHIFT | Qt::Key_Insert), 57637},
-      {QKeySequence(Qt::ALT | Qt::Key_Backspace), 57643},   {QKeySequence(Qt::CTRL | Qt::Key_Z), 57643},
-      {QKeySequence(Qt::CTRL | Qt::Key_N), 57600},          {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},          {QKeySequence(Qt::Key_F6), 57680},
-      {QKeySequence(Qt::SHIFT | Qt::Key_F6), 57681},        {QKeySequence(Qt::SHIFT | Qt::Key_F3), 32797},
-      {QKeySequence(Qt::SHIFT | Qt::Key_F2), 32792},        {QKeySequence(Qt::Key_F3), 32789},
-      {QKeySequence(Qt::Key_F1), 32791},                    {QKeySequence(Qt::SHIFT | Qt::Key_F1), 32794},
-      {QKeySequence(Qt::Key_F2), 32790},
+      {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
+      {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+      {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
+      {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
+      {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
+      {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+      {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+      {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
+      {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
+      {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F3), ID_VIEW_BACK},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F2), ID_VIEW_PITCH_MINUS90},
+      {QKeySequence(Qt::Key_F3), ID_VIEW_FRONT},
+      {QKeySequence(Qt::Key_F1), ID_VIEW_YAW_MINUS90},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_VIEW_YAW_PLUS90},
+      {QKeySequence(Qt::Key_F2), ID_VIEW_PITCH_PLUS90},
   };
   // A key held by two actions is ambiguous and triggers neither.
   const QList<QAction*> actions = frame.findChildren<QAction*>();
@@ -115,16 +125,16 @@ TEST_F(ShellTest, F6WalksTheFocusAroundThePanes) {
     return focus && (focus == pane || pane->isAncestorOf(focus));
   };
   fixtures::Part<QWidget>(frame, "kestrinView")->setFocus();
-  frame.Action(57680)->trigger();
+  frame.Action(ID_NEXT_PANE)->trigger();
   EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "modelList")));
-  frame.Action(57680)->trigger();
+  frame.Action(ID_NEXT_PANE)->trigger();
   EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "materialList")));
-  frame.Action(57680)->trigger();  // round to the tool panel
+  frame.Action(ID_NEXT_PANE)->trigger();  // round to the tool panel
   EXPECT_TRUE(within(fixtures::PanelColumn(frame)->currentWidget()));
-  frame.Action(57681)->trigger();
+  frame.Action(ID_PREV_PANE)->trigger();
   EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "materialList")));
-  frame.Action(57681)->trigger();
-  frame.Action(57681)->trigger();
+  frame.Action(ID_PREV_PANE)->trigger();
+  frame.Action(ID_PREV_PANE)->trigger();
   EXPECT_TRUE(within(fixtures::Part<QWidget>(frame, "kestrinView")));
   EXPECT_EQ(theScene.m_steps.size(), 1u);
 }
@@ -150,23 +160,23 @@ TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
 
   // Cancel changes nothing.
-  frame.Action(32839)->trigger();
+  frame.Action(ID_BACKGROUND_COLOR)->trigger();
   ASSERT_EQ(offered.size(), 1);
   EXPECT_EQ(offered[0], QColor(original.red, original.green, original.blue));
   EXPECT_EQ(theScene.m_backgroundColor, original);
 
   answerColour = QColor(200, 120, 10);
-  frame.Action(32839)->trigger();
+  frame.Action(ID_BACKGROUND_COLOR)->trigger();
   EXPECT_EQ(theScene.m_backgroundColor, (ColorRef{200, 120, 10}));
   EXPECT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   EXPECT_EQ(ViewCorner(frame), QColor(200, 120, 10));
   // The dialog opens on the colour in use.
   answerColour = QColor();
-  frame.Action(32839)->trigger();
+  frame.Action(ID_BACKGROUND_COLOR)->trigger();
   EXPECT_EQ(offered.last(), QColor(200, 120, 10));
 
-  frame.Action(57600)->trigger();  // File New
+  frame.Action(ID_FILE_NEW)->trigger();  // File New
   EXPECT_EQ(theScene.m_backgroundColor, (ColorRef{200, 120, 10}));
   frame.Document().OpenDocumentFile(WriteDocument("colour.velmar"));
   EXPECT_EQ(theScene.m_steps.size(), 3u);
@@ -177,7 +187,7 @@ TEST_F(ShellTest, BackgroundColourIsChosenInTheDialogAndLastsAcrossDocuments) {
 
 TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
   CMainFrame& frame = Start();
-  QAction* undo = frame.Action(57643);
+  QAction* undo = frame.Action(ID_EDIT_UNDO);
   // A three-step document written at version 0.8.
   CCentigrade old;
   old.m_steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(251, 8, 8, 0, "", 10, ""),
@@ -218,7 +228,7 @@ TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
   ASSERT_TRUE(frame.Document().OpenDocumentFile(path));
   frame.UpdateCommandUI();
   EXPECT_FALSE(undo->isEnabled());
-  frame.Action(57600)->trigger();
+  frame.Action(ID_FILE_NEW)->trigger();
   frame.UpdateCommandUI();
   EXPECT_FALSE(undo->isEnabled()) << "one step only";
   for (const ToolCommand& tool : ToolCommands())

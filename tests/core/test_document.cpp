@@ -52,7 +52,7 @@ CCentigrade RichScene() {
   cube.m_vertices[7].m_isRemoved = true;
   cube.m_vertices[6].m_isSelected = true;
   cube.m_subdivisionLevel = 4;
-  cube.m_state = 1;
+  cube.m_state = kModelLocked;
   scene.m_models.push_back(fixtures::Quad());
   scene.m_models.back().m_isRemoved = true;
   scene.m_materials.emplace_back();
@@ -166,7 +166,7 @@ TEST(Document, RoundTripKeepsRemovedElementsInPlaceAndShowsHiddenFaces) {
   EXPECT_TRUE(cube.m_vertices[7].m_isRemoved);
   EXPECT_TRUE(cube.m_vertices[6].m_isSelected);
   EXPECT_EQ(cube.m_subdivisionLevel, 4);
-  EXPECT_EQ(cube.m_state, 1);
+  EXPECT_EQ(cube.m_state, kModelLocked);
   EXPECT_TRUE(loaded.m_models[2].m_isRemoved);
   EXPECT_TRUE(loaded.m_materials[1].m_isRemoved);
   EXPECT_EQ(loaded.m_materials[1].m_textureName, "C:\\tex\\skin.bmp");
@@ -277,6 +277,25 @@ TEST(Document, DamagedCountsAndFacesFailCleanly) {
     std::string error;
     EXPECT_FALSE(LoadBytes(DocumentBytes(bad), target, nullptr, &error)) << c.name;
     EXPECT_EQ(target.m_models.size(), 1u) << c.name;
+  }
+
+  // A model in none of the list's four states would be editable for one tool and locked for
+  // the next: the document is damaged. The four states themselves load as they are.
+  for (int state : {-1, 4, INT32_MIN, INT32_MAX, 0, 1, 2, 3}) {
+    CCentigrade stated = NewDocumentScene();
+    CModel quad = fixtures::Quad();
+    quad.m_state = state;
+    stated.m_models.push_back(quad);
+    CCentigrade target = NewDocumentScene();
+    std::string error;
+    const bool loaded = LoadBytes(DocumentBytes(stated), target, nullptr, &error);
+    EXPECT_EQ(loaded, state >= 0 && state <= 3) << state;
+    if (loaded) {
+      EXPECT_EQ(target.m_models.back().m_state, state);
+    } else {
+      EXPECT_NE(error.find("list state " + std::to_string(state)), std::string::npos) << error;
+      EXPECT_EQ(target.m_models.size(), 1u) << state;
+    }
   }
 
   // A zero-length file is an error, not an empty success.

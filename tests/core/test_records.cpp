@@ -139,11 +139,11 @@ TEST(CModel, ResetAndAppend) {
   ASSERT_EQ(target.m_vertices.size(), 14u);
   EXPECT_TRUE(target.m_vertices[12].m_isRemoved);
 
-  target.m_state = 2;
+  target.m_state = kModelHiddenLocked;
   target.m_subdivisionLevel = 4;
   target.Reset();
   EXPECT_TRUE(target.m_faces.empty() && target.m_vertices.empty());
-  EXPECT_EQ(target.m_state, 0);
+  EXPECT_EQ(target.m_state, kModelEditable);
   EXPECT_EQ(target.m_subdivisionLevel, 0);
 }
 

@@ -139,7 +139,7 @@ TEST(Weld, EachModelWeldsToItsOwnTargetAndTheStepHoldsListsPerModel) {
   CModel a = TwoQuads();
   a.m_vertices[1].m_isSelected = a.m_vertices[4].m_isSelected = true;
   CModel locked = a;
-  locked.m_state = 2;
+  locked.m_state = kModelHiddenLocked;
   CModel b = TwoQuads();
   b.m_vertices[2].m_isSelected = b.m_vertices[5].m_isSelected = true;
   SetModels(scene, {a, locked, b});
@@ -156,7 +156,7 @@ TEST(Weld, EachModelWeldsToItsOwnTargetAndTheStepHoldsListsPerModel) {
   EXPECT_EQ(scene.m_models[1].m_faces.size(), 2u);
 
   // Undo data for a model the weld skipped must not cut that model's faces away.
-  scene.m_models[1].m_state = 0;
+  scene.m_models[1].m_state = kModelEditable;
   scene.m_models[1].RestoreWeld(step.m_undoIndexLists[1], step.m_undoIndices[1]);
   EXPECT_EQ(scene.m_models[1].m_faces.size(), 2u);
 
@@ -286,7 +286,7 @@ TEST(Separate, FanCentreGetsOneVertexPerFaceAndUndoes) {
 TEST(Separate, LockedModelsToo) {
   CCentigrade scene;
   CModel locked = FourQuadFan();
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   locked.m_vertices[0].m_isSelected = true;
   CModel removed = locked;
   removed.m_isRemoved = true;
@@ -372,7 +372,7 @@ TEST(SingleSided, OverlappingFacesOnTheSameSide) {
   CModel m = Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)},
                   {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 2, 3, 0}, {0, 1, 2}});
   CModel locked = m;
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   CCentigrade scene;
   SetModels(scene, {m, locked});
   COperation step(421, 0, 0, 0, "", 17, "");
@@ -413,7 +413,7 @@ TEST(Flip, UVsAndEdgeBitsStayOnTheirVerticesAndASecondFlipRestores) {
   m.m_faces[0].m_isSelected = true;
   m.m_faces[0].m_edgeSelected = {false, true, false, false};
   CModel locked = m;
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   SetModels(scene, {m, locked});
   const CFace before = scene.m_models[0].m_faces[0];
   scene.FlipSelectedFaces();

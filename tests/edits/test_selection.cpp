@@ -136,7 +136,7 @@ TEST(RubberBand, LineFollowsItsEdgeOnlyAndLockedModelsAreLeftAlone) {
   EXPECT_FALSE(m.m_faces[0].m_isSelected);
 
   CModel locked = Triangle();
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   for (CVector& v : locked.m_vertices) v.m_isMarked = true;
   locked.SelectFromMarkedVertices(true, true);
   EXPECT_FALSE(locked.m_faces[0].m_isSelected);
@@ -273,11 +273,11 @@ TEST(GizmoCentre, FollowsTheSelectionUnlessAPrimitiveToolIsActive) {
   EXPECT_TRUE(scene.m_models[0].m_vertices[1].m_isMarked);
 
   // A locked model does not count.
-  scene.m_models[0].m_state = 1;
+  scene.m_models[0].m_state = kModelLocked;
   scene.UpdateGizmoCenter();
   EXPECT_FALSE(scene.m_gizmoVisible);
 
-  scene.m_models[0].m_state = 0;
+  scene.m_models[0].m_state = kModelEditable;
   scene.UpdateGizmoCenter();
   scene.m_toolMode = 254;  // sphere position tool
   scene.m_position = CVector(7, 7, 7);
@@ -297,7 +297,7 @@ TEST(SceneSelection, PrimitiveAndUvToolCodes) {
 TEST(SceneSelection, SelectAllHonoursTheSelectableKindsAndLockedModels) {
   CCentigrade scene;
   CModel locked = TwoQuads();
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   SetModels(scene, {TwoQuads(), locked});
   scene.m_models[0].m_vertices[0].m_isMarked = true;
   scene.m_facesSelectable = false;

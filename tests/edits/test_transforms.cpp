@@ -108,7 +108,7 @@ TEST(Transforms, MarkedVerticesFollowEverythingButTheAbsoluteEntry) {
 TEST(Transforms, LockedAndRemovedModelsStayPut) {
   CCentigrade scene;
   CModel locked = SelectedAndMarked();
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   CModel removed = SelectedAndMarked();
   removed.m_isRemoved = true;
   SetModels(scene, {locked, removed});
@@ -172,7 +172,7 @@ TEST(AbsoluteMove, StoresOldPositionsPerModelInTheGivenStep) {
   a.m_vertices[1].m_isMarked = true;
   CModel b = Make({CVector(0, 0, 0)}, {});
   CModel locked = a;
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   SetModels(scene, {a, b, locked});
   COperation step(146, 5, 0, 0, "", 5, "");
   EXPECT_EQ(scene.SetSelectionX(5, &step), 2);

@@ -306,7 +306,7 @@ TEST_F(ExtrudeSteps, LinesAloneOrNoSelectionBuildNothingAndRecordNothing) {
 
 TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTheLast) {
   CModel locked = Selected(loops::Grid(1, 1), {0});
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   scene.m_models.push_back(locked);
   const std::vector<CModel> before = scene.m_models;
   scene.m_steps.emplace_back(459, 0.0f, 0.0f, 0.0f, CString(), 19, CString());

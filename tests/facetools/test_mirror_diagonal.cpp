@@ -105,7 +105,7 @@ TEST(Triangulate, SelectedQuadSplitsIntoTwoTrianglesKeepingUVsAndStaysRemovedAnd
 
 TEST_F(MirrorTest, TriangulateSelectedKeepsOldCornerListsOfEditableModelsAndClearsTheSelection) {
   CModel locked = TwoQuads();
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   SetModels({TwoQuads(), locked});
   for (CModel& m : scene.m_models) m.m_faces[1].m_isSelected = true;
   COperation step;

@@ -146,7 +146,7 @@ TEST_F(RadioPanelTest, PolygonKindsRecordThePreviousCornersPerFace) {
 
 TEST_F(RadioPanelTest, UnfreezeKeepsTheOldLevelOfEditableModelsOnly) {
   CModel locked = TwoQuads();
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   locked.m_subdivisionLevel = 4;
   SetModels({TwoQuads(), locked});
   scene.m_models[0].m_subdivisionLevel = 8;

@@ -79,7 +79,7 @@ CCentigrade MakeScene() {
   triangle.m_name = kestrin::Cp932("三角");
   triangle.m_vertices = {CVector(0, 0, 5), CVector(0, 2, 5), CVector(2, 0, 5)};
   triangle.m_faces.push_back(MakeFace({0, 1, 2}, 2, triangle));
-  triangle.m_state = 2;
+  triangle.m_state = kModelHiddenLocked;
 
   CModel& line = scene.m_models.emplace_back();
   line.m_name = kestrin::Cp932("線");

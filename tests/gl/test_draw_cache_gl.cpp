@@ -254,7 +254,7 @@ std::vector<EditCase> EditCases() {
        [=](DrawCacheGL& t) {
          std::swap(theScene.m_models[0], theScene.m_models[1]);
          t.ExpectKeptArraysFollow("swapped");
-         theScene.m_models[0].m_state = 2;
+         theScene.m_models[0].m_state = kModelHiddenLocked;
          t.ExpectKeptArraysFollow("hidden");
          theScene.m_models.pop_back();
        }},
@@ -540,7 +540,7 @@ QImage ReferenceFrame(CCentigrade& s, OffscreenGL& gl, bool edgesOnce = true) {
   glEnable(GL_CULL_FACE);
   if (s.m_showFaces)
     for (const CModel& m : s.m_models) {
-      if (m.m_isRemoved || m.m_state >= 2) continue;
+      if (m.m_isRemoved || m.m_state >= kModelHiddenLocked) continue;
       const int refinement = UsableRefinementCount(m);
       if (refinement > 0)
         ReferenceSurface(refinement, m, s.m_materials);
@@ -551,10 +551,10 @@ QImage ReferenceFrame(CCentigrade& s, OffscreenGL& gl, bool edgesOnce = true) {
   glDisable(GL_TEXTURE_2D);
   if (s.m_showEdges)
     for (const CModel& m : s.m_models)
-      if (!m.m_isRemoved && m.m_state < 2) ReferenceEdges(m, s.m_selectionFixed, edgesOnce);
+      if (!m.m_isRemoved && m.m_state < kModelHiddenLocked) ReferenceEdges(m, s.m_selectionFixed, edgesOnce);
   if (s.m_showVertices)
     for (const CModel& m : s.m_models)
-      if (!m.m_isRemoved && m.m_state < 2) ReferencePoints(m, s.m_selectionFixed);
+      if (!m.m_isRemoved && m.m_state < kModelHiddenLocked) ReferencePoints(m, s.m_selectionFixed);
   glFinish();
   return gl.Grab();
 }

@@ -116,12 +116,12 @@ TEST_F(PickingGL, GizmoHandlesStartTheirDrag) {
 
 TEST_F(PickingGL, LockedModelIsNotHit) {
   scene.m_models = {Square(60, 0)};
-  scene.m_models[0].m_state = 1;
+  scene.m_models[0].m_state = kModelLocked;
   EXPECT_FALSE(ClickAt(CVector(0, 0, 0)));
   EXPECT_FALSE(ClickAt(CVector(60, 60, 0)));
   EXPECT_FALSE(scene.m_models[0].m_faces[0].m_isSelected);
   EXPECT_FALSE(scene.m_models[0].m_vertices[2].m_isSelected);
-  scene.m_models[0].m_state = 0;
+  scene.m_models[0].m_state = kModelEditable;
   EXPECT_TRUE(ClickAt(CVector(0, 0, 0)));
   EXPECT_TRUE(scene.m_models[0].m_faces[0].m_isSelected);
 }

@@ -204,7 +204,7 @@ TEST_F(SceneGL, HiddenAndRemovedModelsDrawNothing) {
     EXPECT_EQ(Pixel(Draw(), kWidth / 2, kHeight / 2), QColor(30, 65, 90)) << state;
   }
   scene.m_models = {Triangle(true)};
-  scene.m_models[0].m_state = 1;  // locked but visible
+  scene.m_models[0].m_state = kModelLocked;  // locked but visible
   EXPECT_NE(Pixel(Draw(), kWidth / 2, kHeight / 2), QColor(30, 65, 90));
 }
 

@@ -15,7 +15,7 @@
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/MemoryLimit.h"
 #include "image/DibStream.h"
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "tests/support/DecoderPlugin.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/ImageFuzz.h"
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace fs = std::filesystem;
 

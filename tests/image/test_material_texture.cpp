@@ -13,7 +13,7 @@
 #include "scene/Scene.h"
 #include "tests/support/ImageFixtures.h"
 #include "image/DibStream.h"
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -168,7 +168,7 @@ TEST_F(ListTest, ModelDoubleClickOnACellTogglesTwice) {
   host.modified = false;
   models.OnLButtonDblClk(1, 10);
   EXPECT_TRUE(host.modified);
-  EXPECT_EQ(scene.m_models[2].m_state, 0);
+  EXPECT_EQ(scene.m_models[2].m_state, kModelEditable);
   ASSERT_EQ(StepCount(), 3u);
   ExpectLast(28, 1, 0, 3, "C", "2");
   // Beside the cells a double-click only selects.

@@ -118,10 +118,10 @@ std::vector<Case> Cases() {
       {"states", H + Object("a", "\tvisible 0\n\tlocking 1\n") + Object("b", "\tvisible 15\n\tlocking 1\n") +
                      Object("c", "\tvisible 0\n\tlocking 0\n") + Object("d", "") + E,
        MQO_OK, 4, 0, [](const CCentigrade& s) {
-         EXPECT_EQ(Added(s, 0).m_state, 2);
-         EXPECT_EQ(Added(s, 1).m_state, 1);
-         EXPECT_EQ(Added(s, 2).m_state, 3);
-         EXPECT_EQ(Added(s, 3).m_state, 0);
+         EXPECT_EQ(Added(s, 0).m_state, kModelHiddenLocked);
+         EXPECT_EQ(Added(s, 1).m_state, kModelLocked);
+         EXPECT_EQ(Added(s, 2).m_state, kModelHidden);
+         EXPECT_EQ(Added(s, 3).m_state, kModelEditable);
          EXPECT_EQ(s.m_currentModel, 4);
        }},
       {"levels", H + Object("a", "\tpatch 3\n") + Object("b", "\tpatch 3\n\tsegment 2\n") +

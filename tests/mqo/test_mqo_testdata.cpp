@@ -88,7 +88,7 @@ TEST(MqoTestData, EveryFileLoadsWithTheCountsItHolds) {
       EXPECT_EQ(corners[2], e.lines) << e.name;
       EXPECT_EQ(corners[3], e.triangles) << e.name;
       EXPECT_EQ(corners[4], e.quads) << e.name;
-      EXPECT_EQ(m.m_state, 0);
+      EXPECT_EQ(m.m_state, kModelEditable);
     }
     if (!expected.models.empty()) {
       EXPECT_EQ(scene.m_currentModel, static_cast<int>(expected.models.size()) - 1);

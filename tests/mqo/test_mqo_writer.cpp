@@ -108,7 +108,7 @@ TEST(MqoWriter, WhatIsWrittenAndWhatIsLeftOut) {
   line.m_uvs = {CUV(0.5f, 0.5f), CUV(1, 1)};
   cube.m_faces.push_back(line);
   cube.m_subdivisionLevel = 4;
-  cube.m_state = 2;
+  cube.m_state = kModelHiddenLocked;
   cube.m_vertices.emplace_back(9, 9, 9);  // used by no face, still written
 
   CModel removed = fixtures::Quad();
@@ -210,12 +210,12 @@ TEST(MqoWriter, RoundTripThroughTheReader) {
   }
   cube.m_vertices[2].m_x = 1234.5625f;
   cube.m_subdivisionLevel = 4;
-  cube.m_state = 2;
+  cube.m_state = kModelHiddenLocked;
   CModel mixed;
   mixed.m_name = "mixed";
   mixed.m_vertices = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
   mixed.m_faces = {fixtures::Face({0, 1, 2}, 2), fixtures::Face({2, 3}, 0), fixtures::Face({1, 2, 3}, 1)};
-  mixed.m_state = 3;
+  mixed.m_state = kModelHidden;
   mixed.m_subdivisionLevel = 8;
   scene.m_models = {cube, mixed};
 

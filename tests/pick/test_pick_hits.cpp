@@ -104,7 +104,7 @@ TEST_F(ProcessHitsTest, FixedSelectionIgnoresNormalClicksButNotObjectMode) {
 }
 
 TEST_F(ProcessHitsTest, LockedModelRefusesTheClick) {
-  scene.m_models[1].m_state = 1;
+  scene.m_models[1].m_state = kModelLocked;
   EXPECT_FALSE(Apply(HitBuffer().Add(PICK_FACE, 1, 2, 0.5)));
   EXPECT_FALSE(scene.m_models[1].m_faces[2].m_isSelected);
 }

@@ -158,8 +158,8 @@ TEST_F(KnifeTest, LinesAndModelsThatAreNotEditableAreNotCut) {
   line.m_faces.push_back(fixtures::Face({0, 1}));
   CModel removed = QuadModel(-100, 100, -100, 100), locked = removed, hidden = removed;
   removed.m_isRemoved = true;
-  locked.m_state = 1;
-  hidden.m_state = 3;
+  locked.m_state = kModelLocked;
+  hidden.m_state = kModelHidden;
   CModel hiddenFace = QuadModel(-100, 100, -100, 100);
   hiddenFace.m_faces[0].m_isHidden = true;
   scene.m_models = {line, removed, locked, hidden, hiddenFace};

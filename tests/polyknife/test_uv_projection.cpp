@@ -74,8 +74,8 @@ TEST(PlanarUV, OnlySelectedLiveVisibleFacesOfEditableModelsChange) {
   unselected.m_faces[0].m_isSelected = false;
   hidden.m_faces[0].m_isHidden = true;
   removed.m_faces[0].m_isRemoved = true;
-  locked.m_state = 1;
-  hiddenModel.m_state = 3;
+  locked.m_state = kModelLocked;
+  hiddenModel.m_state = kModelHidden;
   removedModel.m_isRemoved = true;
   for (CModel* model : {&unselected, &hidden, &removed}) {
     model->ApplyPlanarUV(p, r, s);

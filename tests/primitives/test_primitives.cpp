@@ -116,14 +116,14 @@ TEST(Primitives, GeneratedModelIsPlainGeometry) {
   CModel m;
   m.m_name = "Old";
   m.m_subdivisionLevel = 4;
-  m.m_state = 2;
+  m.m_state = kModelHiddenLocked;
   m.m_vertices.assign(500, CVector(1, 2, 3));
   CVector position(1, 2, 3);
   position.m_isSelected = position.m_isRemoved = true;  // flags of the argument never reach a vertex
   m.GenerateCone(position, CVector(100, 50, 0), CVector(6, 2, 0), 3);
   EXPECT_EQ(m.m_name, "Model1");
   EXPECT_EQ(m.m_subdivisionLevel, 0);
-  EXPECT_EQ(m.m_state, 0);
+  EXPECT_EQ(m.m_state, kModelEditable);
   EXPECT_EQ(m.m_vertices.size(), 14u);
   for (const CVector& v : m.m_vertices) EXPECT_FALSE(v.m_isSelected || v.m_isRemoved || v.m_isHidden || v.m_isMarked);
   for (const CFace& f : m.m_faces) {

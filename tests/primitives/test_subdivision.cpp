@@ -155,7 +155,7 @@ TEST(Subdivision, NothingToRefine) {
   removed.m_isRemoved = true;
   EXPECT_FALSE(BuildSubdivisionSurface(1, removed, s));
   CModel locked = fixtures::Cube();
-  locked.m_state = 1;
+  locked.m_state = kModelLocked;
   EXPECT_TRUE(BuildSubdivisionSurface(1, locked, s));
 }
 
@@ -298,10 +298,10 @@ TEST(Subdivision, FreezeUndoDataCoverEveryModel) {
   scene.m_models.push_back(fixtures::Cube());  // 3: level 0, data written, unchanged
   scene.m_models.push_back(fixtures::Cube());  // 4: locked, frozen
   for (CModel& m : scene.m_models) m.m_subdivisionLevel = 2;
-  scene.m_models[1].m_state = 2;
+  scene.m_models[1].m_state = kModelHiddenLocked;
   scene.m_models[2].m_isRemoved = true;
   scene.m_models[3].m_subdivisionLevel = 0;
-  scene.m_models[4].m_state = 1;
+  scene.m_models[4].m_state = kModelLocked;
   scene.m_models[0].m_faces[5].m_isRemoved = true;  // already removed before the freeze
   scene.m_models[0].m_vertices.emplace_back(9, 9, 9);
   scene.m_models[0].m_vertices.back().m_isRemoved = true;
@@ -383,7 +383,7 @@ TEST(Subdivision, UnfreezeKeepsOldLevelsOfEditableModels) {
   scene.m_models.assign(4, fixtures::Cube());
   const int levels[4] = {2, 8, 4, 0};
   for (int i = 0; i < 4; ++i) scene.m_models[i].m_subdivisionLevel = levels[i];
-  scene.m_models[1].m_state = 1;        // locked: untouched
+  scene.m_models[1].m_state = kModelLocked;  // locked: untouched
   scene.m_models[2].m_isRemoved = true;  // removed: untouched
   COperation step;
   scene.UnfreezeAllModels(&step);
@@ -392,7 +392,7 @@ TEST(Subdivision, UnfreezeKeepsOldLevelsOfEditableModels) {
   EXPECT_EQ(scene.m_models[1].m_subdivisionLevel, 8);
   EXPECT_EQ(scene.m_models[2].m_subdivisionLevel, 4);
   EXPECT_EQ(scene.m_models[0].m_faces.size(), 6u);  // geometry stays
-  scene.m_models[1].m_state = 0;
+  scene.m_models[1].m_state = kModelEditable;
   scene.UnfreezeAllModels(nullptr);
   EXPECT_EQ(scene.m_models[1].m_subdivisionLevel, 0);
 }

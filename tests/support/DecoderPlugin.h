@@ -2,7 +2,7 @@
 // A decoder plug-in's entry, opened the way the program opens it (kept in memory once loaded).
 #include <dlfcn.h>
 
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 namespace fixtures {
 

@@ -64,7 +64,7 @@ const Damage kDamages[] = {
 void DamagedScene(CCentigrade& s) {
   s.m_models = {TwoQuads("A"), Cube("B"), TwoQuads("C"), Cube("D")};
   s.m_models[1].m_isRemoved = true;
-  s.m_models[3].m_state = 1;
+  s.m_models[3].m_state = kModelLocked;
   s.m_models[0].m_faces[1].m_isRemoved = true;
   s.m_materials.resize(2);
 }

@@ -163,7 +163,7 @@ class UndoLesson : public UndoTest {
       text = Triple(s.m_position) + "," + Triple(s.m_rotation) + "," + Triple(s.m_scale);
       for (size_t m = 0; m < s.m_models.size(); ++m) {
         const CModel& model = s.m_models[m];
-        if (model.m_isRemoved || model.m_state != 0) continue;
+        if (model.m_isRemoved || model.m_state != kModelEditable) continue;
         for (size_t f = 0; f < model.m_faces.size(); ++f) {
           const CFace& face = model.m_faces[f];
           if (face.m_isRemoved || face.m_isHidden || !face.m_isSelected) continue;

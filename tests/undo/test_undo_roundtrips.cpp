@@ -236,7 +236,7 @@ std::vector<RoundTrip> Cases() {
          Models(s, {Cube(), Cube("Model2"), Cube("Model3")});
          s.m_models[0].m_subdivisionLevel = 4;
          s.m_models[1].m_subdivisionLevel = 8;
-         s.m_models[1].m_state = 1;
+         s.m_models[1].m_state = kModelLocked;
          s.m_models[2].m_subdivisionLevel = 2;
        },
        [](CCentigrade& s, StepLog& log) { s.UnfreezeAllModels(log.AddWorkStep(492, 0, 0, 0, "")); }, 492},

@@ -264,28 +264,28 @@ TEST_F(UndoSteps, ModelListClicksAreRevertedOnTheModelOfTheirRow) {
   theScene.m_models = {Cube("A"), Cube("B"), Cube("C"), Cube("D")};
   // Eye icon of model 2 (row 2): state 0 became 3; text2 holds the model current before.
   theScene.m_currentModel = 2;
-  theScene.m_models[2].m_state = 3;
+  theScene.m_models[2].m_state = kModelHidden;
   Push(28, 2, 0, 0, "C", "2");
   theScene.m_currentModel = 0;
   theScene.UndoStep();
-  EXPECT_EQ(theScene.m_models[2].m_state, 0);
+  EXPECT_EQ(theScene.m_models[2].m_state, kModelEditable);
   EXPECT_EQ(theScene.m_currentModel, 2);
 
   // A click on a name (second number 2) changes no state.
   theScene.m_currentModel = 3;
   Push(28, 3, 2, 0, "D", "0");
-  theScene.m_models[3].m_state = 1;
+  theScene.m_models[3].m_state = kModelLocked;
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_currentModel, 0);
-  EXPECT_EQ(theScene.m_models[3].m_state, 1);
+  EXPECT_EQ(theScene.m_models[3].m_state, kModelLocked);
 
   // With model 1 removed, row 1 is model 2: its lock comes back, not model 1's.
   theScene.m_models[1].m_isRemoved = true;
-  theScene.m_models[2].m_state = 1;
+  theScene.m_models[2].m_state = kModelLocked;
   Push(28, 1, 1, 0, "C", "3");
   theScene.UndoStep();
-  EXPECT_EQ(theScene.m_models[2].m_state, 0);
-  EXPECT_EQ(theScene.m_models[1].m_state, 0);
+  EXPECT_EQ(theScene.m_models[2].m_state, kModelEditable);
+  EXPECT_EQ(theScene.m_models[1].m_state, kModelEditable);
   EXPECT_EQ(theScene.m_currentModel, 3);
 
   // The settings command (27) records the row too.
@@ -697,7 +697,7 @@ TEST_F(UndoSteps, TwoBeltCutsInARowUndoneOneByOne) {
 
 TEST_F(UndoSteps, KnifeEndTakesItsBeginAlongButNothingElse) {
   theScene.m_models = {TwoQuads(), Cube()};
-  theScene.m_models[1].m_state = 1;  // locked: the knife skipped it
+  theScene.m_models[1].m_state = kModelLocked;  // locked: the knife skipped it
   Push(524, 0, 0, 0, "", "", 23);
   Push(525, 1, 2, 3, "", "begin", 23);
   CModel& m = theScene.m_models[0];

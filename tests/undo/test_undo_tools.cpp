@@ -92,7 +92,11 @@ TEST_F(UndoTools, PanelRadios) {
       {"weld", [](CCentigrade& s) { SelectVertices(s.m_models[0], {0, 1}); }, 432, 18, [&] { Radio(18, 0); }, 433},
       {"separate", [](CCentigrade& s) { SelectVertices(s.m_models[1], {2, 6}); }, 432, 18, [&] { Radio(18, 2); }, 435},
       {"mirror XY", [](CCentigrade& s) { SelectFaces(s, 1, {1, 4}); }, 475, 20, [&] { Radio(20, 0); }, 476},
-      {"mirror YZ of a locked model", [](CCentigrade& s) { s.m_models[1].m_state = 1; SelectFaces(s, 1, {2}); },
+      {"mirror YZ of a locked model",
+       [](CCentigrade& s) {
+         s.m_models[1].m_state = kModelLocked;
+         SelectFaces(s, 1, {2});
+       },
        475, 20, [&] { Radio(20, 1); }, 477},
       {"mirror ZX", [](CCentigrade& s) { SelectFaces(s, 0, {0}); }, 475, 20, [&] { Radio(20, 2); }, 478},
       {"triangulate the selection",

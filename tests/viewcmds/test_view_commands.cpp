@@ -34,8 +34,9 @@ TEST_F(ViewCommandsTest, CameraPresetsSetTheRotationAndKeepTheDistance) {
     float rx, ry, rz;
   };
   const Case cases[] = {
-      {32791, false, 0, -90, 0}, {32790, true, 90, 0, 0},  {32789, false, 0, 0, 0},
-      {32794, false, 0, 90, 0},  {32792, true, -90, 0, 0}, {32797, false, 0, 180, 0},
+      {ID_VIEW_YAW_MINUS90, false, 0, -90, 0},  {ID_VIEW_PITCH_PLUS90, true, 90, 0, 0},
+      {ID_VIEW_FRONT, false, 0, 0, 0},          {ID_VIEW_YAW_PLUS90, false, 0, 90, 0},
+      {ID_VIEW_PITCH_MINUS90, true, -90, 0, 0}, {ID_VIEW_BACK, false, 0, 180, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -75,13 +76,13 @@ TEST_F(ViewCommandsTest, CameraPresetsSetTheRotationAndKeepTheDistance) {
   // Any other command leaves the camera alone and draws nothing.
   scene.m_camera.m_translate = CVector(1, 2, 3);
   host.repaints = 0;
-  EXPECT_FALSE(ApplyCameraPreset(32772, scene));
+  EXPECT_FALSE(ApplyCameraPreset(ID_VIEW_WORKSTEP_LIST, scene));
   EXPECT_EQ(scene.m_camera.m_translate.m_x, 1);
   EXPECT_EQ(host.repaints, 0);
 }
 
 TEST_F(ViewCommandsTest, SelectabilitySwitchesInvertOnlyTheirOwnFlag) {
-  const int commands[] = {32788, 32782, 32785};
+  const int commands[] = {ID_SELECTABLE_VERTEX, ID_SELECTABLE_EDGE, ID_SELECTABLE_FACE};
   bool* flags[] = {&scene.m_verticesSelectable, &scene.m_edgesSelectable, &scene.m_facesSelectable};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(commands[i]);
@@ -91,8 +92,8 @@ TEST_F(ViewCommandsTest, SelectabilitySwitchesInvertOnlyTheirOwnFlag) {
     ASSERT_TRUE(ToggleSelectable(commands[i], scene));
     for (int j = 0; j < 3; ++j) EXPECT_TRUE(*flags[j]);
   }
-  EXPECT_EQ(SelectableFlag(32791, scene), nullptr);
-  EXPECT_FALSE(ToggleSelectable(32791, scene));
+  EXPECT_EQ(SelectableFlag(ID_VIEW_YAW_MINUS90, scene), nullptr);
+  EXPECT_FALSE(ToggleSelectable(ID_VIEW_YAW_MINUS90, scene));
   // Nothing is drawn differently until the next render, and nothing is recorded.
   EXPECT_EQ(host.repaints, 0);
   EXPECT_TRUE(scene.m_steps.empty());

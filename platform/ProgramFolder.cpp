@@ -1,4 +1,4 @@
-#include "image/ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <vector>
+
+#include "platform/PathHelpers.h"
 
 namespace kestrin {
 
@@ -19,13 +21,6 @@ bool IsRegularFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
 }
 
 // The entry of a folder whose name equals `name` ignoring ASCII letter case; empty if none.
