@@ -79,7 +79,7 @@ void CutVertices(CModel& model, size_t count) {
 bool IsValidCornerList(const CModel& model, const std::vector<int>& corners) {
   if (corners.size() < 2 || corners.size() > 4) return false;
   for (int v : corners)
-    if (!IsIndex(model.m_vertices, v)) return false;
+    if (!model.IsVertexIndex(v)) return false;
   return true;
 }
 

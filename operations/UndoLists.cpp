@@ -44,7 +44,7 @@ void CCentigrade::RestoreFaceMaterials() {
     for (size_t f = 0; f < model.m_faces.size(); ++f) {
       CFace& face = model.m_faces[f];
       const int e = (*materials)[f];
-      if (!face.m_isRemoved && !face.m_isHidden && IsIndex(m_materials, e)) face.m_material = e;
+      if (face.IsLiveAndVisible() && IsIndex(m_materials, e)) face.m_material = e;
     }
   }
   UpdateEveryModelNormals(*this);
