@@ -236,7 +236,6 @@ class CModel {
   CModel() { Reset(); }
 
   void Reset();
-  CString GetName() const { return m_name; }
   void SetName(const CString& name) { m_name = name; }
   void Append(const CModel& other);
 
@@ -439,7 +438,6 @@ class CMaterial {
   CMaterial& operator=(CMaterial&& other) noexcept;
   ~CMaterial();
 
-  CString GetName() const { return m_name; }
   void SetTextureName(const CString& name) { m_textureName = name; }
   void Serialize(CArchive& ar);
 
