@@ -418,11 +418,11 @@ void UndoLesson::PlayLesson() {
     // Textures that load (one that does not changes nothing and records nothing).
     // The file dialog makes the chosen file's folder the current one.
     const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(fixtures::TestDataDir() + "/images/bmp");
-    panel.OnTextureChosen(fixtures::TestDataDir() + "/images/bmp/suite_g_rgb24.bmp");
+    std::filesystem::current_path(fixtures::TestDataFolder() + "/images/bmp");
+    panel.OnTextureChosen(fixtures::TestDataFolder() + "/images/bmp/suite_g_rgb24.bmp");
     std::filesystem::current_path(here);
     Done();
-    panel.OnKillFocusTextureName(fixtures::TestDataDir() + "/images/bmp/suite_g_pal8.bmp");
+    panel.OnKillFocusTextureName(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp");
     Done();
   }
 
