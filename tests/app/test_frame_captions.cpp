@@ -23,6 +23,7 @@
 #include "app/ListDialog.h"
 #include "app/ScreenFit.h"
 #include "app/panels/PanelKit.h"
+#include "support/Waiting.h"
 
 using fixtures::ShellTest;
 using fixtures::WhenModal;
@@ -82,7 +83,7 @@ TEST(ScreenFit, WindowsAreMovedOntoTheScreenAndShrunkOnlyWhereLarger) {
 
 TEST_F(ShellTest, EveryCaptionOfTheFrameShowsWhole) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   QCoreApplication::processEvents();
   QWidget* displayBar = frame.findChild<QWidget*>("displayBar");
   ASSERT_TRUE(displayBar);
@@ -105,7 +106,7 @@ TEST_F(ShellTest, EveryCaptionOfTheFrameShowsWhole) {
 
 TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const ShellPrompts prompts = DefaultShellPrompts();
   QStringList faults;
   int inspected = 0;
@@ -145,20 +146,20 @@ TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
   // shorten its long title there).
   frame.Action(32772)->trigger();
   CListDialog* list = fixtures::StepListWindow(frame);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   faults << Prefixed("step list", fixtures::LayoutFaults(list));
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const QRect area = screenfit::AvailableArea(&frame);
   // The window itself opens on the screen.
   EXPECT_TRUE(area.contains(frame.frameGeometry())) << frame.frameGeometry().width();
   frame.Document().OnFileNew();
   CListDialog* list = fixtures::StepListWindow(frame);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   const QRect outer = list->frameGeometry();
   EXPECT_TRUE(area.contains(outer));
   int barsBottom = 0;
@@ -174,13 +175,13 @@ TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen)
   // Hidden and shown again, it stays where it was.
   list->hide();
   frame.Action(32772)->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   EXPECT_EQ(list->frameGeometry().topLeft(), outer.topLeft());
 }
 
 TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   EXPECT_EQ(frame.createPopupMenu(), nullptr);
   for (QWidget* bar :
        std::initializer_list<QWidget*>{fixtures::MainToolBar(frame), fixtures::ToolsBar(frame), frame.menuBar()}) {
@@ -197,7 +198,7 @@ TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
 
 TEST_F(ShellTest, FileDialogsStartInTheDocumentsFolderAndNameTypesAsTheirFilters) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const ShellPrompts prompts = DefaultShellPrompts();
   const QString lesson = Path("lesson"), other = Path("other"), elsewhere = Path("elsewhere");
   for (const QString& folder : {lesson, other, elsewhere}) ASSERT_TRUE(QDir().mkpath(folder));
@@ -221,7 +222,8 @@ TEST_F(ShellTest, FileDialogsStartInTheDocumentsFolderAndNameTypesAsTheirFilters
       if (view && started == QDir(lesson).absolutePath()) {
         dialog->selectNameFilter(filters.value(0));
         // The folder is read in the background: wait for its three files.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; },
+                                    fixtures::kWindowDeadlineMs));
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
           types << view->model()->index(row, 2, view->rootIndex()).data().toString();
       }
