@@ -1,12 +1,12 @@
 #include "app/DocumentCommands.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -33,6 +33,10 @@ const char* const kOpenFilter =
 const char* const kSaveFilter = "Velmarファイル(*.velmar);;Autodesk FBXファイル(*.fbx);;Metasequoiaファイル(*.mqo)";
 
 namespace {
+
+// The document's trace, for a developer's eyes only: silent unless asked for, e.g. with
+// QT_LOGGING_RULES="kestrin.document.debug=true".
+Q_LOGGING_CATEGORY(lcDocument, "kestrin.document", QtInfoMsg)
 
 const char* const kUntitled = "無題";
 
@@ -220,7 +224,7 @@ bool CDocumentCommands::OnNewDocument() {
   m_title = QString::fromUtf8(kUntitled);
   m_modified = false;
   UpdateTitle();
-  qDebug().noquote() << QString::fromUtf8("新規ドキュメント");
+  qCDebug(lcDocument).noquote() << QString::fromUtf8("新規ドキュメント");
   m_doc.m_isInitialized = true;
   g_fileVersion = 1.0f;
   return true;
