@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Lists the project's functions that no program keeps: scripts/unused-functions.sh [BUILD_DIR]
 #
-# Every program, plug-in and test is built at -O0 with each function in a section of its own and
-# every inline function emitted (-fkeep-inline-functions), linked with the whole of each of our
-# libraries forced in (--whole-archive) and the unused sections dropped (--gc-sections). A function of ours that the
-# linker drops from one program and that no program keeps is called by nothing. Members of class
-# templates that nothing instantiates are never emitted, so cppcheck's by-name search adds those.
+# Every program, plug-in, test and benchmark is built at -O0 with each function in a section of its
+# own and every inline function emitted (-fkeep-inline-functions), linked with the whole of each of
+# our libraries forced in (--whole-archive) and the unused sections dropped (--gc-sections). A
+# function of ours that the linker drops from one program and that no program keeps is called by
+# nothing. Members of class
+# templates that nothing instantiates are never emitted, so a search by name adds those.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build/unused}"
@@ -62,14 +63,15 @@ comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(c
          if (RSTART == 1 && (substr(name, 1, RLENGTH) in ours)) print }' "$dir/ours.txt" - |
   sort -u >"$dir/unused-linked.txt"
 
-# Members of class templates: a name declared in our headers that appears nowhere else.
-cppcheck --quiet --enable=unusedFunction --inline-suppr --std=c++20 -I "$root" \
-  "$root"/platform "$root"/image "$root"/scene "$root"/exchange "$root"/operations "$root"/viewport \
-  "$root"/app "$root"/plugins "$root"/helpers "$root"/tools "$root"/tests "$root"/bench \
-  --template='{file}:{line}: {message}' 2>&1 | grep "unusedFunction\|is never used" |
-  sed "s|^$root/||" | sort -u >"$dir/unused-by-name.txt" || true
+# Members of class templates, never emitted unless used: a function name of ours that occurs once
+# in all our sources, where it is defined. Overrides that Qt calls (hitButton) show here too.
+dirs=(platform image scene exchange operations viewport app plugins helpers tools tests bench)
+(cd "$root" && ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=fp "${dirs[@]}") |
+  awk '{print $1}' | sort -u >"$dir/function-names.txt"
+(cd "$root" && grep -rhoE --include='*.h' --include='*.cpp' '\b[A-Za-z_][A-Za-z0-9_]*\b' "${dirs[@]}") |
+  sort | uniq -c | awk '$1 == 1 {print $2}' | comm -12 "$dir/function-names.txt" - >"$dir/unused-by-name.txt"
 
 echo "== functions no program keeps (link time)"
 cat "$dir/unused-linked.txt"
-echo "== functions whose name is used nowhere (cppcheck)"
+echo "== function names that occur only where they are defined"
 cat "$dir/unused-by-name.txt"
