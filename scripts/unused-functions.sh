@@ -57,10 +57,14 @@ ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=cfsnu \
   "$root"/platform "$root"/image "$root"/scene "$root"/exchange "$root"/operations "$root"/viewport \
   "$root"/app "$root"/plugins "$root"/helpers "$root"/tools "$root"/tests "$root"/bench |
   awk '{print $1}' | sort -u >"$dir/ours.txt"
-comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(char const\*' |
+comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(char const\*\|^operator\|^begin(\|^end(' |
   awk 'NR == FNR { ours[$1] = 1; next }
        { name = $0; sub(/^\(anonymous namespace\)::/, "", name); match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
-         if (RSTART == 1 && (substr(name, 1, RLENGTH) in ours)) print }' "$dir/ours.txt" - |
+         if (RSTART != 1 || !(substr(name, 1, RLENGTH) in ours)) next
+         # Constructors, destructors and assignments: mostly made by the compiler, left out.
+         sub(/\(.*/, "", name); n = split(name, part, "::"); cls = part[n - 1]; sub(/<.*/, "", cls)
+         if (n > 1 && (part[n] == cls || part[n] == "~" cls || part[n] ~ /^operator=/)) next
+         print }' "$dir/ours.txt" - |
   sort -u >"$dir/unused-linked.txt"
 
 # Members of class templates, never emitted unless used: a function name of ours that occurs once
