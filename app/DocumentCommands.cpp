@@ -1,13 +1,13 @@
 #include "app/DocumentCommands.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -35,6 +35,10 @@ const char* const kOpenFilter =
 const char* const kSaveFilter = "Velmarファイル(*.velmar);;Autodesk FBXファイル(*.fbx);;Metasequoiaファイル(*.mqo)";
 
 namespace {
+
+// The document's trace, for a developer's eyes only: silent unless asked for, e.g. with
+// QT_LOGGING_RULES="kestrin.document.debug=true".
+Q_LOGGING_CATEGORY(lcDocument, "kestrin.document", QtInfoMsg)
 
 const char* const kUntitled = "無題";
 
@@ -226,7 +230,7 @@ bool CDocumentCommands::OnNewDocument() {
   m_title = QString::fromUtf8(kUntitled);
   m_modified = false;
   UpdateTitle();
-  qDebug().noquote() << QString::fromUtf8("新規ドキュメント");
+  qCDebug(lcDocument).noquote() << QString::fromUtf8("新規ドキュメント");
   m_doc.m_isInitialized = true;
   g_fileVersion = 1.0f;
   return true;

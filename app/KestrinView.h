@@ -1,8 +1,8 @@
 #pragma once
 // The single 3D view: hands its GL context to the scene, draws the scene in paintGL and turns
 // mouse, wheel and Shift input into camera moves, picks, tool drags and work steps (through
-// ViewInput). It installs nothing global: the frame connects the host's repaint request to
-// RequestRepaint and listens to the signals below.
+// ViewInput). It installs nothing global: the frame's host asks it for frames (update()) and the
+// frame listens to the signals below.
 #include <QOpenGLWidget>
 
 #include "operations/ViewInput.h"
@@ -13,9 +13,6 @@ class CKestrinView : public QOpenGLWidget, private ViewInputShell {
  public:
   explicit CKestrinView(QWidget* parent = nullptr);
   ~CKestrinView() override;
-
-  // The scene changed: schedule a frame (the host's repaint request lands here).
-  void RequestRepaint() { update(); }
 
  signals:
   // An object-select click made the model at this list row current.

@@ -26,7 +26,6 @@ class FbxTextWriter {
     m_buffer.clear();
     return !m_failed;
   }
-  bool Failed() const { return m_failed; }
 
   void Raw(std::string_view text) {
     m_buffer.append(text);

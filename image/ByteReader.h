@@ -27,8 +27,6 @@ class ByteCursor {
  public:
   ByteCursor(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
-  size_t Position() const { return m_pos; }
-  size_t Size() const { return m_size; }
   size_t Remaining() const { return m_size - m_pos; }
   bool AtEnd() const { return m_pos >= m_size; }
 

@@ -65,7 +65,6 @@ class CArchive {
     return m_buffer;
   }
   size_t Remaining() const { return m_size - m_pos; }
-  size_t Position() const { return m_pos; }
   // Copies n bytes from `offset` bytes ahead of the read position without moving it; false
   // when the document ends before them. Lets a reader look over what follows before it
   // allocates for it.

@@ -69,8 +69,6 @@ class SmallVector {
   T* end() { return data() + size(); }
   const T* begin() const { return data(); }
   const T* end() const { return data() + size(); }
-  const T* cbegin() const { return begin(); }
-  const T* cend() const { return end(); }
   T& operator[](size_t i) { return data()[i]; }
   const T& operator[](size_t i) const { return data()[i]; }
   T& front() { return data()[0]; }

@@ -261,7 +261,6 @@ class CModel {
       if (!IsVertexIndex(v)) return false;
     return true;
   }
-  CString GetName() const { return m_name; }
   void SetName(const CString& name) { m_name = name; }
   void Append(const CModel& other);
 
@@ -464,7 +463,6 @@ class CMaterial {
   CMaterial& operator=(CMaterial&& other) noexcept;
   ~CMaterial();
 
-  CString GetName() const { return m_name; }
   void SetTextureName(const CString& name) { m_textureName = name; }
   void Serialize(CArchive& ar);
 

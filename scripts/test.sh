@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the headless core under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then everything (GL and widget tests included) under Xvfb.
+# Sets up, builds and runs every test: every program and test built with Clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, with the headless tests run there, then
+# everything built with GCC and run (GL and widget tests included) under Xvfb.
 # Both builds treat a compiler warning as an error.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,8 +12,20 @@ export KESTRIN_TESTDATA="${KESTRIN_TESTDATA:-$root/../shared/testdata}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 export LIBGL_ALWAYS_SOFTWARE=1
 
-echo "== core tests under sanitizers"
-"$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_CORE_ONLY=ON -DKESTRIN_WERROR=ON \
+# The tests that read real files skip without them, and a skip looks like a pass: say so last,
+# where it is read, and fail the run on CI.
+report_test_data() {
+  local status=$?
+  if [ ! -d "$KESTRIN_TESTDATA" ]; then
+    echo "No test data at $KESTRIN_TESTDATA (set KESTRIN_TESTDATA): the tests that read real files were skipped."
+    if [ "${CI:-}" = true ]; then status=1; fi
+  fi
+  exit "$status"
+}
+trap report_test_data EXIT
+
+echo "== every program with Clang, headless tests under sanitizers"
+"$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_HEADLESS_TESTS=ON -DKESTRIN_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   "-DCMAKE_C_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \

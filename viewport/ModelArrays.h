@@ -191,7 +191,6 @@ class DrawCache {
   // Starts a frame of `models` models: entries past that are dropped, stamps taken anew.
   void BeginFrame(size_t models);
   ModelDrawCache& Entry(size_t model) { return m_entries[model]; }
-  size_t Size() const { return m_entries.size(); }
   void Clear() { m_entries.clear(); }
 
  private:

@@ -18,7 +18,6 @@ class OffscreenGL {
   void MakeCurrent();
   // The framebuffer's picture, top row first.
   QImage Grab();
-  QOpenGLContext* Context() const { return m_context.get(); }
 
  private:
   std::unique_ptr<QOffscreenSurface> m_surface;

@@ -14,6 +14,7 @@
 #include "app/PropertyView.h"
 #include "scene/Document.h"
 #include "scene/StepLog.h"
+#include "support/TestData.h"
 
 namespace fixtures {
 
@@ -116,9 +117,6 @@ class ShellTest : public ::testing::Test {
   QString chosenPath;
 };
 
-inline QString TestDataDir() {
-  const QByteArray env = qgetenv("KESTRIN_TESTDATA");
-  return env.isEmpty() ? QStringLiteral(KESTRIN_SOURCE_DIR "/../shared/testdata") : QString::fromUtf8(env);
-}
+inline QString TestDataDir() { return QString::fromStdString(TestDataFolder()); }
 
 }  // namespace fixtures

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
@@ -258,6 +259,31 @@ TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
   EXPECT_EQ(theScene.m_steps[0].m_type, 1);
   EXPECT_EQ(theScene.m_currentStep, 0);
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
+}
+
+// The new-document trace is a developer's: nothing reaches the log until its category is asked
+// for, and then it comes under that category.
+namespace {
+QStringList* g_traceCategories = nullptr;
+void NoteDocumentTrace(QtMsgType, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QString::fromUtf8("新規ドキュメント"))) *g_traceCategories << QString::fromUtf8(context.category);
+}
+}  // namespace
+
+TEST_F(ShellTest, TheNewDocumentTraceIsSilentUntilAskedFor) {
+  CMainFrame& frame = Start();
+  QStringList categories;
+  g_traceCategories = &categories;
+  const QtMessageHandler previous = qInstallMessageHandler(NoteDocumentTrace);
+  frame.Action(57600)->trigger();
+  const QStringList unasked = categories;
+  QLoggingCategory::setFilterRules(QStringLiteral("kestrin.document.debug=true"));
+  frame.Action(57600)->trigger();
+  QLoggingCategory::setFilterRules(QString());
+  qInstallMessageHandler(previous);
+  g_traceCategories = nullptr;
+  EXPECT_TRUE(unasked.isEmpty()) << unasked.join(' ').toStdString();
+  EXPECT_EQ(categories.join(' ').toStdString(), "kestrin.document");
 }
 
 // A slow FBX read runs off the interface thread behind a progress window; its button ends the

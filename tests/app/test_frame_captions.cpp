@@ -134,7 +134,7 @@ TEST(ScreenFit, WindowsAreMovedOntoTheScreenAndShrunkOnlyWhereLarger) {
 
 TEST_F(ShellTest, EveryCaptionOfTheFrameShowsWhole) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   QCoreApplication::processEvents();
   QWidget* displayBar = frame.findChild<QWidget*>("displayBar");
   ASSERT_TRUE(displayBar);
@@ -157,7 +157,7 @@ TEST_F(ShellTest, EveryCaptionOfTheFrameShowsWhole) {
 
 TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const ShellPrompts prompts = DefaultShellPrompts();
   QStringList faults;
   int inspected = 0;
@@ -197,20 +197,20 @@ TEST_F(ShellTest, EveryDialogShowsEveryCaptionAndItsTitleWhole) {
   // shorten its long title there).
   frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   CListDialog* list = fixtures::StepListWindow(frame);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   faults << Prefixed("step list", fixtures::LayoutFaults(list));
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const QRect area = screenfit::AvailableArea(&frame);
   // The window itself opens on the screen.
   EXPECT_TRUE(area.contains(frame.frameGeometry())) << frame.frameGeometry().width();
   frame.Document().OnFileNew();
   CListDialog* list = fixtures::StepListWindow(frame);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   const QRect outer = list->frameGeometry();
   EXPECT_TRUE(area.contains(outer));
   int barsBottom = 0;
@@ -226,16 +226,16 @@ TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen)
   // Hidden and shown again, it stays where it was.
   list->hide();
   frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   EXPECT_EQ(list->frameGeometry().topLeft(), outer.topLeft());
   // Left partly below the screen, closed with its command and opened again, it comes back onto
   // the screen.
   list->move(outer.left(), area.bottom() - 40);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->frameGeometry().top() > area.bottom() - 60; }));
-  frame.Action(32772)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->frameGeometry().top() > area.bottom() - 60; }, fixtures::kWindowDeadlineMs));
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   ASSERT_FALSE(list->isVisible());
-  frame.Action(32772)->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
   EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(list->frameGeometry()); }, fixtures::kWindowDeadlineMs))
       << list->frameGeometry().y() << " + " << list->frameGeometry().height() << " below " << area.bottom();
   EXPECT_EQ(list->frameGeometry().left(), outer.left());
@@ -251,8 +251,8 @@ TEST_F(ShellTest, TheStepListShowsEveryCharacterOfLongFileNamesAtItsWidthAndWide
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
   for (const QString& file : files) ASSERT_TRUE(frame.Document().OpenDocumentFile(file));
   CListDialog* window = fixtures::StepListWindow(frame);
-  if (!window->isVisible()) frame.Action(32772)->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  if (!window->isVisible()) frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, fixtures::kWindowDeadlineMs));
   QListWidget* list = fixtures::Part<QListWidget>(*window, "workSteps");
   ASSERT_EQ(list->count(), 3);
   const int defaultWidth = window->width();
@@ -293,7 +293,7 @@ TEST_F(ShellTest, AtItsLeastSizeTheFrameKeepsTheDisplayBarTheListsAndTheStatusBa
 
 TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
   CMainFrame& frame = Start();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   EXPECT_EQ(frame.createPopupMenu(), nullptr);
   for (QWidget* bar :
        std::initializer_list<QWidget*>{fixtures::MainToolBar(frame), fixtures::ToolsBar(frame), frame.menuBar()}) {
@@ -310,7 +310,7 @@ TEST_F(ShellTest, TheBarsHaveNoMenuAndCannotBeHidden) {
 
 TEST_F(ShellTest, FileDialogsStartInTheDocumentsFolderAndNameTypesAsTheirFilters) {
   CMainFrame& frame = StartWithPanels();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   const ShellPrompts prompts = DefaultShellPrompts();
   const QString lesson = Path("lesson"), other = Path("other"), elsewhere = Path("elsewhere");
   for (const QString& folder : {lesson, other, elsewhere}) ASSERT_TRUE(QDir().mkpath(folder));
@@ -334,7 +334,8 @@ TEST_F(ShellTest, FileDialogsStartInTheDocumentsFolderAndNameTypesAsTheirFilters
       if (view && started == QDir(lesson).absolutePath()) {
         dialog->selectNameFilter(filters.value(0));
         // The folder is read in the background: wait for its three files.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; },
+                                    fixtures::kWindowDeadlineMs));
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
           types << view->model()->index(row, 2, view->rootIndex()).data().toString();
       }

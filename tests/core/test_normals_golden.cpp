@@ -23,6 +23,7 @@
 
 #include "exchange/MqoReader.h"
 #include "support/Fixtures.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -299,15 +300,10 @@ std::vector<std::pair<std::string, CModel>> Cases(const std::string& testData) {
   return cases;
 }
 
-std::string TestDataFolder() {
-  const char* env = std::getenv("KESTRIN_TESTDATA");
-  return env && *env ? env : KESTRIN_SOURCE_DIR "/../shared/testdata";
-}
-
 }  // namespace
 
 TEST(NormalsGolden, EveryCornerNormalIsTheOneRecorded) {
-  const auto cases = Cases(TestDataFolder());
+  const auto cases = Cases(fixtures::TestDataFolder());
   if (std::getenv("KESTRIN_WRITE_NORMALS_GOLDEN")) {
     std::filesystem::create_directories(std::filesystem::path(kGoldenPath).parent_path());
     std::ofstream out(kGoldenPath, std::ios::binary);

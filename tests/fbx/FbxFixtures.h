@@ -11,15 +11,13 @@
 #include "exchange/FbxImport.h"
 #include "scene/Scene.h"
 #include "scene/StepLog.h"
+#include "support/TestData.h"
 
 namespace fbx_fixtures {
 
 namespace fs = std::filesystem;
 
-inline std::string TestDataFolder() {
-  const char* env = std::getenv("KESTRIN_TESTDATA");
-  return env && *env ? env : KESTRIN_SOURCE_DIR "/../shared/testdata";
-}
+using fixtures::TestDataFolder;
 
 // A folder of its own for one test, removed with it.
 class TempFolder {

@@ -140,8 +140,8 @@ std::vector<fs::path> FilesUnder(const fs::path& folder) {
 
 TEST(ImageCorpus, SupportedFilesMatchTheReferenceDecoder) {
   if (access(kConvert, X_OK) != 0) GTEST_SKIP() << kConvert << " is not installed";
-  std::vector<fs::path> files = FilesUnder(fs::path(fixtures::TestDataDir()) / "images");
-  if (files.empty()) GTEST_SKIP() << "no images under " << fixtures::TestDataDir();
+  std::vector<fs::path> files = FilesUnder(fs::path(fixtures::TestDataFolder()) / "images");
+  if (files.empty()) GTEST_SKIP() << "no images under " << fixtures::TestDataFolder();
   int compared = 0;
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.string());
@@ -188,8 +188,8 @@ TEST(ImageCorpus, DamagedFilesFailCleanly) {
   // all there) are no damage to us.
   const std::set<std::string> harmless = {"bmpsuite_b_baddens1.bmp", "bmpsuite_b_baddens2.bmp",
                                           "bmpsuite_b_badbitssize.bmp"};
-  std::vector<fs::path> files = FilesUnder(fs::path(fixtures::TestDataDir()) / "bad");
-  if (files.empty()) GTEST_SKIP() << "no files under " << fixtures::TestDataDir() << "/bad";
+  std::vector<fs::path> files = FilesUnder(fs::path(fixtures::TestDataFolder()) / "bad");
+  if (files.empty()) GTEST_SKIP() << "no files under " << fixtures::TestDataFolder() << "/bad";
   for (const fs::path& path : files) {
     DibStream image;
     bool ok = ReadTextureImage(path.string(), image);

@@ -20,11 +20,6 @@ using panels::MaterialValue;
 
 namespace {
 
-std::string TestData() {
-  const char* env = std::getenv("KESTRIN_TESTDATA");
-  return env && *env ? env : KESTRIN_SOURCE_DIR "/../shared/testdata";
-}
-
 // A scene of its own with a recording log and host, as the panels see them.
 class MPanelTest : public ::testing::Test {
  protected:
@@ -368,7 +363,7 @@ TEST_F(MaterialPanelTest, RenameRefusesOtherMaterialsNames) {
 TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeText) {
   // The dialog's answer: the file name only, looked for in the current folder (the panel makes
   // the dialog's folder current).
-  const std::string folder = TestData() + "/images/bmp";
+  const std::string folder = fixtures::TestDataFolder() + "/images/bmp";
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   panels::FieldResult r = actions.OnTextureChosen(folder + "/suite_g_pal8.bmp");
@@ -404,8 +399,8 @@ TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeT
 }
 
 TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
-  const std::string working = TestData() + "/images/bmp/suite_g_pal8.bmp";
-  const std::string undecodable = TestData() + "/images/bmp/suite_q_rgb24jpeg.bmp";
+  const std::string working = fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp";
+  const std::string undecodable = fixtures::TestDataFolder() + "/images/bmp/suite_q_rgb24jpeg.bmp";
   const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
   // The message names the file and says why on a line of its own.
   const std::string missing = "\n" + kestrin::ErrorText(ENOENT);
@@ -502,11 +497,11 @@ TEST_F(MaterialPanelTest, UndoGivesBackWhatEachPanelStepChanged) {
       {"ambient trackbar", [&] { actions.OnTrackbarReleased(MaterialValue::Ambient, 90); }},
       {"texture chosen", [&] {
          const std::filesystem::path saved = std::filesystem::current_path();
-         std::filesystem::current_path(TestData() + "/images/bmp");
-         actions.OnTextureChosen(TestData() + "/images/bmp/suite_g_pal8.bmp");
+         std::filesystem::current_path(fixtures::TestDataFolder() + "/images/bmp");
+         actions.OnTextureChosen(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp");
          std::filesystem::current_path(saved);
        }},
-      {"texture typed", [&] { actions.OnKillFocusTextureName(TestData() + "/images/bmp/suite_g_pal8.bmp"); }},
+      {"texture typed", [&] { actions.OnKillFocusTextureName(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

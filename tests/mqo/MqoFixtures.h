@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exchange/MqoReader.h"
+#include "support/TestData.h"
 
 namespace mqo_fixtures {
 
@@ -37,10 +38,7 @@ inline std::string ReadBytes(const std::string& path) {
   return s.str();
 }
 
-inline std::string TestDataFolder() {
-  const char* env = std::getenv("KESTRIN_TESTDATA");
-  return env && *env ? env : KESTRIN_SOURCE_DIR "/../shared/testdata";
-}
+using fixtures::TestDataFolder;
 
 // "Metasequoia Document" and a version line, with LF line ends.
 constexpr const char* kHeader = "Metasequoia Document\nFormat Text Ver 1.0\n";

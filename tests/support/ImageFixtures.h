@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scene/Records.h"
+#include "support/TestData.h"
 
 namespace fixtures {
 
@@ -125,12 +126,6 @@ inline bool WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
-}
-
-// The real test files (KESTRIN_TESTDATA, else the shared folder beside the sources).
-inline std::string TestDataDir() {
-  const char* dir = std::getenv("KESTRIN_TESTDATA");
-  return dir && *dir ? std::string(dir) : std::string(KESTRIN_SOURCE_DIR "/../shared/testdata");
 }
 
 // Runs each test in a fresh temporary folder as the current directory, and takes the texture

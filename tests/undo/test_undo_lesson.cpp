@@ -24,6 +24,7 @@
 #include "operations/ViewInput.h"
 #include "platform/Numbers.h"
 #include "support/DocumentBytes.h"
+#include "support/TestData.h"
 
 using namespace undo;
 
@@ -427,11 +428,11 @@ void UndoLesson::PlayLesson() {
     // Textures that load (one that does not changes nothing and records nothing).
     // The file dialog makes the chosen file's folder the current one.
     const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(fixtures::TestDataDir() + "/images/bmp");
-    panel.OnTextureChosen(fixtures::TestDataDir() + "/images/bmp/suite_g_rgb24.bmp");
+    std::filesystem::current_path(fixtures::TestDataFolder() + "/images/bmp");
+    panel.OnTextureChosen(fixtures::TestDataFolder() + "/images/bmp/suite_g_rgb24.bmp");
     std::filesystem::current_path(here);
     Done();
-    panel.OnKillFocusTextureName(fixtures::TestDataDir() + "/images/bmp/suite_g_pal8.bmp");
+    panel.OnKillFocusTextureName(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp");
     Done();
   }
 
@@ -634,7 +635,7 @@ void UndoLesson::PlayLesson() {
   materials.OnLButtonDown(1, false);
   Done();
   {
-    const std::string path = fixtures::TestDataDir() + "/fbx/ufbx_maya_cube_7100_ascii.fbx";
+    const std::string path = fixtures::TestDataFolder() + "/fbx/ufbx_maya_cube_7100_ascii.fbx";
     CFbxLoader loader;
     const int code = loader.Load(path);
     const size_t modelsBefore = s.m_models.size();

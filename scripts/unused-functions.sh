@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Lists the project's functions that no program keeps: scripts/unused-functions.sh [BUILD_DIR]
+#
+# Every program, plug-in, test and benchmark is built at -O0 with each function in a section of its
+# own and every inline function emitted (-fkeep-inline-functions), linked with the whole of each of
+# our libraries forced in (--whole-archive) and the unused sections dropped (--gc-sections). A
+# function of ours that the linker drops from one program and that no program keeps is called by
+# nothing. Members of class
+# templates that nothing instantiates are never emitted, so a search by name adds those.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="${1:-$root/build/unused}"
+jobs="${JOBS:-$(nproc)}"
+
+# Links through a launcher that forces each of our libraries in whole, once.
+mkdir -p "$dir"
+cat >"$dir/link-whole.sh" <<'LAUNCHER'
+#!/usr/bin/env bash
+declare -A seen
+args=()
+for a in "$@"; do
+  case "$a" in
+    */libkestrin_*.a)
+      [ -n "${seen[$a]:-}" ] && continue
+      seen[$a]=1
+      args+=(-Wl,--whole-archive "$a" -Wl,--no-whole-archive) ;;
+    *) args+=("$a") ;;
+  esac
+done
+exec "${args[@]}"
+LAUNCHER
+chmod +x "$dir/link-whole.sh"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_BENCH=ON \
+  "-DCMAKE_CXX_FLAGS=-ffunction-sections -fkeep-inline-functions" \
+  "-DCMAKE_C_FLAGS=-ffunction-sections" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--gc-sections -Wl,--print-gc-sections" \
+  "-DCMAKE_MODULE_LINKER_FLAGS=-Wl,--gc-sections -Wl,--print-gc-sections" \
+  "-DCMAKE_CXX_LINKER_LAUNCHER=$dir/link-whole.sh" >/dev/null
+# The dropped sections are only reported when a program is linked: link every one afresh.
+find "$dir" -path "$dir/bin" -prune -o -type f -name '*.a' -print0 | xargs -0 -r touch
+rm -f "$dir"/bin/*
+cmake --build "$dir" --parallel "$jobs" >"$dir/unused-build.log" 2>&1 ||
+  { tail -n 40 "$dir/unused-build.log"; exit 1; }
+
+# Dropped: each removed function section, by its symbol (a COMDAT group's name cut off). Kept:
+# every function any binary defines.
+grep -o "removing unused section '\.text\.[^']*'" "$dir/unused-build.log" |
+  sed "s/^removing unused section '\.text\.//; s/'\$//; s/\[.*\]\$//" | sort -u >"$dir/dropped.txt"
+for f in "$dir"/bin/*; do
+  [ -f "$f" ] && nm --defined-only "$f" 2>/dev/null | awk '$2 ~ /^[TtWw]$/ {print $3}'
+done | sort -u >"$dir/kept.txt"
+
+# Ours only: names that begin with a class, namespace or function our sources define (ctags), not
+# Qt's, the standard library's or a test framework's that were emitted beside them; lambdas and
+# moc's tr() are the compiler's and moc's, not ours.
+ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=cfsnu \
+  "$root"/platform "$root"/image "$root"/scene "$root"/exchange "$root"/operations "$root"/viewport \
+  "$root"/app "$root"/plugins "$root"/helpers "$root"/tools "$root"/tests "$root"/bench |
+  awk '{print $1}' | sort -u >"$dir/ours.txt"
+comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(char const\*\|^operator\|^begin(\|^end(' |
+  awk 'NR == FNR { ours[$1] = 1; next }
+       { name = $0; sub(/^\(anonymous namespace\)::/, "", name); match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
+         if (RSTART != 1 || !(substr(name, 1, RLENGTH) in ours)) next
+         # Constructors, destructors and assignments: mostly made by the compiler, left out.
+         sub(/\(.*/, "", name); n = split(name, part, "::"); cls = part[n - 1]; sub(/<.*/, "", cls)
+         if (n > 1 && (part[n] == cls || part[n] == "~" cls || part[n] ~ /^operator=/)) next
+         print }' "$dir/ours.txt" - |
+  sort -u >"$dir/unused-linked.txt"
+
+# Members of class templates, never emitted unless used: a function name of ours that occurs once
+# in all our sources, where it is defined. Overrides that Qt calls (hitButton) show here too.
+dirs=(platform image scene exchange operations viewport app plugins helpers tools tests bench)
+(cd "$root" && ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=fp "${dirs[@]}") |
+  awk '{print $1}' | sort -u >"$dir/function-names.txt"
+(cd "$root" && grep -rhoE --include='*.h' --include='*.cpp' '\b[A-Za-z_][A-Za-z0-9_]*\b' "${dirs[@]}") |
+  sort | uniq -c | awk '$1 == 1 {print $2}' | comm -12 "$dir/function-names.txt" - >"$dir/unused-by-name.txt"
+
+echo "== functions no program keeps (link time)"
+cat "$dir/unused-linked.txt"
+echo "== function names that occur only where they are defined"
+cat "$dir/unused-by-name.txt"
