@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  libosd-dev libassimp-dev libjpeg62-turbo-dev libpng-dev
+  libosd-dev libassimp-dev libjpeg62-turbo-dev libpng-dev libjemalloc-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-ipafont-gothic fonts-vlgothic qt6-translations-l10n libx11-dev imagemagick
   clang llvm libclang-rt-14-dev
