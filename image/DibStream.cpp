@@ -193,6 +193,14 @@ bool DibStream::Admit(int64_t width, int64_t height) {
   return true;
 }
 
+// A header taken from outside: usable, within the budget, and the sizes of its table and rows.
+bool DibStream::AdmitHeader(const BitmapInfoHeader& h, size_t& headerBytes, size_t& pixelBytes) {
+  if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
+  headerBytes = kBitmapInfoHeaderSize + 4 * static_cast<size_t>(StatedColorCount(h));
+  pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
+  return true;
+}
+
 bool DibStream::Create(int width, int height, int bits) {
   Free();
   if (!IsValidBitCount(bits) || !Admit(width, AbsHeight(height))) return false;
@@ -220,9 +228,8 @@ bool DibStream::CopyFrom(const uint8_t* header, const uint8_t* pixels) {
   Free();
   if (!header || !pixels) return false;
   BitmapInfoHeader h = BitmapInfoHeader::Parse(header);
-  if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
-  size_t headerBytes = kBitmapInfoHeaderSize + 4 * static_cast<size_t>(StatedColorCount(h));
-  size_t pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
+  size_t headerBytes, pixelBytes;
+  if (!AdmitHeader(h, headerBytes, pixelBytes)) return false;
   m_header.assign(header, header + headerBytes);
   m_bits.assign(pixels, pixels + pixelBytes);
   h.biSizeImage = static_cast<uint32_t>(pixelBytes);
@@ -235,9 +242,8 @@ bool DibStream::Adopt(const uint8_t* header, void* pixels) {
   Free();
   if (!header || !pixels) return false;
   BitmapInfoHeader h = BitmapInfoHeader::Parse(header);
-  if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
-  size_t headerBytes = kBitmapInfoHeaderSize + 4 * static_cast<size_t>(StatedColorCount(h));
-  size_t pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
+  size_t headerBytes, pixelBytes;
+  if (!AdmitHeader(h, headerBytes, pixelBytes)) return false;
   m_header.assign(header, header + headerBytes);
   h.biSizeImage = static_cast<uint32_t>(pixelBytes);
   h.Store(m_header.data());
@@ -248,9 +254,8 @@ bool DibStream::Adopt(const uint8_t* header, void* pixels) {
 bool DibStream::Attach(std::vector<uint8_t> header, PixelBlock pixels) {
   if (header.size() < kBitmapInfoHeaderSize || pixels.empty()) return false;
   BitmapInfoHeader h = BitmapInfoHeader::Parse(header.data());
-  if (!IsUsableHeader(h) || !Admit(h.biWidth, AbsHeight(h.biHeight))) return false;
-  size_t headerBytes = kBitmapInfoHeaderSize + 4 * static_cast<size_t>(StatedColorCount(h));
-  size_t pixelBytes = static_cast<size_t>(AbsHeight(h.biHeight) * DibStride(h.biWidth, h.biBitCount));
+  size_t headerBytes, pixelBytes;
+  if (!AdmitHeader(h, headerBytes, pixelBytes)) return false;
   if (header.size() < headerBytes || pixels.size() < pixelBytes) return false;
   header.resize(headerBytes);
   pixels.shrink(pixelBytes);

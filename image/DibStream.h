@@ -141,6 +141,8 @@ class DibStream {
   // Windows bitmap file: 40-byte header, BI_RGB or BI_RLE8.
   bool ReadBmp(const std::string& path);
 
+ private:
+  bool AdmitHeader(const BitmapInfoHeader& h, size_t& headerBytes, size_t& pixelBytes);
 };
 
 // Readers by file name (UTF-8 path); each leaves a complete image on success.
