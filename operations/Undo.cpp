@@ -41,7 +41,6 @@ bool ParseIntText(const CString& text, int& out) {
 }
 
 bool IsLive(const CModel& model) { return !model.m_isRemoved; }
-bool IsEditable(const CModel& model) { return model.IsEditable(); }
 
 // The current model or material index may be -1 (none) or an existing entry; other values
 // from a step are left out.
@@ -259,7 +258,7 @@ CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
   CVector max(-10000000, -10000000, -10000000);
   for (size_t i = 0; i < s.m_models.size(); ++i) {
     const CModel& model = s.m_models[i];
-    if (!IsEditable(model)) continue;
+    if (!model.IsEditable()) continue;
     std::vector<bool> counted(model.m_vertices.size(), false);
     auto count = [&](int v) {
       if (IsIndex(model.m_vertices, v)) counted[v] = true;
@@ -374,7 +373,7 @@ void RestoreMarksLeftBy(CCentigrade& s, int last) {
   if (kind == MarksLeft::None) return;
   for (size_t i = 0; i < s.m_models.size(); ++i) {
     CModel& model = s.m_models[i];
-    if (!IsEditable(model)) continue;
+    if (!model.IsEditable()) continue;
     auto mark = [&](int v) {
       if (IsIndex(model.m_vertices, v)) model.m_vertices[v].m_isMarked = true;
     };

@@ -25,7 +25,7 @@ using namespace undo;
 
 void CCentigrade::RestoreCutElements() {
   for (CModel& model : m_models) {
-    if (!IsEditable(model)) continue;
+    if (!model.IsEditable()) continue;
     for (CFace& face : model.m_faces)
       if (face.m_isSelected && !face.m_isHidden) face.m_isRemoved = false;
     for (CVector& vertex : model.m_vertices)

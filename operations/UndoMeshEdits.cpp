@@ -89,7 +89,7 @@ void RevertTriangulate(CCentigrade& s, const COperation& data) {
   for (size_t i = 0; i < s.m_models.size(); ++i) {
     CModel& model = s.m_models[i];
     const IndexLists* lists = EntryOf(data.m_undoIndexLists, i);
-    if (!IsEditable(model) || !lists || lists->empty()) continue;
+    if (!model.IsEditable() || !lists || lists->empty()) continue;
     RestoreTriangulate(model, *lists);
     model.UpdateNormals();
   }
@@ -170,7 +170,7 @@ void CCentigrade::RestoreModelsFromStep() {
   const COperation& data = m_steps.back();
   for (size_t i = 0; i < m_models.size(); ++i) {
     CModel& model = m_models[i];
-    if (!IsEditable(model)) continue;
+    if (!model.IsEditable()) continue;
     RestoreVisitedModel(model, EntryOf(data.m_undoIndexLists, i), EntryOf(data.m_undoIndices, i));
     model.UpdateNormals();
   }
@@ -288,7 +288,7 @@ bool undo::RevertMeshEditStep(CCentigrade& s, const UndoneStep& u, const RevertR
       const COperation& data = s.m_steps.back();
       for (size_t i = 0; i < s.m_models.size(); ++i) {
         const std::vector<int>* levels = EntryOf(data.m_undoIndices, i);
-        if (!IsEditable(s.m_models[i]) || !levels || levels->empty() || !IsSubdivisionLevel((*levels)[0])) continue;
+        if (!s.m_models[i].IsEditable() || !levels || levels->empty() || !IsSubdivisionLevel((*levels)[0])) continue;
         s.m_models[i].m_subdivisionLevel = (*levels)[0];
         s.m_models[i].UpdateNormals();
       }

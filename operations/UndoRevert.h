@@ -37,7 +37,6 @@ const T* EntryOf(const std::vector<T>& lists, size_t i) {
 }
 
 bool IsLive(const CModel& model);
-bool IsEditable(const CModel& model);
 // The current model or material index may be -1 (none) or an existing entry; other values
 // from a step are left out.
 void SetCurrentModel(CCentigrade& s, int index);

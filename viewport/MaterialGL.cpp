@@ -31,6 +31,8 @@ struct UploadedPicture {
   std::weak_ptr<const DibStream> image;
   GLuint name;
   int holders;
+  int components;  // as the upload gave them to GL
+  unsigned int format;
 };
 
 std::vector<UploadedPicture>& UploadedPictures() {
@@ -64,17 +66,17 @@ void DeleteOrphanedTextures() {
 }
 
 // The texture another material made of this picture in the current context, held once more.
-GLuint ShareUploadedTexture(const CMaterial& material) {
+const UploadedPicture* ShareUploadedTexture(const CMaterial& material) {
   const QOpenGLContext* context = QOpenGLContext::currentContext();
   for (UploadedPicture& picture : UploadedPictures()) {
     const bool samePicture =
         !picture.image.owner_before(material.m_image) && !material.m_image.owner_before(picture.image);
     if (picture.context == context && samePicture && !picture.image.expired()) {
       ++picture.holders;
-      return picture.name;
+      return &picture;
     }
   }
-  return 0;
+  return nullptr;
 }
 
 // Uploads the material's image. GL's first row is the bottom of the picture, so a top-down
@@ -148,14 +150,14 @@ void CMaterial::ApplyGL() {
   // GL refuses shininess outside 0..128.
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m_power, 0.0f, 128.0f));
   if (!m_textureName.empty() && m_textureId == 0u && m_image && m_image->HasPixels()) {
-    if (const GLuint shared = ShareUploadedTexture(*this)) {
-      const bool alpha = m_image->GetBitCount() == 32;
-      m_glComponents = alpha ? 4 : 3;
-      m_glFormat = alpha ? kGlBgra : kGlBgr;
-      m_textureId = shared;
+    if (const UploadedPicture* shared = ShareUploadedTexture(*this)) {
+      m_glComponents = shared->components;
+      m_glFormat = shared->format;
+      m_textureId = shared->name;
     } else if (const GLuint name = UploadTexture(*this)) {
       m_textureId = name;
-      UploadedPictures().push_back({QOpenGLContext::currentContext(), m_image, name, 1});
+      UploadedPictures().push_back(
+          {QOpenGLContext::currentContext(), m_image, name, 1, m_glComponents, m_glFormat});
     }
   }
   // A name whose file did not load stays in the material, but draws untextured.
