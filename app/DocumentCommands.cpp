@@ -17,6 +17,7 @@
 
 #include "app/JapaneseInterface.h"
 #include "app/KestrinApp.h"
+#include "app/KestrinView.h"
 #include "app/MainFrame.h"
 #include "exchange/FbxExport.h"
 #include "exchange/FbxImport.h"
@@ -26,6 +27,7 @@
 #include "platform/ErrorText.h"
 #include "platform/Host.h"
 #include "platform/ProgramFolder.h"
+#include "platform/heap/Heap.h"
 #include "scene/StepLog.h"
 
 // The all-formats entry lists its patterns apart with spaces, the only separator Qt's dialog reads.
@@ -169,14 +171,49 @@ ShellPrompts DefaultShellPrompts() {
 
 QString GetModuleDirectory() { return QFile::decodeName(QByteArray::fromStdString(kestrin::ProgramDirectory())); }
 
-QString AbsoluteFilePath(const QString& path) {
-  return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+namespace {
+
+// The folder part of a path by its text: up to its last '/', or empty when it has none.
+QString FolderText(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return QString();
+  return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// What a document that went, or a reading that ended, left free goes back to the system: the
+// heap keeps freed pages for reuse within a frame, which would otherwise hold the size of the
+// largest document for the rest of the run. Given back at once, and again when the view has
+// drawn the new scene, since the view lets go of its arrays of the old one only as it draws.
+void ReturnDocumentMemory(QWidget& frame) {
+  kestrin::ReturnFreedMemory();
+  auto* view = frame.findChild<CKestrinView*>();
+  if (!view || !view->isVisible()) return;
+  QObject::connect(
+      view, &QOpenGLWidget::frameSwapped, view, [] { kestrin::ReturnFreedMemory(); }, Qt::SingleShotConnection);
+}
+
+}  // namespace
+
+QString AbsoluteFilePath(const QString& given) {
+  if (given.isEmpty()) return given;
+  // Never cleaned by text: after a symbolic link to a folder, ".." is the parent of the folder
+  // the link leads to, which only the system knows. An existing folder is asked for its real
+  // path (the file keeps the name it was given, so a linked file is still shown by that name);
+  // anything else is joined to the current folder as it stands.
+  const QString path = QDir::isAbsolutePath(given) ? given : QDir::currentPath() + QLatin1Char('/') + given;
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = path.mid(slash + 1);
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return path;
+  const QString folder = QFileInfo(FolderText(path)).canonicalFilePath();
+  if (folder.isEmpty()) return path;
+  return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 void SetCurrentDirectoryToFile(const QString& path) {
-  const QFileInfo info(path);
-  QDir::setCurrent(info.absolutePath());
-  LastFolder() = info.absolutePath();
+  // The folder by text: the system resolves any ".." in it when it changes to it.
+  const QString folder = FolderText(AbsoluteFilePath(path));
+  if (folder.isEmpty()) return;
+  LastFolder() = QDir::setCurrent(folder) ? QDir::currentPath() : folder;
 }
 
 QString FileDialogFolder() {
@@ -210,8 +247,8 @@ void CDocumentCommands::SetModifiedFlag(bool modified) {
 }
 
 void CDocumentCommands::SetPathName(const QString& path, bool addToRecent) {
-  m_pathName = QFileInfo(path).absoluteFilePath();
-  m_title = QFileInfo(path).fileName();
+  m_pathName = AbsoluteFilePath(path);
+  m_title = QFileInfo(m_pathName).fileName();
   if (addToRecent) RecentFiles().Add(m_pathName);
   UpdateTitle();
 }
@@ -226,6 +263,7 @@ bool CDocumentCommands::OnNewDocument() {
   // Also the first document: the views were made before the scene was reset, and the display
   // bar and the lists must show the new one's switches, view angle and entries.
   m_frame.UpdateAllViews();
+  ReturnDocumentMemory(m_frame);
   m_pathName.clear();
   m_title = QString::fromUtf8(kUntitled);
   m_modified = false;
@@ -248,6 +286,11 @@ bool CDocumentCommands::OnOpenDocument(const QString& given) {
     return false;
   }
   SetCurrentDirectoryToFile(path);
+  // Whatever the outcome: the old document, or what the reading took.
+  struct ReturnMemory {
+    QWidget& frame;
+    ~ReturnMemory() { ReturnDocumentMemory(frame); }
+  } const returnMemory{m_frame};
   const bool initialized = m_doc.m_isInitialized;
   // Running out of memory ends the open with a message, never the program: before the file
   // replaced the scene the old document stays; after, the new one stays as far as it got.

@@ -118,7 +118,7 @@ void CRecentFileList::Store(const QStringList& files) {
 }
 
 void CRecentFileList::Add(const QString& path) {
-  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const QString absolute = AbsoluteFilePath(path);
   QStringList files = Files();
   files.removeAll(absolute);
   files.prepend(absolute);
@@ -128,7 +128,7 @@ void CRecentFileList::Add(const QString& path) {
 
 void CRecentFileList::Remove(const QString& path) {
   QStringList files = Files();
-  if (files.removeAll(QFileInfo(path).absoluteFilePath()) > 0) Store(files);
+  if (files.removeAll(AbsoluteFilePath(path)) > 0) Store(files);
 }
 
 CRecentFileList& RecentFiles() {

@@ -1,7 +1,6 @@
 #pragma once
 // Timing helpers shared by the benchmarks: best of several runs, printed beside a baseline.
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,13 +16,15 @@
 #include <string>
 
 #include "platform/LargeBlocks.h"
+#include "platform/heap/Heap.h"
 
 namespace bench {
 
 // The fastest of `runs` runs of `work`, in seconds.
-inline double BestOf(int runs, const std::function<void()>& work) {
+inline double BestOf(int runs, const std::function<void()>& work, bool freshMemory = false) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
+    if (freshMemory) kestrin::ReturnFreedMemory();
     auto start = std::chrono::steady_clock::now();
     work();
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -31,6 +32,12 @@ inline double BestOf(int runs, const std::function<void()>& work) {
   }
   return best;
 }
+
+// BestOf, each run starting with the memory earlier runs freed given back to the system
+// (outside the clock). The executables' heap keeps freed pages for good: a run that found the
+// last run's pages still in memory would time a copy into them, where the program, which gives
+// a closed document's memory back and reads into fresh pages, pays for the pages too.
+inline double FreshBestOf(int runs, const std::function<void()>& work) { return BestOf(runs, work, true); }
 
 // One line: what, our time, the baseline's time and the ratio, with the goal.
 inline void Report(const char* what, double ours, const char* baseline, double theirs, double goal) {
@@ -51,11 +58,9 @@ struct Measure {
   bool ok = false;
 };
 
-// The bytes the allocator has handed out and not had back.
-inline size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+// The bytes the heap has handed out and not had back, by the heap's own count (jemalloc's
+// statistics in the executables, the C library's under its heap).
+inline size_t HeapInUse() { return kestrin::HeapBytesInUse(); }
 
 namespace detail {
 inline size_t g_heapAtStart = 0;
@@ -66,8 +71,11 @@ inline size_t g_resultBytes = 0;
 // taken since it started, that is the size of the result, for the allocation floor.
 inline void NoteResult() { detail::g_resultBytes = HeapInUse() - detail::g_heapAtStart; }
 
-// Runs `work` in a child process and returns its time and peak resident memory.
+// Runs `work` in a child process and returns its time and peak resident memory. What this
+// process freed is given back first: the child would otherwise start with it resident (its
+// peak counting it) and pay for copying each page it reused.
 inline Measure InChild(const std::function<bool()>& work) {
+  kestrin::ReturnFreedMemory();
   int fds[2];
   if (::pipe(fds) != 0) return {};
   const pid_t child = ::fork();
@@ -137,7 +145,7 @@ inline double IoFloor(const std::string& path) {
 // written: what any result of that size costs to come into being.
 inline double AllocationFloor(double bytes) {
   const size_t size = static_cast<size_t>(bytes);
-  return BestOf(3, [size] {
+  return FreshBestOf(3, [size] {
     char* block = static_cast<char*>(std::malloc(size + 1));
     if (!block) return;
     kestrin::AdviseLargeBlock(block, size);

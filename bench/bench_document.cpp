@@ -43,14 +43,14 @@ int main(int argc, char** argv) {
   BuildGrid(scene, 1000);  // 1,000,000 quads
 
   std::string error;
-  const double save = bench::BestOf(3, [&] {
+  const double save = bench::FreshBestOf(3, [&] {
     if (!SaveDocumentFile(path, scene, &error)) std::fprintf(stderr, "save failed: %s\n", error.c_str());
   });
   std::vector<uint8_t> bytes;
   kestrin::ReadWholeFile(path, bytes);
   const size_t size = bytes.size();
 
-  const double plainWrite = bench::BestOf(3, [&] {
+  const double plainWrite = bench::FreshBestOf(3, [&] {
     FILE* f = std::fopen(plain.c_str(), "wb");
     std::fwrite(bytes.data(), 1, size, f);
     std::fflush(f);
@@ -62,13 +62,13 @@ int main(int argc, char** argv) {
   std::vector<CCentigrade> loaded(3);
   int run = 0;
   const size_t heapBefore = bench::HeapInUse();
-  const double load = bench::BestOf(3, [&] {
+  const double load = bench::FreshBestOf(3, [&] {
     CKestrinDoc doc;
     if (!LoadDocumentFile(path, loaded[run++], doc, &error)) std::fprintf(stderr, "load failed: %s\n", error.c_str());
   });
   // What one scene read holds.
   const double sceneBytes = static_cast<double>(bench::HeapInUse() - heapBefore) / 3;
-  const double plainRead = bench::BestOf(3, [&] {
+  const double plainRead = bench::FreshBestOf(3, [&] {
     std::vector<uint8_t> in(size);
     FILE* f = std::fopen(plain.c_str(), "rb");
     size_t got = std::fread(in.data(), 1, size, f);

@@ -80,12 +80,6 @@ void BaselineFrame(CCentigrade& scene, const Arrays& arrays, GLenum mode, bool f
   if (finish) glFinish();
 }
 
-// The bytes the allocator has handed out and not had back.
-size_t InUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 void ViewFrame(CCentigrade& scene) {
   scene.Render();
   scene.DrawScene();
@@ -115,13 +109,13 @@ Times BestFrames(const std::function<void()>& ours, const std::function<void()>&
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The renderer takes and frees tens of megabytes every frame. With the allocator's first
-  // settings a frame that frees them at the top of the heap hands them back to the system and
-  // faults them in again on the next frame: the baseline alone, frame after frame, took four
-  // times as long as after a frame of ours. The allocator leaves that behind on its own once a
-  // large block has been freed (as in the program, which frees large arrays early); here both
-  // sides start in that state: freed memory stays with the process, blocks up to the largest
-  // the allocator would come to keep in the heap are served from it.
+  // The renderer takes and frees tens of megabytes every frame. The executables' heap keeps
+  // freed memory for reuse by its own setting (platform/heap). Built with the C library's heap
+  // instead, a frame that frees them at the top of the heap hands them back to the system and
+  // faults them in again on the next frame (the baseline alone, frame after frame, took four
+  // times as long as after a frame of ours) until a large block has been freed; here both sides
+  // start in the later state: freed memory stays with the process, blocks up to the largest the
+  // allocator would come to keep in the heap are served from it. (No effect on jemalloc.)
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   SetDefaultSurfaceFormat();
@@ -214,12 +208,12 @@ int main(int argc, char** argv) {
     // What the view keeps of the surface between frames: its arrays, the buffers of the
     // evaluation and OpenSubdiv's refiner (all the allocator hands out for one more).
     const size_t keptHere = ViewDrawCache().Entry(0).SurfaceKeptBytes();
-    const size_t before = InUse();
+    const size_t before = bench::HeapInUse();
     size_t keptAll = 0;
     {
       SurfaceArrays kept;
       kept.Build(RefinementCountFromLevel(model.m_subdivisionLevel), model);
-      keptAll = InUse() - before;
+      keptAll = bench::HeapInUse() - before;
     }
 
     std::printf("model of %zu quads at level 4 (%d refined quads), %dx%d; first frame %.3f s\n",

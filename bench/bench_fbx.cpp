@@ -29,10 +29,10 @@ int main(int argc, char** argv) {
   scene.m_models[0] = bench::BuildGrid(kSide);
   scene.UpdateAllNormals();
   std::string message;
-  const double mqoWrite = bench::BestOf(3, [&] {
+  const double mqoWrite = bench::FreshBestOf(3, [&] {
     if (!ExportMqo(scene, mqo, &message)) std::fprintf(stderr, "MQO export failed\n");
   });
-  const double fbxWrite = bench::BestOf(3, [&] {
+  const double fbxWrite = bench::FreshBestOf(3, [&] {
     if (!ExportFbx(scene, path, &message)) std::fprintf(stderr, "FBX export failed\n");
   });
   struct stat info;

@@ -3,13 +3,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
+
+#include <cmath>
 #include <csignal>
 #include <functional>
+#include <utility>
 
 #include "ShellFixture.h"
 #include "scene/Document.h"
@@ -76,6 +82,25 @@ class StartedProgram : public ::testing::Test {
     return QString();
   }
 
+  // The program's resident memory in MiB, from the system's page counts; -1 once it is gone.
+  double ResidentMiB() const {
+    QFile statm(QString("/proc/%1/statm").arg(m_program.processId()));
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2) return -1;
+    return fields[1].toDouble() * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+  }
+
+  // Keys typed into the program's main window as a user types them.
+  void Type(const QString& keys) const {
+    const QString pid = QString::number(m_program.processId());
+    const QStringList windows =
+        RunTool("xdotool", {"search", "--pid", pid, "--name", "VelmarKestrin 1\\.0$"}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(windows.isEmpty());
+    RunTool("xdotool", {"windowfocus", "--sync", windows.first()});
+    RunTool("xdotool", {"key", keys});
+  }
+
   QString Path(const QString& name) const { return m_temp.filePath(name); }
 
   QTemporaryDir m_temp;
@@ -113,6 +138,77 @@ TEST_F(StartedProgram, ARelativePathOpensTheFileInTheFolderItWasStartedIn) {
         << "the title is " << title.toStdString();
     Stop();
   }
+}
+
+// ".." after a symbolic link to a folder leads where the shell and the kernel take it: to the
+// parent of the folder the link points to, not back to the folder holding the link.
+TEST_F(StartedProgram, APathThroughALinkedFolderOpensTheFileTheShellFinds) {
+  ASSERT_TRUE(QDir(m_temp.path()).mkpath("store/deep"));
+  ASSERT_TRUE(QDir(m_temp.path()).mkpath("work"));
+  ASSERT_TRUE(QFile::link(Path("store/deep"), Path("work/link")));
+  CCentigrade scene;
+  std::string error;
+  ASSERT_TRUE(SaveDocumentFile(Path("store/a.velmar").toStdString(), scene, &error)) << error;
+  ASSERT_TRUE(QFile::exists(Path("work/link/../a.velmar")));
+  Start({"link/../a.velmar"}, Environment(), Path("work"));
+  QString title;
+  EXPECT_TRUE(WaitFor([&] { return (title = MainTitle()) == QString::fromUtf8("a.velmar - VelmarKestrin 1.0"); }))
+      << "the title is " << title.toStdString();
+  // Remembered by the path the system gives the file.
+  const QSettings settings(Path("config/VelmarKestrin/Kestrin.conf"), QSettings::IniFormat);
+  EXPECT_EQ(settings.value("Recent File List/File1").toString(), QFileInfo(Path("store/a.velmar")).canonicalFilePath());
+}
+
+// The heap keeps freed memory for reuse within a frame; a document that goes gives back what it
+// held, so a large one replaced by a new one leaves the program near an empty window's size.
+TEST_F(StartedProgram, ANewDocumentGivesBackTheMemoryOfTheLargeOneItReplaces) {
+  QString title;
+  const QString untitled = QString::fromUtf8("無題 - VelmarKestrin 1.0");
+  Start({}, Environment(), m_temp.path());
+  ASSERT_TRUE(WaitFor([&] { return (title = MainTitle()) == untitled; })) << "the title is " << title.toStdString();
+  // Settled once its first frames are drawn: two readings half a second apart agree.
+  double empty = ResidentMiB();
+  EXPECT_TRUE(WaitFor([&] {
+    QTest::qWait(500);
+    const double now = ResidentMiB();
+    return std::abs(std::exchange(empty, now) - now) < 1;
+  }));
+  Stop();
+
+  {
+    // About 500,000 quads: a few hundred MiB in the program, with the view's arrays.
+    constexpr int kSide = 700;
+    CCentigrade scene;
+    CModel& model = scene.m_models[0];
+    for (int y = 0; y <= kSide; ++y)
+      for (int x = 0; x <= kSide; ++x) model.m_vertices.emplace_back(float(x), 0.0f, float(y));
+    model.m_faces.reserve(static_cast<size_t>(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const int a = y * (kSide + 1) + x;
+        CFace face;
+        face.SetVertices({a, a + kSide + 1, a + kSide + 2, a + 1});
+        model.m_faces.push_back(std::move(face));
+      }
+    model.AssignDefaultUVs();
+    std::string error;
+    ASSERT_TRUE(SaveDocumentFile(Path("large.velmar").toStdString(), scene, &error)) << error;
+  }
+  Start({Path("large.velmar")}, Environment(), m_temp.path());
+  ASSERT_TRUE(WaitFor([&] { return (title = MainTitle()) == QString::fromUtf8("large.velmar - VelmarKestrin 1.0"); },
+                      4 * fixtures::kWindowDeadlineMs))
+      << "the title is " << title.toStdString();
+  // Drawn at least once: the view's arrays of the model are built by its first frame.
+  double held = 0;
+  EXPECT_TRUE(WaitFor([&] { return (held = ResidentMiB()) > empty + 150; }, 4 * fixtures::kWindowDeadlineMs))
+      << "with the large document the program holds " << held << " MiB, an empty window " << empty << " MiB";
+
+  Type("ctrl+n");
+  ASSERT_TRUE(WaitFor([&] { return (title = MainTitle()) == untitled; })) << "the title is " << title.toStdString();
+  double after = 0;
+  EXPECT_TRUE(WaitFor([&] { return (after = ResidentMiB()) < empty + 100; }, 4 * fixtures::kWindowDeadlineMs))
+      << "after New the program holds " << after << " MiB, an empty window " << empty << " MiB, with the document "
+      << held << " MiB";
 }
 
 // The program adds nothing of its own to the environment of the processes it starts: the FBX

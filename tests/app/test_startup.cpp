@@ -279,6 +279,42 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
   EXPECT_EQ(theStepLog.m_currentPanel, 9);
 }
 
+// ".." after a symbolic link to a folder leads to the parent of the folder the link points to,
+// as the shell and the kernel take it, not back to the folder holding the link.
+TEST_F(ShellTest, APathThroughALinkedFolderOpensTheFileTheSystemFinds) {
+  ASSERT_TRUE(QDir(Path("")).mkpath("store/deep"));
+  ASSERT_TRUE(QDir(Path("")).mkpath("work"));
+  ASSERT_TRUE(QFile::link(Path("store/deep"), Path("work/link")));
+  WriteDocument("store/a.velmar");
+  const QString real = QFileInfo(Path("store/a.velmar")).canonicalFilePath();
+  CMainFrame& frame = Start();
+  answer = QMessageBox::Discard;
+  // Dropped (a drop brings an absolute path), then from the recent list, then by the relative
+  // path a command line gives, read in the folder that holds the link.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Path("work/link/../a.velmar"))});
+  QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&frame, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent event(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&frame, &event);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_EQ(frame.Document().PathName(), real);
+  EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("a.velmar - VelmarKestrin 1.0"));
+  EXPECT_EQ(theScene.m_models[0].m_name, "Saved");
+  ASSERT_FALSE(RecentFiles().Files().isEmpty());
+  EXPECT_EQ(RecentFiles().Files().first(), real);
+
+  frame.Action(ID_FILE_NEW)->trigger();
+  ASSERT_TRUE(QDir::setCurrent(Path("work")));
+  EXPECT_TRUE(frame.Document().OpenDocumentFile("link/../a.velmar"));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_EQ(frame.Document().PathName(), real);
+  EXPECT_EQ(RecentFiles().Files(), QStringList({real}));
+  // The file's folder is the current one now: textures are found beside the document.
+  EXPECT_EQ(QDir::currentPath(), QFileInfo(real).path());
+}
+
 TEST_F(ShellTest, MainWindowPictureShowsTheColumnsAndTheGrid) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
