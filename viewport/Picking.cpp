@@ -159,7 +159,7 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
   // the viewport; a sixty-fourth of a pixel aside the nearest face wins again.
   if (2 * (pickX - viewport[0]) == viewport[2] && 2 * (pickY - viewport[1]) == viewport[3]) pickX += 1.0 / 64;
   PickMatrix(pick, pickX, pickY, region.w, region.h, viewport);
-  const float aspect = scene.m_viewHeight > 0 ? scene.m_viewWidth / scene.m_viewHeight : 1.0f;
+  const float aspect = viewmath::ViewAspect(scene.m_viewWidth, scene.m_viewHeight);
   viewmath::Perspective(perspective, scene.m_viewAngle, aspect, 100, 10000);
   viewmath::Multiply(pick, perspective, projection);
   glLoadMatrixf(projection);

@@ -378,8 +378,7 @@ void CCentigrade::DrawScene() {
 
   glMatrixMode(GL_PROJECTION);
   float projection[16];
-  // A zero height (a collapsed view) must not divide by zero.
-  const float aspect = m_viewHeight > 0 ? m_viewWidth / m_viewHeight : 1.0f;
+  const float aspect = viewmath::ViewAspect(m_viewWidth, m_viewHeight);
   viewmath::Perspective(projection, m_viewAngle, aspect, 100, 10000);
   glLoadMatrixf(projection);
   glViewport(0, 0, static_cast<GLsizei>(m_viewWidth), static_cast<GLsizei>(m_viewHeight));
