@@ -96,7 +96,7 @@ bool IsFaceTool(int toolMode) {
 void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]) {
   const float aspectF = viewmath::ViewAspect(viewWidth, viewHeight);
   const double aspect = aspectF > 0 && std::isfinite(aspectF) ? aspectF : 1.0;
-  viewmath::Perspective(projection, viewAngle, aspect, 100, 10000);
+  viewmath::Perspective(projection, viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
 }
 
 bool UpdatePointerPlane(CCentigrade& scene) {

@@ -14,6 +14,8 @@ void Rotate(float m[16], float degrees, float x, float y, float z);
 void Scale(float m[16], float x, float y, float z);
 // The camera: translation, rotation about X then Y then Z, then the zoom in percent.
 void CameraModelview(const CAnimation& camera, float zoom, float out[16]);
+// The view's near and far clipping planes: drawing, picking and the pointer plane share them.
+constexpr double kNearPlane = 100, kFarPlane = 10000;
 // The view's width over its height; a collapsed view (no height) counts as square.
 float ViewAspect(float width, float height);
 // gluPerspective, in double precision: the pointer plane unprojects with these numbers.

@@ -160,7 +160,7 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
   if (2 * (pickX - viewport[0]) == viewport[2] && 2 * (pickY - viewport[1]) == viewport[3]) pickX += 1.0 / 64;
   PickMatrix(pick, pickX, pickY, region.w, region.h, viewport);
   const float aspect = viewmath::ViewAspect(scene.m_viewWidth, scene.m_viewHeight);
-  viewmath::Perspective(perspective, scene.m_viewAngle, aspect, 100, 10000);
+  viewmath::Perspective(perspective, scene.m_viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
   viewmath::Multiply(pick, perspective, projection);
   glLoadMatrixf(projection);
 

@@ -379,7 +379,7 @@ void CCentigrade::DrawScene() {
   glMatrixMode(GL_PROJECTION);
   float projection[16];
   const float aspect = viewmath::ViewAspect(m_viewWidth, m_viewHeight);
-  viewmath::Perspective(projection, m_viewAngle, aspect, 100, 10000);
+  viewmath::Perspective(projection, m_viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
   glLoadMatrixf(projection);
   glViewport(0, 0, static_cast<GLsizei>(m_viewWidth), static_cast<GLsizei>(m_viewHeight));
 
