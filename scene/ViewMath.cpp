@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/Pi.h"
+
 namespace viewmath {
 
 void Identity(float m[16]) {
@@ -43,7 +45,7 @@ void Rotate(float m[16], float degrees, float x, float y, float z) {
   x /= length;
   y /= length;
   z /= length;
-  const float a = degrees * 3.14159265358979323846f / 180.0f;
+  const float a = degrees * kestrin::kPiF / 180.0f;
   const float c = std::cos(a), s = std::sin(a), one = 1.0f - c;
   float r[16];
   Identity(r);
@@ -80,7 +82,7 @@ void CameraModelview(const CAnimation& camera, float zoom, float out[16]) {
 float ViewAspect(float width, float height) { return height > 0 ? width / height : 1.0f; }
 
 void Perspective(double m[16], double fovyDegrees, double aspect, double zNear, double zFar) {
-  const double f = 1.0 / std::tan(fovyDegrees * 3.14159265358979323846 / 360.0);
+  const double f = 1.0 / std::tan(fovyDegrees * kestrin::kPi / 360.0);
   std::fill(m, m + 16, 0.0);
   m[0] = f / aspect;
   m[5] = f;
