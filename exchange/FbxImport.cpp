@@ -25,6 +25,7 @@
 #include "platform/Files.h"
 #include "platform/Host.h"
 #include "platform/PathHelpers.h"
+#include "platform/PipedProcess.h"
 #include "scene/StepLog.h"
 #include "platform/ProgramFolder.h"
 
@@ -325,28 +326,7 @@ uint64_t ReaderMemoryLimit(uint64_t fileSize) {
 // At most this much of the reading process's output is read: records are never larger.
 uint64_t RecordBytesLimit(uint64_t fileSize) { return (uint64_t{256} << 20) + 32 * fileSize; }
 
-// Address-space limits cannot be used with the address sanitizer, which reserves its shadow
-// memory up front.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLimitReaderMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLimitReaderMemory = false;
-#else
-constexpr bool kLimitReaderMemory = true;
-#endif
-#else
-constexpr bool kLimitReaderMemory = true;
-#endif
-
 }  // namespace
-
-void LimitFbxReaderMemory(uint64_t bytes) {
-  if (!kLimitReaderMemory || bytes == 0) return;
-  struct rlimit limit;
-  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(bytes);
-  ::setrlimit(RLIMIT_AS, &limit);
-}
 
 int CFbxLoader::Load(const std::string& path, const std::atomic<bool>* cancel) {
   Clear();
@@ -402,7 +382,7 @@ int CFbxLoader::Load(const std::string& path, const std::atomic<bool>* cancel) {
     // What a damaged file makes the reader say is of no use to the user.
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-    LimitFbxReaderMemory(limit);
+    kestrin::LimitAddressSpace(limit);
     ::_exit(WriteFbxRecordsTo(path, fds[1], budget));
   } else {
     ::close(fds[1]);
