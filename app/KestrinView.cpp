@@ -81,7 +81,7 @@ bool CKestrinView::Pick(int x, int y) {
   if (!m_glReady) return false;
   makeCurrent();
   UpdatePixelRatio();
-  const bool result = theScene.Pick(x, y);
+  const bool result = theScene.Pick(x, y, &theStepLog);
   doneCurrent();
   return result;
 }

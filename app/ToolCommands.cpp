@@ -1,6 +1,7 @@
 #include "app/ToolCommands.h"
 
 #include "app/MainFrame.h"
+#include "operations/UvProjection.h"
 #include "platform/Numbers.h"
 #include "scene/Scene.h"
 
@@ -145,9 +146,9 @@ COperation* RunToolCommand(const ToolCommand& tool, CMainFrame& frame) {
   if (tool.reset == ToolReset::UVPlane) {
     uvBefore = TakeUVPlaneBefore(scene);
     text = uvBefore.plane;
-    scene.m_position = CVector(0, 0, 200);
-    scene.m_rotation = CVector(90, 0, 0);
-    scene.m_scale = CVector(200, 200, 200);
+    scene.m_position = kUVPlaneStartPosition;
+    scene.m_rotation = kUVPlaneStartRotation;
+    scene.m_scale = kUVPlaneStartSize;
   }
   scene.m_toolMode = tool.toolMode;
   switch (tool.reset) {

@@ -55,7 +55,8 @@ struct Arrays {
 void SetUpViewLikeTheFrame(CCentigrade& scene) {
   scene.Render();
   float projection[16];
-  viewmath::Perspective(projection, scene.m_viewAngle, float(kWidth) / kHeight, 100, 10000);
+  viewmath::Perspective(projection, scene.m_viewAngle, float(kWidth) / kHeight,
+      viewmath::kNearPlane, viewmath::kFarPlane);
   glViewport(0, 0, kWidth, kHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixf(projection);

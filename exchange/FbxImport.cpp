@@ -1,12 +1,7 @@
 #include "exchange/FbxImport.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 
@@ -25,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Host.h"
 #include "platform/PathHelpers.h"
+#include "platform/PipedProcess.h"
 #include "scene/StepLog.h"
 #include "platform/ProgramFolder.h"
 
@@ -325,133 +321,65 @@ uint64_t ReaderMemoryLimit(uint64_t fileSize) {
 // At most this much of the reading process's output is read: records are never larger.
 uint64_t RecordBytesLimit(uint64_t fileSize) { return (uint64_t{256} << 20) + 32 * fileSize; }
 
-// Address-space limits cannot be used with the address sanitizer, which reserves its shadow
-// memory up front.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLimitReaderMemory = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLimitReaderMemory = false;
-#else
-constexpr bool kLimitReaderMemory = true;
-#endif
-#else
-constexpr bool kLimitReaderMemory = true;
-#endif
+// Only a file: a device or a pipe could block the reader or feed it without end. Opened
+// without waiting, so a pipe never blocks the opening itself.
+bool RegularFileSize(const std::string& path, uint64_t& size) {
+  struct stat info;
+  const int probe = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const bool regular = probe >= 0 && ::fstat(probe, &info) == 0 && S_ISREG(info.st_mode);
+  if (probe >= 0) ::close(probe);
+  if (regular) size = static_cast<uint64_t>(info.st_size);
+  return regular;
+}
+
+// The file is read in a process of its own, which hands back the records: damaged data can
+// never end the program, and the process runs under a memory limit. It is started as the
+// program kestrin-fbxread beside the executable; without it, a copy of this process reads,
+// and without any process, this one.
+int ReadInReaderProcess(const std::string& path, uint64_t fileSize, const std::atomic<bool>* cancel,
+                        std::vector<CFbxLoader::MeshRecord>& meshes,
+                        std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error) {
+  const uint64_t limit = ReaderMemoryLimit(fileSize);
+  const uint64_t budget = limit ? limit : UINT64_MAX;  // 0: no limit
+  const kestrin::PipedChild child = kestrin::StartPipedChild(
+      {kestrin::PluginDirectory() + "kestrin-fbxread", path, std::to_string(limit)}, [&](int output) {
+        kestrin::LimitAddressSpace(limit);
+        return WriteFbxRecordsTo(path, output, budget);
+      });
+  if (child.pid < 0) return ReadRecords(path, meshes, materials, error, budget);
+
+  // A reader that has not finished in time is caught in a loop on damaged data.
+  const kestrin::ChildOutput out =
+      kestrin::FinishPipedChild(child, RecordBytesLimit(fileSize), kReaderTimeLimit, cancel);
+  if (out.ending == kestrin::ChildEnding::Cancelled) {
+    error = "the reading was cancelled";
+    return FBX_ERR_CANCELLED;
+  }
+  int code = FBX_ERR_READER;
+  if (out.ending != kestrin::ChildEnding::Done || !out.exitedWithZero ||
+      !ReadRecordBytes(out.bytes, code, error, meshes, materials)) {
+    meshes.clear();
+    materials.clear();
+    error = out.ending == kestrin::ChildEnding::Late ? "the FBX reader did not finish"
+                                                      : "the FBX reader stopped on damaged data";
+    return FBX_ERR_READER;
+  }
+  return code;
+}
 
 }  // namespace
-
-void LimitFbxReaderMemory(uint64_t bytes) {
-  if (!kLimitReaderMemory || bytes == 0) return;
-  struct rlimit limit;
-  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(bytes);
-  ::setrlimit(RLIMIT_AS, &limit);
-}
 
 int CFbxLoader::Load(const std::string& path, const std::atomic<bool>* cancel) {
   Clear();
   m_error.clear();
-  // Only a file: a device or a pipe could block the reader or feed it without end. Opened
-  // without waiting, so a pipe never blocks the opening itself.
-  struct stat info;
-  const int probe = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0 || ::fstat(probe, &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (probe >= 0) ::close(probe);
+  uint64_t fileSize = 0;
+  if (!RegularFileSize(path, fileSize)) {
     m_error = "cannot open " + path;
     return FBX_ERR_OPEN;
   }
-  ::close(probe);
-  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
-
   std::vector<MeshRecord> meshes;
   std::vector<MaterialRecord> materials;
-  int code = FBX_ERR_READER;
-  // The file is read in a process of its own, which hands back the records: damaged data can
-  // never end the program, and the process runs under a memory limit. It is started as the
-  // program kestrin-fbxread beside the executable (a fresh process holds none of this
-  // program's threads or locks); without it, a copy of this process reads.
-  const uint64_t limit = ReaderMemoryLimit(fileSize);
-  const uint64_t budget = limit ? limit : UINT64_MAX;  // 0: no limit
-  const std::string limitText = std::to_string(limit);
-  int fds[2];
-  pid_t child = -1;
-  if (::pipe2(fds, O_CLOEXEC) == 0) {
-    const std::string reader = kestrin::PluginDirectory() + "kestrin-fbxread";
-    if (::access(reader.c_str(), X_OK) == 0) {
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-      char* const argv[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(path.c_str()),
-                            const_cast<char*>(limitText.c_str()), nullptr};
-      if (::posix_spawn(&child, reader.c_str(), &actions, nullptr, argv, environ) != 0) child = -1;
-      posix_spawn_file_actions_destroy(&actions);
-      if (child < 0) child = ::fork();
-    } else {
-      child = ::fork();
-    }
-    if (child < 0) {
-      ::close(fds[0]);
-      ::close(fds[1]);
-    }
-  }
-  if (child < 0) {
-    code = ReadRecords(path, meshes, materials, m_error, budget);
-  } else if (child == 0) {
-    ::close(fds[0]);
-    // What a damaged file makes the reader say is of no use to the user.
-    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
-    LimitFbxReaderMemory(limit);
-    ::_exit(WriteFbxRecordsTo(path, fds[1], budget));
-  } else {
-    ::close(fds[1]);
-    std::string bytes;
-    std::vector<char> buffer(1 << 16);
-    const uint64_t limit = RecordBytesLimit(fileSize);
-    // A reader that has not finished after this long is caught in a loop on damaged data.
-    const auto deadline = std::chrono::steady_clock::now() + kReaderTimeLimit;
-    enum { Done, Late, TooLarge, Cancelled } ending = Done;
-    for (;;) {
-      if (cancel && cancel->load()) {
-        ending = Cancelled;
-        break;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        ending = Late;
-        break;
-      }
-      pollfd waiting{fds[0], POLLIN, 0};
-      // Short waits, so that a cancel is seen at once.
-      const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) continue;
-      const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      if (bytes.size() + static_cast<size_t>(n) > limit) {
-        ending = TooLarge;
-        break;
-      }
-      bytes.append(buffer.data(), static_cast<size_t>(n));
-    }
-    if (ending != Done) ::kill(child, SIGKILL);
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (ending == Cancelled) {
-      code = FBX_ERR_CANCELLED;
-      m_error = "the reading was cancelled";
-    } else if (ending != Done || !exited || !ReadRecordBytes(bytes, code, m_error, meshes, materials)) {
-      meshes.clear();
-      materials.clear();
-      code = FBX_ERR_READER;
-      m_error = ending == Late ? "the FBX reader did not finish" : "the FBX reader stopped on damaged data";
-    }
-  }
+  int code = ReadInReaderProcess(path, fileSize, cancel, meshes, materials, m_error);
   if (code != FBX_OK) {
     // A code the reading process cannot have meant is a reader failure.
     if (code < FBX_ERR_CANCELLED || code > FBX_OK) code = FBX_ERR_READER;

@@ -82,8 +82,6 @@ class CFbxLoader {
 // What the file's arrays and records may take is held to `memoryBudget` bytes (the process's
 // memory limit), so a file that needs more fails as out of memory before it is allocated.
 int WriteFbxRecordsTo(const std::string& path, int fd, uint64_t memoryBudget = UINT64_MAX);
-// Limits the address space of the reading process (nothing under the address sanitizer).
-void LimitFbxReaderMemory(uint64_t bytes);
 
 // Fills a mesh record triangle by triangle: corners equal in position and UV, bit for bit,
 // become one key, numbered in order of first use.

@@ -645,11 +645,6 @@ MqoImportResult ImportMqoFile(CCentigrade& scene, const std::string& path) {
   return result;
 }
 
-void CCentigrade::GetModelAndMaterialCounts(int& models, int& materials) const {
-  models = static_cast<int>(m_models.size());
-  materials = static_cast<int>(m_materials.size());
-}
-
 namespace {
 
 struct FailureReason {

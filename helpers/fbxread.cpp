@@ -8,11 +8,12 @@
 #include <cstdlib>
 
 #include "exchange/FbxImport.h"
+#include "platform/PipedProcess.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) return 2;
   std::setlocale(LC_ALL, "C");
   const uint64_t limit = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 0;
-  LimitFbxReaderMemory(limit);
+  kestrin::LimitAddressSpace(limit);
   return WriteFbxRecordsTo(argv[1], STDOUT_FILENO, limit ? limit : UINT64_MAX);
 }

@@ -40,8 +40,6 @@ bool IsExtrudeTool(int toolMode) {
   return toolMode == kStepExtrudeRegionDrag || toolMode == kStepExtrudeEachDrag || toolMode == kStepBevelDrag;
 }
 
-StepLog* StepLogFor(const CCentigrade& scene) { return &scene == &theScene ? &theStepLog : nullptr; }
-
 COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, int tool) {
   // The tool's own step is recorded at the release only with a tool panel shown.
   if (!log.m_list || log.m_currentPanel == 0) return nullptr;

@@ -263,12 +263,8 @@ void CModel::RestoreSeparate(const IndexLists& lists, const std::vector<int>& fl
   if (m_isRemoved) return;
   if (lists.empty() && flags.empty()) return;
   PutCornersBackByPosition(*this, lists);
-  // Cut the copies off, but never below a vertex that some face still names.
-  size_t keep = flags.size();
-  for (const CFace& face : m_faces)
-    for (int v : face.m_vertices)
-      if (v >= 0) keep = std::max(keep, static_cast<size_t>(v) + 1);
-  if (keep < m_vertices.size()) m_vertices.resize(keep);
+  // The copies go, but never a vertex some face still names.
+  undo::CutVertices(*this, flags.size());
   ClearRemovedByFlags(m_vertices, flags);
 }
 

@@ -154,7 +154,7 @@ bool KeepsMarks(int toolMode) {
 
 class HitApplier {
  public:
-  HitApplier(CCentigrade& scene, const PickHit& hit) : m_scene(scene), m_hit(hit) {}
+  HitApplier(CCentigrade& scene, const PickHit& hit, StepLog* log) : m_scene(scene), m_hit(hit), m_log(log) {}
 
   // The hit model when it exists and is not removed.
   CModel* Model() const {
@@ -201,6 +201,7 @@ class HitApplier {
  private:
   CCentigrade& m_scene;
   const PickHit& m_hit;
+  StepLog* m_log;  // none: no step to keep undo data in
 };
 
 void SetBits(EdgeBits& bits, bool value) { bits.assign(bits.size(), value); }
@@ -391,8 +392,7 @@ bool HitApplier::CutAlongEdge(int tool) {
   if (!FindEdge(EdgeOwners::Quads, face, edge)) return false;
   // The undo data go into the step before the tool's own; a click that cannot have both
   // steps changes nothing.
-  StepLog* log = StepLogFor(m_scene);
-  COperation* step = log ? StepForPreviousStepData(m_scene, *log, tool) : nullptr;
+  COperation* step = m_log ? StepForPreviousStepData(m_scene, *m_log, tool) : nullptr;
   if (!step) return false;
   const size_t models = m_scene.m_models.size();
   step->m_undoIndices.resize(models);
@@ -413,7 +413,7 @@ bool HitApplier::CutAlongEdge(int tool) {
 
 }  // namespace
 
-bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t words) {
+bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t words, StepLog* log) {
   const std::vector<PickHit> hits = ReadHitRecords(count, buffer, words);
   if (hits.empty()) return false;
 
@@ -439,7 +439,7 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
     if (!m_selectionFixed) {
       for (const PickHit& hit : hits) {
         if (hit.block != PICK_VERTEX) continue;
-        HitApplier applier(*this, hit);
+        HitApplier applier(*this, hit, log);
         CVector* vertex = applier.Vertex();
         if (!vertex || !applier.Editable() || vertex->m_isRemoved || vertex->m_isHidden) continue;
         // The mark counts even where vertices are not selectable: edges and faces follow it.
@@ -454,7 +454,7 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
 
   const PickHit* best = BestHit(hits);
   if (!best) return false;
-  HitApplier applier(*this, *best);
+  HitApplier applier(*this, *best, log);
 
   if (IsTransformOrParameterTool(m_toolMode)) return true;
 

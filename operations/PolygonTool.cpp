@@ -8,10 +8,9 @@
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 #include "scene/Geometry.h"
+#include "scene/ViewMath.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The view's viewport: its size in whole pixels, as the renderer sets it.
 float ViewportSize(float size) {
@@ -95,16 +94,9 @@ bool IsFaceTool(int toolMode) {
 }
 
 void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]) {
-  const float aspectF = viewHeight > 0 ? viewWidth / viewHeight : 1.0f;
+  const float aspectF = viewmath::ViewAspect(viewWidth, viewHeight);
   const double aspect = aspectF > 0 && std::isfinite(aspectF) ? aspectF : 1.0;
-  const double zNear = 100, zFar = 10000;
-  const double f = 1.0 / std::tan(viewAngle * kPi / 360.0);
-  std::fill(projection, projection + 16, 0.0);
-  projection[0] = f / aspect;
-  projection[5] = f;
-  projection[10] = (zFar + zNear) / (zNear - zFar);
-  projection[11] = -1;
-  projection[14] = 2 * zFar * zNear / (zNear - zFar);
+  viewmath::Perspective(projection, viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
 }
 
 bool UpdatePointerPlane(CCentigrade& scene) {

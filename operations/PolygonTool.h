@@ -8,8 +8,8 @@
 // A corner closer than this to an earlier corner of the face on all three axes repeats it.
 constexpr float kSameCornerDistance = 10.0f;
 
-// The perspective the unprojection uses, built as gluPerspective builds it (near 100, far
-// 10000) for the view angle and the view's aspect; a view of no height counts as square.
+// The perspective the unprojection uses: the one the view draws and picks with, unrounded;
+// a view of no height or of no finite, positive aspect counts as square.
 void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]);
 
 // Whether the tool mode builds faces corner by corner (360 lines, 362 triangles, 364 quads).

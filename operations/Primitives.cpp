@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/Pi.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -10,9 +11,9 @@ namespace {
 float Sin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 float Cos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = kestrin::kPiF;
+constexpr float kTwoPi = kestrin::kTwoPiF;
+constexpr float kHalfPi = kestrin::kPiF / 2;
 
 CVector Point(float x, float y, float z) { return CVector(x, y, z); }
 
@@ -318,7 +319,7 @@ void CModel::GenerateRing(CVector position, CVector size, CVector divisions, int
   for (unsigned l = 0; l < M; ++l) {
     // The cross-section's turn about +Y, as the GL rotation builds it (degrees to radians in double).
     const float theta = static_cast<float>(l) * 360.0f / static_cast<float>(M);
-    const double radians = static_cast<double>(theta) * 3.14159265358979323846 / 180.0;
+    const double radians = static_cast<double>(theta) * kestrin::kPi / 180.0;
     const float cosT = static_cast<float>(std::cos(radians));
     const float sinT = static_cast<float>(std::sin(radians));
     for (unsigned u = 0; u < N; ++u) {

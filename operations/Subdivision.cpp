@@ -97,59 +97,61 @@ struct UVKey {
   bool operator==(const UVKey& o) const { return u == o.u && v == o.v; }
 };
 
-// The shared preparation but for the positions: base mesh, descriptor, refiner, the UVs
-// interpolated through every level, and each last-level face's material. It depends on the
-// faces (corners, UVs, materials, flags), the number of vertices and the level only, never
-// on where the vertices are. False when there is nothing to refine or OpenSubdiv refuses the
-// mesh.
-bool RefineTopology(int refinement, const CModel& model, Refinement& out) {
-  if (refinement < 1 || refinement > 3) return false;
-  if (RefinedFaceCount(refinement, model) > kMaxRefinedFaces) return false;
-  const int vertexCount = static_cast<int>(model.m_vertices.size());
-
-  // Used vertices renumbered compactly in order of first use.
-  std::vector<int> compact(vertexCount, -1);
-  std::vector<int>& usedVertices = out.usedVertices;
-  usedVertices.clear();
+// The base mesh: the usable faces in face order, their corner counts, and their corners as the
+// model's vertices renumbered compactly in order of first use.
+struct BaseMesh {
+  std::vector<const CFace*> faces;
   std::vector<int> cornerCounts;
-  std::vector<int> cornerVertices;
-  std::vector<const CFace*> usedFaces;
+  std::vector<int> cornerVertices;  // compact numbers, face after face
+};
+
+// False when no face is usable. `usedVertices` gets the model's vertex of each compact number.
+bool BuildBaseMesh(const CModel& model, BaseMesh& mesh, std::vector<int>& usedVertices) {
+  std::vector<int> compact(model.m_vertices.size(), -1);
+  usedVertices.clear();
   for (const CFace& face : model.m_faces) {
     if (!UsableFace(model, face)) continue;
-    usedFaces.push_back(&face);
-    cornerCounts.push_back(face.CornerCount());
+    mesh.faces.push_back(&face);
+    mesh.cornerCounts.push_back(face.CornerCount());
     for (int v : face.m_vertices) {
       if (compact[v] < 0) {
         compact[v] = static_cast<int>(usedVertices.size());
         usedVertices.push_back(v);
       }
-      cornerVertices.push_back(compact[v]);
+      mesh.cornerVertices.push_back(compact[v]);
     }
   }
-  if (usedFaces.empty()) return false;
+  return !mesh.faces.empty();
+}
 
-  const int compactCount = static_cast<int>(usedVertices.size());
-  SharedValues<UVKey> uvValues(compactCount);
+// The UV channel's value of each corner, shared where a vertex's corners carry equal UVs.
+std::vector<Far::Index> ShareCornerUVs(const BaseMesh& mesh, SharedValues<UVKey>& uvValues) {
   std::vector<Far::Index> uvIndices;
-  uvIndices.reserve(cornerVertices.size());
+  uvIndices.reserve(mesh.cornerVertices.size());
   size_t corner = 0;
-  for (const CFace* face : usedFaces) {
+  for (const CFace* face : mesh.faces) {
     const int n = face->CornerCount();
     for (int k = 0; k < n; ++k, ++corner) {
       // A corner beyond the face's UV list gives (0, 0); v is negated as GL takes it.
       UVKey uv{0, 0};
       if (k < static_cast<int>(face->m_uvs.size())) uv = {face->m_uvs[k].m_u, -face->m_uvs[k].m_v};
-      uvIndices.push_back(uvValues.ValueFor(cornerVertices[corner], uv));
+      uvIndices.push_back(uvValues.ValueFor(mesh.cornerVertices[corner], uv));
     }
   }
+  return uvIndices;
+}
 
+// The refiner of the base mesh and its UV channel, refined uniformly. False when OpenSubdiv
+// refuses the mesh or does not reach the level.
+bool CreateRefiner(int refinement, const BaseMesh& mesh, int vertexCount, int uvValueCount,
+                   const std::vector<Far::Index>& uvIndices, Refinement& out) {
   Far::TopologyDescriptor desc;
-  desc.numVertices = compactCount;
-  desc.numFaces = static_cast<int>(usedFaces.size());
-  desc.numVertsPerFace = cornerCounts.data();
-  desc.vertIndicesPerFace = cornerVertices.data();
+  desc.numVertices = vertexCount;
+  desc.numFaces = static_cast<int>(mesh.faces.size());
+  desc.numVertsPerFace = mesh.cornerCounts.data();
+  desc.vertIndicesPerFace = mesh.cornerVertices.data();
   Far::TopologyDescriptor::FVarChannel uvChannel;
-  uvChannel.numValues = static_cast<int>(uvValues.Keys().size());
+  uvChannel.numValues = uvValueCount;
   uvChannel.valueIndices = uvIndices.data();
   desc.numFVarChannels = 1;
   desc.fvarChannels = &uvChannel;
@@ -167,33 +169,57 @@ bool RefineTopology(int refinement, const CModel& model, Refinement& out) {
   uniform.orderVerticesFromFacesFirst = false;
   uniform.fullTopologyInLastLevel = true;
   out.refiner->RefineUniform(uniform);
-  Far::TopologyRefiner& refiner = *out.refiner;
-  const int maxLevel = refiner.GetMaxLevel();
-  if (maxLevel != refinement) return false;
+  return out.refiner->GetMaxLevel() == refinement;
+}
 
+// The UVs of every level, from the base mesh's shared values.
+void InterpolateUVs(const std::vector<UVKey>& baseUVs, Refinement& out) {
+  const Far::TopologyRefiner& refiner = *out.refiner;
   out.uvs.resize(refiner.GetNumFVarValuesTotal(kUVChannel));
-  for (size_t i = 0; i < uvValues.Keys().size(); ++i) out.uvs[i] = {uvValues.Keys()[i].u, uvValues.Keys()[i].v};
+  for (size_t i = 0; i < baseUVs.size(); ++i) out.uvs[i] = {baseUVs[i].u, baseUVs[i].v};
 
   Far::PrimvarRefiner primvar(refiner);
   SubdivUV* srcUV = out.uvs.data();
-  for (int level = 1; level <= maxLevel; ++level) {
+  for (int level = 1; level <= refiner.GetMaxLevel(); ++level) {
     SubdivUV* dstUV = srcUV + refiner.GetLevel(level - 1).GetNumFVarValues(kUVChannel);
     primvar.InterpolateFaceVarying(level, srcUV, dstUV, kUVChannel);
     srcUV = dstUV;
   }
   out.lastUV = static_cast<int>(srcUV - out.uvs.data());
+}
 
-  // Every refined face keeps the material of the base face it came from: each level's faces
-  // take their parent face's.
-  std::vector<int> materials(usedFaces.size()), parentMaterials;
-  for (size_t f = 0; f < usedFaces.size(); ++f) materials[f] = usedFaces[f]->m_material;
-  for (int level = 1; level <= maxLevel; ++level) {
+// Every refined face keeps the material of the base face it came from: each level's faces
+// take their parent face's.
+void CarryFaceMaterials(const BaseMesh& mesh, Refinement& out) {
+  const Far::TopologyRefiner& refiner = *out.refiner;
+  std::vector<int> materials(mesh.faces.size()), parentMaterials;
+  for (size_t f = 0; f < mesh.faces.size(); ++f) materials[f] = mesh.faces[f]->m_material;
+  for (int level = 1; level <= refiner.GetMaxLevel(); ++level) {
     const Far::TopologyLevel& child = refiner.GetLevel(level);
     parentMaterials.swap(materials);
     materials.resize(child.GetNumFaces());
     for (int f = 0; f < child.GetNumFaces(); ++f) materials[f] = parentMaterials[child.GetFaceParentFace(f)];
   }
   out.faceMaterials = std::move(materials);
+}
+
+// The shared preparation but for the positions: base mesh, descriptor, refiner, the UVs
+// interpolated through every level, and each last-level face's material. It depends on the
+// faces (corners, UVs, materials, flags), the number of vertices and the level only, never
+// on where the vertices are. False when there is nothing to refine or OpenSubdiv refuses the
+// mesh.
+bool RefineTopology(int refinement, const CModel& model, Refinement& out) {
+  if (refinement < 1 || refinement > 3) return false;
+  if (RefinedFaceCount(refinement, model) > kMaxRefinedFaces) return false;
+  BaseMesh mesh;
+  if (!BuildBaseMesh(model, mesh, out.usedVertices)) return false;
+  const int compactCount = static_cast<int>(out.usedVertices.size());
+  SharedValues<UVKey> uvValues(compactCount);
+  const std::vector<Far::Index> uvIndices = ShareCornerUVs(mesh, uvValues);
+  const int uvValueCount = static_cast<int>(uvValues.Keys().size());
+  if (!CreateRefiner(refinement, mesh, compactCount, uvValueCount, uvIndices, out)) return false;
+  InterpolateUVs(uvValues.Keys(), out);
+  CarryFaceMaterials(mesh, out);
   return true;
 }
 

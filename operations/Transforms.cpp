@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Numbers.h"
+#include "platform/Pi.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int SetSelected(CModel& model, float value, COperation* step, int modelIndex, fl
 float RadiansOf(float degrees, int axis) {
   // Single precision, a quotient and then a product; Z divides by -360.
   const float divisor = axis == 2 ? -360.0f : 360.0f;
-  return degrees / divisor * 6.2831855f;
+  return degrees / divisor * kestrin::kTwoPiF;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "operations/Selection.h"
+#include "operations/UvProjection.h"
 #include "platform/Numbers.h"
 
 namespace undo {
@@ -195,9 +196,6 @@ bool IsPrimitiveOrUVStep(int type) {
   return (type >= kStepPlaneCommand && type <= kStepRingCreate) || (type >= kStepUVCommand && type <= kStepUVSizeZ);
 }
 
-// Where the UV tool command puts the projection plane's centre.
-const CVector kUVPlaneStart(0, 0, 200);
-
 // The centre a primitive or UV step, a rotation or a panel scale left, when its numbers or
 // texts hold it.
 bool CentreKeptInStep(const COperation& step, CVector& out) {
@@ -220,7 +218,7 @@ bool CentreKeptInStep(const COperation& step, CVector& out) {
   }
   switch (t) {
     case kStepUVCommand:
-      out = kUVPlaneStart;
+      out = kUVPlaneStartPosition;
       return true;
     case kStepUVMoveDrag:
       out = CVector(numbers[0], numbers[1], numbers[2]);

@@ -10,6 +10,12 @@
 // Whether the tool mode is one of the UV plane tools (543 move, 545 turn, 547 size).
 bool IsUVTool(int toolMode);
 
+// Where the UV tool command puts the plane: its centre, its turn (standing in the XY plane)
+// and its size.
+inline const CVector kUVPlaneStartPosition(0, 0, 200);
+inline const CVector kUVPlaneStartRotation(90, 0, 0);
+inline const CVector kUVPlaneStartSize(200, 200, 200);
+
 // The plane's frame, T(position) · Rz · Ry · Rx (degrees), column-major as GL composes it.
 void PlanarUVFrame(const CVector& position, const CVector& rotation, float out[16]);
 

@@ -145,6 +145,11 @@ int RowFromIndex(const std::vector<T>& items, int current) {
 void CCentigrade::MakeModelNamesUnique() { MakeNamesUnique(m_models, "Model"); }
 void CCentigrade::MakeMaterialNamesUnique() { MakeNamesUnique(m_materials, "Material"); }
 
+void CCentigrade::GetModelAndMaterialCounts(int& models, int& materials) const {
+  models = static_cast<int>(m_models.size());
+  materials = static_cast<int>(m_materials.size());
+}
+
 bool CCentigrade::IsDuplicateModelName(const CString& name) { return IsDuplicateName(m_models, m_currentModel, name); }
 bool CCentigrade::IsDuplicateMaterialName(const CString& name) {
   return IsDuplicateName(m_materials, m_currentMaterial, name);

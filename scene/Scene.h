@@ -6,6 +6,8 @@
 
 #include "scene/Records.h"
 
+class StepLog;
+
 // Red, green, blue bytes of a colour.
 struct ColorRef {
   unsigned char red = 0, green = 0, blue = 0;
@@ -181,10 +183,12 @@ class CCentigrade {
   // ---- picking (viewport/Picking.cpp; the hit rules in operations/PickHits.cpp) ----
   // Finds what the tool can hit at (x, y) (view pixels, y downwards; the rubber band for the
   // range tool) in GL selection mode and applies the click. Needs a current GL context.
-  bool Pick(int x, int y);
+  // `log` records this scene's steps: without one, the tools that keep undo data in the step
+  // before their own (extrude, bevel, belt cut, boundary delete) change nothing.
+  bool Pick(int x, int y, StepLog* log = nullptr);
   // Applies the `count` hit records held in the first `words` words of `buffer` for the
   // tool mode. Records that do not fit or carry other than three names are ignored.
-  bool ProcessHits(int count, const unsigned int* buffer, size_t words);
+  bool ProcessHits(int count, const unsigned int* buffer, size_t words, StepLog* log = nullptr);
 
   // ---- document ----
   void Serialize(CArchive& ar);

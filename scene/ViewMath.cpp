@@ -1,7 +1,10 @@
 #include "scene/ViewMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "platform/Pi.h"
 
 namespace viewmath {
 
@@ -42,7 +45,7 @@ void Rotate(float m[16], float degrees, float x, float y, float z) {
   x /= length;
   y /= length;
   z /= length;
-  const float a = degrees * 3.14159265358979323846f / 180.0f;
+  const float a = degrees * kestrin::kPiF / 180.0f;
   const float c = std::cos(a), s = std::sin(a), one = 1.0f - c;
   float r[16];
   Identity(r);
@@ -76,14 +79,22 @@ void CameraModelview(const CAnimation& camera, float zoom, float out[16]) {
   Scale(out, s, s, s);
 }
 
+float ViewAspect(float width, float height) { return height > 0 ? width / height : 1.0f; }
+
+void Perspective(double m[16], double fovyDegrees, double aspect, double zNear, double zFar) {
+  const double f = 1.0 / std::tan(fovyDegrees * kestrin::kPi / 360.0);
+  std::fill(m, m + 16, 0.0);
+  m[0] = f / aspect;
+  m[5] = f;
+  m[10] = (zFar + zNear) / (zNear - zFar);
+  m[11] = -1;
+  m[14] = 2 * zFar * zNear / (zNear - zFar);
+}
+
 void Perspective(float m[16], double fovyDegrees, double aspect, double zNear, double zFar) {
-  const double f = 1.0 / std::tan(fovyDegrees * 3.14159265358979323846 / 360.0);
-  std::memset(m, 0, 16 * sizeof(float));
-  m[0] = static_cast<float>(f / aspect);
-  m[5] = static_cast<float>(f);
-  m[10] = static_cast<float>((zFar + zNear) / (zNear - zFar));
-  m[11] = -1.0f;
-  m[14] = static_cast<float>(2.0 * zFar * zNear / (zNear - zFar));
+  double exact[16];
+  Perspective(exact, fovyDegrees, aspect, zNear, zFar);
+  for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(exact[i]);
 }
 
 CVector TransformPoint(const float m[16], const CVector& p, float* w) {

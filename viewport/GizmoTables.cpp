@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Pi.h"
+
 namespace gizmo {
 
 const std::array<CVector, 15>& ArrowVertices() {
@@ -47,7 +49,7 @@ const std::array<CVector, 78>& BallVertices() {
       CVector* ball = &out[26 * a];
       ball[0] = c + CVector(0, 9, 0);
       for (int j = 0; j < 8; ++j) {
-        const float t = 45.0f * j * 3.14159265358979f / 180.0f;
+        const float t = 45.0f * j * kestrin::kPiF / 180.0f;
         const float sn = std::sin(t), cs = std::cos(t);
         ball[1 + j] = c + CVector(s * sn, s, s * cs);
         ball[9 + j] = c + CVector(9 * sn, 0, 9 * cs);

@@ -159,8 +159,8 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
   // the viewport; a sixty-fourth of a pixel aside the nearest face wins again.
   if (2 * (pickX - viewport[0]) == viewport[2] && 2 * (pickY - viewport[1]) == viewport[3]) pickX += 1.0 / 64;
   PickMatrix(pick, pickX, pickY, region.w, region.h, viewport);
-  const float aspect = scene.m_viewHeight > 0 ? scene.m_viewWidth / scene.m_viewHeight : 1.0f;
-  viewmath::Perspective(perspective, scene.m_viewAngle, aspect, 100, 10000);
+  const float aspect = viewmath::ViewAspect(scene.m_viewWidth, scene.m_viewHeight);
+  viewmath::Perspective(perspective, scene.m_viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
   viewmath::Multiply(pick, perspective, projection);
   glLoadMatrixf(projection);
 
@@ -201,7 +201,7 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
 
 }  // namespace
 
-bool CCentigrade::Pick(int x, int y) {
+bool CCentigrade::Pick(int x, int y, StepLog* log) {
   // The click tolerance is logical pixels: as wide on a dense screen as on another.
   const double ratio = PixelRatio(*this);
   PickRegion region;
@@ -222,7 +222,6 @@ bool CCentigrade::Pick(int x, int y) {
   }
 
   // The extrude tools build their new faces before the pass so that the click can hit them.
-  StepLog* log = StepLogFor(*this);
   const bool extruded = log && BuildExtrudeForPick(*this, *log);
 
   std::vector<GLuint> buffer(kSelectionBufferWords);
@@ -240,7 +239,7 @@ bool CCentigrade::Pick(int x, int y) {
   m_gizmoAxis = -1;
   if (hits > 0) {
     // A built extrusion counts as handled, so that the drag moves it and the release records it.
-    const bool handled = ProcessHits(hits, buffer.data(), buffer.size()) || extruded;
+    const bool handled = ProcessHits(hits, buffer.data(), buffer.size(), log) || extruded;
     // A click that did nothing records nothing, so it must not move the centre the primitives,
     // the UV plane and the gizmo share either.
     if (handled) UpdateGizmoCenter();

@@ -354,6 +354,114 @@ class StackRestorer {
 // Set when a subdivided surface could not be drawn for want of memory.
 bool g_surfaceRanShortOfMemory = false;
 
+// The projection, the viewport, the light and the camera, computed as picking computes them.
+void LoadViewMatrices(CCentigrade& scene) {
+  glMatrixMode(GL_PROJECTION);
+  float projection[16];
+  const float aspect = viewmath::ViewAspect(scene.m_viewWidth, scene.m_viewHeight);
+  viewmath::Perspective(projection, scene.m_viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
+  glLoadMatrixf(projection);
+  glViewport(0, 0, static_cast<GLsizei>(scene.m_viewWidth), static_cast<GLsizei>(scene.m_viewHeight));
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetUpLighting();
+  viewmath::CameraModelview(scene.m_camera, scene.m_zoom, scene.m_modelview);
+  glLoadMatrixf(scene.m_modelview);
+}
+
+// Each drawn model's faces, lit and textured: its subdivided surface where it has one.
+void DrawModelFaces(CCentigrade& scene) {
+  glEnable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_CULL_FACE);
+  g_drawCache.BeginFrame(scene.m_models.size());
+  if (scene.m_showFaces) {
+    for (size_t i = 0; i < scene.m_models.size(); ++i) {
+      const CModel& model = scene.m_models[i];
+      if (!ModelIsDrawn(model)) continue;
+      ModelDrawCache& arrays = g_drawCache.Entry(i);
+      // A level whose surface would pass the face budget draws the plain faces.
+      const int refinement = arrays.UsableRefinement(model);
+      bool drawn = false;
+      if (refinement > 0) {
+        try {
+          const LitArrays* surface = nullptr;
+          if (arrays.Surface(refinement, model, surface)) DrawSurfaceArrays(*surface, scene.m_materials);
+          drawn = true;
+        } catch (const std::bad_alloc&) {
+          // The plain faces stand in for a surface there is no memory for; the view says so.
+          arrays.DropSurface();
+          g_surfaceRanShortOfMemory = true;
+        }
+      }
+      if (drawn) {
+        arrays.DropFaces();
+      } else {
+        arrays.DropSurface();
+        DrawFaceArrays(arrays.Faces(model), scene.m_smoothShading, scene.m_materials);
+      }
+    }
+  }
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+}
+
+void DrawGridAndAxes(const CCentigrade& scene) {
+  if (!g_listBase) return;
+  if (scene.m_showGrid) glCallList(g_listBase + LIST_GRID);
+  if (scene.m_showAxis)
+    glCallList(g_listBase + LIST_AXES);
+  else if (scene.m_showGrid)
+    glCallList(g_listBase + LIST_GREY_AXES);
+}
+
+void DrawEdgesAndVertices(const CCentigrade& scene) {
+  if (!scene.m_showEdges && !scene.m_showVertices) return;
+  const std::vector<CModel>& models = scene.m_models;
+  const bool fixed = scene.m_selectionFixed;
+  // Lines and points are opaque: blending them gives the same pixels at a cost per pixel.
+  glPushAttrib(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  if (scene.m_showEdges)
+    for (size_t i = 0; i < models.size(); ++i)
+      if (ModelIsDrawn(models[i])) DrawEdgeArrays(g_drawCache.Entry(i).Edges(models[i]), models[i], fixed);
+  if (scene.m_showVertices)
+    for (size_t i = 0; i < models.size(); ++i)
+      if (ModelIsDrawn(models[i]))
+        DrawPointArrays(g_drawCache.Entry(i).Points(models[i], SelectedPointColour(fixed), kPlain, fixed ? 1 : 0));
+  glPopAttrib();
+}
+
+// The active tool's preview (a primitive, the face under construction, the UV plane) and the
+// gizmo, over the models.
+void DrawToolOverlays(const CCentigrade& scene) {
+  glClear(GL_DEPTH_BUFFER_BIT);
+  const int tool = scene.m_toolMode;
+  glPushMatrix();
+  if (PrimitiveKindForTool(tool) != PrimitiveKind::None) {
+    std::vector<CVector> ends;
+    PrimitiveWireframe(scene.m_preview, ends);
+    std::vector<float> lines;
+    for (const CVector& p : ends) lines.insert(lines.end(), {p.m_x, p.m_y, p.m_z});
+    glColor3f(0, 1, 1);
+    DrawLines(lines);
+  }
+  if (IsFaceTool(tool)) scene.m_polygon.DrawPolygonInProgress();
+  if (IsUVTool(tool)) DrawUVProjectionPlane(scene.m_position, scene.m_rotation, scene.m_scale);
+  glPopMatrix();
+
+  const int gizmoList = GizmoListForTool(tool);
+  if ((scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool()) && gizmoList >= 0 && g_listBase) {
+    glPushMatrix();
+    glTranslatef(scene.m_position.m_x, scene.m_position.m_y, scene.m_position.m_z);
+    const float s = scene.m_zoom != 0 ? 60.0f / scene.m_zoom : 1.0f;
+    glScalef(s, s, s);
+    glCallList(g_listBase + gizmoList);
+    glPopMatrix();
+  }
+}
+
 }  // namespace
 
 bool TakeDrawingShortOfMemory() {
@@ -372,107 +480,16 @@ void CCentigrade::DrawScene() {
   g_pixelRatio = PixelRatio(*this);
   glPointSize(kPointSize * g_pixelRatio);
   glLineWidth(kLineWidth * g_pixelRatio);
-  glClearColor(m_backgroundColor.red / 255.0f, m_backgroundColor.green / 255.0f, m_backgroundColor.blue / 255.0f, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearBackground();
   glPushMatrix();
-
-  glMatrixMode(GL_PROJECTION);
-  float projection[16];
-  // A zero height (a collapsed view) must not divide by zero.
-  const float aspect = m_viewHeight > 0 ? m_viewWidth / m_viewHeight : 1.0f;
-  viewmath::Perspective(projection, m_viewAngle, aspect, 100, 10000);
-  glLoadMatrixf(projection);
-  glViewport(0, 0, static_cast<GLsizei>(m_viewWidth), static_cast<GLsizei>(m_viewHeight));
-
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  SetUpLighting();
-  viewmath::CameraModelview(m_camera, m_zoom, m_modelview);
-  glLoadMatrixf(m_modelview);
-
-  glEnable(GL_LIGHTING);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_CULL_FACE);
-  g_drawCache.BeginFrame(m_models.size());
-  if (m_showFaces) {
-    for (size_t i = 0; i < m_models.size(); ++i) {
-      const CModel& model = m_models[i];
-      if (!ModelIsDrawn(model)) continue;
-      ModelDrawCache& arrays = g_drawCache.Entry(i);
-      // A level whose surface would pass the face budget draws the plain faces.
-      const int refinement = arrays.UsableRefinement(model);
-      bool drawn = false;
-      if (refinement > 0) {
-        try {
-          const LitArrays* surface = nullptr;
-          if (arrays.Surface(refinement, model, surface)) DrawSurfaceArrays(*surface, m_materials);
-          drawn = true;
-        } catch (const std::bad_alloc&) {
-          // The plain faces stand in for a surface there is no memory for; the view says so.
-          arrays.DropSurface();
-          g_surfaceRanShortOfMemory = true;
-        }
-      }
-      if (drawn) {
-        arrays.DropFaces();
-      } else {
-        arrays.DropSurface();
-        DrawFaceArrays(arrays.Faces(model), m_smoothShading, m_materials);
-      }
-    }
-  }
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-
-  if (g_listBase) {
-    if (m_showGrid) glCallList(g_listBase + LIST_GRID);
-    if (m_showAxis)
-      glCallList(g_listBase + LIST_AXES);
-    else if (m_showGrid)
-      glCallList(g_listBase + LIST_GREY_AXES);
-  }
-  if (m_showEdges || m_showVertices) {
-    // Lines and points are opaque: blending them gives the same pixels at a cost per pixel.
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    if (m_showEdges)
-      for (size_t i = 0; i < m_models.size(); ++i)
-        if (ModelIsDrawn(m_models[i]))
-          DrawEdgeArrays(g_drawCache.Entry(i).Edges(m_models[i]), m_models[i], m_selectionFixed);
-    if (m_showVertices)
-      for (size_t i = 0; i < m_models.size(); ++i)
-        if (ModelIsDrawn(m_models[i]))
-          DrawPointArrays(g_drawCache.Entry(i).Points(m_models[i], SelectedPointColour(m_selectionFixed), kPlain,
-                                                       m_selectionFixed ? 1 : 0));
-    glPopAttrib();
-  }
-
-  // The tool preview and the gizmo are drawn over the models.
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glPushMatrix();
-  if (PrimitiveKindForTool(m_toolMode) != PrimitiveKind::None) {
-    std::vector<CVector> ends;
-    PrimitiveWireframe(m_preview, ends);
-    std::vector<float> lines;
-    for (const CVector& p : ends) lines.insert(lines.end(), {p.m_x, p.m_y, p.m_z});
-    glColor3f(0, 1, 1);
-    DrawLines(lines);
-  }
-  if (IsFaceTool(m_toolMode)) m_polygon.DrawPolygonInProgress();
-  if (IsUVTool(m_toolMode)) DrawUVProjectionPlane(m_position, m_rotation, m_scale);
+  LoadViewMatrices(*this);
+  DrawModelFaces(*this);
+  DrawGridAndAxes(*this);
+  DrawEdgesAndVertices(*this);
+  DrawToolOverlays(*this);
   glPopMatrix();
 
-  const int gizmoList = GizmoListForTool(m_toolMode);
-  if ((m_gizmoVisible || IsPrimitiveOrUVTool()) && gizmoList >= 0 && g_listBase) {
-    glPushMatrix();
-    glTranslatef(m_position.m_x, m_position.m_y, m_position.m_z);
-    const float s = m_zoom != 0 ? 60.0f / m_zoom : 1.0f;
-    glScalef(s, s, s);
-    glCallList(g_listBase + gizmoList);
-    glPopMatrix();
-  }
-  glPopMatrix();
-
+  // The window-pixel overlays of the range and knife tools.
   if (m_toolMode == kStepRangeSelectTool) {
     DrawRubberBand(std::min(m_rubberBand[0], m_rubberBand[2]), std::min(m_rubberBand[1], m_rubberBand[3]),
                    std::max(m_rubberBand[0], m_rubberBand[2]), std::max(m_rubberBand[1], m_rubberBand[3]));

@@ -229,7 +229,7 @@ class EdgeShell : public ViewInputShell {
  public:
   bool Pick(int, int) override {
     const unsigned int words[6] = {3, 100, 100, PICK_EDGE, model, edgeNumber};
-    return theScene.ProcessHits(1, words, 6);
+    return theScene.ProcessHits(1, words, 6, &theStepLog);
   }
   unsigned int model = 0, edgeNumber = 0;
 };

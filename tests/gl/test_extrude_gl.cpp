@@ -23,7 +23,7 @@ class ScenePick : public ViewInputShell {
   bool Pick(int x, int y) override {
     theScene.Render();
     theScene.DrawScene();
-    return theScene.Pick(x, y);
+    return theScene.Pick(x, y, &theStepLog);
   }
 };
 

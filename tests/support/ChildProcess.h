@@ -13,21 +13,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/PipedProcess.h"
+
 namespace fixtures {
 
 // Address-space limits mean nothing under AddressSanitizer, which reserves terabytes of shadow
 // memory up front: tests that rely on one skip themselves there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSpaceLimitWorks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSpaceLimitWorks = false;
-#else
-constexpr bool kAddressSpaceLimitWorks = true;
-#endif
-#else
-constexpr bool kAddressSpaceLimitWorks = true;
-#endif
+constexpr bool kAddressSpaceLimitWorks = kestrin::kAddressSpaceLimitWorks;
 
 constexpr uint64_t kTestAddressSpace = uint64_t{1536} << 20;  // 1.5 GiB
 

@@ -44,7 +44,7 @@ class ScriptedPick : public ViewInputShell {
     for (const auto& h : hits) words.insert(words.end(), {3u, 1000u, 1000u, h[0], h[1], h[2]});
     const int count = static_cast<int>(hits.size());
     hits.clear();
-    const bool handled = s.ProcessHits(count, words.data(), words.size()) || extruded;
+    const bool handled = s.ProcessHits(count, words.data(), words.size(), &theStepLog) || extruded;
     if (handled) s.UpdateGizmoCenter();
     return handled;
   }

@@ -17,7 +17,7 @@ class OneHitShell : public ViewInputShell {
  public:
   bool Pick(int, int) override {
     const unsigned int words[6] = {3u, 1000u, 1000u, block, 0u, element};
-    return theScene.ProcessHits(1, words, 6);
+    return theScene.ProcessHits(1, words, 6, &theStepLog);
   }
   unsigned int block = PICK_FACE;
   unsigned int element = 0;

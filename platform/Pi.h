@@ -1,0 +1,10 @@
+#pragma once
+// Pi, once, in the two precisions the program turns angles in. The float is the double rounded
+// to nearest, so its double is exact in float too.
+namespace kestrin {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kPiF = static_cast<float>(kPi);
+constexpr float kTwoPiF = 2 * kPiF;
+
+}  // namespace kestrin
