@@ -94,8 +94,14 @@ class RecentPathTips : public QObject {
     if (!menu || event->type() != QEvent::ToolTip) return false;
     const auto* help = static_cast<QHelpEvent*>(event);
     QAction* action = menu->actionAt(help->pos());
-    if (action && action->objectName() == QLatin1String("recentFile"))
-      QToolTip::showText(help->globalPos(), action->toolTip(), menu, menu->actionGeometry(action));
+    if (action && action->objectName() == QLatin1String("recentFile")) {
+      // A tip wider than its screen wraps, but only where its text lets it: a long name may
+      // break anywhere.
+      const int screenWidth = menu->screen() ? menu->screen()->availableGeometry().width() : 800;
+      QToolTip::showText(help->globalPos(),
+                         pathtext::Breakable(action->toolTip(), QFontMetricsF(QToolTip::font()), screenWidth / 4.0),
+                         menu, menu->actionGeometry(action));
+    }
     else
       QToolTip::hideText();
     return true;

@@ -4,6 +4,7 @@
 // screen and on a 2x screen of that size (tests/CMakeLists.txt).
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -215,5 +216,28 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTh
   EXPECT_TRUE(plain.contains("/lesson&1.velmar")) << drawn.toStdString();
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
   EXPECT_TRUE(file->grab().save(Artefact(QString("file-menu-recent-%1.png").arg(ScreenName(file)))));
+
+  // The tip over the long entry shows its whole path on the screen.
+  const QRect entry = file->actionGeometry(recent[1]);
+  QHelpEvent hover(QEvent::ToolTip, entry.center(), file->mapToGlobal(entry.center()));
+  QCoreApplication::sendEvent(file, &hover);
+  QWidget* tip = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+          if (window->objectName() == QLatin1String("qtooltip_label") && window->isVisible()) tip = window;
+        return tip != nullptr;
+      },
+      fixtures::kWindowDeadlineMs));
+  if (tip) {
+    EXPECT_TRUE(area.contains(tip->frameGeometry())) << tip->frameGeometry().width() << " pixels wide";
+    QString tipText;
+    for (const fixtures::DrawnRun& run : fixtures::DrawnTexts(tip)) {
+      tipText += run.text;
+      EXPECT_TRUE(QRectF(tip->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(run.box)) << run.text.toStdString();
+    }
+    EXPECT_EQ(Readable(tipText), Readable(longName));
+    EXPECT_TRUE(tip->grab().save(Artefact(QString("file-menu-tip-%1.png").arg(ScreenName(tip)))));
+  }
   file->close();
 }
