@@ -9,8 +9,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLabel>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -101,9 +101,9 @@ class RecentPathTips : public QObject {
       QToolTip::showText(help->globalPos(),
                          pathtext::Breakable(action->toolTip(), QFontMetricsF(QToolTip::font()), screenWidth / 4.0),
                          menu, menu->actionGeometry(action));
-    }
-    else
+    } else {
       QToolTip::hideText();
+    }
     return true;
   }
 };
@@ -552,7 +552,7 @@ void CMainFrame::CreateMenus() {
   file->addAction(recentPlaceholder);
   file->addSeparator()->setObjectName(QStringLiteral("recentEnd"));
   file->addAction(Action(ID_APP_EXIT));
-  // The entries are shortened for the screen the menu opens on.
+  // The entries are shortened anew for the screen the window is on when the menu opens.
   connect(file, &QMenu::aboutToShow, this, &CMainFrame::RefreshRecentFileMenu);
   file->installEventFilter(new RecentPathTips(file));
 
