@@ -7,10 +7,14 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "app/KestrinApp.h"
 #include "app/KestrinView.h"
 #include "app/MainFrame.h"
+#include "app/PathText.h"
 #include "exchange/FbxExport.h"
 #include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
@@ -133,16 +138,37 @@ std::string LocalizedExportMessage(const std::string& cp932Message) {
 
 }  // namespace
 
+namespace {
+
+// Every message box of the program is built here. Its text is plain (a '<' in a file name is no
+// markup), and a run without a break point (a long file name) may break anywhere: the box then
+// keeps to the width Qt gives it on its screen and shows every character, where Qt would widen
+// it past the screen and cut the name.
+QMessageBox::StandardButton RunMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton byDefault) {
+  QMessageBox box(icon, QStringLiteral("Kestrin"), QString(), buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(byDefault);
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->availableGeometry().width() : 800;
+  const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  const QFontMetricsF metrics(label ? label->font() : box.font());
+  // Narrower than the box Qt makes on the smallest screen, whose width is half the screen's.
+  box.setText(pathtext::Breakable(text, metrics, std::min(screenWidth / 4, 200)));
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
 ShellPrompts DefaultShellPrompts() {
   ShellPrompts prompts;
   prompts.message = [](QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrin"), text, QMessageBox::Ok, parent);
-    box.exec();
+    RunMessageBox(parent, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
   };
   prompts.askToSave = [](QWidget* parent, const QString& name) {
-    return QMessageBox::question(parent, QStringLiteral("Kestrin"),
-                                 QString::fromUtf8("%1 への変更を保存しますか?").arg(name),
-                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return RunMessageBox(parent, QMessageBox::Question, QString::fromUtf8("%1 への変更を保存しますか?").arg(name),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   };
   prompts.fileName = [](QWidget* parent, bool save, const QString& filter, int* filterIndex) {
     QFileDialog dialog(parent);

@@ -25,8 +25,12 @@ class WrappedLineDelegate : public QStyledItemDelegate {
  public:
   explicit WrappedLineDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
 
+  // A row is measured and drawn from the same text (the one the style option carries, where a
+  // line feed has become a line separator that always breaks) by the same layout.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QTextLayout layout(index.data(Qt::DisplayRole).toString(), option.font, m_list->viewport());
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    QTextLayout layout(item.text, item.font, m_list->viewport());
     return QSize(m_list->viewport()->width(), LayOut(layout, TextWidth()) + 2 * kMarginY);
   }
 
@@ -38,7 +42,7 @@ class WrappedLineDelegate : public QStyledItemDelegate {
     // The row's background, selection and focus as the style draws them; the text here.
     m_list->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, m_list);
     const QRect text = item.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
-    LayOut(layout, text.width());
+    LayOut(layout, std::max(1, text.width()));
     const QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     painter->save();
     painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText

@@ -9,8 +9,10 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include "app/DisplayBar.h"
@@ -29,6 +32,7 @@
 #include "app/MaterialList.h"
 #include "app/ModelList.h"
 #include "app/PanelFactory.h"
+#include "app/PathText.h"
 #include "app/PropertyView.h"
 #include "app/ScreenFit.h"
 #include "app/Splitters.h"
@@ -79,6 +83,30 @@ void ApplyPrompt(QAction* action, const char* prompt) {
   action->setStatusTip(parts.value(0));
   if (parts.size() > 1) action->setToolTip(parts.value(1));
 }
+
+// Shows the whole path of a recent-file entry as its tip; the menu's other entries say what
+// they do in the status bar only, as before.
+class RecentPathTips : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || event->type() != QEvent::ToolTip) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QAction* action = menu->actionAt(help->pos());
+    if (action && action->objectName() == QLatin1String("recentFile")) {
+      // A tip wider than its screen wraps, but only where its text lets it: a long name may
+      // break anywhere.
+      const int screenWidth = menu->screen() ? menu->screen()->availableGeometry().width() : 800;
+      QToolTip::showText(help->globalPos(),
+                         pathtext::Breakable(action->toolTip(), QFontMetricsF(QToolTip::font()), screenWidth / 4.0),
+                         menu, menu->actionGeometry(action));
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -524,6 +552,9 @@ void CMainFrame::CreateMenus() {
   file->addAction(recentPlaceholder);
   file->addSeparator()->setObjectName(QStringLiteral("recentEnd"));
   file->addAction(Action(ID_APP_EXIT));
+  // The entries are shortened anew for the screen the window is on when the menu opens.
+  connect(file, &QMenu::aboutToShow, this, &CMainFrame::RefreshRecentFileMenu);
+  file->installEventFilter(new RecentPathTips(file));
 
   QMenu* edit = menuBar()->addMenu(QString::fromUtf8("編集(&E)"));
   edit->addAction(Action(ID_EDIT_UNDO));
@@ -559,10 +590,20 @@ void CMainFrame::RefreshRecentFileMenu() {
   QAction* before = nullptr;
   for (QAction* action : m_recentMenu->actions())
     if (action->objectName() == QLatin1String("recentEnd")) before = action;
+  // A long path is shortened in its middle, so that the menu keeps its shortcuts on the screen;
+  // the whole path shows in the status bar and as the entry's tip.
+  const QFontMetricsF metrics(m_recentMenu->font());
+  const int screenWidth = screen() ? screen()->availableGeometry().width() : 800;
+  const qreal width = std::min(screenWidth / 2.0, metrics.averageCharWidth() * 60);
   for (int i = 0; i < files.size(); ++i) {
     const QString path = files[i];
-    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)), this);
+    const QString whole = QDir::toNativeSeparators(path);
+    QString shown = pathtext::Shortened(whole, metrics, width);
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));  // a '&' of the name is no mnemonic
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
     action->setObjectName(QStringLiteral("recentFile"));
+    action->setStatusTip(whole);
+    action->setToolTip(whole);
     action->setData(path);
     connect(action, &QAction::triggered, this, [this, path] {
       CommitFocusedField();

@@ -27,6 +27,8 @@
 #include "app/ListDialog.h"
 #include "app/ScreenFit.h"
 #include "app/panels/PanelKit.h"
+#include "platform/Cp932.h"
+#include "scene/StepTexts.h"
 #include "support/Waiting.h"
 
 using fixtures::ShellTest;
@@ -59,8 +61,8 @@ QStringList StepListFaults(QListWidget* list) {
   QWidget* viewport = list->viewport();
   const std::vector<fixtures::DrawnRun> runs = fixtures::DrawnTexts(viewport);
   const auto readable = [](QString text) {
-    text.remove(QChar(0x200B));
-    text.remove(QLatin1Char(' '));
+    for (const QChar invisible : {QChar(0x200B), QChar(' '), QChar('\n'), QChar(QChar::LineSeparator)})
+      text.remove(invisible);
     return text;
   };
   const qreal gapAllowed = list->fontMetrics().height() / 2.0;
@@ -269,6 +271,47 @@ TEST_F(ShellTest, TheStepListShowsEveryCharacterOfLongFileNamesAtItsWidthAndWide
         << "at " << window->width() << " pixels:\n"
         << faults.join('\n').toStdString();
     EXPECT_TRUE(window->grab().save(Artefact(QString("step-list-%1.png").arg(window->width()))));
+  }
+}
+
+TEST_F(ShellTest, EveryInstructionWithALineBreakIsDrawnInsideItsOwnRow) {
+  // Every instruction whose text breaks its line, with numbers of some length and a name.
+  QStringList lines;
+  for (int type = 0; type <= 600; ++type) {
+    const CString text = BuildWorkStepText(type, 12.5f, -100.25f, 3, "Model1", "");
+    if (text.find('\n') != std::string::npos) lines << QString::fromUtf8(kestrin::Cp932ToUtf8(text));
+  }
+  ASSERT_GE(lines.size(), 30);  // the move, rotate, scale, primitive, face-from-line and freeze steps
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
+  CListDialog* window = fixtures::StepListWindow(frame);
+  frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, fixtures::kWindowDeadlineMs));
+  QListWidget* list = fixtures::Part<QListWidget>(*window, "workSteps");
+  const int defaultWidth = window->width();
+  for (const int width : {defaultWidth, defaultWidth * 3}) {
+    window->resize(width, window->height());
+    // A few rows at a time, so that all of them are in view.
+    for (qsizetype first = 0; first < lines.size(); first += 3) {
+      window->ResetContent();
+      for (const QString& line : lines.mid(first, 3)) window->AddLine(kestrin::Utf8ToCp932Lossy(line.toStdString()));
+      QStringList faults;
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            faults = StepListFaults(list);
+            // No two rows share a pixel row.
+            for (int row = 1; row < list->count(); ++row)
+              if (list->visualItemRect(list->item(row - 1)).intersects(list->visualItemRect(list->item(row))))
+                faults << QString("rows %1 and %2 overlap").arg(row - 1).arg(row);
+            return faults.isEmpty();
+          },
+          fixtures::kWindowDeadlineMs))
+          << "at " << window->width() << " pixels:\n"
+          << faults.join('\n').toStdString();
+      if (first == 0) {
+        EXPECT_TRUE(window->grab().save(Artefact(QString("step-list-line-breaks-%1.png").arg(window->width()))));
+      }
+    }
   }
 }
 
