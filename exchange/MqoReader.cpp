@@ -192,9 +192,11 @@ void LoaderMQO::ReadHeader() {
 
 void LoaderMQO::ReadChunks() {
   const AsciiFileString& t = *m_tokenizer;
-  // Every file ends its chunks with an "Eof" line: a file cut between two chunks would
-  // otherwise read as a whole one with its later objects missing.
+  // Every file ends its chunks with an "Eof" line: a file cut between two chunks, or inside the
+  // first line of one, would otherwise read as a whole one with its later objects missing. So
+  // anything after the header is owed that line; only lone lines after it are let pass.
   bool endMarkDue = false;
+  bool endMarkSeen = false;
   for (;;) {
     const int count = ReadLine();
     if (count < 0) {
@@ -215,8 +217,9 @@ void LoaderMQO::ReadChunks() {
       endMarkDue = true;
     } else if (t.TokenEquals(0, "Eof")) {
       endMarkDue = false;
+      endMarkSeen = true;
     } else {
-      endMarkDue = SkipChunk(count) || endMarkDue;
+      endMarkDue = SkipChunk(count) || endMarkDue || !endMarkSeen;
     }
   }
 }

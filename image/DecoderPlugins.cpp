@@ -1,6 +1,7 @@
 // The host side of the JPEG and PNG decoder plug-ins. Each plug-in is loaded by absolute
 // path around one call and freed after it; a missing plug-in or entry makes the format fail.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "image/DecoderContract.h"
 #include "image/DibStream.h"
+#include "platform/Files.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -124,6 +126,36 @@ bool AdoptPngBlocks(int result, void* header, void* bits, DibStream& image) {
   return ok;
 }
 
+// The plug-in makes its picture before the host sees it, and the load's allowance and GL's
+// side limit are the host's: a picture they refuse would be decoded whole (a quarter of a
+// gigabyte for 8192 x 8192) only to be dropped at the adoption, and twenty of them in one
+// load held one such picture more at the peak. So the size the file's first chunk states is
+// admitted first. Anything else (no such chunk, a size past the plug-in's own budget, which
+// it refuses before it makes anything) is left to the plug-in.
+bool AdmitPngHeader(const uint8_t* head, size_t size, DibStream& image) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 24 || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return true;
+  auto be32 = [](const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+  };
+  const uint32_t width = be32(head + 16), height = be32(head + 20);
+  if (!TextureFitsBudget(width, height)) return true;
+  DibStream probe;
+  if (probe.Admit(width, height)) return true;
+  image.m_refusal = probe.m_refusal;
+  return false;
+}
+
+bool AdmitPngFile(const std::string& path, DibStream& image) {
+  uint64_t size = 0;
+  const int fd = kestrin::OpenFileForReading(path, size);
+  if (fd < 0) return true;  // the plug-in fails on it as it would
+  uint8_t head[24];
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  return got <= 0 || AdmitPngHeader(head, static_cast<size_t>(got), image);
+}
+
 }  // namespace
 
 bool LoadPngWithDll(const std::string& path, DibStream& image) {
@@ -131,6 +163,7 @@ bool LoadPngWithDll(const std::string& path, DibStream& image) {
   PluginHandle plugin("mlibpng.so", "LoadPNG");
   auto load = reinterpret_cast<LoadPngFunction>(plugin.Entry());
   if (!load) return image.Refuse(ImageRefusal::Unsupported);
+  if (!AdmitPngFile(path, image)) return false;
   PngLoadContext context;
   void* header = nullptr;
   void* bits = nullptr;
@@ -141,6 +174,7 @@ bool LoadPngWithDll(const std::string& path, DibStream& image) {
 bool LoadPngFromMemory(LoadPngMemoryFunction decoder, const uint8_t* data, size_t size, DibStream& image) {
   image.Reset();
   if (!decoder) return image.Refuse(ImageRefusal::Unsupported);
+  if (data && !AdmitPngHeader(data, size, image)) return false;
   PngLoadContext context;
   void* header = nullptr;
   void* bits = nullptr;

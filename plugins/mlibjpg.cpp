@@ -48,6 +48,50 @@ uint64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
   return bytes;
 }
 
+// The scans a picture may have, as libjpeg's own tools allow. Every scan of a progressive
+// picture passes over all its blocks however few bytes it holds: ten thousand scans of
+// end-of-block runs over 8192 x 8192 pixels took a minute, and no encoder writes more than a
+// few dozen.
+constexpr int kMaxScans = 500;
+
+// Whether the file holds more than kMaxScans scans, counted from its markers without decoding
+// any: a marker segment is stepped over by its length, a scan's data up to the next marker
+// (0xFF 0x00 is a stuffed byte, 0xFF 0xD0-0xD7 a restart, 0xFF 0xFF fill).
+bool HasTooManyScans(const unsigned char* data, size_t size) {
+  int scans = 0;
+  size_t pos = 2;  // after the start of image
+  while (pos + 1 < size) {
+    if (data[pos] != 0xFF || data[pos + 1] == 0xFF) {  // stray bytes or fill before a marker
+      ++pos;
+      continue;
+    }
+    const unsigned code = data[pos + 1];
+    if (code == 0xD9) break;  // end of image
+    if (code == 0x00 || code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    if (pos + 3 >= size) break;
+    pos += 2 + ((static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3]);
+    if (code != 0xDA) continue;
+    if (++scans > kMaxScans) return true;
+    while (pos + 1 < size &&
+           !(data[pos] == 0xFF && data[pos + 1] != 0x00 && data[pos + 1] != 0xFF &&
+             !(data[pos + 1] >= 0xD0 && data[pos + 1] <= 0xD7))) {
+      ++pos;
+    }
+  }
+  return false;
+}
+
+// Called by libjpeg as it reads the input (before each scan and between its rows): a picture
+// past the scan limit is damaged, and no more of it is read.
+void CheckScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
 // Warnings are silent, except that data ending early makes the picture incomplete.
 void OnMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = 1;
@@ -57,6 +101,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
 struct DecodeState {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
+  jpeg_progress_mgr progress;
   unsigned char* scratch;  // one CMYK row
   RgbQuad palette[256];
 };
@@ -79,6 +124,8 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   // The decoder's own working memory is held to the picture budget: past it libjpeg fails
   // (it has no backing store) rather than take more.
   cinfo->mem->max_memory_to_use = static_cast<long>(kMaxTextureBytes);
+  s->progress.progress_monitor = CheckScans;
+  cinfo->progress = &s->progress;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
   if (cinfo->image_width < 1 || cinfo->image_height < 1) {
@@ -112,6 +159,11 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   if (CoefficientBufferBytes(*cinfo) > kMaxTextureBytes) {
     jpeg_destroy_decompress(cinfo);
     return kDecodeOutOfMemory;
+  }
+  // Counted before any scan is read; libjpeg's own count below stops whatever the walk missed.
+  if (jpeg_has_multiple_scans(cinfo) && HasTooManyScans(data, size)) {
+    jpeg_destroy_decompress(cinfo);
+    return 0;
   }
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;

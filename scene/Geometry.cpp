@@ -1,9 +1,11 @@
 #include "scene/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -114,6 +116,12 @@ struct CornerSum {
   size_t count = 0;
 };
 
+// The dot product the smoothing test reads, written once so that every way of summing reads
+// the same float.
+inline float PairDot(const float* other, const float* own) {
+  return other[0] * own[0] + other[1] * own[1] + other[2] * own[2];
+}
+
 // The sum of the normals of the faces at a vertex (in the vertex's face order) that pass the
 // smoothing test against `own`; face `self` (none when negative) counts without the test, and
 // every face counts when `own` is null.
@@ -122,7 +130,7 @@ CornerSum SumAtVertex(const FaceIndexList& faces, const std::vector<float>& norm
   CornerSum sum;
   for (int f : faces) {
     const float* other = &normals[3 * static_cast<size_t>(f)];
-    if (own && f != self && !smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) continue;
+    if (own && f != self && !smooths(PairDot(other, own))) continue;
     sum.x = sum.x + other[0];
     sum.y = sum.y + other[1];
     sum.z = sum.z + other[2];
@@ -131,28 +139,178 @@ CornerSum SumAtVertex(const FaceIndexList& faces, const std::vector<float>& norm
   return sum;
 }
 
+// The sums of the normals that pass the smoothing test against one normal, at a vertex whose
+// exact sums would cost too much: the vertex's normals in a tree of boxes, each box holding
+// the sum of its normals in double. A box whose every normal passes (or fails) by a margin
+// wider than the float dot product's rounding is taken (or left) whole; only the normals near
+// the edge of the test are tested one by one, with the test itself. So the faces taken are
+// exactly those of the list; the sum differs from the list-order float sum by rounding only.
+class NormalTree {
+ public:
+  NormalTree(const FaceIndexList& faces, const std::vector<float>& normals) {
+    m_points.reserve(faces.size());
+    for (int f : faces) {
+      const float* n = &normals[3 * static_cast<size_t>(f)];
+      if (std::isnan(n[0]) || std::isnan(n[1]) || std::isnan(n[2])) continue;  // passes against nothing
+      const Point p{{n[0], n[1], n[2]}};
+      if (std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]))
+        m_points.push_back(p);
+      else
+        m_unbounded.push_back(p);
+    }
+    if (!m_points.empty()) {
+      m_nodes.emplace_back();
+      Build(0, 0, static_cast<uint32_t>(m_points.size()));
+    }
+  }
+
+  struct Sum {
+    double x = 0, y = 0, z = 0;
+    size_t count = 0;
+    void Add(const float* n) { x += n[0], y += n[1], z += n[2], ++count; }
+  };
+
+  // The sum of the normals that pass against `own` (no component NaN).
+  Sum Passing(const float* own, const SmoothingTest& smooths) const {
+    Sum sum;
+    for (const Point& p : m_unbounded)
+      if (smooths(PairDot(p.n, own))) sum.Add(p.n);
+    if (m_points.empty()) return sum;
+    if (!(std::isfinite(own[0]) && std::isfinite(own[1]) && std::isfinite(own[2]))) {
+      for (const Point& p : m_points)
+        if (smooths(PairDot(p.n, own))) sum.Add(p.n);
+      return sum;
+    }
+    const double threshold = smooths.Threshold();
+    const double q[3] = {own[0], own[1], own[2]};
+    uint32_t stack[64];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+      const Node& node = m_nodes[stack[--depth]];
+      // The dot products with the box's corners bound every exact one inside; `reach` bounds
+      // the sum of the products' magnitudes, which bounds the float dot product's rounding.
+      double lowest = 0, highest = 0, reach = 0;
+      for (int a = 0; a < 3; ++a) {
+        const double p = q[a] * node.lo[a], r = q[a] * node.hi[a];
+        lowest += std::min(p, r);
+        highest += std::max(p, r);
+        reach += std::fabs(q[a]) * std::max(std::fabs(double{node.lo[a]}), std::fabs(double{node.hi[a]}));
+      }
+      // Within 1e37 no product or sum overflows a float, and three roundings stay far inside
+      // a millionth of the reach.
+      if (reach <= 1e37) {
+        const double margin = reach * 1e-6 + 1e-40;
+        if (lowest - margin >= threshold) {
+          sum.x += node.sum[0], sum.y += node.sum[1], sum.z += node.sum[2], sum.count += node.count;
+          continue;
+        }
+        if (highest + margin < threshold) continue;
+      }
+      if (node.left == kLeaf) {
+        // Many copies of one normal make a leaf of any size: one test answers for them all.
+        if (node.lo[0] == node.hi[0] && node.lo[1] == node.hi[1] && node.lo[2] == node.hi[2]) {
+          if (smooths(PairDot(m_points[node.begin].n, own)))
+            sum.x += node.sum[0], sum.y += node.sum[1], sum.z += node.sum[2], sum.count += node.count;
+          continue;
+        }
+        for (uint32_t k = node.begin; k < node.end; ++k)
+          if (smooths(PairDot(m_points[k].n, own))) sum.Add(m_points[k].n);
+        continue;
+      }
+      stack[depth++] = node.left;
+      stack[depth++] = node.left + 1;
+    }
+    return sum;
+  }
+
+ private:
+  static constexpr uint32_t kLeaf = 0;  // no node has the root as its child
+  static constexpr uint32_t kLeafSize = 8;
+
+  struct Point {
+    float n[3];
+  };
+  struct Node {
+    float lo[3], hi[3];
+    double sum[3];
+    uint32_t count, begin, end;
+    uint32_t left;  // the children are left and left + 1; kLeaf for a leaf
+  };
+
+  // Fills slot `index` with the node for points [begin, end) and those below it, split at the
+  // median of the widest side, so the depth stays within log2 of the count (the stack above
+  // holds 64).
+  void Build(uint32_t index, uint32_t begin, uint32_t end) {
+    Node node{};
+    node.begin = begin, node.end = end, node.count = end - begin, node.left = kLeaf;
+    for (int a = 0; a < 3; ++a) node.lo[a] = node.hi[a] = m_points[begin].n[a];
+    double sum[3] = {0, 0, 0};
+    for (uint32_t k = begin; k < end; ++k) {
+      for (int a = 0; a < 3; ++a) {
+        const float c = m_points[k].n[a];
+        node.lo[a] = std::min(node.lo[a], c);
+        node.hi[a] = std::max(node.hi[a], c);
+        sum[a] += c;
+      }
+    }
+    for (int a = 0; a < 3; ++a) node.sum[a] = sum[a];
+    int widest = 0;
+    for (int a = 1; a < 3; ++a)
+      if (node.hi[a] - node.lo[a] > node.hi[widest] - node.lo[widest]) widest = a;
+    if (end - begin > kLeafSize && node.hi[widest] > node.lo[widest]) {
+      const uint32_t middle = begin + (end - begin) / 2;
+      std::nth_element(m_points.begin() + begin, m_points.begin() + middle, m_points.begin() + end,
+                       [widest](const Point& a, const Point& b) { return a.n[widest] < b.n[widest]; });
+      // Both children side by side, so that a node names them with one index.
+      node.left = static_cast<uint32_t>(m_nodes.size());
+      m_nodes.emplace_back();
+      m_nodes.emplace_back();
+      Build(node.left, begin, middle);
+      Build(node.left + 1, middle, end);
+    }
+    m_nodes[index] = node;
+  }
+
+  std::vector<Point> m_points;     // finite normals, reordered into the tree's boxes
+  std::vector<Point> m_unbounded;  // normals with an infinite component, tested one by one
+  std::vector<Node> m_nodes;
+};
+
 // The corners at a vertex that thousands of faces share (the middle of a fan, or a file that
 // names one vertex in every face) would each read every other face there: the square of their
 // number, minutes for a few hundred thousand. The sum a corner gets depends on its own face's
 // normal only, so it is worked out once per vertex where every pair of the faces passes the
 // smoothing test, once per distinct normal otherwise, and at once where nothing but the face
 // itself passes (a line's zero normal passes against no face, not even its own). Each sum is
-// still taken in the vertex's face order: the normals are the same, bit for bit.
+// still taken in the vertex's face order, so the normals are the same, bit for bit, as long
+// as the distinct normals are few or the faces reading them cost at most kExactReads. Past
+// that (a cone of a hundred thousand faces, every normal its own) the sums come from a
+// NormalTree: the same faces, summed in double in another order.
 class CrowdedVertex {
  public:
   static constexpr size_t kFaces = 64;
+  static constexpr uint64_t kExactReads = uint64_t{1} << 22;
+  static constexpr uint64_t kFewNormals = 64;
 
   CrowdedVertex(const FaceIndexList& faces, const std::vector<float>& normals, const SmoothingTest& smooths)
       : m_everyPairPasses(EveryPairPasses(faces, normals, smooths)) {
-    if (m_everyPairPasses) m_all = SumAtVertex(faces, normals, smooths, nullptr, -1);
+    if (m_everyPairPasses) {
+      m_all = SumAtVertex(faces, normals, smooths, nullptr, -1);
+    } else if (!smooths.NothingPasses()) {
+      const uint64_t sums = ExactSums(faces, normals, smooths);
+      if (sums > kFewNormals && sums * faces.size() > kExactReads)
+        m_tree = std::make_unique<NormalTree>(faces, normals);
+    }
   }
 
   // The sum for the corner of `face` (number `i`, normal `own`) at vertex `v`.
   CornerSum Sum(int i, const CFace& face, int v, const float* own, const FaceIndexList& faces,
                 const std::vector<float>& normals, const SmoothingTest& smooths) {
     // Another face with the same normal passes if and only if the face itself would.
-    const bool selfPasses = smooths(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]);
+    const bool selfPasses = smooths(PairDot(own, own));
     if (selfPasses && m_everyPairPasses) return m_all;
+    if (m_tree) return TreeSum(face, v, own, selfPasses, smooths);
     if (selfPasses) {
       const Key key{Bits(own[0]), Bits(own[1]), Bits(own[2])};
       auto it = m_byNormal.find(key);
@@ -186,6 +344,47 @@ class CrowdedVertex {
     return b;
   }
 
+  // How many times the exact sums would read the vertex's whole face list: once per distinct
+  // normal that passes against itself, and (at most) once per listing of a normal that fails
+  // against itself but is neither zero nor NaN (those pass against nothing and cost nothing).
+  static uint64_t ExactSums(const FaceIndexList& faces, const std::vector<float>& normals,
+                            const SmoothingTest& smooths) {
+    std::unordered_map<Key, bool, KeyHash> distinct;
+    uint64_t failing = 0;
+    for (int f : faces) {
+      const float* n = &normals[3 * static_cast<size_t>(f)];
+      if (smooths(PairDot(n, n))) {
+        distinct.emplace(Key{Bits(n[0]), Bits(n[1]), Bits(n[2])}, true);
+      } else if (!(n[0] == 0 && n[1] == 0 && n[2] == 0) && !std::isnan(n[0] + n[1] + n[2])) {
+        ++failing;
+      }
+    }
+    return distinct.size() + failing;
+  }
+
+  // The tree's sum for one corner: the normals passing against its own, and its own face once
+  // for each of its corners at the vertex when that normal fails against itself (so passes
+  // nowhere in the tree). A corner whose normal passes nothing gets the list's sum exactly.
+  CornerSum TreeSum(const CFace& face, int v, const float* own, bool selfPasses, const SmoothingTest& smooths) {
+    NormalTree::Sum sum;
+    if (!std::isnan(own[0]) && !std::isnan(own[1]) && !std::isnan(own[2])) {
+      const Key key{Bits(own[0]), Bits(own[1]), Bits(own[2])};
+      auto it = m_passing.find(key);
+      if (it == m_passing.end()) it = m_passing.emplace(key, m_tree->Passing(own, smooths)).first;
+      sum = it->second;
+    }
+    if (!selfPasses) {
+      for (int v2 : face.m_vertices)
+        if (v2 == v) sum.x += own[0], sum.y += own[1], sum.z += own[2], ++sum.count;
+    }
+    CornerSum corner;
+    corner.x = static_cast<float>(sum.x);
+    corner.y = static_cast<float>(sum.y);
+    corner.z = static_cast<float>(sum.z);
+    corner.count = sum.count;
+    return corner;
+  }
+
   // Whether any face at the vertex passes the smoothing test against `own`, which fails against
   // itself. A zero normal's products with finite normals are zeros, which fail as its own did,
   // and with others NaN, which never passes: nothing passes, and no face need be read.
@@ -197,8 +396,7 @@ class CrowdedVertex {
     if (it == m_anyPasses.end()) {
       bool any = false;
       for (int f : faces) {
-        const float* other = &normals[3 * static_cast<size_t>(f)];
-        if (smooths(other[0] * own[0] + other[1] * own[1] + other[2] * own[2])) {
+        if (smooths(PairDot(&normals[3 * static_cast<size_t>(f)], own))) {
           any = true;
           break;
         }
@@ -236,6 +434,8 @@ class CrowdedVertex {
   CornerSum m_all;
   std::unordered_map<Key, CornerSum, KeyHash> m_byNormal;
   std::unordered_map<Key, bool, KeyHash> m_anyPasses;  // for normals that fail against themselves
+  std::unique_ptr<NormalTree> m_tree;                  // past the budget of exact sums
+  std::unordered_map<Key, NormalTree::Sum, KeyHash> m_passing;
 };
 
 }  // namespace

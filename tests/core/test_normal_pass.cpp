@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,14 +50,17 @@ namespace {
 
 // The normal pass's formula taken word for word, one corner at a time: the faces at the
 // corner's vertex in face order (once per corner that names it), its own face always, the
-// others if they pass the smoothing test; the sum made unit.
-void ExpectTheFormulasNormals(const CModel& m, const char* what) {
+// others if they pass the smoothing test; the sum made unit. With a `tolerance` the faces
+// counted must still be the formula's, and each component within it of the formula's.
+// Returns the largest difference of a component.
+float ExpectTheFormulasNormals(const CModel& m, const char* what, float tolerance = 0) {
   const SmoothingTest smooths(m.m_smoothingAngle / 360.0f * 6.2831855f);
   std::vector<std::vector<int>> facesAt(m.m_vertices.size());
   for (int f = 0; f < static_cast<int>(m.m_faces.size()); ++f)
     if (!m.m_faces[f].m_isRemoved)
       for (int v : m.m_faces[f].m_vertices) facesAt[v].push_back(f);
   int differing = 0;
+  float largest = 0;
   for (int i = 0; i < static_cast<int>(m.m_faces.size()); ++i) {
     const CFace& face = m.m_faces[i];
     const CVector& own = face.m_normal;
@@ -72,13 +76,20 @@ void ExpectTheFormulasNormals(const CModel& m, const char* what) {
       const float scale = 1.0f / length;
       const CVector expected = length != 0.0f ? CVector(x * scale, y * scale, z * scale) : CVector(0, 0, 1);
       const CVector got = face.m_cornerNormals.Normal(k);
-      const bool same = std::memcmp(&got.m_x, &expected.m_x, 4) == 0 && std::memcmp(&got.m_y, &expected.m_y, 4) == 0 &&
-                        std::memcmp(&got.m_z, &expected.m_z, 4) == 0 &&
-                        face.m_cornerNormals.FaceCount(k) == std::min<size_t>(count, 0xFFFF);
-      if (!same && ++differing <= 3) ADD_FAILURE() << what << ": face " << i << " corner " << k;
+      const bool sameCount = face.m_cornerNormals.FaceCount(k) == std::min<size_t>(count, 0xFFFF);
+      bool same = std::memcmp(&got.m_x, &expected.m_x, 4) == 0 && std::memcmp(&got.m_y, &expected.m_y, 4) == 0 &&
+                  std::memcmp(&got.m_z, &expected.m_z, 4) == 0;
+      if (!same && tolerance > 0) {
+        const float d = std::max({std::fabs(got.m_x - expected.m_x), std::fabs(got.m_y - expected.m_y),
+                                  std::fabs(got.m_z - expected.m_z)});
+        largest = std::max(largest, d);
+        same = d <= tolerance;
+      }
+      if (!(same && sameCount) && ++differing <= 3) ADD_FAILURE() << what << ": face " << i << " corner " << k;
     }
   }
   EXPECT_EQ(differing, 0) << what;
+  return largest;
 }
 
 // `sides` triangles around vertex 0 at height `apex` over a circle of radius 100 (a flat disc
@@ -92,6 +103,33 @@ CModel Fan(int sides, float apex) {
     m.m_vertices.emplace_back(static_cast<float>(r * std::cos(a)), 0.0f, static_cast<float>(r * std::sin(a)));
   }
   for (int k = 0; k < sides; ++k) m.m_faces.push_back(Face({0, 1 + (k + 1) % sides, 1 + k}));
+  return m;
+}
+
+// `sides` triangles from one apex over a circle of radius 100, each reaching an eighth of the
+// way round (apex, point k, point k + sides / 8), so every face has a normal of its own and
+// each smooths with the faces near it but not with those across; `shared` false gives every
+// triangle corners of its own.
+CModel SpreadFan(int sides, bool shared) {
+  CModel m;
+  auto point = [sides](int k) {
+    const double a = 6.283185307179586 * (k % sides) / sides;
+    return CVector(static_cast<float>(100 * std::cos(a)), 0.0f, static_cast<float>(100 * std::sin(a)));
+  };
+  const CVector apex(0, 150, 0);
+  if (shared) {
+    m.m_vertices.push_back(apex);
+    for (int k = 0; k < sides; ++k) m.m_vertices.push_back(point(k));
+  }
+  for (int k = 0; k < sides; ++k) {
+    if (shared) {
+      m.m_faces.push_back(Face({0, 1 + k, 1 + (k + sides / 8) % sides}));
+    } else {
+      const int first = static_cast<int>(m.m_vertices.size());
+      m.m_vertices.insert(m.m_vertices.end(), {apex, point(k), point(k + sides / 8)});
+      m.m_faces.push_back(Face({first, first + 1, first + 2}));
+    }
+  }
   return m;
 }
 
@@ -168,6 +206,78 @@ TEST(NormalPass, LinesSharingOneVertexTakeAsLongAsLinesApart) {
           for (size_t k = 0; k < 2; ++k) {
             const CVector n = face.m_cornerNormals.Normal(k);
             if (n.m_x != 0 || n.m_y != 0 || n.m_z != 1 || face.m_cornerNormals.FaceCount(k) != 1) return "wrong normal";
+          }
+        }
+        return "";
+      },
+      deadline);
+  EXPECT_EQ(failure, "") << "deadline " << deadline << " s";
+}
+
+// Past a budget of exact sums a crowded vertex sums its faces in another order: the faces
+// counted at each corner stay the formula's, and the normals differ from the formula's by
+// rounding only.
+TEST(NormalPass, AVertexPastTheBudgetCountsTheFormulasFacesWithinRounding) {
+  struct Case {
+    const char* what;
+    CModel model;
+    float angle;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"spread fan", SpreadFan(6000, true), 59.5f});
+  cases.push_back({"spread fan, narrow angle", SpreadFan(6000, true), 5});
+  cases.push_back({"steep cone", Fan(5000, 300), 30});
+  cases.push_back({"low cone", Fan(5000, 2), 0.5f});
+  // Lines at the middle with stored normals: zero ones, ones that fail against themselves while
+  // faces pass against them, NaN, an infinite one and a huge one.
+  CModel stored = Fan(5000, 20);
+  for (int k = 1; k <= 3000; ++k) stored.m_faces.push_back(Face({0, k}));
+  for (size_t f = 5000; f < stored.m_faces.size(); f += 3) stored.m_faces[f].m_normal = CVector(0, 0.7f, 0);
+  for (size_t f = 5001; f < stored.m_faces.size(); f += 3) stored.m_faces[f].m_normal = CVector(0, 0, 0);
+  stored.m_faces[5002].m_normal = CVector(std::nanf(""), 0, 0);
+  stored.m_faces[5005].m_normal = CVector(0, INFINITY, 0);
+  stored.m_faces[5008].m_normal = CVector(0, -3e30f, 1);
+  cases.push_back({"lines with stored normals", stored, 59.5f});
+  cases.push_back({"lines with stored normals, wide angle", stored, 120});
+  for (Case& c : cases) {
+    c.model.m_smoothingAngle = c.angle;
+    c.model.UpdateNormals();
+    const float largest = ExpectTheFormulasNormals(c.model, c.what, 3e-5f);
+    std::printf("%s: largest difference %g\n", c.what, static_cast<double>(largest));
+  }
+}
+
+// A fan of 100,000 triangles whose normals all differ once took the square of their number at
+// its apex (16 s). Shared, its triangles take no longer than many times the same triangles
+// apart (and a generous floor, for a busy machine), and the apex corners count the formula's
+// faces.
+TEST(NormalPass, AFanOfDistinctNormalsTakesAsLongAsItsTrianglesApart) {
+  constexpr int kSides = 100000;
+  CModel apart = SpreadFan(kSides, false);
+  const auto start = std::chrono::steady_clock::now();
+  apart.UpdateNormals();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const unsigned deadline = static_cast<unsigned>(std::max(10.0, std::ceil(100 * seconds)));
+  const std::string failure = fixtures::RunInChild(
+      [&]() -> std::string {
+        CModel shared = SpreadFan(kSides, true);
+        shared.UpdateNormals();
+        const SmoothingTest smooths(shared.m_smoothingAngle / 360.0f * 6.2831855f);
+        for (int i = 0; i < kSides; i += 997) {
+          const CVector& own = shared.m_faces[i].m_normal;
+          double x = 0, y = 0, z = 0;
+          size_t count = 0;
+          for (const CFace& other : shared.m_faces) {
+            const CVector& n = other.m_normal;
+            if (&other != &shared.m_faces[i] && !smooths(n.m_x * own.m_x + n.m_y * own.m_y + n.m_z * own.m_z)) continue;
+            x += n.m_x, y += n.m_y, z += n.m_z, ++count;
+          }
+          const double length = std::sqrt(x * x + y * y + z * z);
+          const CVector got = shared.m_faces[i].m_cornerNormals.Normal(0);
+          if (shared.m_faces[i].m_cornerNormals.FaceCount(0) != std::min<size_t>(count, 0xFFFF)) return "wrong count";
+          if (std::fabs(got.m_x - x / length) > 3e-5 || std::fabs(got.m_y - y / length) > 3e-5 ||
+              std::fabs(got.m_z - z / length) > 3e-5) {
+            return "wrong normal";
           }
         }
         return "";

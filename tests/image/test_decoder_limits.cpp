@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,46 @@ TEST(PngPlugin, TheDecodedPictureIsAdoptedWithoutACopy) {
   EXPECT_LT(run.growthKb, pictureKb + 32 * 1024);
 }
 
+// A picture past what the load may still take is refused before the plug-in decodes it: the
+// plug-in makes its picture before the host sees it, so twenty large pictures in one load held
+// one more than the load's total at the peak.
+TEST(PngPlugin, APicturePastTheLoadsAllowanceIsRefusedBeforeItIsDecoded) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  // A black 1-bit grey picture of 8192 x 8192: 8 KB of file, 192 MiB as 24-bit rows, 256 MiB
+  // as the budget counts it.
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  fixtures::Append(file, PngChunk("IHDR", {0, 0, 0x20, 0, 0, 0, 0x20, 0, 1, 0, 0, 0, 0}));
+  fixtures::Append(file, PngChunk("IDAT", Deflate(Bytes(8192 * (1 + 8192 / 8), 0))));
+  fixtures::Append(file, PngChunk("IEND", {}));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kestrin-allowance-" + std::to_string(getpid()) + ".png");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  for (const bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "from the file" : "from memory");
+    const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+      const TextureAllowance allowance(uint64_t{128} << 20);
+      DibStream image;
+      const bool loaded = fromFile ? LoadPngWithDll(path.string(), image)
+                                   : LoadPngFromMemory(decode, file.data(), file.size(), image);
+      if (loaded) return 1;
+      return image.m_refusal == ImageRefusal::OutOfMemory && image.IsEmpty() ? 0 : 2;
+    });
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0);  // refused with the memory message
+    EXPECT_GE(run.growthKb, 0);
+    EXPECT_LT(run.growthKb, 32 * 1024);  // the picture would be 192 MiB
+  }
+  // Within the allowance it loads.
+  DibStream image;
+  const TextureAllowance allowance(uint64_t{256} << 20);
+  EXPECT_TRUE(LoadPngWithDll(path.string(), image));
+  EXPECT_EQ(image.GetWidth(), 8192);
+  std::filesystem::remove(path);
+}
+
 // ---- JPEG files ----
 
 void Marker(Bytes& b, uint8_t code, const Bytes& body) {
@@ -242,6 +283,53 @@ TEST(JpegPlugin, APictureWhoseCoefficientsPassTheBudgetIsRefusedBeforeTheyAreMad
   EXPECT_EQ(run.code, 0);  // refused with the memory message, not as damaged
   EXPECT_GE(run.growthKb, 0);
   EXPECT_LT(run.growthKb, kModestGrowthKb);
+}
+
+// A progressive grey JPEG of one DC scan and `acScans` scans of the AC coefficients, every scan
+// coding each block with one bit (a DC difference of 0, an end-of-block run of one).
+Bytes MakeProgressiveGreyJpeg(unsigned width, unsigned height, int acScans) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes quant = {0};
+  fixtures::Append(quant, Filled(64, 1));
+  Marker(b, 0xDB, quant);
+  Bytes frame = {8};
+  fixtures::PutBe16(frame, height);
+  fixtures::PutBe16(frame, width);
+  fixtures::Append(frame, {1, 1, 0x11, 0});
+  Marker(b, 0xC2, frame);
+  for (uint8_t table : {0x00, 0x10}) {
+    Bytes huffman = {table, 1};
+    fixtures::Append(huffman, Filled(15, 0));
+    huffman.push_back(0);
+    Marker(b, 0xC4, huffman);
+  }
+  const size_t dataBytes = (static_cast<size_t>((width + 7) / 8) * ((height + 7) / 8) + 7) / 8;
+  Marker(b, 0xDA, {1, 1, 0x00, 0, 0, 0});
+  fixtures::Append(b, Filled(dataBytes, 0));
+  for (int k = 0; k < acScans; ++k) {
+    Marker(b, 0xDA, {1, 1, 0x00, 1, 63, 0});
+    fixtures::Append(b, Filled(dataBytes, 0));
+  }
+  fixtures::Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+TEST(JpegPlugin, APictureOfMoreScansThanTheLimitIsRefusedAsDamaged) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  // 500 scans in all are read; one more makes the picture damaged (each repeats the AC scan,
+  // which the decoder only warns about). Each scan of 8192 x 8192 pixels would take 5 ms
+  // however small; these are 64 x 64.
+  DibStream image;
+  const Bytes within = MakeProgressiveGreyJpeg(64, 64, 499);
+  ASSERT_TRUE(LoadJpegFromMemory(decode, within.data(), within.size(), image));
+  EXPECT_EQ(image.GetWidth(), 64);
+  EXPECT_EQ(image.ToRgba()[0], 128);
+  const Bytes past = MakeProgressiveGreyJpeg(64, 64, 500);
+  EXPECT_FALSE(LoadJpegFromMemory(decode, past.data(), past.size(), image));
+  EXPECT_TRUE(image.IsEmpty());
+  EXPECT_EQ(image.m_refusal, ImageRefusal::None);  // the damaged-picture message
 }
 
 // ---- a picture larger than the memory there is ----

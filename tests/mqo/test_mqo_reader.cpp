@@ -73,6 +73,12 @@ std::vector<Case> Cases() {
       {"skipped chunk without the end mark", H + "Scene {\n}\n", MQO_ERR_EOF, 0, 0},
       {"object after the end mark, none after it", H + Object("a", "") + E + Object("b", ""), MQO_ERR_EOF, 0, 0},
       {"lone lines after the end mark", H + Object("a", "") + E + "\nxx\n", MQO_OK, 1, 0},
+      {"cut inside the first chunk's name", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n\r\nSce", MQO_ERR_EOF, 0,
+       0},
+      {"cut after the first chunk's name", H + "Scene\n", MQO_ERR_EOF, 0, 0},
+      {"a lone line before the end mark", H + "xx\n" + E, MQO_OK, 0, 0},
+      {"header and blank lines only", H + "\r\n\n", MQO_OK, 0, 0},
+      {"header and the end mark only", H + E, MQO_OK, 0, 0},
       {"object without a name", H + "Object {\n}\n" + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_name, "Model2"); }},  // "Model1" clashes
 
