@@ -162,7 +162,7 @@ PolygonLayer ReadPolygonLayer(const Node& mesh, const char* layerName, const cha
   return layer;
 }
 
-// What building a mesh holds beside the tree: the arrays it copies out, and its lists of one
+// What building a mesh holds beside the tree: the arrays it reads out, and its lists of one
 // entry a corner (control points, polygon starts, UVs).
 uint64_t MeshListBytes(const Node& mesh) {
   uint64_t bytes = sizeof(double) * Count(mesh.Child("Vertices")) +
@@ -408,7 +408,7 @@ int ReadTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
     return FBX_ERR_VERSION;
   }
   Node root;
-  if (!fbxtree::Parse(data, root, budget)) {
+  if (!fbxtree::Parse(data, root)) {
     error = "the FBX file is damaged or cut short";
     return FBX_ERR_READ;
   }
@@ -443,5 +443,10 @@ int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& mesh
     materials.clear();
     error = "out of memory";
     return FBX_ERR_MEMORY;
+  } catch (const fbxtree::DamagedArray& damaged) {
+    meshes.clear();
+    materials.clear();
+    error = damaged.what();
+    return FBX_ERR_READ;
   }
 }

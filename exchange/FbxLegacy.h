@@ -16,9 +16,9 @@ bool IsKnownFbxVersion(int version);
 
 // Reads a whole file, ASCII or binary. FBX_OK with the records, or the failure
 // (FBX_ERR_NOT_FBX, FBX_ERR_VERSION, FBX_ERR_READ) with `error` (a reason in English).
-// The arrays, the lists copied from them and the records may take at most `memoryBudget`
+// The lists read out of the file's arrays and the records may take at most `memoryBudget`
 // bytes (the reader process's limit); a file that needs more, or an allocation that fails,
-// is FBX_ERR_MEMORY.
+// is FBX_ERR_MEMORY. Arrays the import does not use are never read.
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
                 std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error,
                 uint64_t memoryBudget = UINT64_MAX);

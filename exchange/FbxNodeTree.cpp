@@ -12,20 +12,43 @@ namespace fbxtree {
 
 namespace {
 
-// Arrays whose elements the import never reads: skipped while reading, so that a large file
-// holds memory only for positions, polygons, UVs and materials.
-bool IsSkippedArray(std::string_view name) {
-  static constexpr std::string_view kSkipped[] = {
-      "Normals",    "NormalsW",   "NormalsIndex",   "Binormals",      "BinormalsW",       "BinormalsIndex",
-      "Tangents",   "TangentsW",  "TangentsIndex",  "Colors",         "ColorIndex",       "Edges",
-      "Smoothing",  "Visibility", "VisibilityIndex", "KeyTime",       "KeyValueFloat",    "KeyAttrFlags",
-      "KeyAttrDataFloat", "KeyAttrRefCount", "Weights", "Indexes",    "Transform",        "TransformLink",
-      "Holes",      "Creases",    "EdgeCrease",     "VertexCrease",   "PolygonGroup",     "Normal",
-      "ImageData"};
-  return std::find(std::begin(kSkipped), std::end(kSkipped), name) != std::end(kSkipped);
+// ---- the text form ----
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Past blanks, commas and comments (from ';' to the end of the line).
+size_t SkipBlanks(std::string_view text, size_t at) {
+  for (;;) {
+    while (at < text.size() && (IsSpace(text[at]) || text[at] == ',')) ++at;
+    if (at >= text.size() || text[at] != ';') return at;
+    while (at < text.size() && text[at] != '\n') ++at;  // a comment
+  }
 }
 
-// ---- the text form ----
+// Gives `element` each element of an array's text from `at` up to its closing brace or the
+// text's end, and returns where it stopped. Passing over an array and reading it cut it into
+// the same elements, so its count is known before it is read.
+template <typename Element>
+size_t ScanElements(std::string_view text, size_t at, Element&& element) {
+  for (;;) {
+    at = SkipBlanks(text, at);
+    if (at >= text.size() || text[at] == '}') return at;
+    const size_t start = at;
+    while (at < text.size() && !IsSpace(text[at]) && text[at] != ',' && text[at] != '}' && text[at] != ';') ++at;
+    element(text.substr(start, at - start));
+  }
+}
+
+// An array's count in the text ("*15" gives 15); false when it is no count.
+bool DeclaredCount(std::string_view text, uint64_t& count) {
+  if (text.size() < 2 || text[0] != '*' || text.size() > 21) return false;
+  count = 0;
+  for (char c : text.substr(1)) {
+    if (c < '0' || c > '9') return false;
+    count = count * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return true;
+}
 
 // Cuts the text into keys, values and braces. Values are quoted texts (without their quotes)
 // or bare words; commas only separate.
@@ -64,54 +87,30 @@ class Tokenizer {
     return Value;
   }
 
-  // The elements of an array up to its closing brace (which is left for Next), read straight
-  // into `out`, or passed over when `out` is null. False on an element that is no number.
-  bool Numbers(std::vector<double>* out) {
-    for (;;) {
-      SkipBlanks();
-      if (m_at >= m_text.size() || m_text[m_at] == '}') return true;
-      const char* first = m_text.data() + m_at;
-      const char* last = m_text.data() + m_text.size();
-      if (!out) {
-        while (first < last && *first != ',' && *first != '}' && !IsSpace(*first)) ++first;
-        m_at = static_cast<size_t>(first - m_text.data());
-        continue;
-      }
-      double value = 0;
-      auto [end, error] = std::from_chars(first, last, value);
-      if (error == std::errc::result_out_of_range) {
-        value = 0;  // a number too large or too small for a double: no geometry uses it
-      } else if (error != std::errc()) {
-        return false;
-      }
-      out->push_back(value);
-      m_at = static_cast<size_t>(end - m_text.data());
-    }
+  // Passes over the elements of an array up to its closing brace (which is left for Next) and
+  // gives the text that holds them, with how many there are.
+  std::string_view Elements(uint64_t& count) {
+    const size_t start = m_at;
+    count = 0;
+    m_at = ScanElements(m_text, m_at, [&](std::string_view) { ++count; });
+    return m_text.substr(start, m_at - start);
   }
 
-  size_t Left() const { return m_text.size() - m_at; }
   // A quoted text ran into the end of the text: the text was cut inside it.
   bool Unclosed() const { return m_unclosed; }
 
  private:
-  void SkipBlanks() {
-    for (;;) {
-      while (m_at < m_text.size() && (IsSpace(m_text[m_at]) || m_text[m_at] == ',')) ++m_at;
-      if (m_at >= m_text.size() || m_text[m_at] != ';') return;
-      while (m_at < m_text.size() && m_text[m_at] != '\n') ++m_at;  // a comment
-    }
-  }
-  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  void SkipBlanks() { m_at = fbxtree::SkipBlanks(m_text, m_at); }
   std::string_view m_text;
   size_t m_at = 0;
   bool m_unclosed = false;
 };
 
-// Reads the whole text into a tree; false on braces that do not match and on a text that ends
+// Reads the whole text into a tree; false on braces that do not match, on a text that ends
 // inside an element (an open brace, a key without its values, a quoted text without its end):
-// such a text was cut short. Nesting is followed on an explicit stack, so deep nesting cannot
-// exhaust the program's stack.
-bool ParseText(std::string_view text, Node& root, MemoryBudget& budget) {
+// such a text was cut short; and on an array whose count is not how many elements it gives.
+// Nesting is followed on an explicit stack, so deep nesting cannot exhaust the program's stack.
+bool ParseText(std::string_view text, Node& root) {
   Tokenizer tokens(text);
   std::vector<Node*> open{&root};
   Node* current = nullptr;  // the element whose values are being read
@@ -127,25 +126,18 @@ bool ParseText(std::string_view text, Node& root, MemoryBudget& budget) {
         Node* parent = open.back();
         // "a:" inside "Key: *count {" holds the array's elements.
         if (token == "a" && parent != &root && parent->values.size() == 1 && !parent->values[0].empty() &&
-            parent->values[0][0] == '*' && parent->children.empty() && parent->numbers.empty()) {
+            parent->values[0][0] == '*' && parent->children.empty() && !parent->isArray) {
           parent->isArray = true;
-          const bool kept = !IsSkippedArray(parent->name);
-          if (kept) {
-            // Never more than the text left can hold (two characters an element at least).
-            const long long declared = kestrin::ParseLeadingInt(std::string_view(parent->values[0]).substr(1));
-            const size_t reserved = static_cast<size_t>(std::clamp<long long>(declared, 0, tokens.Left() / 2 + 1));
-            budget.Take(uint64_t{reserved} * sizeof(double));
-            parent->numbers.reserve(reserved);
-          }
-          const size_t before = parent->numbers.capacity();
-          if (!tokens.Numbers(kept ? &parent->numbers : nullptr)) return false;
-          // More elements than declared: the list grew, within a few times the text's size.
-          budget.Take(uint64_t{parent->numbers.capacity() - before} * sizeof(double));
+          StoredArray array;
+          uint64_t declared = 0;
+          array.bytes = tokens.Elements(array.count);
+          if (!DeclaredCount(parent->values[0], declared) || declared != array.count) return false;
+          parent->arrays.push_back(array);
           current = nullptr;
           last = Tokenizer::Value;
           break;
         }
-        auto node = std::make_unique<Node>();
+      auto node = std::make_unique<Node>();
         node->name = token;
         current = node.get();
         parent->children.push_back(std::move(node));
@@ -196,47 +188,26 @@ std::string ObjectText(std::string_view s) {
   return std::string(s.substr(split + 2)) + "::" + std::string(s.substr(0, split));
 }
 
-// One array property: its elements as numbers (or passed over for a skipped array). Compressed
-// arrays are inflated, their size bounded by what deflate can give from the stored bytes.
+// One array property: where its stored bytes lie, after checks that cost no reading. An
+// uncompressed array's bytes must be its elements exactly; a compressed one cannot claim more
+// than deflate can give from its stored bytes (it is inflated, and its length checked, when
+// it is read).
 template <typename T>
-bool ArrayValues(std::string_view data, size_t& at, size_t end, Node& node, MemoryBudget& budget) {
+bool ArrayValues(std::string_view data, size_t& at, size_t end, char type, Node& node) {
   uint32_t count = 0, encoding = 0, stored = 0;
   if (!Get(data, at, end, count) || !Get(data, at, end, encoding) || !Get(data, at, end, stored)) return false;
   if (stored > end - at) return false;
-  node.isArray = true;
   const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
-  if (IsSkippedArray(node.name)) {
-    at += stored;
-    return encoding <= 1 && (encoding == 1 || bytes <= stored);
-  }
-  if (encoding > 1 || (encoding == 0 && bytes > stored) ||
+  if (encoding > 1 || (encoding == 0 && bytes != stored) ||
       (encoding == 1 && bytes > static_cast<uint64_t>(stored) * 1032 + 64))
     return false;
-  // The elements are kept as doubles, eight bytes each whatever the array's type, and the
-  // inflated bytes are held while they are converted.
-  budget.Take(uint64_t{count} * sizeof(double));
-  const Held inflating(budget, encoding == 1 ? bytes : 0);
-  const uint8_t* raw = reinterpret_cast<const uint8_t*>(data.data() + at);
-  std::vector<uint8_t> inflated;
-  if (encoding == 1) {
-    inflated.resize(static_cast<size_t>(bytes));
-    uLongf size = static_cast<uLongf>(bytes);
-    if (::uncompress(inflated.data(), &size, reinterpret_cast<const Bytef*>(data.data() + at), stored) != Z_OK ||
-        size != bytes)
-      return false;
-    raw = inflated.data();
-  }
+  node.isArray = true;
+  node.arrays.push_back({data.substr(at, stored), count, type, encoding == 1});
   at += stored;
-  node.numbers.reserve(node.numbers.size() + count);
-  for (uint32_t i = 0; i < count; ++i) {
-    T value;
-    std::memcpy(&value, raw + static_cast<size_t>(i) * sizeof(T), sizeof(T));
-    node.numbers.push_back(static_cast<double>(value));
-  }
   return true;
 }
 
-bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, Node& node, MemoryBudget& budget) {
+bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, Node& node) {
   for (uint64_t p = 0; p < count; ++p) {
     char type = 0;
     if (!Get(data, at, end, type)) return false;
@@ -252,12 +223,12 @@ bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, No
       case 'F': scalar(0.0f); break;
       case 'D': scalar(0.0); break;
       case 'L': scalar(int64_t{0}); break;
-      case 'f': ok = ArrayValues<float>(data, at, end, node, budget); break;
-      case 'd': ok = ArrayValues<double>(data, at, end, node, budget); break;
-      case 'l': ok = ArrayValues<int64_t>(data, at, end, node, budget); break;
-      case 'i': ok = ArrayValues<int32_t>(data, at, end, node, budget); break;
+      case 'f': ok = ArrayValues<float>(data, at, end, type, node); break;
+      case 'd': ok = ArrayValues<double>(data, at, end, type, node); break;
+      case 'l': ok = ArrayValues<int64_t>(data, at, end, type, node); break;
+      case 'i': ok = ArrayValues<int32_t>(data, at, end, type, node); break;
       case 'b':
-      case 'c': ok = ArrayValues<uint8_t>(data, at, end, node, budget); break;
+      case 'c': ok = ArrayValues<uint8_t>(data, at, end, type, node); break;
       case 'S':
       case 'R': {
         uint32_t length = 0;
@@ -277,7 +248,7 @@ bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, No
 
 // Reads the records of a binary file into a tree; false when a record does not fit. Nesting is
 // followed on an explicit stack.
-bool ParseBinary(std::string_view data, Node& root, MemoryBudget& budget) {
+bool ParseBinary(std::string_view data, Node& root) {
   if (!IsBinary(data)) return false;
   size_t at = kBinaryHeader - 4;
   uint32_t version = 0;
@@ -316,7 +287,7 @@ bool ParseBinary(std::string_view data, Node& root, MemoryBudget& budget) {
     auto node = std::make_unique<Node>();
     node->name.assign(data.substr(at, nameLength));
     at += nameLength;
-    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node, budget))
+    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node))
       return false;
     at += static_cast<size_t>(length);
     Node* added = node.get();
@@ -339,8 +310,8 @@ const Node* Node::Child(std::string_view key) const {
 
 bool IsBinary(std::string_view data) { return data.size() >= kBinaryHeader && data.substr(0, 20) == kBinaryMagic; }
 
-bool Parse(std::string_view data, Node& root, MemoryBudget& budget) {
-  return IsBinary(data) ? ParseBinary(data, root, budget) : ParseText(data, root, budget);
+bool Parse(std::string_view data, Node& root) {
+  return IsBinary(data) ? ParseBinary(data, root) : ParseText(data, root);
 }
 
 namespace {
@@ -413,13 +384,101 @@ Head FileHead(std::string_view data) {
   return AsciiHead(data);
 }
 
-size_t Count(const Node* node) { return !node ? 0 : node->isArray ? node->numbers.size() : node->values.size(); }
+size_t Count(const Node* node) {
+  if (!node) return 0;
+  if (!node->isArray) return node->values.size();
+  uint64_t count = 0;
+  for (const StoredArray& array : node->arrays) count += array.count;
+  return static_cast<size_t>(count);
+}
+
+namespace {
+
+// Gives `element` each element of a binary array as the double it holds. Compressed bytes are
+// inflated a block at a time into a buffer of fixed size, so reading an array holds no more
+// than the list it is read into; the data must inflate to the claimed elements exactly.
+template <typename T, typename Element>
+void BinaryElements(const StoredArray& array, Element&& element) {
+  const auto convert = [&](const unsigned char* raw, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      T value;
+      std::memcpy(&value, raw + i * sizeof(T), sizeof(T));
+      element(static_cast<double>(value));
+    }
+  };
+  const auto* stored = reinterpret_cast<const unsigned char*>(array.bytes.data());
+  if (!array.deflated) {
+    convert(stored, static_cast<size_t>(array.count));
+    return;
+  }
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) throw std::bad_alloc();
+  struct End {
+    z_stream& stream;
+    ~End() { inflateEnd(&stream); }
+  } end{stream};
+  stream.next_in = const_cast<Bytef*>(stored);
+  stream.avail_in = static_cast<uInt>(array.bytes.size());
+  unsigned char block[1 << 16];
+  size_t held = 0;  // bytes of an element cut by the block's end
+  uint64_t left = array.count;
+  for (;;) {
+    stream.next_out = block + held;
+    stream.avail_out = static_cast<uInt>(sizeof block - held);
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    // Anything else is damaged data, or data that end before the stream does.
+    if (result != Z_OK && result != Z_STREAM_END) throw DamagedArray();
+    held = sizeof block - stream.avail_out;
+    const size_t whole = held / sizeof(T);
+    if (whole > left) throw DamagedArray();
+    convert(block, whole);
+    left -= whole;
+    std::memmove(block, block + whole * sizeof(T), held - whole * sizeof(T));
+    held -= whole * sizeof(T);
+    if (result == Z_STREAM_END) break;
+  }
+  if (left != 0 || held != 0) throw DamagedArray();
+}
+
+// Gives `element` each element of a node's arrays, read from the file's bytes.
+template <typename Element>
+void ArrayElements(const Node& node, Element&& element) {
+  for (const StoredArray& array : node.arrays) {
+    switch (array.type) {
+      case 'f': BinaryElements<float>(array, element); break;
+      case 'd': BinaryElements<double>(array, element); break;
+      case 'l': BinaryElements<int64_t>(array, element); break;
+      case 'i': BinaryElements<int32_t>(array, element); break;
+      case 'b':
+      case 'c': BinaryElements<uint8_t>(array, element); break;
+      default:
+        ScanElements(array.bytes, 0, [&](std::string_view text) {
+          double value = 0;
+          const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+          // A number too large or too small for a double: no geometry uses it.
+          if (error == std::errc::result_out_of_range) {
+            value = 0;
+          } else if (error != std::errc()) {
+            throw DamagedArray();
+          }
+          if (end != text.data() + text.size()) throw DamagedArray();
+          element(value);
+        });
+        break;
+    }
+  }
+}
+
+}  // namespace
 
 std::vector<double> Numbers(const Node* node) {
-  if (!node) return {};
-  if (node->isArray) return node->numbers;
   std::vector<double> out;
-  out.reserve(node->values.size());
+  if (!node) return out;
+  out.reserve(Count(node));
+  if (node->isArray) {
+    ArrayElements(*node, [&](double d) { out.push_back(d); });
+    return out;
+  }
   for (const std::string& v : node->values) out.push_back(kestrin::ParseLeadingNumber(v));
   return out;
 }
@@ -427,13 +486,13 @@ std::vector<double> Numbers(const Node* node) {
 std::vector<int> Ints(const Node* node) {
   std::vector<int> out;
   if (!node) return out;
+  out.reserve(Count(node));
   if (node->isArray) {
-    out.reserve(node->numbers.size());
-    for (double d : node->numbers)
+    ArrayElements(*node, [&](double d) {
       out.push_back(d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int>(d) : -1);
+    });
     return out;
   }
-  out.reserve(node->values.size());
   for (const std::string& v : node->values) out.push_back(kestrin::ParseLeadingInt(v));
   return out;
 }

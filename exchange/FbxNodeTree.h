@@ -1,21 +1,24 @@
 #pragma once
 // The node tree of an FBX file, ASCII or binary, of any version: every element is a name with
 // values and children ("Key: value, value { children }"). Arrays ("Key: *count { a: ... }" in
-// the text, array properties in the binary form) keep their elements as numbers; the elements
-// of arrays the import never reads (normals, tangents, animation keys, ...) are skipped, so a
-// large file takes memory for what is used only.
+// the text, array properties in the binary form) are passed over by their stored length and
+// keep where their elements lie in the file; the elements are read (and inflated) only when the
+// import asks for them, so the arrays it never reads (normals, animation keys, nodes it does not
+// know) cost neither time nor memory, however large they inflate. The tree points into the
+// file's bytes, which must outlive it.
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fbxtree {
 
-// What one read may hold for what a file's counts make: the elements of its arrays (a
-// compressed array inflates to a thousand times its stored bytes, and each element is kept as
-// a double), the lists copied out of them and the records built from them. Memory is taken
+// What one read may hold for what a file's counts make: the lists read out of its arrays (a
+// compressed array inflates to a thousand times its stored bytes, and each element becomes a
+// double or an int) and the records built from them. Memory is taken
 // before it is allocated; more than is left throws std::bad_alloc, which the reader reports as
 // out of memory.
 class MemoryBudget {
@@ -44,10 +47,25 @@ class Held {
   uint64_t m_bytes;
 };
 
+// One array as the file stores it.
+struct StoredArray {
+  std::string_view bytes;  // the binary form's stored bytes (deflated or not), or the text's elements
+  uint64_t count = 0;      // how many elements the file says it holds (checked where it costs nothing)
+  char type = 0;           // the binary form's element type ('d', 'f', 'l', 'i', 'b', 'c'); 0 in the text
+  bool deflated = false;
+};
+
+// An array whose elements are not what the file says they are (fewer or more than its count,
+// data that do not inflate, an element that is no number), found when the import reads it.
+class DamagedArray : public std::runtime_error {
+ public:
+  DamagedArray() : std::runtime_error("an array of the FBX file does not hold the elements it claims") {}
+};
+
 struct Node {
   std::string name;
   std::vector<std::string> values;  // scalars and texts, as text
-  std::vector<double> numbers;      // the elements of an array node
+  std::vector<StoredArray> arrays;  // the elements of an array node, in the file's order
   bool isArray = false;
   std::vector<std::unique_ptr<Node>> children;
 
@@ -58,10 +76,11 @@ struct Node {
 // True for a binary file's head.
 bool IsBinary(std::string_view data);
 
-// Reads a whole file's tree, its arrays' elements taken from `budget`. False on a tree that does
-// not hold together (braces that do not match, records that do not fit, arrays that cannot be
-// inflated); std::bad_alloc when the arrays need more than the budget.
-bool Parse(std::string_view data, Node& root, MemoryBudget& budget);
+// Reads a whole file's tree. False on a tree that does not hold together: braces that do not
+// match, records that do not fit, an array whose count disagrees with what it stores (the
+// text's elements, an uncompressed array's bytes) or claims more than its deflated bytes can
+// give.
+bool Parse(std::string_view data, Node& root);
 
 // What the head of a file says: its version (6100 for 6.1), 0 when it has none; and whether
 // the data end inside the head of an FBX file (a binary head before its version, a text inside
@@ -73,11 +92,14 @@ struct Head {
 // The head of a whole file, binary or ASCII. The text form's header is found wherever it is.
 Head FileHead(std::string_view data);
 
-// How many numbers a node holds: its array elements, or its values.
+// How many numbers a node holds: its array elements (as the file counts them), or its values.
+// Numbers and Ints never give more.
 size_t Count(const Node* node);
 
-// The numbers of a node: its array elements, or its values read as numbers.
+// The numbers of a node: its array elements, or its values read as numbers. An array is read
+// from the file's bytes here, each time; DamagedArray when it is not what it claims.
 std::vector<double> Numbers(const Node* node);
+// The same as ints: an element outside the range of int reads as -1.
 std::vector<int> Ints(const Node* node);
 
 // "Model::Cube" -> "Cube".

@@ -150,8 +150,9 @@ void Encode(const Record& r, std::string& out) {
 
 std::string Name(const std::string& name, const std::string& kind) { return name + std::string("\0\1", 2) + kind; }
 
-// The board of kLegacyBoard in binary form, version 6100, its vertices compressed.
-std::string BinaryBoard() {
+// The board of kLegacyBoard in binary form, version 6100, its vertices compressed. `change`
+// may alter the mesh's record and the objects before they are written.
+std::string BinaryBoard(const std::function<void(Record& model, Record& objects)>& change = {}) {
   const std::string board = Name(kestrin::Cp932ToUtf8(kestrin::Cp932("板")), "Model");
   const std::string wood = Name("Wood", "Material"), plain = Name("Plain", "Material");
   const std::string texture = Name("wood", "Texture");
@@ -184,6 +185,7 @@ std::string BinaryBoard() {
   Record file = R("Texture").S(texture).S("TextureVideoClip");
   file.Add(R("FileName").S("C:\\maps\\wood.jpg"));
   Record objects = R("Objects");
+  if (change) change(model, objects);
   objects.Add(model).Add(woodMaterial).Add(plainMaterial).Add(file);
   Record connections = R("Connections");
   connections.Add(R("Connect").S("OO").S(board).S(Name("Scene", "Model")));
@@ -275,6 +277,87 @@ TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
   }
 }
 
+// A record whose first property, an array, claims `claim` elements whatever it stores.
+Record Claiming(Record record, uint32_t claim) {
+  std::memcpy(record.properties.data() + 1, &claim, 4);
+  return record;
+}
+
+// A record whose first property, a deflated array, loses the last `bytes` of its stream.
+Record CutStream(Record record, uint32_t bytes) {
+  uint32_t stored = 0;
+  std::memcpy(&stored, record.properties.data() + 9, 4);
+  stored -= bytes;
+  std::memcpy(record.properties.data() + 9, &stored, 4);
+  record.properties.resize(record.properties.size() - bytes);
+  return record;
+}
+
+// An array whose count disagrees with the elements it holds is damage wherever the import
+// reads it: the import fails naming the file and adds nothing. It never reads what a wrong
+// count leaves and drops the faces that need the rest without a word.
+TEST(FbxLegacy, AnArrayWhoseCountDisagreesWithItsElementsIsDamage) {
+  const std::string text = fbx_fixtures::kQuadAndTriangle;
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    const size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+    return t;
+  };
+  // The binary board with the mesh's array of the same name replaced by `array`.
+  auto binary = [](const Record& array) {
+    return BinaryBoard([&](Record& model, Record&) {
+      for (Record& child : model.children)
+        if (child.name == array.name) child = array;
+    });
+  };
+  const std::string vertices = "Vertices: *15 {\n\t\t\ta: 0,0,0,1,0,0,1,1,0,0,1,0,-0,0,0\n";
+  const std::vector<double> points = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0};
+  const Record corners = R("PolygonVertexIndex").Array<int32_t>('i', {0, 1, 2, -4, 1, 4, -3}, false);
+  const Record packed = R("Vertices").Array<double>('d', points, true);
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"text: billions claimed, three given", edited(vertices, "Vertices: *4294967295 {\n\t\t\ta: 1,2,3\n")},
+      {"text: more claimed than given", edited(vertices, "Vertices: *15 {\n\t\t\ta: 0,0,0,1,0,0,1,1,0,0,1,0\n")},
+      {"text: fewer claimed than given", edited("PolygonVertexIndex: *7", "PolygonVertexIndex: *3")},
+      {"text: UVs, fewer claimed", edited("UV: *8", "UV: *6")},
+      {"text: no count", edited("UVIndex: *7", "UVIndex: *seven")},
+      {"binary: stored bytes past the count", binary(Claiming(corners, 4))},
+      {"binary: stored bytes short of the count", binary(Claiming(corners, 8))},
+      {"binary deflated: more claimed than it inflates to", binary(Claiming(packed, 18))},
+      {"binary deflated: fewer claimed than it inflates to", binary(Claiming(packed, 12))},
+      {"binary deflated: its stream cut", binary(CutStream(packed, 4))},
+  };
+  TempFolder folder("count");
+  const std::string path = folder / "counted.fbx";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fbx_fixtures::WriteBytes(path, c.file);
+    kestrin::RecordingHost host;
+    kestrin::ScopedHost scoped(&host);
+    CCentigrade scene;
+    StepLog log(scene);
+    EXPECT_EQ(fbx_fixtures::OpenRead(scene, log, path, false), FBX_ERR_READ);
+    EXPECT_EQ(scene.m_models.size(), 1u);
+    EXPECT_EQ(scene.m_materials.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("counted.fbx"), std::string::npos);
+    EXPECT_NE(host.messages[0].find(FbxResultText(FBX_ERR_READ)), std::string::npos);
+  }
+  // The same files with their counts right read whole.
+  for (const std::string& file : {text, binary(corners), binary(packed)}) {
+    std::vector<CFbxLoader::MeshRecord> meshes;
+    std::vector<CFbxLoader::MaterialRecord> materials;
+    std::string error;
+    ASSERT_EQ(ReadFbxTree(file, meshes, materials, error), FBX_OK) << error;
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0].m_triangleMaterials.size(), 3u);
+  }
+}
+
 // The FBXVersion of a text's header (6100 for 6.1), 0 for a binary head or none.
 int Version(const std::string& text) { return fbxtree::FileHead(text).version; }
 
@@ -351,8 +434,9 @@ std::string DeflatedZeros(size_t bytes) {
   return packed;
 }
 
-// A version 6 binary file whose one mesh has `count` zeros of the array type `type` (`size`
-// bytes each) as its vertices, compressed, and claims `claim` elements for them.
+// A version 6 binary file, whole but for what its array claims, whose one mesh has `count`
+// zeros of the array type `type` (`size` bytes each) as its vertices, compressed, and claims
+// `claim` elements for them.
 std::string BoardWithVertices(uint32_t count, uint32_t claim, char type = 'd', size_t size = sizeof(double)) {
   const std::string packed = DeflatedZeros(static_cast<size_t>(count) * size);
   Record vertices = R("Vertices");
@@ -367,10 +451,12 @@ std::string BoardWithVertices(uint32_t count, uint32_t claim, char type = 'd', s
   header.Add(R("FBXVersion").I(6100));
   Record objects = R("Objects");
   objects.Add(model);
+  Record connections = R("Connections");
+  connections.Add(R("Connect").S("OO").S(Name("Big", "Model")).S(Name("Scene", "Model")));
   std::string out("Kaydara FBX Binary  \0\x1a\0", 23);
   const uint32_t version = 6100;
   out.append(reinterpret_cast<const char*>(&version), 4);
-  for (const Record* r : {&header, &objects}) Encode(*r, out);
+  for (const Record* r : {&header, &objects, &connections}) Encode(*r, out);
   out.append(13, '\0');
   return out;
 }
@@ -439,6 +525,53 @@ TEST(FbxReaderProcess, AFileTheProgramRefusesForMemoryIsAFailureTheHarnessAccept
       [&] { return fbxfuzz::ReadAndCheck(reinterpret_cast<const uint8_t*>(file.data()), file.size()) == 0 ? 0 : 1; });
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.code, 0);
+  EXPECT_LT(run.growthKb, 64 * 1024);
+}
+
+// Arrays the import never reads are passed over by their stored length, never inflated: eight
+// of them, each 256 MiB of zeros deflated to about 260 KB, on the mesh (under names it reads
+// elsewhere, a second "Vertices" and a second "UV" among them) and on an object it does not
+// know, cost the reader neither memory nor time, and the board comes in as it would without
+// them.
+TEST(FbxReaderProcess, ArraysTheImportDoesNotReadAreNeverInflated) {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  const uint32_t zeros = uint32_t{32} << 20;  // doubles
+  const std::string packed = DeflatedZeros(size_t{zeros} * sizeof(double));
+  auto unused = [&](const std::string& name) {
+    Record record = R(name);
+    record.properties += 'd';
+    for (uint32_t v : {zeros, uint32_t{1}, static_cast<uint32_t>(packed.size())})
+      record.properties.append(reinterpret_cast<const char*>(&v), 4);
+    record.properties += packed;
+    record.count = 1;
+    return record;
+  };
+  const std::string file = BinaryBoard([&](Record& model, Record& objects) {
+    for (const char* name : {"Vertices", "Normals", "Extra"}) model.Add(unused(name));
+    for (Record& child : model.children)
+      if (child.name == "LayerElementUV") child.Add(unused("UV"));
+    Record other = R("Unknown").S(Name("Other", "Unknown"));
+    for (const char* name : {"Vertices", "PolygonVertexIndex", "Data", "Points"}) other.Add(unused(name));
+    objects.Add(other);
+  });
+  ASSERT_LT(file.size(), 3u << 20);
+  TempFolder folder("unused");
+  const std::string path = folder / "unused.fbx";
+  fbx_fixtures::WriteBytes(path, file);
+  {
+    // The reading process, held to 128 MiB: one of these arrays inflated would take twice that.
+    ScopedEnv limit("KESTRIN_FBX_READER_MEMORY", std::to_string(128 << 20));
+    CCentigrade scene;
+    ASSERT_EQ(ImportFbxFile(scene, path), FBX_OK);
+    ExpectTheBoard(scene);
+  }
+  if (fixtures::kUnderAddressSanitizer) return;
+  // In this process, the address space it grows by while reading.
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild(
+      [&] { return fbxfuzz::ReadAndCheck(reinterpret_cast<const uint8_t*>(file.data()), file.size()); });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 1);
   EXPECT_LT(run.growthKb, 64 * 1024);
 }
 
