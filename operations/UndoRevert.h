@@ -58,6 +58,11 @@ void UpdateEveryModelNormals(CCentigrade& s);
 void RefreshSelectionMarks(CCentigrade& s);
 // Undoes the current step (the chains of face-tool clicks and the knife's begin step).
 int UndoCurrentStep(CCentigrade& s);
+// The tool mode in force once step `last` was done: the one that the last step setting a mode
+// left (a new document's 0 when none did).
+int ToolModeLeftBy(const std::vector<COperation>& steps, int last);
+// The tool mode the revert of a step type sets whatever the steps before left; -1 for none.
+int RevertToolMode(int type);
 
 // ---- the revert of each step type, as data ----
 

@@ -1,8 +1,9 @@
 #pragma once
 // The work-step types, which are also the tool modes: a tool command, a panel choice or a view
-// press sets CCentigrade::m_toolMode to a code and records a step of the same code, and undo
-// sets the tool mode back to the type of the step that is current. Documents store these
-// numbers, and each has its instruction text (StepTextTable.inc).
+// press sets CCentigrade::m_toolMode to a code and records a step (a command's or a radio's
+// step has a code of its own next to the mode it sets), and undo sets the tool mode back to the
+// one the step now current left. Documents store these numbers, and each has its instruction
+// text (StepTextTable.inc).
 
 enum StepType : int {
   // Document, clipboard, models and materials.
