@@ -767,7 +767,7 @@ void ForgetDataKeptInStepBefore(CCentigrade& s, int type) {
   const bool belt = type == kStepBeltCutClick || type == kStepBoundaryDeleteClick;
   if ((!extrude && !belt) || !IsIndex(s.m_steps, s.m_currentStep)) return;
   COperation& before = s.m_steps[s.m_currentStep];
-  if (before.m_type != type && before.m_type != type - 1) return;
+  if (before.m_type != type && before.m_type != CommandStepOfTool(type)) return;
   before.m_undoIndices.clear();
   before.m_undoIndexLists.clear();
   if (belt) before.m_param1 = 0;
