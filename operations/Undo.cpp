@@ -471,7 +471,7 @@ void RefreshSelectionMarks(CCentigrade& s) {
 // changes nothing that undo gives back), what it reverts, and the tool mode afterwards.
 
 void Add(std::map<int, RevertRule>& table, RevertFamily family, std::initializer_list<int> types, Revert revert,
-         int toolMode = -1) {
+         int toolMode = kNoRevertToolMode) {
   for (int t : types) table[t] = RevertRule{revert, toolMode, family};
 }
 
@@ -815,7 +815,7 @@ int UndoCurrentStep(CCentigrade& s) {
   const auto it = table.find(u.type);
   bool centreGiven = false;
   if (it != table.end()) {
-    if (it->second.toolMode >= 0) s.m_toolMode = it->second.toolMode;
+    if (it->second.toolMode != kNoRevertToolMode) s.m_toolMode = it->second.toolMode;
     centreGiven = RevertStep(s, u, it->second);
   }
   RestoreModelCurrentBeforeClick(s, u);
@@ -848,7 +848,7 @@ int UndoCurrentStep(CCentigrade& s) {
 int RevertToolMode(int type) {
   const auto& table = RevertTable();
   const auto it = table.find(type);
-  return it != table.end() ? it->second.toolMode : -1;
+  return it != table.end() ? it->second.toolMode : kNoRevertToolMode;
 }
 
 int ToolModeLeftBy(const std::vector<COperation>& steps, int last) {

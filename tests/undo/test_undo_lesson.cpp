@@ -273,7 +273,7 @@ class UndoLesson : public UndoTest {
       ASSERT_LT(theScene.m_steps.size(), count);
       const CCentigrade& expected = after[theScene.m_steps.size() - 1];
       const int named = RevertToolMode(type);
-      EXPECT_EQ(theScene.m_toolMode, named >= 0 ? named : expected.m_toolMode) << "the tool mode";
+      EXPECT_EQ(theScene.m_toolMode, named != kNoRevertToolMode ? named : expected.m_toolMode) << "the tool mode";
       if (reloadEachTime)
         ExpectSameScene(Saved(theScene), Saved(expected), how);
       else
