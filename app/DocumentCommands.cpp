@@ -390,7 +390,7 @@ void CDocumentCommands::OnFileNew() {
   if (!SaveModified()) return;
   theScene.m_steps.clear();
   theScene.m_currentStep = 0;
-  theScene.m_toolMode = 0;
+  theScene.m_toolMode = kStepNone;
   m_frame.SwitchPropertyView(0);
   if (theStepLog.m_list) theStepLog.m_list->Show(true);
   OnNewDocument();

@@ -106,21 +106,25 @@ class BeltCutter : LoopTool {
     const CornerList A = m_model.m_faces[a].m_vertices;
     m_model.m_faces[a].SetEdgeSelected(k, true);
     m_firstMidpoint = AppendVertex(m_model, Midpoint(Position(A[k]), Position(A[(k + 1) % 4])));
-    m_state = 0;
-    if (Walk(a, A[k], A[(k + 1) % 4], m_firstMidpoint) < 2) {
-      m_state = -1;
+    m_state = Belt::NotSplit;
+    if (Walk(a, A[k], A[(k + 1) % 4], m_firstMidpoint) != Belt::Closed) {
+      m_state = Belt::SecondDirection;
       StartFace(a, k);
     }
   }
 
  private:
+  // Where the walk is: before the first split, after it, once the belt has closed, or in the
+  // second direction.
+  enum class Belt { NotSplit, Split, Closed, SecondDirection };
+
   const CVector& Position(int v) const { return m_model.m_vertices[v]; }
 
   // The second direction starts by splitting the clicked quad across its opposite edge,
   // unless the first direction has already consumed it.
-  int StartFace(int a, int k) {
+  void StartFace(int a, int k) {
     const CFace& face = m_model.m_faces[a];
-    if (!face.IsLiveAndVisible()) return -1;
+    if (!face.IsLiveAndVisible()) return;
     const CornerList A = face.m_vertices;
     const int material = face.m_material;
     const int c = A[(k + 2) % 4], d = A[(k + 3) % 4];
@@ -128,7 +132,7 @@ class BeltCutter : LoopTool {
     Remove(a);
     AddQuad(m_model, material, A[(k + 1) % 4], c, m2, m_firstMidpoint);
     AddQuad(m_model, material, A[k], m_firstMidpoint, m2, d);
-    return Walk(a, c, d, m2);
+    Walk(a, c, d, m2);
   }
 
   // One visit of the walk: the face it came from, the edge (a, b) it crosses, the midpoint
@@ -140,7 +144,7 @@ class BeltCutter : LoopTool {
 
   // Crosses the belt from edge to opposite edge, face after face. A visit that splits a face
   // goes on into the next face first and then resumes its own scan, as a nested call would.
-  int Walk(int previous, int a, int b, int midpoint) {
+  Belt Walk(int previous, int a, int b, int midpoint) {
     std::vector<Frame> work{{previous, a, b, midpoint, 0}};
     while (!work.empty()) {
       Frame& at = work.back();
@@ -152,7 +156,7 @@ class BeltCutter : LoopTool {
         if (i == at.previous || !IsUsableQuad(m_model, m_model.m_faces[i])) continue;
         Frame into;
         if (!Split(i, at, into)) continue;
-        if (m_state == 2) {
+        if (m_state == Belt::Closed) {
           work.pop_back();  // the belt has closed: this visit ends at once
         } else {
           work.push_back(into);
@@ -191,12 +195,12 @@ class BeltCutter : LoopTool {
     }
     const CVector n = Midpoint(Position(x), Position(y));
     int mid;
-    if (m_state == 1 && SamePosition(n, Position(m_firstMidpoint))) {
+    if (m_state == Belt::Split && SamePosition(n, Position(m_firstMidpoint))) {
       mid = m_firstMidpoint;  // back at the clicked edge
-      m_state = 2;
+      m_state = Belt::Closed;
     } else {
       mid = AppendVertex(m_model, n);
-      if (m_state == 0) m_state = 1;
+      if (m_state == Belt::NotSplit) m_state = Belt::Split;
     }
     Remove(i);
     if (!reversed) {
@@ -210,8 +214,7 @@ class BeltCutter : LoopTool {
     return true;
   }
 
-  // 0 before the first split, 1 after it, 2 once the belt has closed, -1 in the second direction.
-  int m_state = 0;
+  Belt m_state = Belt::NotSplit;
   int m_firstMidpoint = -1;
 };
 

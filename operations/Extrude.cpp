@@ -45,9 +45,9 @@ COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, int tool) 
   if (!log.m_list || log.m_currentPanel == 0) return nullptr;
   if (!scene.m_steps.empty()) {
     const int last = scene.m_steps.back().m_type;
-    if (last == tool || last == tool - 1) return &scene.m_steps.back();
+    if (last == tool || last == CommandStepOfTool(tool)) return &scene.m_steps.back();
   }
-  return log.AddWorkStep(tool - 1, 0, 0, 0, CString());
+  return log.AddWorkStep(CommandStepOfTool(tool), 0, 0, 0, CString());
 }
 
 bool BuildExtrudeForPick(CCentigrade& scene, StepLog& log) {

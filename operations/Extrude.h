@@ -14,8 +14,9 @@ class StepLog;
 // 460 region extrude, 462 extrude each face, 464 bevel each face.
 bool IsExtrudeTool(int toolMode);
 
-// The step that receives the undo data of `tool` (460, 462, 464, 527, 529) acting now: the
-// last step when it is the tool's command step (tool - 1) or a step of the tool itself;
+// The step that receives the undo data of `tool` (the extrusions, the bevel and the belt tools)
+// acting now: the last step when it is the tool's command step (CommandStepOfTool) or a step of
+// the tool itself;
 // otherwise the command step, recorded now. None when the tool's own step would not be
 // recorded at the release (no list window, or panel 0 shown) or recording failed: the tool
 // must then change nothing.

@@ -136,7 +136,7 @@ int RadioPanelActions::RadioForToolMode(int panel, int previous) const {
   // The flip panel's first radio only records: the click tool it stands for is the command's.
   if (panel == 16 && tool == kStepFlipClick) return 0;
   for (const RadioControl& control : kControls)
-    if (control.m_panel == panel && control.m_toolMode != 0 && control.m_toolMode == tool) return control.m_index;
+    if (control.m_panel == panel && control.m_toolMode != kStepNone && control.m_toolMode == tool) return control.m_index;
   return -1;
 }
 

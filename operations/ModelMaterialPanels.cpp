@@ -152,7 +152,7 @@ COperation* ModelPanelActions::OnSubdivision(int radio) {
   m_scene.Render();
   MarkModified();
   COperation* step =
-      m_log.AddWorkStep(kStepSubdivisionNone + radio, AsParam(m_scene.m_currentModel), AsParam(old), 0, CString());
+      m_log.AddWorkStep(kSubdivisionSteps[radio], AsParam(m_scene.m_currentModel), AsParam(old), 0, CString());
   // The level is kept (and saved), but its surface would have too many faces to build: the
   // model shows its plain faces, and the user hears why once, here.
   if (RefinementCountFromLevel(model->m_subdivisionLevel) > 0 && UsableRefinementCount(*model) == 0) {

@@ -234,7 +234,7 @@ FieldResult TransformPanelActions::OnRelativeMove(int axis, const std::string& t
   m_scene.Render();
   // A move that moved nothing leaves no step: its undo would have nothing to give back.
   if (moved > 0) {
-    result.step = RecordInSlot(m_log, 143 + axis, axis, d, CString());
+    result.step = RecordInSlot(m_log, kMoveRelativeSteps[axis], axis, d, CString());
     MarkModified();
   }
   return result;
@@ -245,7 +245,7 @@ FieldResult TransformPanelActions::OnAbsoluteMove(int axis, const std::string& t
   if (!ValidAxis(axis) || text.empty()) return result;
   const float value = kestrin::ParseFieldFloat(text);
   // Recorded first: the set keeps the old positions in this step.
-  result.step = RecordInSlot(m_log, 146 + axis, axis, value, CString());
+  result.step = RecordInSlot(m_log, kMoveAbsoluteSteps[axis], axis, value, CString());
   if (axis == 0) m_scene.SetSelectionX(value, result.step);
   if (axis == 1) m_scene.SetSelectionY(value, result.step);
   if (axis == 2) m_scene.SetSelectionZ(value, result.step);
@@ -265,7 +265,7 @@ FieldResult TransformPanelActions::OnRotate(int axis, const std::string& text) {
   if (axis == 2) m_scene.RotateSelectionZ(degrees, pivot);
   m_scene.UpdateAllNormals();
   m_scene.Render();
-  result.step = RecordInSlot(m_log, 161 + axis, axis, degrees, FormatPivot(pivot));
+  result.step = RecordInSlot(m_log, kRotateAxisSteps[axis], axis, degrees, FormatPivot(pivot));
   MarkModified();
   return result;
 }
@@ -340,7 +340,7 @@ std::string TransformPanelActions::CenterText(int axis) const {
 COperation* SelectPanelActions::OnSelectMode(int mode) {
   if (mode < 0 || mode > 3) return nullptr;
   COperation* step =
-      m_log.AddWorkStep(kStepSelectNormal + mode, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
+      m_log.AddWorkStep(kSelectModeSteps[mode], static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
   m_scene.m_selectMode = mode;
   MarkModified();
   return step;
@@ -355,23 +355,23 @@ COperation* SelectPanelActions::OnCommand(SelectCommand command) {
     case SelectCommand::SelectAll:
       m_scene.SelectAll();
       m_scene.Render();
-      step = record(111);
+      step = record(kStepSelectAll);
       break;
     case SelectCommand::DeselectAll:
       m_scene.ClearSelection();
       m_scene.ClearMarks();
       m_scene.Render();
-      step = record(112);
+      step = record(kStepSelectNone);
       break;
     case SelectCommand::CurrentModel:
       m_scene.SelectCurrentModel();
       m_scene.Render();
-      step = record(113);
+      step = record(kStepSelectModel);
       break;
     case SelectCommand::CurrentMaterial:
       m_scene.SelectCurrentMaterial();
       m_scene.Render();
-      step = record(114);
+      step = record(kStepSelectMaterial);
       break;
     case SelectCommand::Hide:
       // The step's selection snapshot is taken after the deselection, so undoing a later step
@@ -381,23 +381,23 @@ COperation* SelectPanelActions::OnCommand(SelectCommand command) {
       m_scene.m_hasHiddenFaces = true;
       m_scene.ClearSelection();
       m_scene.ClearMarks();
-      step = record(115);
+      step = record(kStepHideFaces);
       break;
     case SelectCommand::Show:
       m_scene.ShowHiddenFaces();
       m_scene.Render();
-      step = record(116);
+      step = record(kStepShowHiddenFaces);
       m_scene.m_hasHiddenFaces = false;
       break;
     case SelectCommand::Fix:
       m_scene.m_selectionFixed = true;
       m_scene.Render();
-      step = record(117);
+      step = record(kStepFixFaces);
       break;
     case SelectCommand::Unfix:
       m_scene.m_selectionFixed = false;
       m_scene.Render();
-      step = record(118);
+      step = record(kStepUnfixFaces);
       break;
   }
   MarkModified();

@@ -80,7 +80,7 @@ bool PickDrawsGizmo(const CCentigrade& scene) { return scene.m_gizmoVisible || s
 bool PickDrawsVertices(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
     case kStepSelectTool:
-      return scene.m_verticesSelectable && scene.m_selectMode == 0;
+      return scene.m_verticesSelectable && scene.m_selectMode == kSelectNormal;
     case kStepRangeSelectTool:
       return scene.m_verticesSelectable || scene.m_edgesSelectable || scene.m_facesSelectable;
     case kStepLineClick: case kStepTriangleClick: case kStepQuadClick:
@@ -93,7 +93,7 @@ bool PickDrawsVertices(const CCentigrade& scene) {
 bool PickDrawsEdges(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
     case kStepSelectTool:
-      return (scene.m_edgesSelectable && scene.m_selectMode == 0) || scene.m_selectMode == 2;
+      return (scene.m_edgesSelectable && scene.m_selectMode == kSelectNormal) || scene.m_selectMode == kSelectBelt;
     case kStepFaceFromLineDrag: case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
     case kStepDiagonalVertexClick: case kStepBeltCutClick: case kStepBoundaryDeleteClick:
       return true;
@@ -105,7 +105,7 @@ bool PickDrawsEdges(const CCentigrade& scene) {
 bool PickDrawsFaces(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
     case kStepSelectTool:
-      return scene.m_facesSelectable && scene.m_selectMode != 2;
+      return scene.m_facesSelectable && scene.m_selectMode != kSelectBelt;
     case kStepPaintClick: case kStepDeleteFaceClick: case kStepFlipClick: case kStepTriangulateQuadClick:
     case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag: case kStepBevelDrag:
       return true;
@@ -209,7 +209,7 @@ void SetBits(EdgeBits& bits, bool value) { bits.assign(bits.size(), value); }
 bool HitApplier::Select(bool v) {
   const bool fixed = m_scene.m_selectionFixed;
   switch (m_scene.m_selectMode) {
-    case 0:
+    case kSelectNormal:
       if (m_hit.block == PICK_VERTEX) {
         if (fixed) return true;
         if (!Editable()) return false;
@@ -244,7 +244,7 @@ bool HitApplier::Select(bool v) {
         return true;
       }
       return false;
-    case 1: {
+    case kSelectConnected: {
       if (m_hit.block != PICK_FACE || !Editable()) return false;
       CFace* face = Face();
       if (!face) return false;
@@ -253,14 +253,14 @@ bool HitApplier::Select(bool v) {
       face->m_isSelected = v;
       return true;
     }
-    case 2: {
+    case kSelectBelt: {
       if (m_hit.block != PICK_EDGE || !Editable()) return false;
       int face, edge;
       if (!FindEdge(EdgeOwners::Any, face, edge)) return false;
       Model()->SelectBelt(face, edge, v);
       return true;
     }
-    case 3:
+    case kSelectObject:
       if (!Model()) return false;
       m_scene.m_currentModel = ModelIndex();
       return true;

@@ -305,7 +305,7 @@ bool MovesCentre(const COperation& step) {
     if (type == f.create) return true;
   }
   switch (type) {
-    case kStepPaste: case kStepModelListClick: case kStepSelectClick: case kStepRangeSelectDrag: case kStepMoveCommand:
+    case kStepPaste: case kStepSelectClick: case kStepRangeSelectDrag: case kStepMoveCommand:
     case kStepMoveDrag: case kStepRotateCommand: case kStepRotateDrag: case kStepScaleCommand:
     case kStepLineClick: case kStepTriangleClick: case kStepQuadClick: case kStepPaintClick: case kStepDeleteFaceClick:
     case kStepFlipClick: case kStepWeldSelected: case kStepFaceFromLineDrag:
@@ -322,17 +322,28 @@ bool MovesCentre(const COperation& step) {
   }
 }
 
+// Step j of the list, with the clicks of the model list, which run the gizmo update (a merge
+// before it merges, and merging moves no vertex): that update leaves the centre and the marks
+// alone under the primitive and UV tools, the tool in force being the one the step before left.
+bool MovesCentre(const std::vector<COperation>& steps, int j) {
+  const COperation& step = steps[j];
+  if (step.m_type == kStepModelListClick || step.m_type == kStepModelMerge)
+    return !IsPrimitiveOrUVToolMode(ToolModeLeftBy(steps, j - 1));
+  return MovesCentre(step);
+}
+
 // The steps that leave the marks (which the transforms act on besides the selection) as the
 // step before left them: those that keep the centre, but for the selection commands, the
 // cut, the triangulation and the knife, which clear or set marks of their own.
-bool KeepsMarks(const COperation& step) {
+bool KeepsMarks(const std::vector<COperation>& steps, int j) {
+  const COperation& step = steps[j];
   if (IsPrimitiveOrUVStep(step.m_type)) return true;  // their tools never run the gizmo update
   switch (step.m_type) {
     case kStepCut: case kStepSelectAll: case kStepSelectNone: case kStepSelectModel: case kStepSelectMaterial:
     case kStepHideFaces: case kStepShowHiddenFaces: case kStepTriangulateSelected: case kStepKnifeDrag:
       return false;
     default:
-      return !MovesCentre(step);
+      return !MovesCentre(steps, j);
   }
 }
 
@@ -346,8 +357,9 @@ MarksLeft MarksLeftBy(const COperation& step) {
     case kStepExtrudeEachDrag: case kStepBevelDrag: case kStepDiagonalVertexClick: case kStepTriangulateSelected:
     case kStepBeltCutClick: case kStepBoundaryDeleteClick:
       return MarksLeft::None;
-    case kStepPaste: case kStepModelListClick: case kStepSelectClick: case kStepRangeSelectDrag: case kStepMoveCommand:
-    case kStepMoveDrag: case kStepRotateCommand: case kStepRotateDrag: case kStepScaleCommand: case kStepScaleDrag:
+    case kStepPaste: case kStepModelListClick: case kStepModelMerge: case kStepSelectClick: case kStepRangeSelectDrag:
+    case kStepMoveCommand: case kStepMoveDrag: case kStepRotateCommand: case kStepRotateDrag: case kStepScaleCommand:
+    case kStepScaleDrag:
     case kStepLineClick: case kStepTriangleClick: case kStepQuadClick: case kStepPaintClick: case kStepDeleteFaceClick:
     case kStepFlipClick: case kStepWeldSelected: case kStepMirrorXY: case kStepMirrorYZ: case kStepMirrorZX:
     case kStepTriangulateQuadClick: case kStepSwapDiagonalClick: case kStepDeleteDiagonalClick:
@@ -362,7 +374,7 @@ MarksLeft MarksLeftBy(const COperation& step) {
 // given back has them where that step's marks do not follow from its data.
 void RestoreMarksLeftBy(CCentigrade& s, int last) {
   int j = std::min(last, static_cast<int>(s.m_steps.size()) - 1);
-  while (j >= 1 && KeepsMarks(s.m_steps[j])) --j;
+  while (j >= 1 && KeepsMarks(s.m_steps, j)) --j;
   if (j < 0) return;
   const COperation& step = s.m_steps[j];
   const MarksLeft kind = j == 0 ? MarksLeft::None : MarksLeftBy(step);
@@ -402,7 +414,7 @@ CVector CentreLeftBy(const CCentigrade& s, int last) {
   CVector out;
   for (; j >= 1; --j) {
     if (CentreKeptInStep(s.m_steps[j], out)) return out;
-    if (MovesCentre(s.m_steps[j])) break;
+    if (MovesCentre(s.m_steps, j)) break;
   }
   if (CentreKeptInStep(s.m_steps[j], out)) return out;
   return SelectionCentreOf(s, s.m_steps[j]);
@@ -457,7 +469,7 @@ void RefreshSelectionMarks(CCentigrade& s) {
 // changes nothing that undo gives back), what it reverts, and the tool mode afterwards.
 
 void Add(std::map<int, RevertRule>& table, RevertFamily family, std::initializer_list<int> types, Revert revert,
-         int toolMode = -1) {
+         int toolMode = kNoRevertToolMode) {
   for (int t : types) table[t] = RevertRule{revert, toolMode, family};
 }
 
@@ -571,6 +583,94 @@ const std::map<int, RevertRule>& RevertTable() {
   return table;
 }
 
+// ---------------------------------------------------------------------------------------
+// The tool mode each step leaves, as data. A tool command's or a panel radio's step leaves the
+// mode that command or radio sets (a command's step type is not a tool the view acts on); a
+// press, drag or click in the view is recorded under its own mode; the primitive and UV fields
+// set their group's tool. Steps not listed (lists, model and material panels, the edit menu,
+// the select panel, the one-shot radios, typed moves and turns) leave the mode as it was.
+
+struct ModeLeft {
+  int type, mode;
+};
+
+const std::map<int, int>& ModeLeftTable() {
+  static const std::map<int, int> table = [] {
+    std::map<int, int> t;
+    auto own = [&](std::initializer_list<int> types) {
+      for (int type : types) t[type] = type;
+    };
+    auto sets = [&](std::initializer_list<ModeLeft> pairs) {
+      for (const ModeLeft& p : pairs) t[p.type] = p.mode;
+    };
+    sets({{kStepOpenDocument, kStepNone}});  // a new document starts without a tool
+    own({kStepComplete, kStepModelSettings, kStepMaterialSettings});
+    // Selection and transforms: the select and range tools' presses keep their tool's mode.
+    own({kStepSelectTool, kStepRangeSelectTool, kStepMoveDrag, kStepRotateDrag, kStepScaleDrag});
+    sets({{kStepSelectClick, kStepSelectTool},
+          {kStepRangeSelectDrag, kStepRangeSelectTool},
+          {kStepMoveCommand, kStepMoveDrag},
+          {kStepRotateCommand, kStepRotateDrag},
+          {kStepScaleCommand, kStepScaleDrag}});
+    // Primitives: the command and the create leave the move tool; each group's command, drag
+    // and fields leave that group's tool.
+    for (const PrimitiveFamily& f : kPrimitiveFamilies) {
+      sets({{f.command, f.moveTool}, {f.create, f.moveTool}, {f.moveCommand, f.moveTool}, {f.sizeCommand, f.sizeTool},
+            {f.divisionCommand, f.divisionTool}});
+      for (int type : f.moves) t[type] = f.moveTool;
+      for (int type : f.sizes) t[type] = f.sizeTool;
+      for (int type : f.divisions) t[type] = f.divisionTool;
+      own({f.divisionTool});  // no step records it, but a step of a tool's code leaves that tool
+    }
+    sets({{kStepPlaneOrientation, kStepPlaneMove}});
+    // Face tools, painting, deletion and flipping.
+    own({kStepLineClick, kStepTriangleClick, kStepQuadClick, kStepPaintClick, kStepDeleteFaceClick, kStepFlipClick});
+    sets({{kStepPolygonCommand, kStepQuadClick},
+          {kStepLineCommand, kStepLineClick},
+          {kStepTriangleCommand, kStepTriangleClick},
+          {kStepQuadCommand, kStepQuadClick},
+          {kStepPaintCommand, kStepPaintClick},
+          {kStepPaintClickedCommand, kStepPaintClick},
+          {kStepDeleteFaceCommand, kStepDeleteFaceClick},
+          {kStepFlipCommand, kStepFlipClick}});
+    // Mesh edits.
+    own({kStepDoubleSidedTool, kStepWeldTool, kStepFaceFromLineDrag, kStepExtrudeRegionDrag, kStepExtrudeEachDrag,
+         kStepBevelDrag, kStepMirrorTool, kStepFreezeTool, kStepTriangulateQuadClick, kStepSwapDiagonalClick,
+         kStepDeleteDiagonalClick, kStepDiagonalVertexClick, kStepKnifeDrag, kStepBeltCutClick,
+         kStepBoundaryDeleteClick});
+    sets({{kStepFaceFromLineCommand, kStepFaceFromLineDrag},
+          {kStepExtrudeCommand, kStepExtrudeRegionDrag},
+          {kStepExtrudeRegionCommand, kStepExtrudeRegionDrag},
+          {kStepExtrudeEachCommand, kStepExtrudeEachDrag},
+          {kStepBevelCommand, kStepBevelDrag},
+          {kStepDiagonalCommand, kStepTriangulateQuadClick},
+          {kStepTriangulateQuadCommand, kStepTriangulateQuadClick},
+          {kStepSwapDiagonalCommand, kStepSwapDiagonalClick},
+          {kStepDeleteDiagonalCommand, kStepDeleteDiagonalClick},
+          {kStepDiagonalVertexCommand, kStepDiagonalVertexClick},
+          {kStepKnifeCommand, kStepKnifeDrag},
+          {kStepKnifeCutCommand, kStepKnifeDrag},
+          {kStepBeltCutCommand, kStepBeltCutClick},
+          {kStepBoundaryDeleteCommand, kStepBoundaryDeleteClick}});
+    // UV mapping: the command leaves the move tool; each radio, drag and field its group's.
+    own({kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag});
+    sets({{kStepUVCommand, kStepUVMoveDrag},
+          {kStepUVMoveCommand, kStepUVMoveDrag},
+          {kStepUVRotateCommand, kStepUVRotateDrag},
+          {kStepUVSizeCommand, kStepUVSizeDrag},
+          {kStepUVPositionX, kStepUVMoveDrag},
+          {kStepUVPositionY, kStepUVMoveDrag},
+          {kStepUVPositionZ, kStepUVMoveDrag},
+          {kStepUVRotationX, kStepUVRotateDrag},
+          {kStepUVRotationY, kStepUVRotateDrag},
+          {kStepUVRotationZ, kStepUVRotateDrag},
+          {kStepUVSizeX, kStepUVSizeDrag},
+          {kStepUVSizeZ, kStepUVSizeDrag}});
+    return t;
+  }();
+  return table;
+}
+
 // The steps whose own selection snapshot names what their undo gives back.
 bool IsSelectionFirst(int type) {
   switch (type) {
@@ -665,7 +765,7 @@ void ForgetDataKeptInStepBefore(CCentigrade& s, int type) {
   const bool belt = type == kStepBeltCutClick || type == kStepBoundaryDeleteClick;
   if ((!extrude && !belt) || !IsIndex(s.m_steps, s.m_currentStep)) return;
   COperation& before = s.m_steps[s.m_currentStep];
-  if (before.m_type != type && before.m_type != type - 1) return;
+  if (before.m_type != type && before.m_type != CommandStepOfTool(type)) return;
   before.m_undoIndices.clear();
   before.m_undoIndexLists.clear();
   if (belt) before.m_param1 = 0;
@@ -692,10 +792,10 @@ int UndoCurrentStep(CCentigrade& s) {
                      step.m_undoIndices};
   // A step that never moved the centre leaves it as it is, and one that never changed the
   // marks leaves them too.
-  const bool keepCentre = !MovesCentre(step);
+  const bool keepCentre = !MovesCentre(s.m_steps, s.m_currentStep);
   const CVector centreBefore = s.m_position;
   std::optional<SavedMarks> marksBefore;
-  if (KeepsMarks(step)) marksBefore.emplace(s);
+  if (KeepsMarks(s.m_steps, s.m_currentStep)) marksBefore.emplace(s);
 
   if (IsSelectionFirst(u.type)) {
     s.RestoreSelectionFromStep();
@@ -704,14 +804,16 @@ int UndoCurrentStep(CCentigrade& s) {
     --s.m_currentStep;
     RestoreSelectionLeftByCurrentStep(s);
   }
+  // The tool in force before the undone step, so that its gizmo shows for the selection given
+  // back and its drags and clicks act again.
+  s.m_toolMode = ToolModeLeftBy(s.m_steps, s.m_currentStep);
   RefreshSelectionMarks(s);
-  s.m_toolMode = s.m_steps[s.m_currentStep].m_type;
 
   const auto& table = RevertTable();
   const auto it = table.find(u.type);
   bool centreGiven = false;
   if (it != table.end()) {
-    if (it->second.toolMode >= 0) s.m_toolMode = it->second.toolMode;
+    if (it->second.toolMode != kNoRevertToolMode) s.m_toolMode = it->second.toolMode;
     centreGiven = RevertStep(s, u, it->second);
   }
   RestoreModelCurrentBeforeClick(s, u);
@@ -739,6 +841,21 @@ int UndoCurrentStep(CCentigrade& s) {
   s.m_steps.pop_back();
   if (s.m_currentStep >= static_cast<int>(s.m_steps.size())) s.m_currentStep = static_cast<int>(s.m_steps.size()) - 1;
   return PanelOfCurrentStep(s);
+}
+
+int RevertToolMode(int type) {
+  const auto& table = RevertTable();
+  const auto it = table.find(type);
+  return it != table.end() ? it->second.toolMode : kNoRevertToolMode;
+}
+
+int ToolModeLeftBy(const std::vector<COperation>& steps, int last) {
+  const std::map<int, int>& table = ModeLeftTable();
+  for (int j = std::min(last, static_cast<int>(steps.size()) - 1); j >= 0; --j) {
+    const auto it = table.find(steps[j].m_type);
+    if (it != table.end()) return it->second;
+  }
+  return kStepNone;
 }
 
 }  // namespace undo

@@ -58,6 +58,12 @@ void UpdateEveryModelNormals(CCentigrade& s);
 void RefreshSelectionMarks(CCentigrade& s);
 // Undoes the current step (the chains of face-tool clicks and the knife's begin step).
 int UndoCurrentStep(CCentigrade& s);
+// The tool mode in force once step `last` was done: the one that the last step setting a mode
+// left (a new document's 0 when none did).
+int ToolModeLeftBy(const std::vector<COperation>& steps, int last);
+// The tool mode the revert of a step type sets whatever the steps before left;
+// kNoRevertToolMode for none.
+int RevertToolMode(int type);
 
 // ---- the revert of each step type, as data ----
 
@@ -145,6 +151,9 @@ struct UndoneStep {
   int p3() const { return ToInt(param3); }
 };
 
+// A revert rule without a tool mode of its own: the tool is the one the steps before left.
+inline constexpr int kNoRevertToolMode = -1;
+
 struct RevertRule;
 // A family's revert of one step; returns whether it gave the centre back from the step's own
 // data.
@@ -152,7 +161,7 @@ using RevertFamily = bool (*)(CCentigrade& s, const UndoneStep& u, const RevertR
 
 struct RevertRule {
   Revert revert = Revert::None;
-  int toolMode = -1;  // -1: the type of the step that is current afterwards
+  int toolMode = kNoRevertToolMode;
   RevertFamily family = nullptr;
 };
 

@@ -62,7 +62,7 @@ void ViewInput::LButtonDown(int x, int y) {
       s.m_knifeLine[0] = s.m_knifeLine[2] = x;
       s.m_knifeLine[1] = s.m_knifeLine[3] = y;
       m_dragTotal = s.UnprojectToPointerPlane(CVector(), x, y);
-      Record(525, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, CString(), "begin");
+      Record(kStepKnifeDrag, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z, CString(), "begin");
       break;
     default:
       if (!m_shell.Pick(x, y)) break;
@@ -70,7 +70,7 @@ void ViewInput::LButtonDown(int x, int y) {
       m_startPosition = Format(s.m_position);
       m_startScale = Format(s.m_scale);
       m_startRotation = Format(s.m_rotation);
-      if (s.m_toolMode == kStepSelectTool && s.m_selectMode == 3) {
+      if (s.m_toolMode == kStepSelectTool && s.m_selectMode == kSelectObject) {
         const int row = s.GetCurrentModelRow();
         if (row >= 0) m_shell.ShowCurrentModelRow(row);
       }
@@ -305,20 +305,21 @@ void ViewInput::RecordAnyPanel(int x, int y) {
   const float picked = static_cast<float>(s.m_pickedIndex);
   switch (s.m_toolMode) {
     case kStepSelectTool:
-      if (m_pickHit) Record(106, static_cast<float>(s.m_selectMode), 0, 0, ModelBeforePress(), Format(s.m_position));
+      if (m_pickHit)
+        Record(kStepSelectClick, static_cast<float>(s.m_selectMode), 0, 0, ModelBeforePress(), Format(s.m_position));
       break;
     case kStepRangeSelectTool:
-      if (m_shell.Pick(x, y)) Record(130, 0, 0, 0, CString(), Format(s.m_position));
+      if (m_shell.Pick(x, y)) Record(kStepRangeSelectDrag, 0, 0, 0, CString(), Format(s.m_position));
       s.m_rubberBand[0] = s.m_rubberBand[2] = x;
       s.m_rubberBand[1] = s.m_rubberBand[3] = y;
       break;
     case kStepDeleteFaceClick:
-      if (m_pickHit) Record(392, model, picked, 0, ModelBeforePress(), Format(s.m_position));
+      if (m_pickHit) Record(kStepDeleteFaceClick, model, picked, 0, ModelBeforePress(), Format(s.m_position));
       break;
     case kStepFaceFromLineDrag:
       if (m_pickHit) {
         // The picked face, then the centre the press gave the gizmo, which the drag left behind.
-        Record(447, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z,
+        Record(kStepFaceFromLineDrag, m_dragTotal.m_x, m_dragTotal.m_y, m_dragTotal.m_z,
                kestrin::FormatD(s.m_currentModel) + "," + ModelBeforePress(),
                kestrin::FormatD(s.m_pickedIndex) + "," + m_startPosition);
         s.EndFaceFromEdgeDrag();
@@ -352,14 +353,15 @@ void ViewInput::RecordToolPanel(int x, int y) {
       break;
     case kStepPaintClick:
       if (m_pickHit)
-        Record(378, model, picked, static_cast<float>(s.m_pickedOldMaterial), ModelBeforePress(), Format(s.m_position));
+        Record(kStepPaintClick, model, picked, static_cast<float>(s.m_pickedOldMaterial), ModelBeforePress(),
+               Format(s.m_position));
       break;
     case kStepFlipClick:
-      if (m_pickHit) Record(404, model, picked, 0, ModelBeforePress(), Format(s.m_position));
+      if (m_pickHit) Record(kStepFlipClick, model, picked, 0, ModelBeforePress(), Format(s.m_position));
       break;
     case kStepTriangulateQuadClick:
       if (m_pickHit && s.m_pickedIndex > 0) {
-        Record(505, model, 0, 0, ModelBeforePress(), Format(s.m_position));
+        Record(kStepTriangulateQuadClick, model, 0, 0, ModelBeforePress(), Format(s.m_position));
         m_shell.UpdateAllViews();
       }
       break;
@@ -371,7 +373,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
       break;
     case kStepDiagonalVertexClick:
       if (m_pickHit && s.m_pickedIndex > 0) {
-        Record(511, model, picked, 0, ModelBeforePress(), Format(s.m_position));
+        Record(kStepDiagonalVertexClick, model, picked, 0, ModelBeforePress(), Format(s.m_position));
         s.ClearSelection();
         s.ClearMarks();
         m_shell.UpdateAllViews();
@@ -395,7 +397,7 @@ void ViewInput::RecordToolPanel(int x, int y) {
       const CVector e = s.UnprojectToPointerPlane(eye, s.m_knifeLine[0], s.m_knifeLine[1]);
       const CVector f = s.UnprojectToPointerPlane(eye, s.m_knifeLine[2], s.m_knifeLine[3]);
       // No geometry changes without the step that takes them back.
-      if (COperation* step = Record(525, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(e, f), "end")) {
+      if (COperation* step = Record(kStepKnifeDrag, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(e, f), "end")) {
         s.KnifeCut(m_dragTotal, b, e, f, step);
         KeepSelectionLeftByAction(s, step);
       }
@@ -423,13 +425,13 @@ void ViewInput::RecordToolPanel(int x, int y) {
       }
       break;
     case kStepUVMoveDrag:
-      Record(543, s.m_position, m_startPosition);
+      Record(kStepUVMoveDrag, s.m_position, m_startPosition);
       break;
     case kStepUVRotateDrag:
-      Record(545, s.m_rotation, m_startRotation);
+      Record(kStepUVRotateDrag, s.m_rotation, m_startRotation);
       break;
     case kStepUVSizeDrag:
-      Record(547, s.m_scale, m_startScale);
+      Record(kStepUVSizeDrag, s.m_scale, m_startScale);
       break;
     default:
       break;

@@ -14,10 +14,10 @@ const char* const kDuplicateNameMessage = "名前が重複しています！";
 CCentigrade::CCentigrade() { Reset(); }
 
 void CCentigrade::Reset() {
-  m_toolMode = 0;
+  m_toolMode = kStepNone;
   m_currentStep = 0;
   m_reserved3 = 0;
-  m_selectMode = 0;
+  m_selectMode = kSelectNormal;
   m_materials.clear();
   m_models.clear();
   m_models.emplace_back();

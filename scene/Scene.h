@@ -14,6 +14,14 @@ struct ColorRef {
   bool operator==(const ColorRef&) const = default;
 };
 
+// The select panel's modes, the numbers documents and select-mode steps keep.
+enum SelectMode : int {
+  kSelectNormal = 0,
+  kSelectConnected = 1,  // the faces connected to the clicked one
+  kSelectBelt = 2,       // a belt of quads
+  kSelectObject = 3,     // every face of the clicked model
+};
+
 class CCentigrade {
  public:
   CCentigrade();
@@ -258,8 +266,8 @@ class CCentigrade {
   CModel m_pointerPlane;
   bool m_smoothShading = true;
   int m_reserved3 = 0;
-  int m_toolMode = 0;
-  int m_selectMode = 0;  // 0 normal, 1 connected faces, 2 belt, 3 by object
+  int m_toolMode = kStepNone;
+  int m_selectMode = kSelectNormal;  // a SelectMode
   bool m_showVertices = true, m_showEdges = true, m_showFaces = true, m_showAxis = true, m_showGrid = true;
   CVector m_position;
   bool m_gizmoVisible = false;

@@ -109,7 +109,7 @@ void StepLog::StartNewDocument(bool initialized) {
   m_scene.m_steps.clear();
   m_scene.m_steps.emplace_back(1, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
   m_scene.m_currentStep = 0;
-  m_scene.m_toolMode = 0;
+  m_scene.m_toolMode = kStepNone;
   if (initialized) RebuildWorkStepList(m_scene.m_currentStep + 1);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The work-step types, which are also the tool modes: a tool command, a panel choice or a view
-// press sets CCentigrade::m_toolMode to a code and records a step of the same code, and undo
-// sets the tool mode back to the type of the step that is current. Documents store these
-// numbers, and each has its instruction text (StepTextTable.inc).
+// press sets CCentigrade::m_toolMode to a code and records a step (a command's or a radio's
+// step has a code of its own next to the mode it sets), and undo sets the tool mode back to the
+// one the step now current left. Documents store these numbers, and each has its instruction
+// text (StepTextTable.inc).
 
 enum StepType : int {
   // Document, clipboard, models and materials.
@@ -82,8 +83,17 @@ enum StepType : int {
   kStepRotateX = 161,
   kStepRotateY = 162,
   kStepRotateZ = 163,
+  kStepRotateReserved1 = 164,  // 164..166: rotate-tool codes no action sets or records; the
+  kStepRotateReserved2 = 165,  // rotate button shows pressed for them
+  kStepRotateReserved3 = 166,
   kStepScaleCommand = 177,
   kStepScaleDrag = 178,  // also the scale panel's typed factors
+  kStepScaleReserved1 = 179,  // 179..184: scale-tool codes no action sets or records; the scale
+  kStepScaleReserved2 = 180,  // button shows pressed for them
+  kStepScaleReserved3 = 181,
+  kStepScaleReserved4 = 182,
+  kStepScaleReserved5 = 183,
+  kStepScaleReserved6 = 184,
 
   // Primitives, family by family: the command; moving, sizing and dividing (a command, the
   // drag or whole-vector entry, then one step per typed field); creating.
@@ -265,3 +275,27 @@ enum StepType : int {
 
   kLastStepType = kStepUVSizeZ,
 };
+
+// The command step recorded before the tools that keep their undo data in the step before
+// their own (the extrusions, the bevel and the belt tools); kStepNone for any other tool.
+constexpr StepType CommandStepOfTool(int tool) {
+  switch (tool) {
+    case kStepExtrudeRegionDrag: return kStepExtrudeRegionCommand;
+    case kStepExtrudeEachDrag: return kStepExtrudeEachCommand;
+    case kStepBevelDrag: return kStepBevelCommand;
+    case kStepBeltCutClick: return kStepBeltCutCommand;
+    case kStepBoundaryDeleteClick: return kStepBoundaryDeleteCommand;
+    default: return kStepNone;
+  }
+}
+
+// The steps of the select panel's four select modes, in mode order.
+inline constexpr StepType kSelectModeSteps[4] = {kStepSelectNormal, kStepSelectConnected, kStepSelectBelt,
+                                                 kStepSelectObject};
+// The steps of the model panel's subdivision radios, in radio order (levels 0, 2, 4, 8).
+inline constexpr StepType kSubdivisionSteps[4] = {kStepSubdivisionNone, kStepSubdivision2, kStepSubdivision4,
+                                                  kStepSubdivision8};
+// The move and rotate panels' typed steps, per axis X, Y, Z.
+inline constexpr StepType kMoveRelativeSteps[3] = {kStepMoveRelativeX, kStepMoveRelativeY, kStepMoveRelativeZ};
+inline constexpr StepType kMoveAbsoluteSteps[3] = {kStepMoveAbsoluteX, kStepMoveAbsoluteY, kStepMoveAbsoluteZ};
+inline constexpr StepType kRotateAxisSteps[3] = {kStepRotateX, kStepRotateY, kStepRotateZ};

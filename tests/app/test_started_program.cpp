@@ -101,6 +101,14 @@ class StartedProgram : public ::testing::Test {
     RunTool("xdotool", {"key", keys});
   }
 
+  // The program's main window as the X server names it; empty while there is none.
+  QString MainWindow() const {
+    const QString pid = QString::number(m_program.processId());
+    return RunTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "VelmarKestrin 1\\.0$"})
+        .split('\n', Qt::SkipEmptyParts)
+        .value(0);
+  }
+
   QString Path(const QString& name) const { return m_temp.filePath(name); }
 
   QTemporaryDir m_temp;
@@ -258,4 +266,51 @@ TEST_F(StartedProgram, TheFbxReaderGetsTheEnvironmentTheProgramWasGiven) {
   const qulonglong mask = ignored.readAll().mid(7).trimmed().toULongLong(&ok, 16);
   ASSERT_TRUE(ok);
   EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << "the reader was started ignoring SIGXFSZ";
+}
+
+// A lesson whose last step is a rotate drag, opened in the program: Ctrl+Z takes the drag back
+// and Ctrl+S saves the document with the rotate tool in force (the tool the drag used, not the
+// rotate command's step).
+TEST_F(StartedProgram, UndoOfARotateDragLeavesTheRotateToolInTheSavedDocument) {
+  CCentigrade scene;
+  CModel& model = scene.m_models[0];
+  for (const CVector& p : {CVector(0, 0, 0), CVector(100, 0, 0), CVector(100, 100, 0), CVector(0, 100, 0)})
+    model.m_vertices.push_back(p);
+  CFace face(0);
+  face.SetVertices({0, 1, 2, 3});
+  face.m_isSelected = true;
+  face.SetAllEdgesSelected(true);
+  model.m_faces.push_back(face);
+  scene.m_steps.clear();
+  scene.m_steps.emplace_back(1, 0, 0, 0, "", 0, "");
+  scene.m_steps.emplace_back(159, 0, 0, 0, "", 6, "");
+  scene.m_steps.emplace_back(160, 0, 30, 0, "50.000000,50.000000,0.000000", 6, "");
+  for (size_t i = 1; i < scene.m_steps.size(); ++i) scene.m_steps[i].m_selectedFaces = {{0}};
+  scene.m_currentStep = 2;
+  scene.m_toolMode = 160;
+  const QString path = Path("lesson.velmar");
+  std::string error;
+  ASSERT_TRUE(SaveDocumentFile(path.toStdString(), scene, &error)) << error;
+
+  Start({path}, Environment(), m_temp.path());
+  const QString title = QStringLiteral("lesson.velmar - VelmarKestrin 1.0");
+  QString seen, window;
+  ASSERT_TRUE(WaitFor([&] { return (seen = MainTitle()) == title; })) << "the title is " << seen.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return !(window = MainWindow()).isEmpty(); }));
+  auto keys = [&](const char* key) {
+    RunTool("xdotool", {"windowfocus", "--sync", window});
+    RunTool("xdotool", {"key", "--clearmodifiers", key});
+  };
+  keys("ctrl+z");
+  EXPECT_TRUE(WaitFor([&] { return (seen = MainTitle()) == QStringLiteral("lesson.velmar* - VelmarKestrin 1.0"); }))
+      << "the title is " << seen.toStdString();
+  keys("ctrl+s");
+  EXPECT_TRUE(WaitFor([&] { return (seen = MainTitle()) == title; })) << "the title is " << seen.toStdString();
+  Stop();
+
+  CCentigrade saved;
+  CKestrinDoc doc;
+  ASSERT_TRUE(LoadDocumentFile(path.toStdString(), saved, doc, &error)) << error;
+  EXPECT_EQ(saved.m_steps.size(), 2u);
+  EXPECT_EQ(saved.m_toolMode, 160);
 }

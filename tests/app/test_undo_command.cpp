@@ -69,7 +69,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_EQ(theStepLog.m_currentPanel, 10);
-  EXPECT_EQ(theScene.m_toolMode, 251);
+  EXPECT_EQ(theScene.m_toolMode, 254);  // the sphere command's tool
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 2);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
@@ -116,8 +116,9 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
   };
   const Case cases[] = {
       {"each face extruded", 458, 19, 1, 462, 462, 1},  // undoing the radio keeps its tool
-      {"boundary deleted", 523, 23, 2, 529, 523, -1},   // the command's step: no tool of the panel
-      {"UV plane turned", 540, 24, 1, 545, 540, -1},
+      // The command's step: the tool the command chose, with its radio.
+      {"boundary deleted", 523, 23, 2, 529, 525, 0},
+      {"UV plane turned", 540, 24, 1, 545, 543, 0},
   };
   CMainFrame& frame = StartWithPanels();
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "operations/Undo.h"
+#include "operations/UndoRevert.h"
 #include "scene/Document.h"
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
@@ -104,11 +105,13 @@ class UndoTest : public ::testing::Test {
                      const CString& text2 = "") {
     return theStepLog.AddWorkStep(type, p1, p2, p3, text, text2);
   }
-  // Records a step with the tool mode of its own type, as a tool command leaves it.
+  // Records a tool command's or a radio's step with the tool mode that command or radio leaves
+  // (the checks of that mapping are the lesson's and the program's own tests).
   COperation* RecordTool(int type, int panel = 0) {
     theStepLog.m_currentPanel = panel;
-    theScene.m_toolMode = type;
-    return Record(type);
+    COperation* step = Record(type);
+    theScene.m_toolMode = ToolModeLeftBy(theScene.m_steps, static_cast<int>(theScene.m_steps.size()) - 1);
+    return step;
   }
 
   fixtures::FakeStepList m_list;

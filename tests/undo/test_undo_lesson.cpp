@@ -20,6 +20,7 @@
 #include "operations/ModelMaterialPanels.h"
 #include "operations/PanelActions.h"
 #include "operations/PickHits.h"
+#include "operations/UndoRevert.h"
 #include "operations/UvProjection.h"
 #include "operations/ViewInput.h"
 #include "platform/Numbers.h"
@@ -250,9 +251,9 @@ class UndoLesson : public UndoTest {
   }
 
   // Undoes every step. After each undo the scene equals the one the step now current left,
-  // field by field (the centre the primitives and the gizmo share and every step's data
-  // included), but for what undo sets by rule: the tool mode (the type of the step it returns
-  // to, or the tool its step calls for), the last press's pick, and the vertex marks after a
+  // field by field (the centre the primitives and the gizmo share, the tool mode and every
+  // step's data included), but for what undo sets by rule: the tool mode where the undone
+  // step's revert names one, the last press's pick, and the vertex marks after a
   // step that rebuilt or cleared them (rebuilt from the data of the step before, which cannot
   // always tell them: see RestoreMarksLeftBy).
   // Copying is no edit, so the clipboard stays as the last copy left it. Rotating back leaves
@@ -266,11 +267,13 @@ class UndoLesson : public UndoTest {
     while (theScene.m_steps.size() > 1) {
       if (reloadEachTime) SaveAndReload();
       const size_t count = theScene.m_steps.size();
-      SCOPED_TRACE("undo of step " + std::to_string(count - 1) + ", type " +
-                   std::to_string(theScene.m_steps.back().m_type));
+      const int type = theScene.m_steps.back().m_type;
+      SCOPED_TRACE("undo of step " + std::to_string(count - 1) + ", type " + std::to_string(type));
       UndoLikeTheCommand();
       ASSERT_LT(theScene.m_steps.size(), count);
       const CCentigrade& expected = after[theScene.m_steps.size() - 1];
+      const int named = RevertToolMode(type);
+      EXPECT_EQ(theScene.m_toolMode, named != kNoRevertToolMode ? named : expected.m_toolMode) << "the tool mode";
       if (reloadEachTime)
         ExpectSameScene(Saved(theScene), Saved(expected), how);
       else
@@ -347,7 +350,7 @@ void UndoLesson::PlayLesson() {
   // Models now: 0 the first (empty), 1 plane, 2 box, 3 sphere, 4 cylinder, 5 cone, 6 ring,
   // 7 the imported quad.
   ASSERT_EQ(s.m_models.size(), 8u);
-  const int box = 2, sphere = 3, cone = 5, ring = 6, imported = 7;
+  const int plane = 1, box = 2, sphere = 3, cylinder = 4, cone = 5, ring = 6, imported = 7;
 
   // A face of the cone hidden, and left hidden while the steps below are recorded: the
   // document's hidden-faces flag stays set through them.
@@ -461,6 +464,19 @@ void UndoLesson::PlayLesson() {
   Tool(129);
   Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 0}, {PICK_VERTEX, static_cast<unsigned int>(sphere), 1}},
         40, 30);
+
+  // A face of the cylinder selected, the cylinder merged into the plane, then another row
+  // clicked: undoing the click leaves the centre where the merge left it.
+  Tool(105);
+  Select(panels::SelectCommand::DeselectAll);
+  Press({{PICK_FACE, static_cast<unsigned int>(cylinder), 0}});
+  models.OnLButtonDown(modelRow(cylinder), 100, false);
+  Done();
+  models.OnLButtonDown(modelRow(plane), 100, true);  // Ctrl: the plane absorbs the cylinder
+  Done();
+  ASSERT_TRUE(s.m_models[cylinder].m_isRemoved);
+  models.OnLButtonDown(modelRow(box), 100, false);
+  Done();
 
   // ---- move, rotate and scale ----
   Tool(105);

@@ -339,7 +339,7 @@ TEST_F(UndoRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
   EXPECT_EQ(theScene.UndoStep(), 10);
   theStepLog.TrimToStepCount();
   EXPECT_EQ(m_list.LineCount(), 2);
-  EXPECT_EQ(theScene.m_toolMode, 251);
+  EXPECT_EQ(theScene.m_toolMode, 254);  // the sphere command's tool
   EXPECT_EQ(theScene.m_currentStep, 1);
   EXPECT_EQ(theScene.UndoStep(), 0);
   // The first step is never undone.

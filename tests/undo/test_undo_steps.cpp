@@ -78,7 +78,7 @@ TEST_F(UndoSteps, PrimitiveParameterSteps) {
   theScene.UndoStep();
   EXPECT_FLOAT_EQ(theScene.m_divisions.m_y, 4);
   EXPECT_FLOAT_EQ(theScene.m_scale.m_z, 120);
-  EXPECT_EQ(theScene.m_toolMode, 1);
+  EXPECT_EQ(theScene.m_toolMode, 0);  // a new document's, as the first step left it
 }
 
 TEST_F(UndoSteps, ParseXYZKeepsEmptyFieldsAndRefusesShortTexts) {
@@ -150,7 +150,7 @@ TEST_F(UndoSteps, MoveDragScaleWithAZeroFactorAndRotationOrder) {
   EXPECT_NEAR(theScene.m_models[0].m_vertices[0].m_x, expected.m_vertices[0].m_x, 1e-5f);
   EXPECT_NEAR(theScene.m_models[0].m_vertices[0].m_y, expected.m_vertices[0].m_y, 1e-5f);
   EXPECT_NEAR(theScene.m_models[0].m_vertices[0].m_z, expected.m_vertices[0].m_z, 1e-5f);
-  EXPECT_EQ(theScene.m_toolMode, 159);
+  EXPECT_EQ(theScene.m_toolMode, 160);  // the rotate command's tool, which the drag used
 }
 
 TEST_F(UndoSteps, RotationPivotFromTheTextOrTheGizmoCentre) {
@@ -710,7 +710,7 @@ TEST_F(UndoSteps, KnifeEndTakesItsBeginAlongButNothingElse) {
   end.m_undoIndices = {{0, 1}, {}};
   EXPECT_EQ(theScene.UndoStep(), 23);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(theScene.m_toolMode, 524);
+  EXPECT_EQ(theScene.m_toolMode, 525);  // the knife radio's tool
   EXPECT_EQ(m.m_vertices.size(), 6u);
   EXPECT_EQ(m.m_faces.size(), 2u);
   EXPECT_FALSE(m.m_faces[1].m_isRemoved);

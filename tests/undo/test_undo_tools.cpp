@@ -34,7 +34,7 @@ struct ToolCase {
   std::function<void()> edit;
   int recordedType;
   bool selection = true;
-  int priorMode = 0;  // the tool mode the step before leaves (0: its own type)
+  int priorMode = 0;  // the tool mode the step before leaves (0: the one its command or radio leaves)
 };
 
 class UndoTools : public UndoTest {
