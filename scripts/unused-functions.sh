@@ -59,7 +59,9 @@ ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=cfsnu \
   awk '{print $1}' | sort -u >"$dir/ours.txt"
 comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(char const\*\|^operator\|^begin(\|^end(' |
   awk 'NR == FNR { ours[$1] = 1; next }
-       { name = $0; sub(/^\(anonymous namespace\)::/, "", name); match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
+       { # Anonymous namespaces anywhere in the name are dropped first, so that neither the
+         # first name nor the cut at the argument list stops at their "(".
+         name = $0; gsub(/\(anonymous namespace\)::/, "", name); match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
          if (RSTART != 1 || !(substr(name, 1, RLENGTH) in ours)) next
          # Constructors, destructors and assignments: mostly made by the compiler, left out.
          sub(/\(.*/, "", name); n = split(name, part, "::"); cls = part[n - 1]; sub(/<.*/, "", cls)
