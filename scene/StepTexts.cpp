@@ -37,7 +37,7 @@ struct StepTextEntry {
 constexpr int kColumnNameCount = static_cast<int>(std::size(kColumnNames));
 constexpr int kPlaneNameCount = static_cast<int>(std::size(kPlaneNames));
 
-// The table is data written by a tool; these checks keep a bad regeneration from compiling.
+// The table is edited by hand; these checks keep a bad edit from compiling.
 constexpr int PlaceholderCount(const char* text) {
   int n = 0;
   for (const char* p = text; *p; ++p) {
