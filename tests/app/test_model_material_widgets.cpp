@@ -83,9 +83,7 @@ void Enter(QLineEdit* field, const QString& text) {
 class ModelMaterialWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    theScene.Reset();
-    theStepLog.m_list = &list;
-    theStepLog.StartNewDocument(false);
+    fixtures::StartProgramLog(list);
     CModel body = fixtures::Cube();
     body.m_name = "Body";
     body.m_vertices.emplace_back(9, 9, 9);
