@@ -236,6 +236,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
 }
 
 TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
+  SKIP_WITHOUT_TEST_DATA();
   CMaterialPropertyView panel;
   const QString folder = fixtures::TestDataDir() + QStringLiteral("/images/bmp");
   QString answer;

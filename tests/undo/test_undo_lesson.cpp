@@ -686,6 +686,7 @@ void UndoLesson::PlayLesson() {
 }
 
 TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
+  SKIP_WITHOUT_TEST_DATA();  // the lesson picks its textures and imports from there
   PlayLesson();
   if (HasFatalFailure()) return;
   // Every type the program records is in the lesson.
@@ -717,6 +718,7 @@ TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
 }
 
 TEST_F(UndoLesson, EveryStepUndoneAfterTheDocumentWasSavedAndReadBack) {
+  SKIP_WITHOUT_TEST_DATA();
   PlayLesson();
   if (HasFatalFailure()) return;
   UndoToTheFirstStep(true);
