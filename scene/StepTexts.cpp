@@ -38,7 +38,7 @@ constexpr int kColumnNameCount = static_cast<int>(std::size(kColumnNames));
 constexpr int kPlaneNameCount = static_cast<int>(std::size(kPlaneNames));
 
 // The table is edited by hand; these checks keep a bad edit from compiling.
-constexpr int PlaceholderCount(const char* text) {
+consteval int PlaceholderCount(const char* text) {
   int n = 0;
   for (const char* p = text; *p; ++p) {
     if (*p != '%') continue;
@@ -49,7 +49,7 @@ constexpr int PlaceholderCount(const char* text) {
   return n;
 }
 
-constexpr bool TableIsSound() {
+consteval bool TableIsSound() {
   for (size_t i = 0; i < std::size(kStepTexts); ++i) {
     const StepTextEntry& e = kStepTexts[i];
     if (e.type < 0 || e.type > kLastStepType) return false;
