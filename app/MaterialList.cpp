@@ -70,7 +70,7 @@ const CMaterial* CMaterialView::MaterialAtRow(int row) const {
   const QTableWidgetItem* cell = item(row, 0);
   if (!cell) return nullptr;
   const int index = cell->data(kIndexRole).toInt();
-  if (index < 0 || index >= static_cast<int>(theScene.m_materials.size())) return nullptr;
+  if (!IsIndex(theScene.m_materials, index)) return nullptr;
   return &theScene.m_materials[static_cast<size_t>(index)];
 }
 

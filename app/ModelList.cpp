@@ -56,7 +56,7 @@ class StatePictureDelegate : public QStyledItemDelegate {
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
     const int state = index.data(kStateRole).toInt();
-    if (state < 0 || state > 3) return;
+    if (!CModel::IsValidState(state)) return;
     const QPixmap& picture = m_list->StateImage(state);
     painter->drawPixmap(option.rect.left(), option.rect.top() + (option.rect.height() - picture.height()) / 2,
                         picture);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exchange/FbxNodeTree.h"
+#include "platform/Indices.h"
 #include "platform/Numbers.h"
 
 using fbxtree::Count;
@@ -132,7 +133,7 @@ std::vector<CUV> CornerUVs(const Node& mesh, const std::vector<int>& controlPoin
   out.reserve(controlPoints.size());
   for (size_t k = 0; k < controlPoints.size(); ++k) {
     long long at = byControlPoint ? controlPoints[k] : static_cast<long long>(k);
-    if (!direct) at = at >= 0 && static_cast<size_t>(at) < index.size() ? index[at] : -1;
+    if (!direct) at = IsIndex(index, at) ? index[at] : -1;
     // UV data that do not cover a corner give it (0, 0).
     out.push_back(at >= 0 && static_cast<size_t>(at) < pairs
                       ? CUV(static_cast<float>(uv[2 * at]), static_cast<float>(uv[2 * at + 1]))
@@ -202,7 +203,7 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
   for (size_t p = 0; p + 1 < polygonStarts.size(); ++p) {
     const size_t first = polygonStarts[p], count = polygonStarts[p + 1] - first;
     const int slot = materials.At(p);
-    const int material = slot >= 0 && static_cast<size_t>(slot) < slots.size() ? slots[slot] : -1;
+    const int material = IsIndex(slots, slot) ? slots[slot] : -1;
     auto key = [&](size_t corner) {
       CFbxLoader::VertexKey k;
       const int v = controlPoints[corner];

@@ -99,12 +99,12 @@ bool CModel::WriteMqoObject(MqoTextOutput& out) const {
   out.Text("\t}").EndLine();
 
   long long faces = 0;
-  for (const CFace& face : model.m_faces)
-    if (!face.m_isRemoved && face.CornerCount() >= 2 && face.CornerCount() <= 4) ++faces;
+  for (const CFace& face : LiveFaces(model.m_faces))
+    if (CFace::IsCornerCount(face.CornerCount())) ++faces;
   out.Text("\tface ").Int(faces).Text(" {").EndLine();
-  for (const CFace& face : model.m_faces) {
+  for (const CFace& face : LiveFaces(model.m_faces)) {
     const int n = face.CornerCount();
-    if (face.m_isRemoved || n < 2 || n > 4) continue;
+    if (!CFace::IsCornerCount(n)) continue;
     out.Text("\t\t").Int(n).Text(" V(");
     for (int j = 0; j < n; ++j) {
       if (j) out.Text(" ");
@@ -115,7 +115,7 @@ bool CModel::WriteMqoObject(MqoTextOutput& out) const {
       out.Text(" UV(");
       for (int j = 0; j < n; ++j) {
         // A UV list shorter than the corners (never made by the system) reads as zeros.
-        const CUV uv = j < static_cast<int>(face.m_uvs.size()) ? face.m_uvs[j] : CUV();
+        const CUV uv = IsIndex(face.m_uvs, j) ? face.m_uvs[j] : CUV();
         if (j) out.Text(" ");
         out.Float(uv.m_u).Text(" ").Float(uv.m_v);
       }

@@ -266,25 +266,6 @@ bool DibStream::Attach(std::vector<uint8_t> header, PixelBlock pixels) {
   return true;
 }
 
-std::vector<uint8_t> DibStream::ExtractBgr24() const {
-  int bits = GetBitCount();
-  if (!HasPixels() || !IsValidBitCount(bits)) return {};
-  int width = GetWidth();
-  int height = GetAbsHeight();
-  size_t stride = GetStride();
-  if (width <= 0 || height <= 0 || m_bits.size() < stride * height) return {};
-  const uint8_t* table = GetColorTable();
-  int colors = GetColorCount();
-  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3);
-  uint8_t* dst = out.data();
-  for (int row = 0; row < height; ++row) {
-    const uint8_t* src = m_bits.data() + row * stride;
-    RowToBgr24(src, width, bits, table, colors, dst);
-    dst += 3 * static_cast<size_t>(width);
-  }
-  return out;
-}
-
 bool DibStream::ConvertTo24Bit() {
   int bits = GetBitCount();
   if (!HasPixels() || !IsValidBitCount(bits)) return false;

@@ -126,9 +126,6 @@ class DibStream {
   // block belongs to the image from the call on: it is freed on failure.
   bool Adopt(const uint8_t* header, void* pixels);
 
-  // Every pixel as blue, green, red, rows packed tightly in the stored row order. Empty for
-  // other bit counts. Colour indices beyond the table give black.
-  std::vector<uint8_t> ExtractBgr24() const;
   // In place to 24 bits, keeping the orientation; false (unchanged) when not possible. A
   // 24-bit image is left as it is; others are converted a row at a time into the new block.
   bool ConvertTo24Bit();

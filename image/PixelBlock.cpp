@@ -21,13 +21,13 @@ PixelBlock::PixelBlock(std::initializer_list<uint8_t> bytes) { assign(bytes.begi
 
 PixelBlock::PixelBlock(const std::vector<uint8_t>& bytes) { assign(bytes.data(), bytes.data() + bytes.size()); }
 
-PixelBlock::PixelBlock(const PixelBlock& other) { assign(other.begin(), other.end()); }
+PixelBlock::PixelBlock(const PixelBlock& other) { assign(other.data(), other.data() + other.size()); }
 
 PixelBlock::PixelBlock(PixelBlock&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
 
 PixelBlock& PixelBlock::operator=(const PixelBlock& other) {
-  if (this != &other) assign(other.begin(), other.end());
+  if (this != &other) assign(other.data(), other.data() + other.size());
   return *this;
 }
 

@@ -10,8 +10,6 @@
 class PixelBlock {
  public:
   using value_type = uint8_t;
-  using iterator = uint8_t*;
-  using const_iterator = const uint8_t*;
 
   PixelBlock() = default;
   // `size` bytes of `fill`; throws std::bad_alloc when the memory is not there.
@@ -33,11 +31,6 @@ class PixelBlock {
   size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   uint8_t& operator[](size_t i) { return m_data[i]; }
-  const uint8_t& operator[](size_t i) const { return m_data[i]; }
-  uint8_t* begin() { return m_data; }
-  uint8_t* end() { return m_data + m_size; }
-  const uint8_t* begin() const { return m_data; }
-  const uint8_t* end() const { return m_data + m_size; }
 
   void clear();
   // As the vector's: `size` bytes of `fill`, or a copy of [first, last). Throw std::bad_alloc.

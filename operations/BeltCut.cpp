@@ -63,7 +63,7 @@ class LoopTool {
  protected:
   const std::vector<int>& Users(int vertex) const {
     static const std::vector<int> kNone;
-    return vertex >= 0 && vertex < static_cast<int>(m_users.size()) ? m_users[vertex] : kNone;
+    return IsIndex(m_users, vertex) ? m_users[vertex] : kNone;
   }
 
   void Remove(int face) {
@@ -319,7 +319,7 @@ void StartUndoData(const CModel& model, IndexLists& lists, std::vector<int>& fla
 }
 
 bool IsClickedQuad(const CModel& model, int face, int edge) {
-  return face >= 0 && face < static_cast<int>(model.m_faces.size()) && edge >= 0 && edge < 4 &&
+  return IsIndex(model.m_faces, face) && edge >= 0 && edge < 4 &&
          IsUsableQuad(model, model.m_faces[face]) && model.m_faces[face].m_edgeSelected.size() == 4;
 }
 

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool IsValidMaterial(const CCentigrade& scene, int material) {
-  return material >= 0 && material < static_cast<int>(scene.m_materials.size());
-}
-
 void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
 }  // namespace
@@ -35,8 +31,7 @@ void CopyFaceWithVertices(CModel& clipboard, const CModel& model, const CFace& f
 void CCentigrade::Copy() {
   if (m_verticesSelectable) {
     for (CModel& model : m_models) {
-      for (CFace& face : model.m_faces) {
-        if (face.m_isRemoved) continue;
+      for (CFace& face : LiveFaces(model.m_faces)) {
         bool touched = false;
         for (int v : face.m_vertices) touched = touched || (model.IsVertexIndex(v) && model.m_vertices[v].m_isSelected);
         if (!touched) continue;
@@ -109,7 +104,7 @@ void CCentigrade::Paste() {
 // ---- painting ----
 
 void CCentigrade::PaintSelectedFaces() {
-  if (!IsValidMaterial(*this, m_currentMaterial)) return;
+  if (!IsIndex(m_materials, m_currentMaterial)) return;
   for (CModel& model : m_models) {
     if (model.m_isRemoved || !model.IsShown()) continue;
     for (CFace& face : model.m_faces)

@@ -76,8 +76,6 @@ const std::vector<RadioControl> kControls = {
     {23, 1087, "境界線を連続削除", 2, kStepBoundaryDeleteClick, A::SubTool, kStepBoundaryDeleteCommand, N::Zero},
 };
 
-bool IsIndex(int i, size_t size) { return i >= 0 && static_cast<size_t>(i) < size; }
-
 void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
 }  // namespace
@@ -174,8 +172,8 @@ COperation* RadioPanelActions::OnRadio(int panel, int index) {
   if (!found) return nullptr;
   const RadioControl& c = *found;
   CCentigrade& s = m_scene;
-  const bool validModel = IsIndex(s.m_currentModel, s.m_models.size());
-  const bool validMaterial = IsIndex(s.m_currentMaterial, s.m_materials.size());
+  const bool validModel = IsIndex(s.m_models, s.m_currentModel);
+  const bool validMaterial = IsIndex(s.m_materials, s.m_currentMaterial);
   COperation* step = nullptr;
   switch (c.m_act) {
     case A::PolygonKind: {

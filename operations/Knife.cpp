@@ -222,8 +222,7 @@ void CModel::WeldCutVertices(const std::vector<std::pair<int, int>>* cutEdges) {
     }
   }
   if (merged.empty()) return;
-  for (CFace& face : m_faces) {
-    if (!face.IsLiveAndVisible()) continue;
+  for (CFace& face : LiveVisibleFaces(m_faces)) {
     for (int& corner : face.m_vertices)
       if (corner >= 0 && corner < count && target[corner] >= 0) corner = target[corner];
   }

@@ -14,13 +14,8 @@ namespace {
 void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
 template <typename T>
-bool ValidIndex(const std::vector<T>& items, int index) {
-  return index >= 0 && index < static_cast<int>(items.size());
-}
-
-template <typename T>
 bool IsLive(const std::vector<T>& items, int index) {
-  return ValidIndex(items, index) && !items[static_cast<size_t>(index)].m_isRemoved;
+  return IsIndex(items, index) && !items[static_cast<size_t>(index)].m_isRemoved;
 }
 
 template <typename T>
@@ -104,7 +99,7 @@ void ModelListActions::SelectRow(int hitRow) {
 
 bool ModelListActions::ToggleStateIcon(int row, int x, int oldCurrent) {
   const int index = m_scene.ModelIndexFromRow(row);
-  if (!ValidIndex(m_scene.m_models, index)) return false;
+  if (!IsIndex(m_scene.m_models, index)) return false;
   CModel& model = m_scene.m_models[static_cast<size_t>(index)];
   const int oldState = model.m_state;
   bool toggled = false;
@@ -145,7 +140,7 @@ void ModelListActions::OnLButtonDown(int hitRow, int x, bool ctrl) {
       KeepSelectionLeftByAction(m_scene, step);
     }
     m_scene.m_currentModel = m_scene.ModelIndexFromRow(m_scene.GetCurrentModelRow());
-  } else if (ValidIndex(m_scene.m_models, m_scene.m_currentModel)) {
+  } else if (IsIndex(m_scene.m_models, m_scene.m_currentModel)) {
     if (m_shell.IsPanelShown(1)) m_shell.SwitchPropertyView(1);
     m_log.AddWorkStep(kStepModelListClick, AsParam(row), 2, 0, m_scene.GetCurrentModelName(), kestrin::FormatD(old));
   }
@@ -164,7 +159,7 @@ void ModelListActions::OnRButtonDown(int hitRow) { SelectRow(hitRow); }
 
 void ModelListActions::OnModelCommand(int command) {
   const int old = m_scene.m_currentModel;
-  const bool valid = ValidIndex(m_scene.m_models, old);
+  const bool valid = IsIndex(m_scene.m_models, old);
   switch (command) {
     case kModelSettings:
       if (!valid) break;
@@ -222,7 +217,7 @@ void MaterialListActions::OnLButtonDown(int hitRow, bool ctrl) {
       // The absorbed material's row is gone, so the clicked one moved up a row.
       if (old < current) m_scene.m_currentMaterial = m_scene.MaterialIndexFromRow(row - 1);
     }
-  } else if (ValidIndex(m_scene.m_materials, m_scene.m_currentMaterial)) {
+  } else if (IsIndex(m_scene.m_materials, m_scene.m_currentMaterial)) {
     if (m_shell.IsPanelShown(2)) m_shell.SwitchPropertyView(2);
     m_log.AddWorkStep(kStepMaterialListClick, AsParam(row), AsParam(old), 0, m_scene.GetCurrentMaterialName(),
                       CString());
@@ -233,7 +228,7 @@ void MaterialListActions::OnLButtonDown(int hitRow, bool ctrl) {
 
 void MaterialListActions::OnMaterialCommand(int command) {
   const int current = m_scene.m_currentMaterial;
-  const bool valid = ValidIndex(m_scene.m_materials, current);
+  const bool valid = IsIndex(m_scene.m_materials, current);
   switch (command) {
     case kMaterialSettings:
       if (!valid) break;
@@ -275,7 +270,7 @@ bool TypedName(const std::string& utf8Name, CString& name) { return kestrin::Utf
 template <typename T, typename IsDuplicate>
 CString Rename(std::vector<T>& items, int current, const std::string& utf8Name, IsDuplicate isDuplicate,
                int stepType, ListShell& shell, StepLog& log) {
-  if (!ValidIndex(items, current)) return CString();
+  if (!IsIndex(items, current)) return CString();
   T& item = items[static_cast<size_t>(current)];
   const CString oldName = item.m_name;
   CString name;

@@ -55,7 +55,7 @@ int FirstLaterFaceHoldingAll(const CModel& model, const std::vector<std::vector<
   const CFace& face = model.m_faces[i];
   if (face.m_vertices.empty()) return -1;
   const int first = face.m_vertices[0];
-  if (first < 0 || first >= static_cast<int>(facesByVertex.size())) return -1;
+  if (!IsIndex(facesByVertex, first)) return -1;
   const std::vector<int>& users = facesByVertex[first];
   for (auto it = std::upper_bound(users.begin(), users.end(), i); it != users.end() && *it < faceCount; ++it) {
     const CFace& other = model.m_faces[*it];
@@ -112,8 +112,7 @@ void CModel::WeldSelectedVertices(IndexLists& lists, std::vector<int>& flags) {
     return IsVertexIndex(v) && !m_vertices[v].m_isRemoved && m_vertices[v].m_isSelected;
   };
   int target = -1;
-  for (CFace& face : m_faces) {
-    if (!face.IsLiveAndVisible()) continue;
+  for (CFace& face : LiveVisibleFaces(m_faces)) {
     for (int& v : face.m_vertices) {
       if (!isLiveSelected(v)) continue;
       if (target < 0)
@@ -215,8 +214,7 @@ void CModel::WeldNearVertices(IndexLists& lists, std::vector<int>& flags) {
     for (int guard = 0; guard < vertexCount && destination[v] >= 0; ++guard) v = destination[v];
     return v;
   };
-  for (CFace& face : m_faces) {
-    if (!face.IsLiveAndVisible()) continue;
+  for (CFace& face : LiveVisibleFaces(m_faces)) {
     for (int& v : face.m_vertices)
       if (IsVertexIndex(v)) v = finalVertex(v);
   }
@@ -241,8 +239,7 @@ void CModel::SeparateSelectedVertices(IndexLists& lists, std::vector<int>& flags
   const int vertexCount = static_cast<int>(m_vertices.size());
   SaveCorners(*this, lists);
   std::vector<char> separated(vertexCount, 0);
-  for (CFace& face : m_faces) {
-    if (!face.IsLiveAndVisible()) continue;
+  for (CFace& face : LiveVisibleFaces(m_faces)) {
     for (int& v : face.m_vertices) {
       if (!IsVertexIndex(v) || m_vertices[v].m_isRemoved || !m_vertices[v].m_isSelected) continue;
       const CVector copy = m_vertices[v];
@@ -348,7 +345,7 @@ void CModel::RemoveSelectedFaces() {
 }
 
 void CModel::RemoveFace(int index) {
-  if (m_isRemoved || index < 0 || index >= static_cast<int>(m_faces.size())) return;
+  if (m_isRemoved || !IsIndex(m_faces, index)) return;
   CFace& face = m_faces[index];
   if (face.m_isRemoved) return;
   face.m_isRemoved = true;
@@ -359,10 +356,10 @@ void CModel::RemoveFace(int index) {
 // ---- face from an edge ----
 
 void CModel::AddFaceFromEdge(int index, int edge, int material) {
-  if (index < 0 || index >= static_cast<int>(m_faces.size())) return;
+  if (!IsIndex(m_faces, index)) return;
   const CFace& face = m_faces[index];
   const int n = face.CornerCount();
-  if (n < 2 || n > 4 || edge < 0 || edge >= (n == 2 ? 1 : n)) return;
+  if (!CFace::IsCornerCount(n) || edge < 0 || edge >= face.EdgeCount()) return;
   const int start = face.m_vertices[edge];
   const int end = face.m_vertices[(edge + 1) % n];
   if (!IsVertexIndex(start) || !IsVertexIndex(end)) return;
@@ -383,8 +380,7 @@ void CModel::AddFaceFromEdge(int index, int edge, int material) {
 int CModel::CountUsedVertices() const {
   std::vector<char> used(m_vertices.size(), 0);
   int count = 0;
-  for (const CFace& face : m_faces) {
-    if (face.m_isRemoved) continue;
+  for (const CFace& face : LiveFaces(m_faces)) {
     for (int v : face.m_vertices) {
       if (!IsVertexIndex(v) || used[v]) continue;
       used[v] = 1;
@@ -510,7 +506,7 @@ void CCentigrade::FlipSelectedFaces() {
 }
 
 void CCentigrade::AddFaceFromEdge(int model, int face, int edge) {
-  if (model < 0 || model >= static_cast<int>(m_models.size())) return;
+  if (!IsIndex(m_models, model)) return;
   m_currentModel = model;
   m_models[model].AddFaceFromEdge(face, edge, m_currentMaterial);
   m_models[model].UpdateNormals();

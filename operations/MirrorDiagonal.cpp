@@ -8,11 +8,9 @@
 
 namespace {
 
-bool IsFaceIndex(const CModel& model, int f) { return f >= 0 && f < static_cast<int>(model.m_faces.size()); }
-
 // A corner's UV; (0, 0) where the face keeps fewer UVs than corners (an empty list is allowed).
 CUV UVAt(const CFace& face, int corner) {
-  return corner >= 0 && corner < static_cast<int>(face.m_uvs.size()) ? face.m_uvs[corner] : CUV();
+  return IsIndex(face.m_uvs, corner) ? face.m_uvs[corner] : CUV();
 }
 
 // Corner k of `face` counted from `start`, modulo its corner count.
@@ -87,7 +85,7 @@ int SplitAtEdge(CModel& model, const CFace& face, int edge, int m) {
 
 // A triangle or quad whose corners all name vertices, live and visible, with `edge` its own.
 bool IsDiagonalFace(const CModel& model, int f, int edge, int minCorners, int maxCorners) {
-  if (!IsFaceIndex(model, f)) return false;
+  if (!IsIndex(model.m_faces, f)) return false;
   const CFace& face = model.m_faces[f];
   const int n = face.CornerCount();
   if (!face.IsLiveAndVisible() || n < minCorners || n > maxCorners || edge < 0 || edge >= n) return false;
@@ -174,7 +172,7 @@ void CCentigrade::MirrorCopyZX(COperation* step) { MirrorCopyAll(*this, step, &C
 // ---- triangulation ----
 
 int CModel::TriangulateFace(int f) {
-  if (!IsFaceIndex(*this, f)) return 0;
+  if (!IsIndex(m_faces, f)) return 0;
   const CFace quad = m_faces[f];
   if (!quad.IsLiveAndVisible() || !quad.m_isSelected || quad.CornerCount() != 4) return 0;
   const int* q = quad.m_vertices.data();
@@ -210,7 +208,7 @@ void CCentigrade::TriangulateSelected(COperation* step) {
 
 bool CModel::FindDiagonalNeighbour(int face, int edge, int minCorners, int maxCorners, int& other,
                                    int& otherEdge) const {
-  if (!IsFaceIndex(*this, face)) return false;
+  if (!IsIndex(m_faces, face)) return false;
   const CFace& a = m_faces[face];
   if (!a.IsLiveAndVisible()) return false;
   for (int b = 0; b < static_cast<int>(m_faces.size()); ++b) {

@@ -97,7 +97,7 @@ ModelPanelActions::ModelPanelActions(std::function<void()> updateAllViews, CCent
 
 CModel* ModelPanelActions::Current() const {
   const int i = m_scene.m_currentModel;
-  if (i < 0 || i >= static_cast<int>(m_scene.m_models.size())) return nullptr;
+  if (!IsIndex(m_scene.m_models, i)) return nullptr;
   return &m_scene.m_models[static_cast<size_t>(i)];
 }
 
@@ -184,7 +184,7 @@ MaterialPanelActions::MaterialPanelActions(std::function<void()> updateAllViews,
 
 CMaterial* MaterialPanelActions::Current() const {
   const int i = m_scene.m_currentMaterial;
-  if (i < 0 || i >= static_cast<int>(m_scene.m_materials.size())) return nullptr;
+  if (!IsIndex(m_scene.m_materials, i)) return nullptr;
   return &m_scene.m_materials[static_cast<size_t>(i)];
 }
 

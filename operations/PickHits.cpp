@@ -46,9 +46,7 @@ const PickHit* BestHit(const std::vector<PickHit>& hits) {
 }
 
 int EdgeNumberCount(const CFace& face) {
-  const int n = face.CornerCount();
-  if (n == 2) return 1;
-  return n == 3 || n == 4 ? n : 0;
+  return CFace::IsCornerCount(face.CornerCount()) ? face.EdgeCount() : 0;
 }
 
 bool FindEdgeByNumber(const CModel& model, int number, EdgeOwners owners, int& face, int& edge) {
@@ -181,7 +179,7 @@ class HitApplier {
   int Element() const { return static_cast<int>(m_hit.element); }
   bool Editable() const {
     const CModel* model = Model();
-    return model && model->m_state == kModelEditable;
+    return model && model->HasEditableState();
   }
   void ClearAll() {
     m_scene.ClearSelection();
@@ -215,7 +213,7 @@ bool HitApplier::Select(bool v) {
         if (!Editable()) return false;
         CVector* vertex = Vertex();
         if (!vertex) return false;
-        if (m_scene.m_verticesSelectable && !vertex->m_isRemoved && !vertex->m_isHidden) {
+        if (m_scene.m_verticesSelectable && vertex->IsLiveAndVisible()) {
           vertex->m_isSelected = v;
           vertex->m_isMarked = v;
         }
@@ -274,7 +272,7 @@ bool HitApplier::FaceToolCorner() {
   if (m_scene.m_selectionFixed) return true;
   CVector* vertex = Vertex();
   if (!vertex) return false;
-  if (vertex->m_isRemoved || vertex->m_isHidden) return true;
+  if (!vertex->IsLiveAndVisible()) return true;
   for (const FaceToolClick& click : m_scene.m_clicks) {
     const CVector& p = click.m_position;
     if (std::fabs(p.m_x - vertex->m_x) < 10 && std::fabs(p.m_y - vertex->m_y) < 10 &&
@@ -298,7 +296,7 @@ bool HitApplier::Paint() {
   m_scene.m_currentModel = ModelIndex();
   m_scene.m_pickedOldMaterial = face->m_material;
   const int material = m_scene.m_currentMaterial;
-  if (material < 0 || material >= static_cast<int>(m_scene.m_materials.size())) return false;
+  if (!IsIndex(m_scene.m_materials, material)) return false;
   ClearAll();
   face->m_isSelected = true;
   face->m_material = material;
@@ -441,7 +439,7 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
         if (hit.block != PICK_VERTEX) continue;
         HitApplier applier(*this, hit, log);
         CVector* vertex = applier.Vertex();
-        if (!vertex || !applier.Editable() || vertex->m_isRemoved || vertex->m_isHidden) continue;
+        if (!vertex || !applier.Editable() || !vertex->IsLiveAndVisible()) continue;
         // The mark counts even where vertices are not selectable: edges and faces follow it.
         if (m_verticesSelectable) vertex->m_isSelected = v;
         vertex->m_isMarked = v;

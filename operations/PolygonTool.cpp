@@ -26,8 +26,7 @@ bool Near(const CVector& a, const CVector& b) {
 int CornersPerFace(const CCentigrade& scene) { return std::clamp(scene.m_verticesPerFace, 2, 4); }
 
 bool ValidCurrentModel(const CCentigrade& scene) {
-  return scene.m_currentModel >= 0 && scene.m_currentModel < static_cast<int>(scene.m_models.size()) &&
-         !scene.m_models[scene.m_currentModel].m_isRemoved;
+  return IsIndex(scene.m_models, scene.m_currentModel) && !scene.m_models[scene.m_currentModel].m_isRemoved;
 }
 
 // Whether the face under construction agrees with its clicks: n corners, one face of n
@@ -65,7 +64,7 @@ bool CopyFaceInto(CCentigrade& scene, CModel& target) {
     if (!click || click->m_vertex < 0) {
       corners[i] = next++;
       target.m_vertices.push_back(polygon.m_vertices[i]);
-    } else if (click->m_model == scene.m_currentModel && click->m_vertex < static_cast<int>(target.m_vertices.size())) {
+    } else if (click->m_model == scene.m_currentModel && target.IsVertexIndex(click->m_vertex)) {
       corners[i] = click->m_vertex;  // a vertex of the target itself is reused
     } else {
       corners[i] = next++;

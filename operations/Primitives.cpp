@@ -107,13 +107,9 @@ void GeneratePrimitive(CModel& model, PrimitiveKind kind, const CVector& positio
 
 void PrimitiveWireframe(const CModel& model, std::vector<CVector>& lineEnds) {
   lineEnds.clear();
-  const int vertexCount = static_cast<int>(model.m_vertices.size());
-  for (const CFace& face : model.m_faces) {
-    if (face.m_isRemoved) continue;
+  for (const CFace& face : LiveFaces(model.m_faces)) {
     const int n = face.CornerCount();
-    bool valid = n >= 2;
-    for (int v : face.m_vertices) valid = valid && v >= 0 && v < vertexCount;
-    if (!valid) continue;
+    if (n < 2 || !model.HasValidCorners(face)) continue;
     for (int i = 0; i < n; ++i) {
       const CVector& a = model.m_vertices[face.m_vertices[i]];
       const CVector& b = model.m_vertices[face.m_vertices[(i + 1) % n]];
@@ -131,8 +127,10 @@ bool CCentigrade::UpdatePrimitivePreview() {
 }
 
 // ---- generators ----
-// The float expressions keep the evaluation order of the original formulas, so the vertices
-// come out bit for bit the same.
+// Each coordinate is one float expression evaluated in the order written, with no sum regrouped
+// or part hoisted: the vertices saved in a document or MQO file are these bits, and building
+// the primitive again from the step's parameters (the preview, undo, a later session) must land
+// on exactly them. VerticesFollowTheSinglePrecisionFormulas pins a few.
 
 void CModel::GeneratePlane(CVector position, CVector size, CVector divisions, int orientation, int material) {
   Reset();

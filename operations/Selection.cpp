@@ -7,7 +7,7 @@ namespace {
 
 
 bool IsVertexMarked(const std::vector<CVector>& vertices, int v) {
-  return v >= 0 && v < static_cast<int>(vertices.size()) && vertices[v].m_isMarked;
+  return IsIndex(vertices, v) && vertices[v].m_isMarked;
 }
 
 void SetBits(EdgeBits& bits, bool value) { bits.assign(bits.size(), value); }
@@ -46,7 +46,7 @@ void FloodFromVertex(CModel& model, const std::vector<std::vector<int>>& facesBy
     }
     const int key = stack[top].key;
     const std::vector<int>* list =
-        key >= 0 && key < static_cast<int>(facesByVertex.size()) ? &facesByVertex[key] : nullptr;
+        IsIndex(facesByVertex, key) ? &facesByVertex[key] : nullptr;
     while (list && stack[top].next < list->size()) {
       const int f = (*list)[stack[top].next++];
       CFace& face = model.m_faces[f];
@@ -86,7 +86,7 @@ void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex,
     size_t next;
   };
   auto facesOf = [&](int v) -> const std::vector<int>* {
-    return v >= 0 && v < static_cast<int>(facesByVertex.size()) ? &facesByVertex[v] : nullptr;
+    return IsIndex(facesByVertex, v) ? &facesByVertex[v] : nullptr;
   };
   auto makeFrame = [&](int previous, int va, int vb) {
     Frame frame{previous, va, vb, {}, 0};
@@ -152,7 +152,7 @@ std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
     const CFace& face = model.m_faces[f];
     if (!face.IsLiveAndVisible()) continue;
     for (int v : face.m_vertices) {
-      if (v < 0 || v >= static_cast<int>(result.size())) continue;
+      if (!IsIndex(result, v)) continue;
       std::vector<int>& list = result[v];
       if (list.empty() || list.back() != f) list.push_back(f);
     }
@@ -163,15 +163,15 @@ std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
 // ---- CModel ----
 
 void CModel::SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable) {
-  if (m_state != kModelEditable) return;
+  if (!HasEditableState()) return;
   for (CFace& face : m_faces) {
     if (!face.IsLiveAndVisible()) {
       face.m_isSelected = false;
       continue;
     }
     const int n = face.CornerCount();
-    if (edgesSelectable && n >= 2 && n <= 4 && static_cast<int>(face.m_edgeSelected.size()) == n) {
-      const int edges = n == 2 ? 1 : n;
+    if (edgesSelectable && CFace::IsCornerCount(n) && static_cast<int>(face.m_edgeSelected.size()) == n) {
+      const int edges = CFace::EdgeCountOf(n);
       for (int i = 0; i < edges; ++i) {
         face.m_edgeSelected[i] =
             IsVertexMarked(m_vertices, face.m_vertices[i]) && IsVertexMarked(m_vertices, face.m_vertices[(i + 1) % n]);
@@ -195,14 +195,14 @@ void CModel::SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable
 
 void CModel::SelectConnected(int face, bool value) {
   for (CFace& f : m_faces) f.m_isMarked = false;
-  if (face < 0 || face >= static_cast<int>(m_faces.size())) return;
+  if (!IsIndex(m_faces, face)) return;
   const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(*this);
   const std::vector<int> corners = m_faces[face].m_vertices;
   for (int v : corners) FloodFromVertex(*this, facesByVertex, v, value);
 }
 
 void CModel::SelectBelt(int face, int edge, bool value) {
-  if (face < 0 || face >= static_cast<int>(m_faces.size())) return;
+  if (!IsIndex(m_faces, face)) return;
   CFace& clicked = m_faces[face];
   clicked.SetAllEdgesSelected(value);
   clicked.m_isSelected = value;
@@ -343,20 +343,20 @@ void SelectAllOf(CModel& model, bool vertices, bool edges, bool faces) {
 
 void CCentigrade::SelectAll() {
   for (CModel& model : m_models) {
-    if (model.m_state != kModelEditable) continue;
+    if (!model.HasEditableState()) continue;
     SelectAllOf(model, m_verticesSelectable, m_edgesSelectable, m_facesSelectable);
   }
 }
 
 void CCentigrade::SelectCurrentModel() {
   CModel* model = GetCurrentModel();
-  if (!model || model->m_state != kModelEditable) return;
+  if (!model || !model->HasEditableState()) return;
   SelectAllOf(*model, m_verticesSelectable, m_edgesSelectable, m_facesSelectable);
 }
 
 void CCentigrade::SelectCurrentMaterial() {
   for (CModel& model : m_models) {
-    if (model.m_state != kModelEditable) continue;
+    if (!model.HasEditableState()) continue;
     if (m_verticesSelectable) model.SelectVerticesByMaterial(m_currentMaterial);
     if (m_edgesSelectable) model.SelectEdgesByMaterial(m_currentMaterial);
     if (m_facesSelectable) model.SelectFacesByMaterial(m_currentMaterial);

@@ -488,7 +488,7 @@ void FreezeSubdivisionSurface(int refinement, CModel& model, std::vector<std::ve
 // ---- the subdivision panel's freeze commands ----
 
 void CCentigrade::FreezeCurrentModel(COperation* step) {
-  if (m_currentModel < 0 || m_currentModel >= static_cast<int>(m_models.size())) return;
+  if (!IsIndex(m_models, m_currentModel)) return;
   CModel& model = m_models[m_currentModel];
   if (step) {
     step->m_undoIndexLists.assign(m_models.size(), {});

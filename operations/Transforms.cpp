@@ -26,7 +26,7 @@ int ForSelection(CModel& model, Change change) {
 int SetSelected(CModel& model, float value, COperation* step, int modelIndex, float CVector::*axis) {
   if (!model.IsEditable()) return 0;
   std::vector<VertexPosition>* undo = nullptr;
-  if (step && modelIndex >= 0 && modelIndex < static_cast<int>(step->m_undoPositions.size()))
+  if (step && IsIndex(step->m_undoPositions, modelIndex))
     undo = &step->m_undoPositions[modelIndex];
   int count = 0;
   const int n = static_cast<int>(model.m_vertices.size());

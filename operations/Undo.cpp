@@ -77,7 +77,7 @@ void CutVertices(CModel& model, size_t count) {
 }
 
 bool IsValidCornerList(const CModel& model, const std::vector<int>& corners) {
-  if (corners.size() < 2 || corners.size() > 4) return false;
+  if (!CFace::IsCornerCount(static_cast<int>(corners.size()))) return false;
   for (int v : corners)
     if (!model.IsVertexIndex(v)) return false;
   return true;
@@ -259,13 +259,10 @@ CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
     if (!model.IsEditable()) continue;
     std::vector<bool> counted(model.m_vertices.size(), false);
     auto count = [&](int v) {
-      if (IsIndex(model.m_vertices, v)) counted[v] = true;
+      if (model.IsVertexIndex(v)) counted[v] = true;
     };
     auto usableFace = [&](int f) {
-      if (!IsIndex(model.m_faces, f) || model.m_faces[f].m_isRemoved) return false;
-      for (int v : model.m_faces[f].m_vertices)
-        if (!IsIndex(model.m_vertices, v)) return false;
-      return true;
+      return IsIndex(model.m_faces, f) && !model.m_faces[f].m_isRemoved && model.HasValidCorners(model.m_faces[f]);
     };
     if (const std::vector<int>* vertices = EntryOf(step.m_selectedVertices, i))
       for (int v : *vertices) count(v);
@@ -278,7 +275,7 @@ CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
         if (!usableFace(e.m_face)) continue;
         const CFace& face = model.m_faces[e.m_face];
         const int n = face.CornerCount();
-        if (e.m_edge < 0 || e.m_edge >= (n == 2 ? 1 : n) || e.m_edge >= static_cast<int>(face.m_edgeSelected.size()))
+        if (e.m_edge < 0 || e.m_edge >= face.EdgeCount() || e.m_edge >= static_cast<int>(face.m_edgeSelected.size()))
           continue;
         count(face.m_vertices[e.m_edge]);
         count(face.m_vertices[(e.m_edge + 1) % n]);
@@ -385,7 +382,7 @@ void RestoreMarksLeftBy(CCentigrade& s, int last) {
     CModel& model = s.m_models[i];
     if (!model.IsEditable()) continue;
     auto mark = [&](int v) {
-      if (IsIndex(model.m_vertices, v)) model.m_vertices[v].m_isMarked = true;
+      if (model.IsVertexIndex(v)) model.m_vertices[v].m_isMarked = true;
     };
     if (const std::vector<int>* faces = EntryOf(step.m_selectedFaces, i))
       for (int f : *faces)
@@ -396,7 +393,7 @@ void RestoreMarksLeftBy(CCentigrade& s, int last) {
         if (!IsIndex(model.m_faces, e.m_face) || model.m_faces[e.m_face].m_isRemoved) continue;
         const CFace& face = model.m_faces[e.m_face];
         const int n = face.CornerCount();
-        if (n == 0 || e.m_edge < 0 || e.m_edge >= (n == 2 ? 1 : n)) continue;
+        if (n == 0 || e.m_edge < 0 || e.m_edge >= face.EdgeCount()) continue;
         mark(face.m_vertices[e.m_edge]);
         mark(face.m_vertices[(e.m_edge + 1) % n]);
       }
@@ -901,7 +898,7 @@ void CCentigrade::RestoreSelectionFromStep() {
     CModel& model = m_models[i];
     if (const std::vector<int>* vertices = EntryOf(step.m_selectedVertices, i))
       for (int v : *vertices)
-        if (IsIndex(model.m_vertices, v)) model.m_vertices[v].m_isSelected = true;
+        if (model.IsVertexIndex(v)) model.m_vertices[v].m_isSelected = true;
     if (const std::vector<EdgeRef>* edges = EntryOf(step.m_selectedEdges, i))
       for (const EdgeRef& e : *edges)
         if (IsIndex(model.m_faces, e.m_face) && e.m_edge >= 0 &&

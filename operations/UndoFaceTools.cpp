@@ -112,7 +112,7 @@ void CCentigrade::UndoFaceToolClick(const CString& text, const CString& text2, i
       m_polygon = CModel();
     }
     g_undoFaceCommitted = false;
-    if (k >= 2 && k <= 4) {
+    if (CFace::IsCornerCount(k)) {
       m_verticesPerFace = k;
       m_toolMode = k == 2 ? kStepLineClick : k == 3 ? kStepTriangleClick : kStepQuadClick;
     }

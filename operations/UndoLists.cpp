@@ -66,8 +66,8 @@ bool undo::RevertListStep(CCentigrade& s, const UndoneStep& u, const RevertRule&
   switch (rule.revert) {
     case Revert::ImportCounts:
       // The counts before the file came in; a list is only ever cut back to them.
-      if (p1 >= 0 && p1 < static_cast<int>(s.m_models.size())) s.m_models.erase(s.m_models.begin() + p1, s.m_models.end());
-      if (p2 >= 0 && p2 < static_cast<int>(s.m_materials.size()))
+      if (IsIndex(s.m_models, p1)) s.m_models.erase(s.m_models.begin() + p1, s.m_models.end());
+      if (IsIndex(s.m_materials, p2))
         s.m_materials.erase(s.m_materials.begin() + p2, s.m_materials.end());
       KeepCurrentIndicesInLists(s);
       {

@@ -33,7 +33,7 @@ void RestoreExtrudeEach(CModel& model, const IndexLists* lists, const std::vecto
   for (size_t f = 0; f < model.m_faces.size(); ++f) {
     const std::vector<int>& corners = (*lists)[f];
     bool valid = IsValidCornerList(model, corners);
-    for (int v : corners) valid = valid && static_cast<size_t>(v) < flags->size();
+    for (int v : corners) valid = valid && IsIndex(*flags, v);
     if (valid) PutCornersBack(model.m_faces[f], corners);
   }
   CutVertices(model, flags->size());

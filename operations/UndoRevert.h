@@ -27,11 +27,6 @@ std::vector<CString> Fields(const CString& text);
 bool ParseIntText(const CString& text, int& out);
 
 template <typename T>
-bool IsIndex(const std::vector<T>& items, int i) {
-  return i >= 0 && i < static_cast<int>(items.size());
-}
-
-template <typename T>
 const T* EntryOf(const std::vector<T>& lists, size_t i) {
   return i < lists.size() ? &lists[i] : nullptr;
 }

@@ -47,9 +47,9 @@ void CCentigrade::RestoreVertexPositions() {
     CModel& model = m_models[i];
     if (const std::vector<VertexPosition>* records = EntryOf(data.m_undoPositions, i))
       for (const VertexPosition& r : *records) {
-        if (!IsIndex(model.m_vertices, r.m_vertex)) continue;
+        if (!model.IsVertexIndex(r.m_vertex)) continue;
         CVector& vertex = model.m_vertices[r.m_vertex];
-        if (vertex.m_isRemoved || vertex.m_isHidden) continue;
+        if (!vertex.IsLiveAndVisible()) continue;
         vertex.m_x = r.m_x;
         vertex.m_y = r.m_y;
         vertex.m_z = r.m_z;

@@ -82,7 +82,6 @@ class CArchive {
   }
   void Io(int32_t& v) { IoRaw(&v, 4); }
   void Io(float& v) { IoRaw(&v, 4); }
-  void Io(uint8_t& v) { IoRaw(&v, 1); }
   void Io(std::string& text);
 
   // A list count on reading: fails unless `count` elements of at least `minBytes` each

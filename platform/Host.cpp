@@ -9,8 +9,6 @@ Host* g_host = nullptr;
 
 Host& CurrentHost() { return g_host ? *g_host : g_defaultHost; }
 
-void SetHost(Host* host) { g_host = host; }
-
 ScopedHost::ScopedHost(Host* host) : m_previous(g_host) { g_host = host; }
 ScopedHost::~ScopedHost() { g_host = m_previous; }
 

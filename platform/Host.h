@@ -30,9 +30,8 @@ class RecordingHost : public Host {
   bool modified = false;
 };
 
-// The installed host (never null). SetHost(nullptr) returns to the headless default.
+// The installed host (never null): without one, the headless default.
 Host& CurrentHost();
-void SetHost(Host* host);
 
 // Installs a host for one scope and restores the previous one after it.
 class ScopedHost {

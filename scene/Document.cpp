@@ -324,7 +324,7 @@ bool SceneIsSound(CCentigrade& scene, std::string* why) {
   for (const FaceToolClick& click : scene.m_clicks) {
     const int models = static_cast<int>(scene.m_models.size());
     if (click.m_model < -1 || click.m_model >= models || click.m_vertex < 0) clicksSound = false;
-    else if (click.m_model >= 0 && click.m_vertex >= static_cast<int>(scene.m_models[click.m_model].m_vertices.size()))
+    else if (click.m_model >= 0 && !scene.m_models[click.m_model].IsVertexIndex(click.m_vertex))
       clicksSound = false;
   }
   if (!clicksSound || !ModelIsSound(scene.m_polygon, 1, nullptr) || scene.m_polygon.m_faces.size() > 1) {

@@ -37,7 +37,7 @@ void CFace::MarkVertices(std::vector<CVector>& vertices) const {
     for (int v : m_vertices) vertices[v].m_isMarked = true;
   }
   // A line looks at its one edge only; triangles and quads at every edge.
-  const int edges = n == 2 ? 1 : n;
+  const int edges = EdgeCount();
   for (int i = 0; i < edges; ++i) {
     const bool selected = i < static_cast<int>(m_edgeSelected.size()) && m_edgeSelected[i];
     const bool marked = i < static_cast<int>(m_edgeMarked.size()) && m_edgeMarked[i];

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Indices.h"
 #include "platform/SmallVector.h"
 #include "scene/StepTypes.h"
 
@@ -38,6 +39,8 @@ class CVector {
   CVector operator*(float f) const { return CVector(m_x * f, m_y * f, m_z * f); }
   CVector operator/(float f) const { return CVector(m_x / f, m_y / f, m_z / f); }
 
+  // Neither removed nor hidden: the vertices drawing, picking and the tools look at.
+  bool IsLiveAndVisible() const { return !m_isRemoved && !m_isHidden; }
   void Serialize(CArchive& ar);
 
   float m_x = 0, m_y = 0, m_z = 0;
@@ -73,8 +76,6 @@ class FaceIndexList {
   bool HasEntries() const { return m_data != nullptr || m_size == 0; }
   const int* begin() const { return m_data; }
   const int* end() const { return m_data ? m_data + m_size : m_data; }
-  int operator[](size_t i) const { return m_data[i]; }
-  operator std::vector<int>() const { return std::vector<int>(begin(), end()); }  // NOLINT
 
   friend bool operator==(const FaceIndexList& a, const std::vector<int>& b) {
     return a.HasEntries() && a.m_size == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -144,7 +145,6 @@ class CornerNormals {
 
   size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
-  void clear() { m_size = 0; }
   // The normal of corner k, with clear flags.
   CVector Normal(size_t k) const { return CVector(m_xyz[k][0], m_xyz[k][1], m_xyz[k][2]); }
   size_t FaceCount(size_t k) const { return m_faces[k]; }
@@ -180,7 +180,6 @@ class VertexFaceTable {
   using iterator = const_iterator;
 
   size_t size() const { return m_start.empty() ? 0 : m_start.size() - 1; }
-  bool empty() const { return size() == 0; }
   void clear() {
     m_start.clear();
     m_faces.clear();
@@ -207,6 +206,11 @@ class CFace {
   explicit CFace(int material) : m_material(material) {}
 
   int CornerCount() const { return static_cast<int>(m_vertices.size()); }
+  // A face is a line (2 corners), a triangle or a quad.
+  static bool IsCornerCount(int n) { return n >= 2 && n <= 4; }
+  // Edge i joins corner i and corner (i + 1) mod n, so a line has one edge, not two.
+  static int EdgeCountOf(int corners) { return corners == 2 ? 1 : corners; }
+  int EdgeCount() const { return EdgeCountOf(CornerCount()); }
   // Neither removed nor hidden: the faces drawing, picking and the tools look at.
   bool IsLiveAndVisible() const { return !m_isRemoved && !m_isHidden; }
   void AddVertex(int vertex);
@@ -234,6 +238,57 @@ class CFace {
   CornerNormals m_cornerNormals;
 };
 
+// The faces of a list that are live (not removed), or live and visible, in index order: a loop
+// over them says so once instead of skipping the others in its body, since deleted faces stay
+// in their list. Like the list's own iterators, valid while the list does not grow.
+template <typename Face>
+class FaceRange {
+ public:
+  class iterator {
+   public:
+    iterator(Face* at, Face* end, bool visibleOnly) : m_at(at), m_end(end), m_visibleOnly(visibleOnly) { Skip(); }
+    Face& operator*() const { return *m_at; }
+    iterator& operator++() {
+      ++m_at;
+      Skip();
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return m_at != o.m_at; }
+
+   private:
+    void Skip() {
+      while (m_at != m_end && (m_visibleOnly ? !m_at->IsLiveAndVisible() : m_at->m_isRemoved)) ++m_at;
+    }
+    Face* m_at;
+    Face* m_end;
+    bool m_visibleOnly;
+  };
+
+  FaceRange(Face* first, size_t count, bool visibleOnly)
+      : m_first(first), m_end(first + count), m_visibleOnly(visibleOnly) {}
+  iterator begin() const { return iterator(m_first, m_end, m_visibleOnly); }
+  iterator end() const { return iterator(m_end, m_end, m_visibleOnly); }
+
+ private:
+  Face* m_first;
+  Face* m_end;
+  bool m_visibleOnly;
+};
+
+inline FaceRange<CFace> LiveFaces(std::vector<CFace>& faces) {
+  return FaceRange<CFace>(faces.data(), faces.size(), false);
+}
+inline FaceRange<const CFace> LiveFaces(const std::vector<CFace>& faces) {
+  return FaceRange<const CFace>(faces.data(), faces.size(), false);
+}
+// Those IsLiveAndVisible keeps.
+inline FaceRange<CFace> LiveVisibleFaces(std::vector<CFace>& faces) {
+  return FaceRange<CFace>(faces.data(), faces.size(), true);
+}
+inline FaceRange<const CFace> LiveVisibleFaces(const std::vector<CFace>& faces) {
+  return FaceRange<const CFace>(faces.data(), faces.size(), true);
+}
+
 // CModel::m_state: the model list's eye (visible) and key (locked). Documents, MQO files and
 // the list's steps store these numbers. Drawing skips the hidden states; editing and picking
 // take part only in kModelEditable.
@@ -250,11 +305,13 @@ class CModel {
 
   void Reset();
   // Editing and picking take part only in state 0; a state outside the four is none of them.
-  bool IsEditable() const { return !m_isRemoved && m_state == kModelEditable; }
+  // The scene-wide selections look at the state alone, removed models included.
+  bool HasEditableState() const { return m_state == kModelEditable; }
+  bool IsEditable() const { return !m_isRemoved && HasEditableState(); }
   // Drawing shows the visible states, locked or not.
   bool IsShown() const { return m_state == kModelEditable || m_state == kModelLocked; }
   static bool IsValidState(int state) { return state >= kModelEditable && state <= kModelHidden; }
-  bool IsVertexIndex(int v) const { return v >= 0 && v < static_cast<int>(m_vertices.size()); }
+  bool IsVertexIndex(int v) const { return IsIndex(m_vertices, v); }
   // Whether every corner of the face names a vertex of this model.
   bool HasValidCorners(const CFace& face) const {
     for (int v : face.m_vertices)
@@ -430,7 +487,7 @@ constexpr unsigned int kGlBgra = 0x80E1;
 // A GL texture name owned by one material. A copy owns nothing (it uploads its own), a move
 // takes the name along and leaves none behind, and a name that is dropped (overwritten, or
 // its material destroyed) is queued so that the view deletes it while its GL context is
-// current (image/MaterialTexture.cpp).
+// current (scene/MaterialTexture.cpp).
 class GlTextureName {
  public:
   GlTextureName() = default;
@@ -466,7 +523,7 @@ class CMaterial {
   void SetTextureName(const CString& name) { m_textureName = name; }
   void Serialize(CArchive& ar);
 
-  // ---- GL state and texture (image/MaterialTexture.cpp, viewport/MaterialGL.cpp) ----
+  // ---- GL state and texture (scene/MaterialTexture.cpp, viewport/MaterialGL.cpp) ----
   // Rederives the four GL colour arrays from the colour, opacity and factors.
   void UpdateGLColors();
   // Finds and decodes the texture file (no GL needed; the view uploads it when it draws).

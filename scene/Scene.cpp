@@ -133,7 +133,7 @@ int IndexFromRow(const std::vector<T>& items, int row) {
 
 template <typename T>
 int RowFromIndex(const std::vector<T>& items, int current) {
-  if (current < 0 || current >= static_cast<int>(items.size()) || items[current].m_isRemoved) return current;
+  if (!IsIndex(items, current) || items[current].m_isRemoved) return current;
   int removed = 0;
   for (int i = 0; i < current; ++i)
     if (items[i].m_isRemoved) ++removed;
@@ -161,17 +161,17 @@ int CCentigrade::GetCurrentModelRow() const { return RowFromIndex(m_models, m_cu
 int CCentigrade::GetCurrentMaterialRow() const { return RowFromIndex(m_materials, m_currentMaterial); }
 
 CModel* CCentigrade::GetCurrentModel() {
-  if (m_currentModel < 0 || m_currentModel >= static_cast<int>(m_models.size())) return nullptr;
+  if (!IsIndex(m_models, m_currentModel)) return nullptr;
   return &m_models[m_currentModel];
 }
 
 CString CCentigrade::GetCurrentModelName() const {
-  if (m_currentModel < 0 || m_currentModel >= static_cast<int>(m_models.size())) return CString();
+  if (!IsIndex(m_models, m_currentModel)) return CString();
   return m_models[m_currentModel].m_name;
 }
 
 CString CCentigrade::GetCurrentMaterialName() const {
-  if (m_currentMaterial < 0 || m_currentMaterial >= static_cast<int>(m_materials.size())) return CString();
+  if (!IsIndex(m_materials, m_currentMaterial)) return CString();
   return m_materials[m_currentMaterial].m_name;
 }
 

@@ -51,7 +51,7 @@ class CCentigrade {
   // keeps no undo data rather than writing into an unrelated step).
   void MergeMaterials(int target, int source, COperation* step);
   void MergeModels(int target, int source, COperation* step);
-  // UpdateGLColors for every material, removed ones included (image/MaterialTexture.cpp).
+  // UpdateGLColors for every material, removed ones included (scene/MaterialTexture.cpp).
   void UpdateMaterialColors();
 
   // ---- primitives and subdivision (operations/Primitives.cpp, operations/Subdivision.cpp) ----
@@ -234,7 +234,6 @@ class CCentigrade {
   // ---- fields (in the order the scene declares them) ----
   void* m_hWnd = nullptr;   // the 3D view that owns the GL context
   void* m_hGLRC = nullptr;  // GL rendering context
-  void* m_hDC = nullptr;
   std::vector<CModel> m_models;
   std::vector<CMaterial> m_materials;
   float m_viewWidth = 0, m_viewHeight = 0;

@@ -37,8 +37,8 @@ struct StepTextEntry {
 constexpr int kColumnNameCount = static_cast<int>(std::size(kColumnNames));
 constexpr int kPlaneNameCount = static_cast<int>(std::size(kPlaneNames));
 
-// The table is data written by a tool; these checks keep a bad regeneration from compiling.
-constexpr int PlaceholderCount(const char* text) {
+// The table is edited by hand; these checks keep a bad edit from compiling.
+consteval int PlaceholderCount(const char* text) {
   int n = 0;
   for (const char* p = text; *p; ++p) {
     if (*p != '%') continue;
@@ -49,7 +49,7 @@ constexpr int PlaceholderCount(const char* text) {
   return n;
 }
 
-constexpr bool TableIsSound() {
+consteval bool TableIsSound() {
   for (size_t i = 0; i < std::size(kStepTexts); ++i) {
     const StepTextEntry& e = kStepTexts[i];
     if (e.type < 0 || e.type > kLastStepType) return false;

@@ -59,8 +59,13 @@ ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=cfsnu \
   awk '{print $1}' | sort -u >"$dir/ours.txt"
 comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(char const\*\|^operator\|^begin(\|^end(' |
   awk 'NR == FNR { ours[$1] = 1; next }
-       { name = $0; sub(/^\(anonymous namespace\)::/, "", name); match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
+       { # Anonymous namespaces anywhere in the name are dropped first, so that neither the
+         # first name nor the cut at the argument list stops at their "(".
+         name = $0; gsub(/\(anonymous namespace\)::/, "", name); match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
          if (RSTART != 1 || !(substr(name, 1, RLENGTH) in ours)) next
+         # A standard template instantiated for a type of ours (std::begin, std::forward) starts
+         # with its return type: the function itself is the standard library one.
+         if (name ~ /^[^(<]* std::/) next
          # Constructors, destructors and assignments: mostly made by the compiler, left out.
          sub(/\(.*/, "", name); n = split(name, part, "::"); cls = part[n - 1]; sub(/<.*/, "", cls)
          if (n > 1 && (part[n] == cls || part[n] == "~" cls || part[n] ~ /^operator=/)) next
@@ -68,12 +73,17 @@ comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(c
   sort -u >"$dir/unused-linked.txt"
 
 # Members of class templates, never emitted unless used: a function name of ours that occurs once
-# in all our sources, where it is defined. Overrides that Qt calls (hitButton) show here too.
+# in all our sources, where it is defined. Overrides are called through their base (Qt calls
+# hitButton and a paint engine's members): a name declared `override` is left out.
 dirs=(platform image scene exchange operations viewport app plugins helpers tools tests bench)
 (cd "$root" && ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=fp "${dirs[@]}") |
   awk '{print $1}' | sort -u >"$dir/function-names.txt"
+(cd "$root" && grep -rhoE --include='*.h' --include='*.cpp' \
+  '\b[A-Za-z_][A-Za-z0-9_]*\([^()]*\)( const)?( noexcept)? override\b' "${dirs[@]}") |
+  sed 's/(.*//' | sort -u >"$dir/overrides.txt"
 (cd "$root" && grep -rhoE --include='*.h' --include='*.cpp' '\b[A-Za-z_][A-Za-z0-9_]*\b' "${dirs[@]}") |
-  sort | uniq -c | awk '$1 == 1 {print $2}' | comm -12 "$dir/function-names.txt" - >"$dir/unused-by-name.txt"
+  sort | uniq -c | awk '$1 == 1 {print $2}' | comm -12 "$dir/function-names.txt" - |
+  comm -23 - "$dir/overrides.txt" >"$dir/unused-by-name.txt"
 
 echo "== functions no program keeps (link time)"
 cat "$dir/unused-linked.txt"

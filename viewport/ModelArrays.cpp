@@ -423,11 +423,11 @@ void BuildEdgeLists(const CModel& model, EdgeArrays& out) {
   // vertex (counted first, then filled in), beside the others of that vertex.
   const size_t vertices = model.m_vertices.size();
   auto forEachEdge = [&](auto&& visit) {
-    for (const CFace& face : model.m_faces) {
-      if (!face.IsLiveAndVisible() || !model.HasValidCorners(face)) continue;
+    for (const CFace& face : LiveVisibleFaces(model.m_faces)) {
+      if (!model.HasValidCorners(face)) continue;
       const int n = face.CornerCount();
-      if (n < 2 || n > 4) continue;
-      for (int e = 0, count = n == 2 ? 1 : n; e < count; ++e) {
+      if (!CFace::IsCornerCount(n)) continue;
+      for (int e = 0, count = face.EdgeCount(); e < count; ++e) {
         const bool isMarked = e < static_cast<int>(face.m_edgeMarked.size()) && face.m_edgeMarked[e];
         const bool isSelected = e < static_cast<int>(face.m_edgeSelected.size()) && face.m_edgeSelected[e];
         visit(static_cast<uint32_t>(face.m_vertices[e]), static_cast<uint32_t>(face.m_vertices[(e + 1) % n]),
@@ -504,11 +504,11 @@ void BuildPointArrays(const CModel& model, const float selectedColour[3], const 
   enum : uint8_t { kUnused, kUsed, kSent };
   std::vector<uint8_t> state(model.m_vertices.size(), kUnused);
   auto forEachPoint = [&](auto&& visit) {
-    for (const CFace& face : model.m_faces) {
-      if (!face.IsLiveAndVisible() || !model.HasValidCorners(face)) continue;
+    for (const CFace& face : LiveVisibleFaces(model.m_faces)) {
+      if (!model.HasValidCorners(face)) continue;
       for (int v : face.m_vertices) {
         const CVector& p = model.m_vertices[v];
-        if (!p.m_isRemoved && !p.m_isHidden) visit(v, p);
+        if (p.IsLiveAndVisible()) visit(v, p);
       }
     }
   };

@@ -59,11 +59,11 @@ void PickMatrix(float out[16], double x, double y, double w, double h, const int
 
 void CModel::PickVertices() const {
   if (!IsEditable()) return;
-  for (const CFace& face : m_faces) {
-    if (!face.IsLiveAndVisible() || !HasValidCorners(face)) continue;
+  for (const CFace& face : LiveVisibleFaces(m_faces)) {
+    if (!HasValidCorners(face)) continue;
     for (int v : face.m_vertices) {
       const CVector& p = m_vertices[v];
-      if (p.m_isRemoved || p.m_isHidden) continue;
+      if (!p.IsLiveAndVisible()) continue;
       glPushName(static_cast<GLuint>(v));
       glBegin(GL_POINTS);
       Vertex(p);
@@ -76,8 +76,7 @@ void CModel::PickVertices() const {
 void CModel::PickEdges() const {
   if (!IsEditable()) return;
   GLuint number = 0;
-  for (const CFace& face : m_faces) {
-    if (!face.IsLiveAndVisible()) continue;
+  for (const CFace& face : LiveVisibleFaces(m_faces)) {
     const int count = EdgeNumberCount(face);
     // Numbers are consumed even by a face that cannot be drawn, so they stay in step with
     // FindEdgeByNumber.

@@ -534,9 +534,7 @@ void CModel::DrawPolygonInProgress() const {
     const CFace& face = m_faces[0];
     const int c = face.CornerCount();
     const GLenum mode = c == 2 ? GL_LINES : (c == 3 ? GL_TRIANGLES : (c == 4 ? GL_QUADS : 0));
-    bool valid = mode != 0;
-    for (int k = 0; k < c; ++k) valid = valid && face.m_vertices[k] >= 0 && face.m_vertices[k] < static_cast<int>(m_vertices.size());
-    if (valid) {
+    if (mode != 0 && HasValidCorners(face)) {
       glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
       glBegin(mode);
       for (int k = 0; k < c; ++k) Vertex(m_vertices[face.m_vertices[k]]);

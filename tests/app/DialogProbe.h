@@ -1,6 +1,7 @@
 #pragma once
 // Looking at a modal window while it runs, and reading what language its texts are in.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTest>
@@ -37,7 +38,9 @@ inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget
     poll->deleteLater();
     delete clock;
     if (!shown) return;
-    QTest::qWait(50);
+    // What the showing posted (layouts, the first paint) has run before `act` looks.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     act(window);
   });
   poll->start();

@@ -1,8 +1,7 @@
 // The program as a user starts it: its own process, under a window manager, on the small
-// screens of ordinary laptops, maximised and at its least size. Each screen gets an X server and a window manager of its own on
-// a free display; the test looks at the windows as the X server holds them and drives the
-// program with real mouse and key events. Skipped where Xvfb, openbox or xdotool are missing.
-#include <QDeadlineTimer>
+// screens of ordinary laptops, maximised and at its least size. Each screen gets an X server and a window manager of
+// its own on a free display; the test looks at the windows as the X server holds them and drives the program with real
+// mouse and key events. Skipped where Xvfb, openbox or xdotool are missing.
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -26,16 +25,6 @@ using fixtures::Artefact;
 namespace {
 
 constexpr int kDeadlineMs = fixtures::kWindowDeadlineMs;
-
-// Polls `condition` until it holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& condition, int ms = kDeadlineMs) {
-  QDeadlineTimer deadline(ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(100);
-  }
-  return true;
-}
 
 void Stop(QProcess& process) {
   if (process.state() == QProcess::NotRunning) return;
@@ -62,10 +51,12 @@ class DesktopSession {
                    {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
                     QString("%1x%2x24").arg(screen.width()).arg(screen.height())});
     QString number;
-    if (!WaitFor([&] {
-          number += QString::fromLatin1(m_server.readAllStandardOutput());
-          return number.contains('\n') || m_server.state() == QProcess::NotRunning;
-        }) ||
+    if (!QTest::qWaitFor(
+            [&] {
+              number += QString::fromLatin1(m_server.readAllStandardOutput());
+              return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            kDeadlineMs) ||
         number.trimmed().isEmpty()) {
       *why = "Xvfb did not start: " + QString::fromLocal8Bit(m_server.readAllStandardError());
       return false;
@@ -73,7 +64,11 @@ class DesktopSession {
     m_display = ":" + number.trimmed();
     m_manager.setProcessEnvironment(Environment());
     m_manager.start(QStandardPaths::findExecutable("openbox"), {});
-    if (!WaitFor([&] { return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); })) {
+    if (!QTest::qWaitFor(
+            [&] {
+              return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            },
+            kDeadlineMs)) {
       *why = "openbox did not take the screen";
       return false;
     }
@@ -192,11 +187,14 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
 
     // The whole window, frame included, lies on the screen.
     QString window;
-    ASSERT_TRUE(WaitFor([&] {
-      window = session.Windows("VelmarKestrin 1.0").value(0);
-      return !window.isEmpty() && session.Outer(window);
-    })) << "no framed main window";
-    ASSERT_TRUE(WaitFor([&] { return session.Screen().contains(*session.Outer(window)); }))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          window = session.Windows("VelmarKestrin 1.0").value(0);
+          return !window.isEmpty() && session.Outer(window);
+        },
+        kDeadlineMs))
+        << "no framed main window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.Screen().contains(*session.Outer(window)); }, kDeadlineMs))
         << Describe(session.Outer(window)).toStdString();
     const QRect client = *session.Client(window);
     EXPECT_GE(client.width(), screen.width() * 3 / 4);
@@ -221,11 +219,14 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
     session.Activate(window);
     session.Key("ctrl+n");
     QString list;
-    ASSERT_TRUE(WaitFor([&] {
-      list = session.Windows(QString::fromUtf8("作業工程")).value(0);
-      return !list.isEmpty() && session.Outer(list);
-    })) << "no step list after New";
-    ASSERT_TRUE(WaitFor([&] { return session.Screen().contains(*session.Outer(list)); }))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          list = session.Windows(QString::fromUtf8("作業工程")).value(0);
+          return !list.isEmpty() && session.Outer(list);
+        },
+        kDeadlineMs))
+        << "no step list after New";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.Screen().contains(*session.Outer(list)); }, kDeadlineMs))
         << Describe(session.Outer(list)).toStdString();
     EXPECT_GE(session.Outer(list)->top(), client.top() + barsBottom)
         << Describe(session.Outer(list)).toStdString() << " bars end at " << client.top() + barsBottom;
@@ -237,11 +238,13 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
       SCOPED_TRACE(bar);
       session.Activate(list);
       session.Key("Escape");
-      ASSERT_TRUE(WaitFor([&] { return session.Windows(QString::fromUtf8("作業工程")).isEmpty(); }));
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return session.Windows(QString::fromUtf8("作業工程")).isEmpty(); }, kDeadlineMs));
       session.Activate(window);
       session.RightClick(at);
       session.Key("ctrl+n");
-      EXPECT_TRUE(WaitFor([&] { return !session.Windows(QString::fromUtf8("作業工程")).isEmpty(); }));
+      EXPECT_TRUE(
+          QTest::qWaitFor([&] { return !session.Windows(QString::fromUtf8("作業工程")).isEmpty(); }, kDeadlineMs));
       EXPECT_FALSE(session.AMenuIsOpen());
       if (session.AMenuIsOpen()) session.Key("Escape");
       list = session.Windows(QString::fromUtf8("作業工程")).value(0);
@@ -254,17 +257,22 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
       const QPoint button = client.topLeft() + toolBar->geometry().topLeft() +
                             toolBar->actionGeometry(mirror.Action(32772)).center();
       session.Run("xdotool", {"windowmove", list, QString::number(shown.x()), QString::number(screen.height() - 60)});
-      ASSERT_TRUE(WaitFor([&] { return session.Outer(list) && session.Outer(list)->bottom() >= screen.height(); }))
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return session.Outer(list) && session.Outer(list)->bottom() >= screen.height(); }, kDeadlineMs))
           << "the list did not move off the screen: " << Describe(session.Outer(list)).toStdString();
       session.Activate(window);
       session.Click(button);
-      ASSERT_TRUE(WaitFor([&] { return session.Windows(QString::fromUtf8("作業工程")).isEmpty(); }));
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return session.Windows(QString::fromUtf8("作業工程")).isEmpty(); }, kDeadlineMs));
       session.Click(button);
-      ASSERT_TRUE(WaitFor([&] {
-        list = session.Windows(QString::fromUtf8("作業工程")).value(0);
-        return !list.isEmpty() && session.Outer(list);
-      })) << "no step list after 工程";
-      EXPECT_TRUE(WaitFor([&] { return session.Screen().contains(*session.Outer(list)); }))
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            list = session.Windows(QString::fromUtf8("作業工程")).value(0);
+            return !list.isEmpty() && session.Outer(list);
+          },
+          kDeadlineMs))
+          << "no step list after 工程";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return session.Screen().contains(*session.Outer(list)); }, kDeadlineMs))
           << Describe(session.Outer(list)).toStdString();
     }
 
@@ -279,13 +287,18 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
       // A double click on the title bar restores it.
       const QRect outer = *session.Outer(window);
       session.Click(QPoint(outer.center().x(), (outer.top() + client.top()) / 2), 1, 2);
-      ASSERT_TRUE(WaitFor([&] { return !session.Run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("MAXIMIZED"); }));
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            return !session.Run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("MAXIMIZED");
+          },
+          kDeadlineMs));
     }
     session.Run("xdotool", {"windowsize", window, "100", "100"});
-    EXPECT_TRUE(WaitFor([&] { return session.Client(window) && session.Client(window)->size() == mirror.minimumSize(); }))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return session.Client(window) && session.Client(window)->size() == mirror.minimumSize(); }, kDeadlineMs))
         << Describe(session.Client(window)).toStdString() << ", least " << mirror.minimumSize().width() << "x"
         << mirror.minimumSize().height();
-    ASSERT_TRUE(WaitFor([&] { return session.Screen().contains(*session.Outer(window)); }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.Screen().contains(*session.Outer(window)); }, kDeadlineMs))
         << Describe(session.Outer(window)).toStdString();
     mirror.resize(session.Client(window)->size());
     QCoreApplication::processEvents();
@@ -300,10 +313,12 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
       session.Key("alt+h");
       session.Key("a");
       QString about;
-      EXPECT_TRUE(WaitFor([&] {
-        about = session.Windows(QString::fromUtf8("バージョン情報 Kestrin")).value(0);
-        return !about.isEmpty() && session.Outer(about);
-      }));
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            about = session.Windows(QString::fromUtf8("バージョン情報 Kestrin")).value(0);
+            return !about.isEmpty() && session.Outer(about);
+          },
+          kDeadlineMs));
       if (!about.isEmpty()) {
         EXPECT_TRUE(session.Screen().contains(*session.Outer(about)));
         Screenshot(session, "about-box-" + name);
@@ -332,14 +347,17 @@ TEST_F(ShellTest, OnSmallScreensUnderAWindowManagerTheProgramFitsAndKnowsItsPlac
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", home + "/data");
         QString info;
-        EXPECT_TRUE(WaitFor([&] {
-          QProcess gio;
-          gio.setProcessEnvironment(environment);
-          gio.start(QStandardPaths::findExecutable("gio"), {"info", "-a", "standard::content-type", document});
-          gio.waitForFinished(30000);
-          info = QString::fromUtf8(gio.readAllStandardOutput());
-          return info.contains("standard::content-type: application/x-velmar");
-        })) << info.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+              QProcess gio;
+              gio.setProcessEnvironment(environment);
+              gio.start(QStandardPaths::findExecutable("gio"), {"info", "-a", "standard::content-type", document});
+              gio.waitForFinished(30000);
+              info = QString::fromUtf8(gio.readAllStandardOutput());
+              return info.contains("standard::content-type: application/x-velmar");
+            },
+            kDeadlineMs))
+            << info.toStdString();
       }
     }
     EXPECT_TRUE(session.ProgramRunning());

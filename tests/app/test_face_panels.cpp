@@ -34,11 +34,9 @@ void Click(const QWidget* panel, int index) {
 class FacePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    theScene.Reset();
+    fixtures::StartProgramLog(list);
     theScene.m_materials.resize(2);
     theScene.m_currentMaterial = 1;
-    theStepLog.m_list = &list;
-    theStepLog.StartNewDocument(false);
     host.modified = false;
   }
   void TearDown() override { theStepLog.m_list = nullptr; }

@@ -36,9 +36,7 @@ using fixtures::ShowActive;
 class PanelWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    theScene.Reset();
-    theStepLog.m_list = &list;
-    theStepLog.StartNewDocument(false);
+    fixtures::StartProgramLog(list);
     host.modified = false;
   }
   void TearDown() override {

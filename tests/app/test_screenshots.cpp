@@ -77,8 +77,13 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   CListDialog* list = fixtures::StepListWindow(frame);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));
-  QTest::qWait(50);
+  QListWidget* steps = fixtures::Part<QListWidget>(*list, "workSteps");
+  // Grabbed once every step has its line laid out.
+  const int count = static_cast<int>(theScene.m_steps.size());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return steps->count() == count && steps->visualItemRect(steps->item(count - 1)).isValid(); },
+      fixtures::kWindowDeadlineMs));
   EXPECT_TRUE(list->grab().save(Artefact("step-list.png")));
   // Every line wraps inside.
-  EXPECT_EQ(fixtures::Part<QListWidget>(*list, "workSteps")->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(steps->horizontalScrollBar()->maximum(), 0);
 }

@@ -1,6 +1,5 @@
 // The program started as a user starts it from a terminal: its own process, in a folder of the
 // test's, on the test's X display. Skipped where there is no X display or no xdotool.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,15 +21,6 @@
 #include "support/Waiting.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int ms = fixtures::kWindowDeadlineMs) {
-  QDeadlineTimer deadline(ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(100);
-  }
-  return true;
-}
 
 QString RunTool(const QString& tool, const QStringList& arguments) {
   QProcess process;
@@ -142,7 +132,8 @@ TEST_F(StartedProgram, ARelativePathOpensTheFileInTheFolderItWasStartedIn) {
     SCOPED_TRACE(c.argument);
     Start({c.argument}, Environment(), m_temp.path());
     QString title;
-    EXPECT_TRUE(WaitFor([&] { return (title = MainTitle()) == QString::fromUtf8(c.title); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (title = MainTitle()) == QString::fromUtf8(c.title); },
+                                fixtures::kWindowDeadlineMs))
         << "the title is " << title.toStdString();
     Stop();
   }
@@ -245,7 +236,8 @@ TEST_F(StartedProgram, TheFbxReaderGetsTheEnvironmentTheProgramWasGiven) {
   QProcessEnvironment given = Environment();
   given.insert("KESTRIN_PLUGIN_DIR", readers);
   Start({Path("model.fbx")}, given, m_temp.path());
-  ASSERT_TRUE(WaitFor([&] { return QFile::exists(kept); })) << "the reader was not started";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept); }, fixtures::kWindowDeadlineMs))
+      << "the reader was not started";
   QFile file(kept);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QStringList seen;

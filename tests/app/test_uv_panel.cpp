@@ -25,9 +25,7 @@ using fixtures::ShowActive;
 class UVPanelWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    theScene.Reset();
-    theStepLog.m_list = &list;
-    theStepLog.StartNewDocument(false);
+    fixtures::StartProgramLog(list);
     theStepLog.m_currentPanel = 24;
     theScene.m_position = CVector(0, 0, 200);
     theScene.m_rotation = CVector(90, 0, 0);

@@ -11,14 +11,7 @@ using fixtures::FakeStepList;
 
 namespace {
 
-struct LogFixture {
-  CCentigrade scene;
-  FakeStepList list;
-  StepLog log{scene};
-  LogFixture() {
-    log.StartNewDocument(false);
-    log.m_list = &list;
-  }
+struct LogFixture : fixtures::LoggedScene {
   void Record(int count, int type = 266) {
     for (int i = 0; i < count; ++i) log.AddWorkStep(type, 0, 0, 0, "", "");
   }

@@ -30,21 +30,14 @@ inline std::vector<std::vector<int>> LiveFaces(const CModel& m) {
   return out;
 }
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public ::testing::Test, protected fixtures::LoggedScene {
  protected:
-  SceneTest() {
-    log.m_list = &list;
-    log.StartNewDocument(false);
-  }
   void SetModels(std::vector<CModel> models) { scene.m_models = std::move(models); }
   const COperation& Last() const { return scene.m_steps.back(); }
   int StepCount() const { return static_cast<int>(scene.m_steps.size()); }
 
   kestrin::RecordingHost host;
   kestrin::ScopedHost hostScope{&host};
-  CCentigrade scene;
-  StepLog log{scene};
-  fixtures::FakeStepList list;
 };
 
 }  // namespace facetools

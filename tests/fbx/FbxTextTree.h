@@ -44,12 +44,6 @@ struct Element {
           for (size_t i = 4; i < p->values.size(); ++i) out.push_back(std::stod(p->values[i]));
     return out;
   }
-  std::string TextProperty(const std::string& name) const {
-    if (const Element* table = Find("Properties70"))
-      for (const Element* p : table->All("P"))
-        if (p->At(0) == name) return p->At(4);
-    return std::string();
-  }
 };
 
 inline std::string Trim(const std::string& s) {

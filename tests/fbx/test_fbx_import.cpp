@@ -385,11 +385,9 @@ TEST(FbxOpen, TheImportIsRecordedAsItsStepAndAFailureIsSaid) {
   TempFolder folder("open");
   const std::string path = folder / "板.fbx";
   fbx_fixtures::WriteBytes(path, fbx_fixtures::kQuadAndTriangle);
-  CCentigrade scene;
-  StepLog log(scene);
-  fixtures::FakeStepList list;
-  log.m_list = &list;
-  log.StartNewDocument(true);
+  fixtures::LoggedScene logged(true);
+  CCentigrade& scene = logged.scene;
+  StepLog& log = logged.log;
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);

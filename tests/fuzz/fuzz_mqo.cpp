@@ -17,7 +17,7 @@ class SilentHost : public kestrin::Host {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SilentHost host;
-  kestrin::SetHost(&host);
+  static kestrin::ScopedHost scoped(&host);
   if (mqofuzz::ReadAndCheck(data, size) > 0) __builtin_trap();
   return 0;
 }

@@ -197,11 +197,9 @@ TEST_F(TextureBudget, MaterialsOfOneLoadShareOnePictureAndOneMessagePerFile) {
       [&]() -> std::string {
         kestrin::RecordingHost host;
         kestrin::ScopedHost scope(&host);
-        CCentigrade scene;
-        StepLog log(scene);
-        fixtures::FakeStepList list;
-        log.m_list = &list;
-        log.StartNewDocument(true);
+        fixtures::LoggedScene logged(true);
+        CCentigrade& scene = logged.scene;
+        StepLog& log = logged.log;
         const int64_t before = fixtures::PeakAddressSpaceKb();
         if (!OpenMqoFile(scene, log, path, true).Succeeded()) return "not read";
         const int64_t growth = fixtures::PeakAddressSpaceKb() - before;

@@ -40,11 +40,9 @@ CMaterial NamedMaterial(const char* name, float red = 0.8f) {
   return material;
 }
 
-class ListTest : public ::testing::Test {
+class ListTest : public ::testing::Test, protected fixtures::LoggedScene {
  protected:
-  ListTest() : log(scene), hostScope(&host), models(shell, scene, log), materials(shell, scene, log) {
-    log.m_list = &list;
-    log.StartNewDocument(false);
+  ListTest() : hostScope(&host), models(shell, scene, log), materials(shell, scene, log) {
     // Models A, B (removed), C, D: rows 0 A, 1 C, 2 D.
     scene.m_models = {Named("A", fixtures::Quad()), Named("B"), Named("C", fixtures::Cube()), Named("D")};
     scene.m_models[1].m_isRemoved = true;
@@ -62,9 +60,6 @@ class ListTest : public ::testing::Test {
     fixtures::ExpectStep(Last(), type, p1, p2, p3, text, text2);
   }
 
-  CCentigrade scene;
-  StepLog log;
-  fixtures::FakeStepList list;
   kestrin::RecordingHost host;
   kestrin::ScopedHost hostScope;
   FakeShell shell;

@@ -14,6 +14,7 @@
 #include "support/FakeStepList.h"
 #include "support/Fixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/TestData.h"
 #include "image/DibStream.h"
 
 using panels::MaterialValue;
@@ -21,11 +22,9 @@ using panels::MaterialValue;
 namespace {
 
 // A scene of its own with a recording log and host, as the panels see them.
-class MPanelTest : public ::testing::Test {
+class MPanelTest : public ::testing::Test, protected fixtures::LoggedScene {
  protected:
-  MPanelTest() : log(scene), hostScope(&host) {
-    log.m_list = &list;
-    log.StartNewDocument(false);
+  MPanelTest() : hostScope(&host) {
     log.m_currentPanel = 1;
   }
 
@@ -35,9 +34,6 @@ class MPanelTest : public ::testing::Test {
     fixtures::ExpectStep(scene.m_steps.back(), type, p1, p2, p3, text, text2);
   }
 
-  CCentigrade scene;
-  StepLog log;
-  fixtures::FakeStepList list;
   kestrin::RecordingHost host;
   kestrin::ScopedHost hostScope;
   int refreshes = 0;
@@ -361,6 +357,7 @@ TEST_F(MaterialPanelTest, RenameRefusesOtherMaterialsNames) {
 }
 
 TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeText) {
+  SKIP_WITHOUT_TEST_DATA();
   // The dialog's answer: the file name only, looked for in the current folder (the panel makes
   // the dialog's folder current).
   const std::string folder = fixtures::TestDataFolder() + "/images/bmp";
@@ -399,6 +396,7 @@ TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeT
 }
 
 TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
+  SKIP_WITHOUT_TEST_DATA();
   const std::string working = fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp";
   const std::string undecodable = fixtures::TestDataFolder() + "/images/bmp/suite_q_rgb24jpeg.bmp";
   const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
@@ -473,6 +471,7 @@ TEST_F(MaterialPanelTest, WithoutCurrentMaterialOnlyTheTextureStepsAreRecorded) 
 // ---- what the panels record, undone ----
 
 TEST_F(MaterialPanelTest, UndoGivesBackWhatEachPanelStepChanged) {
+  SKIP_WITHOUT_TEST_DATA();
   scene.m_models[0].m_name = "Body";
   CModel head = fixtures::Quad();
   head.m_name = "Head";

@@ -14,17 +14,18 @@
 #include "scene/StepLog.h"
 #include "support/FakeStepList.h"
 #include "support/ImageFixtures.h"
+#include "support/TestData.h"
 
 namespace {
 
 TEST(MqoOpen, EachImportAddsItsModelsAndRecordsItsStep) {
+  SKIP_WITHOUT_TEST_DATA();
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
-  CCentigrade scene;
-  StepLog log(scene);
-  fixtures::FakeStepList list;
-  log.m_list = &list;
-  log.StartNewDocument(true);
+  fixtures::LoggedScene logged(true);
+  CCentigrade& scene = logged.scene;
+  StepLog& log = logged.log;
+  fixtures::FakeStepList& list = logged.list;
   const std::string path = mqo_fixtures::TestDataFolder() + "/mqo/lsb_medaka.mqo";
 
   for (int round = 0; round < 2; ++round) {
@@ -83,11 +84,10 @@ TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
     SCOPED_TRACE(c.file);
     kestrin::RecordingHost host;
     kestrin::ScopedHost scoped(&host);
-    CCentigrade scene;
-    StepLog log(scene);
-    fixtures::FakeStepList list;
-    log.m_list = &list;
-    log.StartNewDocument(true);
+    fixtures::LoggedScene logged(true);
+    CCentigrade& scene = logged.scene;
+    StepLog& log = logged.log;
+    fixtures::FakeStepList& list = logged.list;
     host.modified = false;
     const std::string path = (folder / c.file).string();
     if (c.text) {
@@ -151,11 +151,9 @@ TEST(MqoOpen, TexturesOfAWholeFileAreLoaded) {
   }
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
-  CCentigrade scene;
-  StepLog log(scene);
-  fixtures::FakeStepList list;
-  log.m_list = &list;
-  log.StartNewDocument(true);
+  fixtures::LoggedScene logged(true);
+  CCentigrade& scene = logged.scene;
+  StepLog& log = logged.log;
   EXPECT_TRUE(OpenMqoFile(scene, log, path, true).Succeeded());
   ASSERT_EQ(scene.m_materials.size(), 3u);
   const CMaterial& wood = scene.m_materials[1];

@@ -22,18 +22,13 @@ namespace {
 
 const std::string kSaid = kestrin::Cp932("メモリが足りないため、ファイルを読み込めませんでした。\n");
 
-class ImportMemory : public ::testing::Test {
+class ImportMemory : public ::testing::Test, protected fixtures::LoggedScene {
  protected:
-  ImportMemory() : log(scene), scoped(&host) {
-    log.m_list = &list;
-    log.StartNewDocument(true);
+  ImportMemory() : LoggedScene(true), scoped(&host) {
     scene.m_materials.resize(2);
     scene.m_currentMaterial = 1;
   }
 
-  CCentigrade scene;
-  StepLog log;
-  fixtures::FakeStepList list;
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped;
 };

@@ -9,6 +9,7 @@
 #include "MqoFixtures.h"
 #include "exchange/MqoWriter.h"
 #include "platform/Host.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct Shape {
 };
 
 TEST(MqoTails, ALastLineWithoutALineFeedReadsLikeOneWithIt) {
+  SKIP_WITHOUT_TEST_DATA();
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   const std::string original =

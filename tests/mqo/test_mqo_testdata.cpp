@@ -9,6 +9,7 @@
 
 #include "MqoFixtures.h"
 #include "platform/Host.h"
+#include "support/TestData.h"
 
 using mqo_fixtures::EmptyScene;
 using mqo_fixtures::TestDataFolder;
@@ -59,6 +60,7 @@ const std::vector<ExpectedFile> kFiles = {
 };
 
 TEST(MqoTestData, EveryFileLoadsWithTheCountsItHolds) {
+  SKIP_WITHOUT_TEST_DATA();
   const std::string folder = TestDataFolder() + "/mqo/";
   kestrin::RecordingHost host;  // texture files that are not there show their message here
   kestrin::ScopedHost scoped(&host);
@@ -97,6 +99,7 @@ TEST(MqoTestData, EveryFileLoadsWithTheCountsItHolds) {
 }
 
 TEST(MqoTestData, EveryFileInTheFolderLoads) {
+  SKIP_WITHOUT_TEST_DATA();
   // Whatever files the folder holds: each reads whole without a failure code.
   const std::filesystem::path folder = std::filesystem::path(TestDataFolder()) / "mqo";
   kestrin::RecordingHost host;
@@ -113,6 +116,7 @@ TEST(MqoTestData, EveryFileInTheFolderLoads) {
 }
 
 TEST(MqoTestData, MaterialsArriveWithTheirValuesAndNames) {
+  SKIP_WITHOUT_TEST_DATA();
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   CCentigrade scene = EmptyScene();
@@ -142,6 +146,7 @@ TEST(MqoTestData, MaterialsArriveWithTheirValuesAndNames) {
 // The same content with CR LF or LF line ends, and with the binary and unknown chunks
 // before, inside and after an object, reads alike.
 TEST(MqoTestData, LineEndsAndSkippedChunksChangeNothing) {
+  SKIP_WITHOUT_TEST_DATA();
   const std::string folder = TestDataFolder() + "/mqo/";
   const std::string crlf = mqo_fixtures::ReadBytes(folder + "bmqo_vertexattr.mqo");
   ASSERT_NE(crlf.find("\r\n"), std::string::npos);
@@ -182,6 +187,7 @@ TEST(MqoTestData, LineEndsAndSkippedChunksChangeNothing) {
 // lost its "Eof" and maybe objects: it is damaged (a file that ends early), and the scene stays
 // as it was. The whole file, for comparison, reads.
 TEST(MqoTestData, AFileCutBetweenItsChunksIsDamaged) {
+  SKIP_WITHOUT_TEST_DATA();
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   const std::string whole = mqo_fixtures::ReadBytes(TestDataFolder() + "/mqo/lsb_cube.mqo");

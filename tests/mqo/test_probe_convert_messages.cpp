@@ -7,8 +7,10 @@
 #include "tests/support/Shell.h"
 
 #include "MqoFixtures.h"
+#include "support/TestData.h"
 
 TEST(ProbeMqo, AFailedWriteIsReportedInUtf8) {
+  SKIP_WITHOUT_TEST_DATA();
   const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
   if (access(probe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
   const std::string edge = mqo_fixtures::TestDataFolder() + "/mqo/bmqo_single_object_with_edge.mqo";

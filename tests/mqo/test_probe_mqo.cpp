@@ -13,6 +13,7 @@
 #include "tests/support/Shell.h"
 
 #include "MqoFixtures.h"
+#include "support/TestData.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +22,7 @@ namespace {
 using fixtures::Shell;
 
 TEST(ProbeMqo, InfoAndConvert) {
+  SKIP_WITHOUT_TEST_DATA();
   const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
   if (access(probe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
   const std::string edge = mqo_fixtures::TestDataFolder() + "/mqo/bmqo_single_object_with_edge.mqo";

@@ -15,12 +15,9 @@ using panels::PrimitiveGroup;
 namespace {
 
 // A scene of its own with a recording log and host, as the panels see them.
-class PanelTest : public ::testing::Test {
+class PanelTest : public ::testing::Test, protected fixtures::LoggedScene {
  protected:
-  PanelTest() : log(scene), hostScope(&host) {
-    log.m_list = &list;
-    log.StartNewDocument(false);
-  }
+  PanelTest() : hostScope(&host) {}
 
   const COperation& Last() const { return scene.m_steps.back(); }
   void ExpectStep(int type, float p1, float p2, float p3, const std::string& text) const {
@@ -31,9 +28,6 @@ class PanelTest : public ::testing::Test {
     return panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(panel), scene, log);
   }
 
-  CCentigrade scene;
-  StepLog log;
-  fixtures::FakeStepList list;
   kestrin::RecordingHost host;
   kestrin::ScopedHost hostScope;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/Scene.h"
 #include "scene/StepLog.h"
 
 namespace fixtures {
@@ -24,5 +25,25 @@ class FakeStepList : public StepListWindow {
   bool shown = false;
   bool refuse = false;
 };
+
+// A scene of its own whose step log writes into a fake list, started as a new document (its
+// one first step). `listed`: the list shows that step too, as once the program's window is up.
+// Tests take it as a member or a base, so `scene`, `log` and `list` read as their own.
+struct LoggedScene {
+  explicit LoggedScene(bool listed = false) {
+    log.m_list = &list;
+    log.StartNewDocument(listed);
+  }
+  CCentigrade scene;
+  FakeStepList list;
+  StepLog log{scene};
+};
+
+// The same for the program's own scene and log (theScene, theStepLog), reset first.
+inline void StartProgramLog(FakeStepList& list) {
+  theScene.Reset();
+  theStepLog.m_list = &list;
+  theStepLog.StartNewDocument(false);
+}
 
 }  // namespace fixtures

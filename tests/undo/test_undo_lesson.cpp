@@ -165,10 +165,10 @@ class UndoLesson : public UndoTest {
       text = Triple(s.m_position) + "," + Triple(s.m_rotation) + "," + Triple(s.m_scale);
       for (size_t m = 0; m < s.m_models.size(); ++m) {
         const CModel& model = s.m_models[m];
-        if (model.m_isRemoved || model.m_state != kModelEditable) continue;
+        if (!model.IsEditable()) continue;
         for (size_t f = 0; f < model.m_faces.size(); ++f) {
           const CFace& face = model.m_faces[f];
-          if (face.m_isRemoved || face.m_isHidden || !face.m_isSelected) continue;
+          if (!face.IsLiveAndVisible() || !face.m_isSelected) continue;
           if (face.m_uvs.empty()) bare[m].push_back(static_cast<int>(f));
           for (size_t c = 0; c < face.m_uvs.size(); ++c)
             uvs[m].push_back(VertexPosition{static_cast<int>(f * 4 + c), face.m_uvs[c].m_u, face.m_uvs[c].m_v, 0});
@@ -702,6 +702,7 @@ void UndoLesson::PlayLesson() {
 }
 
 TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
+  SKIP_WITHOUT_TEST_DATA();  // the lesson picks its textures and imports from there
   PlayLesson();
   if (HasFatalFailure()) return;
   // Every type the program records is in the lesson.
@@ -733,6 +734,7 @@ TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
 }
 
 TEST_F(UndoLesson, EveryStepUndoneAfterTheDocumentWasSavedAndReadBack) {
+  SKIP_WITHOUT_TEST_DATA();
   PlayLesson();
   if (HasFatalFailure()) return;
   UndoToTheFirstStep(true);

@@ -83,9 +83,7 @@ void Enter(QLineEdit* field, const QString& text) {
 class ModelMaterialWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    theScene.Reset();
-    theStepLog.m_list = &list;
-    theStepLog.StartNewDocument(false);
+    fixtures::StartProgramLog(list);
     CModel body = fixtures::Cube();
     body.m_name = "Body";
     body.m_vertices.emplace_back(9, 9, 9);
@@ -238,6 +236,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
 }
 
 TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
+  SKIP_WITHOUT_TEST_DATA();
   CMaterialPropertyView panel;
   const QString folder = fixtures::TestDataDir() + QStringLiteral("/images/bmp");
   QString answer;
