@@ -169,7 +169,6 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTh
   QMenuBar* bar = frame.menuBar();
   file->popup(bar->mapToGlobal(bar->actionGeometry(bar->actions().value(0)).bottomLeft()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(file, fixtures::kWindowDeadlineMs));
-  QTest::qWait(50);
   const QRect area = file->screen()->availableGeometry();
   EXPECT_TRUE(area.contains(file->frameGeometry()))
       << file->frameGeometry().width() << " pixels wide on a screen of " << area.width();

@@ -151,7 +151,7 @@ TEST_F(StartedProgram, APathThroughALinkedFolderOpensTheFileTheShellFinds) {
   ASSERT_TRUE(QFile::exists(Path("work/link/../a.velmar")));
   Start({"link/../a.velmar"}, Environment(), Path("work"));
   QString title;
-  EXPECT_TRUE(WaitFor([&] { return (title = MainTitle()) == QString::fromUtf8("a.velmar - VelmarKestrin 1.0"); }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (title = MainTitle()) == QString::fromUtf8("a.velmar - VelmarKestrin 1.0"); }, fixtures::kWindowDeadlineMs))
       << "the title is " << title.toStdString();
   // Remembered by the path the system gives the file.
   const QSettings settings(Path("config/VelmarKestrin/Kestrin.conf"), QSettings::IniFormat);
@@ -164,14 +164,14 @@ TEST_F(StartedProgram, ANewDocumentGivesBackTheMemoryOfTheLargeOneItReplaces) {
   QString title;
   const QString untitled = QString::fromUtf8("無題 - VelmarKestrin 1.0");
   Start({}, Environment(), m_temp.path());
-  ASSERT_TRUE(WaitFor([&] { return (title = MainTitle()) == untitled; })) << "the title is " << title.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (title = MainTitle()) == untitled; }, fixtures::kWindowDeadlineMs)) << "the title is " << title.toStdString();
   // Settled once its first frames are drawn: two readings half a second apart agree.
   double empty = ResidentMiB();
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(QTest::qWaitFor([&] {
     QTest::qWait(500);
     const double now = ResidentMiB();
     return std::abs(std::exchange(empty, now) - now) < 1;
-  }));
+  }, fixtures::kWindowDeadlineMs));
   Stop();
 
   {
@@ -194,18 +194,18 @@ TEST_F(StartedProgram, ANewDocumentGivesBackTheMemoryOfTheLargeOneItReplaces) {
     ASSERT_TRUE(SaveDocumentFile(Path("large.velmar").toStdString(), scene, &error)) << error;
   }
   Start({Path("large.velmar")}, Environment(), m_temp.path());
-  ASSERT_TRUE(WaitFor([&] { return (title = MainTitle()) == QString::fromUtf8("large.velmar - VelmarKestrin 1.0"); },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (title = MainTitle()) == QString::fromUtf8("large.velmar - VelmarKestrin 1.0"); },
                       4 * fixtures::kWindowDeadlineMs))
       << "the title is " << title.toStdString();
   // Drawn at least once: the view's arrays of the model are built by its first frame.
   double held = 0;
-  EXPECT_TRUE(WaitFor([&] { return (held = ResidentMiB()) > empty + 150; }, 4 * fixtures::kWindowDeadlineMs))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (held = ResidentMiB()) > empty + 150; }, 4 * fixtures::kWindowDeadlineMs))
       << "with the large document the program holds " << held << " MiB, an empty window " << empty << " MiB";
 
   Type("ctrl+n");
-  ASSERT_TRUE(WaitFor([&] { return (title = MainTitle()) == untitled; })) << "the title is " << title.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (title = MainTitle()) == untitled; }, fixtures::kWindowDeadlineMs)) << "the title is " << title.toStdString();
   double after = 0;
-  EXPECT_TRUE(WaitFor([&] { return (after = ResidentMiB()) < empty + 100; }, 4 * fixtures::kWindowDeadlineMs))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (after = ResidentMiB()) < empty + 100; }, 4 * fixtures::kWindowDeadlineMs))
       << "after New the program holds " << after << " MiB, an empty window " << empty << " MiB, with the document "
       << held << " MiB";
 }
@@ -287,17 +287,17 @@ TEST_F(StartedProgram, UndoOfARotateDragLeavesTheRotateToolInTheSavedDocument) {
   Start({path}, Environment(), m_temp.path());
   const QString title = QStringLiteral("lesson.velmar - VelmarKestrin 1.0");
   QString seen, window;
-  ASSERT_TRUE(WaitFor([&] { return (seen = MainTitle()) == title; })) << "the title is " << seen.toStdString();
-  ASSERT_TRUE(WaitFor([&] { return !(window = MainWindow()).isEmpty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (seen = MainTitle()) == title; }, fixtures::kWindowDeadlineMs)) << "the title is " << seen.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = MainWindow()).isEmpty(); }, fixtures::kWindowDeadlineMs));
   auto keys = [&](const char* key) {
     RunTool("xdotool", {"windowfocus", "--sync", window});
     RunTool("xdotool", {"key", "--clearmodifiers", key});
   };
   keys("ctrl+z");
-  EXPECT_TRUE(WaitFor([&] { return (seen = MainTitle()) == QStringLiteral("lesson.velmar* - VelmarKestrin 1.0"); }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = MainTitle()) == QStringLiteral("lesson.velmar* - VelmarKestrin 1.0"); }, fixtures::kWindowDeadlineMs))
       << "the title is " << seen.toStdString();
   keys("ctrl+s");
-  EXPECT_TRUE(WaitFor([&] { return (seen = MainTitle()) == title; })) << "the title is " << seen.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = MainTitle()) == title; }, fixtures::kWindowDeadlineMs)) << "the title is " << seen.toStdString();
   Stop();
 
   CCentigrade saved;
