@@ -18,7 +18,7 @@ class CKestrinView : public QOpenGLWidget, private ViewInputShell {
   // An object-select click made the model at this list row current.
   void currentModelRowPicked(int row);
   // A drag changed the primitive or UV parameters that the tool's panel shows.
-  void toolFieldsChanged(int toolMode);
+  void toolFieldsChanged(ToolMode toolMode);
   // A paint, face-delete or flip click: every view of the document shows the scene again.
   void documentViewsChanged();
   // The view's new size in logical pixels (the frame lays out its columns from it).
@@ -40,7 +40,7 @@ class CKestrinView : public QOpenGLWidget, private ViewInputShell {
   // ViewInputShell
   bool Pick(int x, int y) override;
   void ShowCurrentModelRow(int row) override { emit currentModelRowPicked(row); }
-  void RefreshToolFields(int toolMode) override { emit toolFieldsChanged(toolMode); }
+  void RefreshToolFields(ToolMode toolMode) override { emit toolFieldsChanged(toolMode); }
   void UpdateAllViews() override { emit documentViewsChanged(); }
 
   // Releases the scene's GL resources while the context can still be made current.

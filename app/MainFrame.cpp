@@ -357,22 +357,23 @@ void CMainFrame::SwitchPropertyView(int panel) {
   UpdateCommandUI();
 }
 
-void CMainFrame::OnToolFieldsChanged(int toolMode) {
+void CMainFrame::OnToolFieldsChanged(ToolMode toolMode) {
   // A drag in the view moved or sized a primitive or the UV plane: the tool's own panel
   // (shown or not) shows the new values.
   struct Refresh {
-    int toolMode, panel;
+    ToolMode toolMode;
+    int panel;
     void (CPropertyView::*update)();
   };
   static const Refresh refreshes[] = {
-      {198, 8, &CPropertyView::UpdatePositionEdits},  {203, 8, &CPropertyView::UpdateScaleEdits},
-      {225, 9, &CPropertyView::UpdatePositionEdits},  {231, 9, &CPropertyView::UpdateScaleEdits},
-      {254, 10, &CPropertyView::UpdatePositionEdits}, {260, 10, &CPropertyView::UpdateScaleEdits},
-      {280, 11, &CPropertyView::UpdatePositionEdits}, {286, 11, &CPropertyView::UpdateScaleEdits},
-      {307, 12, &CPropertyView::UpdatePositionEdits}, {313, 12, &CPropertyView::UpdateScaleEdits},
-      {334, 13, &CPropertyView::UpdatePositionEdits}, {340, 13, &CPropertyView::UpdateScaleEdits},
-      {543, 24, &CPropertyView::UpdatePositionEdits}, {545, 24, &CPropertyView::UpdateRotationEdits},
-      {547, 24, &CPropertyView::UpdateScaleEdits},
+      {kStepPlaneMove, 8, &CPropertyView::UpdatePositionEdits},  {kStepPlaneSize, 8, &CPropertyView::UpdateScaleEdits},
+      {kStepBoxMove, 9, &CPropertyView::UpdatePositionEdits},  {kStepBoxSize, 9, &CPropertyView::UpdateScaleEdits},
+      {kStepSphereMove, 10, &CPropertyView::UpdatePositionEdits}, {kStepSphereSize, 10, &CPropertyView::UpdateScaleEdits},
+      {kStepCylinderMove, 11, &CPropertyView::UpdatePositionEdits}, {kStepCylinderSize, 11, &CPropertyView::UpdateScaleEdits},
+      {kStepConeMove, 12, &CPropertyView::UpdatePositionEdits}, {kStepConeSize, 12, &CPropertyView::UpdateScaleEdits},
+      {kStepRingMove, 13, &CPropertyView::UpdatePositionEdits}, {kStepRingSize, 13, &CPropertyView::UpdateScaleEdits},
+      {kStepUVMoveDrag, 24, &CPropertyView::UpdatePositionEdits}, {kStepUVRotateDrag, 24, &CPropertyView::UpdateRotationEdits},
+      {kStepUVSizeDrag, 24, &CPropertyView::UpdateScaleEdits},
   };
   for (const Refresh& refresh : refreshes)
     if (refresh.toolMode == toolMode)
@@ -381,7 +382,7 @@ void CMainFrame::OnToolFieldsChanged(int toolMode) {
 
 // ---- steps ----
 
-COperation* CMainFrame::AddWorkStep(int type, float param1, float param2, float param3, const CString& text,
+COperation* CMainFrame::AddWorkStep(StepType type, float param1, float param2, float param3, const CString& text,
                                     const CString& text2) {
   return theStepLog.AddWorkStep(type, param1, param2, param3, text, text2);
 }

@@ -55,7 +55,7 @@ class CMainFrame : public QMainWindow {
 
   // ---- steps ----
   // Records a step with the current panel and selection (nothing before the list window exists).
-  COperation* AddWorkStep(int type, float param1, float param2, float param3, const CString& text = CString(),
+  COperation* AddWorkStep(StepType type, float param1, float param2, float param3, const CString& text = CString(),
                           const CString& text2 = CString());
   // ID_VIEW_WORKSTEP_LIST: shows or hides the work-step list.
   void OnViewWorkStepList();
@@ -84,7 +84,7 @@ class CMainFrame : public QMainWindow {
   // Lets the panel field being edited act (it loses focus) before a command runs.
   void CommitFocusedField();
   // The view dragged a primitive's or the UV plane's parameters: their panel's fields follow.
-  void OnToolFieldsChanged(int toolMode);
+  void OnToolFieldsChanged(ToolMode toolMode);
 
   CDocumentCommands& Document() { return *m_document; }
   ShellPrompts& Prompts() { return m_prompts; }

@@ -11,15 +11,15 @@ constexpr ToolReset kNone = ToolReset::None;
 constexpr ToolStepNumbers kZero = ToolStepNumbers::Zero;
 const CVector kNoVector;
 
-ToolCommand Tool(int command, int toolbar, int button, const char* caption, const char* prompt, int toolMode,
-                 ToolReset reset, int panel, int stepType, ToolStepNumbers numbers,
+ToolCommand Tool(int command, int toolbar, int button, const char* caption, const char* prompt, ToolMode toolMode,
+                 ToolReset reset, int panel, StepType stepType, ToolStepNumbers numbers,
                  std::vector<ToolModeRange> pressed) {
   return ToolCommand{command, toolbar, button, caption, prompt, toolMode, reset, kNoVector, kNoVector,
                      panel,   stepType, numbers, std::move(pressed)};
 }
 
-ToolCommand Primitive(int command, int button, const char* caption, const char* prompt, int toolMode,
-                      CVector divisions, CVector size, int panel, int stepType, std::vector<ToolModeRange> pressed) {
+ToolCommand Primitive(int command, int button, const char* caption, const char* prompt, ToolMode toolMode,
+                      CVector divisions, CVector size, int panel, StepType stepType, std::vector<ToolModeRange> pressed) {
   return ToolCommand{command, 311,       button, caption, prompt, toolMode, ToolReset::Primitive,
                      divisions, size, panel,  stepType, ToolStepNumbers::OldDivisions, std::move(pressed)};
 }
@@ -124,7 +124,7 @@ const std::vector<ToolCommand>& ToolCommands() {
   return table;
 }
 
-bool IsToolPressed(const ToolCommand& tool, int toolMode) {
+bool IsToolPressed(const ToolCommand& tool, ToolMode toolMode) {
   for (const ToolModeRange& range : tool.pressed)
     if (toolMode >= range.first && toolMode <= range.last) return true;
   return false;

@@ -24,7 +24,7 @@ enum class ToolStepNumbers {
 };
 
 struct ToolModeRange {
-  int first, last;
+  ToolMode first, last;
 };
 
 struct ToolCommand {
@@ -33,19 +33,19 @@ struct ToolCommand {
   int button;           // index on that toolbar, separators counted
   const char* caption;  // UTF-8
   const char* prompt;   // status-bar text, a line feed, the tooltip (UTF-8)
-  int toolMode;
+  ToolMode toolMode;
   ToolReset reset;
   CVector divisions;  // primitives: the divisions and size they start with
   CVector size;
   int panel;
-  int stepType;
+  StepType stepType;
   ToolStepNumbers numbers;
   std::vector<ToolModeRange> pressed;
 };
 
 const std::vector<ToolCommand>& ToolCommands();
 // Whether the tool's button shows pressed for `toolMode`.
-bool IsToolPressed(const ToolCommand& tool, int toolMode);
+bool IsToolPressed(const ToolCommand& tool, ToolMode toolMode);
 
 // Runs a tool command on theScene through the frame: sets the tool mode and what the tool
 // resets, shows its panel (which renders) and records its step. Returns the recorded step.

@@ -36,22 +36,22 @@ struct EdgeOwnersOfCopies {
 
 }  // namespace
 
-bool IsExtrudeTool(int toolMode) {
+bool IsExtrudeTool(ToolMode toolMode) {
   return toolMode == kStepExtrudeRegionDrag || toolMode == kStepExtrudeEachDrag || toolMode == kStepBevelDrag;
 }
 
-COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, int tool) {
+COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, ToolMode tool) {
   // The tool's own step is recorded at the release only with a tool panel shown.
   if (!log.m_list || log.m_currentPanel == 0) return nullptr;
   if (!scene.m_steps.empty()) {
-    const int last = scene.m_steps.back().m_type;
+    const StepType last = scene.m_steps.back().m_type;
     if (last == tool || last == CommandStepOfTool(tool)) return &scene.m_steps.back();
   }
   return log.AddWorkStep(CommandStepOfTool(tool), 0, 0, 0, CString());
 }
 
 bool BuildExtrudeForPick(CCentigrade& scene, StepLog& log) {
-  const int tool = scene.m_toolMode;
+  const ToolMode tool = scene.m_toolMode;
   if (!IsExtrudeTool(tool) || !scene.HasSelectedPolygon()) return false;
   COperation* step = StepForPreviousStepData(scene, log, tool);
   if (!step) return false;

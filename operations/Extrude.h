@@ -12,7 +12,7 @@
 class StepLog;
 
 // 460 region extrude, 462 extrude each face, 464 bevel each face.
-bool IsExtrudeTool(int toolMode);
+bool IsExtrudeTool(ToolMode toolMode);
 
 // The step that receives the undo data of `tool` (the extrusions, the bevel and the belt tools)
 // acting now: the last step when it is the tool's command step (CommandStepOfTool) or a step of
@@ -20,7 +20,7 @@ bool IsExtrudeTool(int toolMode);
 // otherwise the command step, recorded now. None when the tool's own step would not be
 // recorded at the release (no list window, or panel 0 shown) or recording failed: the tool
 // must then change nothing.
-COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, int tool);
+COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, ToolMode tool);
 
 // The extrude tools' part of a click, before the pick's selection pass: with a selected
 // polygon, builds the new geometry of the tool mode's extrusion and writes its undo data.

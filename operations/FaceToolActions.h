@@ -48,9 +48,9 @@ struct RadioControl {
   int m_control;  // the dialog's control id
   const char* m_text;
   int m_index;     // the value of m_nRadio the radio stands for
-  int m_toolMode;  // 0: the radio sets none
+  ToolMode m_toolMode;  // kStepNone: the radio sets none
   RadioAct m_act;
-  int m_step;
+  StepType m_step;
   StepNumbers m_numbers;
   // PolygonKind: the click counts at which pending corners become a face first.
   int m_commitMin = 0, m_commitMax = -1;

@@ -269,7 +269,7 @@ bool TypedName(const std::string& utf8Name, CString& name) { return kestrin::Utf
 
 template <typename T, typename IsDuplicate>
 CString Rename(std::vector<T>& items, int current, const std::string& utf8Name, IsDuplicate isDuplicate,
-               int stepType, ListShell& shell, StepLog& log) {
+               StepType stepType, ListShell& shell, StepLog& log) {
   if (!IsIndex(items, current)) return CString();
   T& item = items[static_cast<size_t>(current)];
   const CString oldName = item.m_name;
@@ -292,13 +292,13 @@ CString Rename(std::vector<T>& items, int current, const std::string& utf8Name, 
 CString RenameCurrentModel(const std::string& utf8Name, ListShell& shell, CCentigrade& scene, StepLog& log) {
   return Rename(
       scene.m_models, scene.m_currentModel, utf8Name,
-      [&scene](const CString& name) { return scene.IsDuplicateModelName(name); }, 43, shell, log);
+      [&scene](const CString& name) { return scene.IsDuplicateModelName(name); }, kStepModelName, shell, log);
 }
 
 CString RenameCurrentMaterial(const std::string& utf8Name, ListShell& shell, CCentigrade& scene, StepLog& log) {
   return Rename(
       scene.m_materials, scene.m_currentMaterial, utf8Name,
-      [&scene](const CString& name) { return scene.IsDuplicateMaterialName(name); }, 74, shell, log);
+      [&scene](const CString& name) { return scene.IsDuplicateMaterialName(name); }, kStepMaterialName, shell, log);
 }
 
 }  // namespace lists

@@ -259,7 +259,7 @@ MaterialValueResult MaterialPanelActions::OnTrackbarReleased(MaterialValue value
 }
 
 void MaterialPanelActions::ApplyValue(CMaterial& material, const MaterialValueSpec& spec, float v, float old,
-                                      int stepType, MaterialValueResult& result) {
+                                      StepType stepType, MaterialValueResult& result) {
   material.*spec.m_field = v;
   material.UpdateGLColors();
   m_scene.Render();
@@ -295,7 +295,7 @@ bool MaterialPanelActions::ApplyTextureName(const CString& name, CString& old) {
   return true;
 }
 
-FieldResult MaterialPanelActions::ApplyTexture(int stepType, const std::string& utf8Name) {
+FieldResult MaterialPanelActions::ApplyTexture(StepType stepType, const std::string& utf8Name) {
   FieldResult result;
   const bool hasMaterial = Current() != nullptr;
   CString name;

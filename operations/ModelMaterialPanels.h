@@ -73,8 +73,8 @@ struct MaterialValueSpec {
   float CMaterial::*m_field;
   float m_maximum;    // the edit's clamp is 0..m_maximum
   float m_scale;      // trackbar position = value * scale, truncated
-  int m_editStep;     // recorded when its edit loses focus
-  int m_trackStep;    // recorded when its trackbar is released
+  StepType m_editStep;  // recorded when its edit loses focus
+  StepType m_trackStep;  // recorded when its trackbar is released
   bool m_colour;      // red, green, blue: the swatch and the list row follow
 };
 
@@ -137,9 +137,9 @@ class MaterialPanelActions {
   CMaterial* Current() const;
   // Stores v in the material, re-derives its GL colours, renders and records `stepType` with
   // the value, the current material and the old value.
-  void ApplyValue(CMaterial& material, const MaterialValueSpec& spec, float v, float old, int stepType,
+  void ApplyValue(CMaterial& material, const MaterialValueSpec& spec, float v, float old, StepType stepType,
                   MaterialValueResult& result);
-  FieldResult ApplyTexture(int stepType, const std::string& utf8Name);
+  FieldResult ApplyTexture(StepType stepType, const std::string& utf8Name);
   // True when the current material took the name (or there is none); `old` gets its old name.
   bool ApplyTextureName(const CString& name, CString& old);
 

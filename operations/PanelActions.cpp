@@ -16,7 +16,7 @@ float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : axis == 1 ? 
 bool ValidAxis(int axis) { return axis >= 0 && axis < 3; }
 
 // A value in its axis slot: first number for X, second for Y, third for Z.
-COperation* RecordInSlot(StepLog& log, int type, int axis, float value, const CString& text) {
+COperation* RecordInSlot(StepLog& log, StepType type, int axis, float value, const CString& text) {
   float p[3] = {0, 0, 0};
   if (ValidAxis(axis)) p[axis] = value;
   return log.AddWorkStep(type, p[0], p[1], p[2], text);
@@ -25,8 +25,8 @@ COperation* RecordInSlot(StepLog& log, int type, int axis, float value, const CS
 CString VectorText(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
 
 // The size tool of the primitive family or of the UV plane that a tool code belongs to.
-int SizeToolOf(int toolMode) {
-  static const int kFamilies[][3] = {{kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide},
+ToolMode SizeToolOf(ToolMode toolMode) {
+  static const ToolMode kFamilies[][3] = {{kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide},
                                      {kStepBoxMove, kStepBoxSize, kStepBoxDivide},
                                      {kStepSphereMove, kStepSphereSize, kStepSphereDivide},
                                      {kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide},
@@ -34,7 +34,7 @@ int SizeToolOf(int toolMode) {
                                      {kStepRingMove, kStepRingSize, kStepRingDivide},
                                      {kStepUVMoveDrag, kStepUVSizeDrag, kStepUVRotateDrag}};
   for (const auto& family : kFamilies)
-    for (int tool : family)
+    for (StepType tool : family)
       if (tool == toolMode) return family[1];
   return toolMode;
 }
@@ -49,8 +49,8 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
      {kStepPlaneMoveCommand, kStepPlaneSizeCommand, kStepPlaneDivisionCommand},
      kStepPlaneCreate,
      {{kStepPlaneMoveX, kStepPlaneMoveY, kStepPlaneMoveZ},
-      {kStepPlaneSizeX, kStepPlaneSizeY, 0},
-      {kStepPlaneDivisionX, kStepPlaneDivisionY, 0}}},
+      {kStepPlaneSizeX, kStepPlaneSizeY, kStepNone},
+      {kStepPlaneDivisionX, kStepPlaneDivisionY, kStepNone}}},
     {9,
      PrimitiveKind::Box,
      {kStepBoxMove, kStepBoxSize, kStepBoxDivide},
@@ -65,32 +65,32 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
      {kStepSphereMoveCommand, kStepSphereSizeCommand, kStepSphereDivisionCommand},
      kStepSphereCreate,
      {{kStepSphereMoveX, kStepSphereMoveY, kStepSphereMoveZ},
-      {kStepSphereSizeX, 0, 0},
-      {kStepSphereDivisionX, kStepSphereDivisionY, 0}}},
+      {kStepSphereSizeX, kStepNone, kStepNone},
+      {kStepSphereDivisionX, kStepSphereDivisionY, kStepNone}}},
     {11,
      PrimitiveKind::Cylinder,
      {kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide},
      {kStepCylinderMoveCommand, kStepCylinderSizeCommand, kStepCylinderDivisionCommand},
      kStepCylinderCreate,
      {{kStepCylinderMoveX, kStepCylinderMoveY, kStepCylinderMoveZ},
-      {kStepCylinderSizeX, kStepCylinderSizeY, 0},
-      {kStepCylinderDivisionX, kStepCylinderDivisionY, 0}}},
+      {kStepCylinderSizeX, kStepCylinderSizeY, kStepNone},
+      {kStepCylinderDivisionX, kStepCylinderDivisionY, kStepNone}}},
     {12,
      PrimitiveKind::Cone,
      {kStepConeMove, kStepConeSize, kStepConeDivide},
      {kStepConeMoveCommand, kStepConeSizeCommand, kStepConeDivisionCommand},
      kStepConeCreate,
      {{kStepConeMoveX, kStepConeMoveY, kStepConeMoveZ},
-      {kStepConeSizeX, kStepConeSizeY, 0},
-      {kStepConeDivisionX, kStepConeDivisionY, 0}}},
+      {kStepConeSizeX, kStepConeSizeY, kStepNone},
+      {kStepConeDivisionX, kStepConeDivisionY, kStepNone}}},
     {13,
      PrimitiveKind::Ring,
      {kStepRingMove, kStepRingSize, kStepRingDivide},
      {kStepRingMoveCommand, kStepRingSizeCommand, kStepRingDivisionCommand},
      kStepRingCreate,
      {{kStepRingMoveX, kStepRingMoveY, kStepRingMoveZ},
-      {kStepRingSizeX, kStepRingSizeY, 0},
-      {kStepRingDivisionX, kStepRingDivisionY, 0}}},
+      {kStepRingSizeX, kStepRingSizeY, kStepNone},
+      {kStepRingDivisionX, kStepRingDivisionY, kStepNone}}},
 };
 
 }  // namespace
@@ -144,7 +144,7 @@ COperation* PrimitivePanelActions::OnToolButton(PrimitiveGroup group) {
 FieldResult PrimitivePanelActions::OnFieldEdit(PrimitiveGroup group, int axis, const std::string& text) {
   FieldResult result;
   const int g = static_cast<int>(group);
-  if (!ValidAxis(axis) || m_spec.m_fieldSteps[g][axis] == 0) return result;
+  if (!ValidAxis(axis) || m_spec.m_fieldSteps[g][axis] == kStepNone) return result;
 
   m_scene.m_toolMode = m_spec.m_toolCodes[g];
   CVector& vector = GroupVector(group);
@@ -279,7 +279,7 @@ FieldResult TransformPanelActions::OnScale(int axis, const std::string& text) {
   if (m_scene.IsPrimitiveOrUVTool()) {
     // The primitive's or the plane's size grows by the factor: recorded as the size drag of
     // that tool records it, with the size before as its text.
-    const int sizeTool = SizeToolOf(m_scene.m_toolMode);
+    const ToolMode sizeTool = SizeToolOf(m_scene.m_toolMode);
     const CVector oldSize = m_scene.m_scale;
     result.step = m_log.AddWorkStep(sizeTool, 0, 0, 0, VectorText(oldSize));
     if (!result.step) return result;
@@ -347,7 +347,7 @@ COperation* SelectPanelActions::OnSelectMode(int mode) {
 }
 
 COperation* SelectPanelActions::OnCommand(SelectCommand command) {
-  auto record = [&](int type) {
+  auto record = [&](StepType type) {
     return m_log.AddWorkStep(type, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
   };
   COperation* step = nullptr;

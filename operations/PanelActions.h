@@ -28,10 +28,10 @@ enum class PrimitiveGroup { Position = 0, Size = 1, Divisions = 2 };
 struct PrimitivePanelSpec {
   int m_panel;
   PrimitiveKind m_kind;
-  int m_toolCodes[3];    // move, size, division: the tool mode each group and button sets
-  int m_buttonSteps[3];  // steps of the move, scale and division buttons
-  int m_createStep;
-  int m_fieldSteps[3][3];  // [group][axis]
+  ToolMode m_toolCodes[3];    // move, size, division: the tool mode each group and button sets
+  StepType m_buttonSteps[3];  // steps of the move, scale and division buttons
+  StepType m_createStep;
+  StepType m_fieldSteps[3][3];  // [group][axis]
 };
 
 // Panels 8 (plane) to 13 (ring); null for any other index.

@@ -112,7 +112,7 @@ bool PickDrawsFaces(const CCentigrade& scene) {
   }
 }
 
-bool DragsWithoutHit(int toolMode) {
+bool DragsWithoutHit(ToolMode toolMode) {
   switch (toolMode) {
     case kStepMoveDrag: case kStepRotateDrag: case kStepScaleDrag: case kStepPlaneMove: case kStepPlaneSize:
     case kStepBoxMove: case kStepBoxSize: case kStepSphereMove: case kStepSphereSize:
@@ -136,10 +136,10 @@ std::size_t PickBufferBound(const CCentigrade& scene) {
 
 namespace {
 
-bool IsTransformOrParameterTool(int toolMode) { return DragsWithoutHit(toolMode) && toolMode != kStepKnifeDrag; }
+bool IsTransformOrParameterTool(ToolMode toolMode) { return DragsWithoutHit(toolMode) && toolMode != kStepKnifeDrag; }
 
 // Tools whose click keeps the marks that the gizmo update and the rubber band left.
-bool KeepsMarks(int toolMode) {
+bool KeepsMarks(ToolMode toolMode) {
   switch (toolMode) {
     case kStepRangeSelectTool: case kStepPaintClick: case kStepDeleteFaceClick: case kStepFlipClick:
     case kStepFaceFromLineDrag: case kStepExtrudeRegionDrag: case kStepTriangulateQuadClick:
@@ -193,8 +193,8 @@ class HitApplier {
   bool FlipFace();
   bool FaceFromEdge();
   bool Triangulate();
-  bool Diagonal(int tool);
-  bool CutAlongEdge(int tool);
+  bool Diagonal(ToolMode tool);
+  bool CutAlongEdge(ToolMode tool);
 
  private:
   CCentigrade& m_scene;
@@ -359,7 +359,7 @@ bool HitApplier::Triangulate() {
   return true;
 }
 
-bool HitApplier::Diagonal(int tool) {
+bool HitApplier::Diagonal(ToolMode tool) {
   if (m_hit.block != PICK_EDGE || !Model()) return false;
   m_scene.m_currentModel = ModelIndex();
   int face, edge;
@@ -384,7 +384,7 @@ bool HitApplier::Diagonal(int tool) {
   return true;
 }
 
-bool HitApplier::CutAlongEdge(int tool) {
+bool HitApplier::CutAlongEdge(ToolMode tool) {
   if (m_hit.block != PICK_EDGE) return false;
   int face, edge;
   if (!FindEdge(EdgeOwners::Quads, face, edge)) return false;

@@ -55,7 +55,7 @@ bool PickDrawsEdges(const CCentigrade& scene);
 bool PickDrawsFaces(const CCentigrade& scene);
 
 // Tools that start a drag even when the click hits nothing.
-bool DragsWithoutHit(int toolMode);
+bool DragsWithoutHit(ToolMode toolMode);
 
 // Words enough for one record per element any pass can draw for these models.
 std::size_t PickBufferBound(const CCentigrade& scene);

@@ -88,7 +88,7 @@ bool CopyFaceInto(CCentigrade& scene, CModel& target) {
 
 }  // namespace
 
-bool IsFaceTool(int toolMode) {
+bool IsFaceTool(ToolMode toolMode) {
   return toolMode == kStepLineClick || toolMode == kStepTriangleClick || toolMode == kStepQuadClick;
 }
 

@@ -49,9 +49,9 @@ Counts CountsOf(PrimitiveKind kind, const CVector& divisions) {
 
 }  // namespace
 
-PrimitiveKind PrimitiveKindForTool(int toolMode) {
+PrimitiveKind PrimitiveKindForTool(ToolMode toolMode) {
   struct Entry {
-    int codes[3];
+    ToolMode codes[3];
     PrimitiveKind kind;
   };
   static const Entry kTable[] = {
@@ -63,7 +63,7 @@ PrimitiveKind PrimitiveKindForTool(int toolMode) {
       {{kStepRingMove, kStepRingSize, kStepRingDivide}, PrimitiveKind::Ring},
   };
   for (const Entry& e : kTable)
-    for (int code : e.codes)
+    for (ToolMode code : e.codes)
       if (code == toolMode) return e.kind;
   return PrimitiveKind::None;
 }

@@ -9,7 +9,7 @@
 enum class PrimitiveKind { None, Plane, Box, Sphere, Cylinder, Cone, Ring };
 
 // The primitive whose preview the tool mode shows (the primitive tools' codes), else None.
-PrimitiveKind PrimitiveKindForTool(int toolMode);
+PrimitiveKind PrimitiveKindForTool(ToolMode toolMode);
 
 // Division bounds of one primitive: the panel minimums per count, and one maximum for every
 // count that keeps the primitive under a million vertices.

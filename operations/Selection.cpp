@@ -136,8 +136,8 @@ void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex,
 
 }  // namespace
 
-bool IsPrimitiveOrUVToolMode(int toolMode) {
-  static constexpr std::array<int, 21> kTools = {
+bool IsPrimitiveOrUVToolMode(ToolMode toolMode) {
+  static constexpr std::array<ToolMode, 21> kTools = {
       kStepPlaneMove,  kStepPlaneSize,    kStepPlaneDivide,  kStepBoxMove,      kStepBoxSize,      kStepBoxDivide,
       kStepSphereMove, kStepSphereSize,   kStepSphereDivide, kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide,
       kStepConeMove,   kStepConeSize,     kStepConeDivide,   kStepRingMove,     kStepRingSize,     kStepRingDivide,

@@ -6,7 +6,7 @@
 
 // The move, size and division tools of the six primitives and the three UV plane tools:
 // while one of them is active the gizmo belongs to the primitive or the UV plane.
-bool IsPrimitiveOrUVToolMode(int toolMode);
+bool IsPrimitiveOrUVToolMode(ToolMode toolMode);
 
 // Faces using each vertex, ascending, each face once; removed and hidden faces are left
 // out. Corner indices outside the vertex list are ignored.

@@ -109,13 +109,14 @@ void UpdateEveryModelNormals(CCentigrade& s) {
 // steps are the drag and then the X, Y and Z fields.
 
 struct PrimitiveFamily {
-  int command, moveCommand;
-  std::initializer_list<int> moves;
-  int sizeCommand;
-  std::initializer_list<int> sizes;
-  int divisionCommand;
-  std::initializer_list<int> divisions;
-  int create, moveTool, sizeTool, divisionTool;
+  StepType command, moveCommand;
+  std::initializer_list<StepType> moves;
+  StepType sizeCommand;
+  std::initializer_list<StepType> sizes;
+  StepType divisionCommand;
+  std::initializer_list<StepType> divisions;
+  StepType create;
+  ToolMode moveTool, sizeTool, divisionTool;
 };
 
 const PrimitiveFamily kPrimitiveFamilies[] = {
@@ -192,14 +193,14 @@ const PrimitiveFamily kPrimitiveFamilies[] = {
 // centre. Undo gives back the one the step now current left (CentreLeftBy), never the
 // selection's centre where a primitive or the UV plane holds it.
 
-bool IsPrimitiveOrUVStep(int type) {
+bool IsPrimitiveOrUVStep(StepType type) {
   return (type >= kStepPlaneCommand && type <= kStepRingCreate) || (type >= kStepUVCommand && type <= kStepUVSizeZ);
 }
 
 // The centre a primitive or UV step, a rotation or a panel scale left, when its numbers or
 // texts hold it.
 bool CentreKeptInStep(const COperation& step, CVector& out) {
-  const int t = step.m_type;
+  const StepType t = step.m_type;
   const float numbers[3] = {step.m_param1, step.m_param2, step.m_param3};
   auto field = [&](int axis) {
     if (!TryParseXYZ(step.m_text, out)) return false;
@@ -207,7 +208,7 @@ bool CentreKeptInStep(const COperation& step, CVector& out) {
     return true;
   };
   for (const PrimitiveFamily& f : kPrimitiveFamilies) {
-    const int* moves = f.moves.begin();
+    const StepType* moves = f.moves.begin();
     if (t == moves[0]) {
       out = CVector(numbers[0], numbers[1], numbers[2]);
       return true;
@@ -224,7 +225,7 @@ bool CentreKeptInStep(const COperation& step, CVector& out) {
       out = CVector(numbers[0], numbers[1], numbers[2]);
       return true;
     case kStepUVPositionX: case kStepUVPositionY: case kStepUVPositionZ:
-      return field(t - kStepUVPositionX);
+      return field(StepNumber(t) - StepNumber(kStepUVPositionX));
     case kStepRotateDrag: case kStepRotateX: case kStepRotateY: case kStepRotateZ:  // the pivot
       return TryParseXYZ(step.m_text, out);
     case kStepScaleDrag:  // a drag keeps the centre in its second text, the panel its pivot in the first
@@ -295,9 +296,9 @@ CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
 // (the view's presses, the model list's icons, welding, mirroring, pasting). Every other step
 // leaves the centre where the step before left it, and its undo leaves it alone.
 bool MovesCentre(const COperation& step) {
-  const int type = step.m_type;
+  const StepType type = step.m_type;
   for (const PrimitiveFamily& f : kPrimitiveFamilies) {
-    for (int move : f.moves)
+    for (StepType move : f.moves)
       if (type == move) return true;
     if (type == f.create) return true;
   }
@@ -465,14 +466,14 @@ void RefreshSelectionMarks(CCentigrade& s) {
 // The revert of each step type, as data: the family whose file reverts it (none: the step
 // changes nothing that undo gives back), what it reverts, and the tool mode afterwards.
 
-void Add(std::map<int, RevertRule>& table, RevertFamily family, std::initializer_list<int> types, Revert revert,
-         int toolMode = kNoRevertToolMode) {
-  for (int t : types) table[t] = RevertRule{revert, toolMode, family};
+void Add(std::map<StepType, RevertRule>& table, RevertFamily family, std::initializer_list<StepType> types,
+         Revert revert, ToolMode toolMode = kNoRevertToolMode) {
+  for (StepType t : types) table[t] = RevertRule{revert, toolMode, family};
 }
 
-const std::map<int, RevertRule>& RevertTable() {
-  static const std::map<int, RevertRule> table = [] {
-    std::map<int, RevertRule> t;
+const std::map<StepType, RevertRule>& RevertTable() {
+  static const std::map<StepType, RevertRule> table = [] {
+    std::map<StepType, RevertRule> t;
     const RevertFamily none = nullptr;
     const RevertFamily lists = RevertListStep;            // UndoLists.cpp
     const RevertFamily transforms = RevertTransformStep;  // UndoTransforms.cpp
@@ -499,11 +500,11 @@ const std::map<int, RevertRule>& RevertTable() {
     Add(t, lists, {kStepMaterialDuplicate}, Revert::PopMaterialCurrentP2);
     Add(t, lists, {kStepMaterialMerge}, Revert::MergeMaterials);
     Add(t, lists, {kStepMaterialName}, Revert::MaterialName);
-    for (int type = kStepMaterialRedSlider; type <= kStepMaterialAmbientField; ++type)
+    for (StepType type = kStepMaterialRedSlider; type <= kStepMaterialAmbientField; type = NextStep(type))
       Add(t, lists, {type}, Revert::MaterialField);
     Add(t, lists, {kStepTextureFile, kStepTextureName}, Revert::MaterialTexture);
     // Selection and transforms.
-    for (int type = kStepSelectTool; type <= kStepSelectMaterial; ++type)
+    for (StepType type = kStepSelectTool; type <= kStepSelectMaterial; type = NextStep(type))
       Add(t, transforms, {type}, Revert::SelectMode);
     Add(t, transforms, {kStepHideFaces}, Revert::Unhide);
     Add(t, transforms, {kStepShowHiddenFaces}, Revert::Hide);
@@ -568,7 +569,7 @@ const std::map<int, RevertRule>& RevertTable() {
     Add(t, meshEdits, {kStepFreezeCurrent}, Revert::FreezeCurrent);
     Add(t, meshEdits, {kStepFreezeAll}, Revert::FreezeAll);
     Add(t, meshEdits, {kStepUnfreeze}, Revert::Unfreeze);
-    for (int type :
+    for (StepType type :
          {kStepTriangulateQuadClick, kStepSwapDiagonalClick, kStepDeleteDiagonalClick, kStepDiagonalVertexClick})
       Add(t, meshEdits, {type}, Revert::DiagonalClick, type);
     Add(t, meshEdits, {kStepTriangulateSelected}, Revert::Triangulate);
@@ -588,14 +589,15 @@ const std::map<int, RevertRule>& RevertTable() {
 // the select panel, the one-shot radios, typed moves and turns) leave the mode as it was.
 
 struct ModeLeft {
-  int type, mode;
+  StepType type;
+  ToolMode mode;
 };
 
-const std::map<int, int>& ModeLeftTable() {
-  static const std::map<int, int> table = [] {
-    std::map<int, int> t;
-    auto own = [&](std::initializer_list<int> types) {
-      for (int type : types) t[type] = type;
+const std::map<StepType, ToolMode>& ModeLeftTable() {
+  static const std::map<StepType, ToolMode> table = [] {
+    std::map<StepType, ToolMode> t;
+    auto own = [&](std::initializer_list<StepType> types) {
+      for (StepType type : types) t[type] = type;
     };
     auto sets = [&](std::initializer_list<ModeLeft> pairs) {
       for (const ModeLeft& p : pairs) t[p.type] = p.mode;
@@ -614,9 +616,9 @@ const std::map<int, int>& ModeLeftTable() {
     for (const PrimitiveFamily& f : kPrimitiveFamilies) {
       sets({{f.command, f.moveTool}, {f.create, f.moveTool}, {f.moveCommand, f.moveTool}, {f.sizeCommand, f.sizeTool},
             {f.divisionCommand, f.divisionTool}});
-      for (int type : f.moves) t[type] = f.moveTool;
-      for (int type : f.sizes) t[type] = f.sizeTool;
-      for (int type : f.divisions) t[type] = f.divisionTool;
+      for (StepType type : f.moves) t[type] = f.moveTool;
+      for (StepType type : f.sizes) t[type] = f.sizeTool;
+      for (StepType type : f.divisions) t[type] = f.divisionTool;
       own({f.divisionTool});  // no step records it, but a step of a tool's code leaves that tool
     }
     sets({{kStepPlaneOrientation, kStepPlaneMove}});
@@ -669,7 +671,7 @@ const std::map<int, int>& ModeLeftTable() {
 }
 
 // The steps whose own selection snapshot names what their undo gives back.
-bool IsSelectionFirst(int type) {
+bool IsSelectionFirst(StepType type) {
   switch (type) {
     case kStepCut: case kStepShowHiddenFaces: case kStepTriangulateQuadClick: case kStepSwapDiagonalClick:
     case kStepDeleteDiagonalClick: case kStepDiagonalVertexClick: case kStepTriangulateSelected:
@@ -681,7 +683,7 @@ bool IsSelectionFirst(int type) {
 
 // Steps that record the selection they act on and then clear it: what they leave selected is
 // nothing, whatever their snapshot holds (for some of them it is their undo data).
-bool LeavesNothingSelected(int type) {
+bool LeavesNothingSelected(StepType type) {
   switch (type) {
     case kStepCut: case kStepFaceFromLineDrag: case kStepExtrudeRegionDrag: case kStepExtrudeEachDrag:
     case kStepBevelDrag: case kStepDiagonalVertexClick: case kStepTriangulateSelected: case kStepBeltCutClick:
@@ -693,7 +695,7 @@ bool LeavesNothingSelected(int type) {
 }
 
 // Selection-first steps whose snapshot is not the selection the user had before them.
-bool SelectsOnlyForItsUndo(int type) {
+bool SelectsOnlyForItsUndo(StepType type) {
   return type == kStepShowHiddenFaces || type == kStepTriangulateQuadClick || type == kStepSwapDiagonalClick ||
          type == kStepDeleteDiagonalClick || type == kStepDiagonalVertexClick;
 }
@@ -757,7 +759,7 @@ void RestoreModelCurrentBeforeClick(CCentigrade& s, const UndoneStep& u) {
 // The tools that keep their undo data in the step before their own (always a step of the
 // tool itself) leave that step, once used, as it was before their press: no lists, and for
 // the belt tools the first number their press wrote over (the tool's steps record 0).
-void ForgetDataKeptInStepBefore(CCentigrade& s, int type) {
+void ForgetDataKeptInStepBefore(CCentigrade& s, StepType type) {
   const bool extrude = type == kStepExtrudeRegionDrag || type == kStepExtrudeEachDrag || type == kStepBevelDrag;
   const bool belt = type == kStepBeltCutClick || type == kStepBoundaryDeleteClick;
   if ((!extrude && !belt) || !IsIndex(s.m_steps, s.m_currentStep)) return;
@@ -840,14 +842,14 @@ int UndoCurrentStep(CCentigrade& s) {
   return PanelOfCurrentStep(s);
 }
 
-int RevertToolMode(int type) {
+ToolMode RevertToolMode(StepType type) {
   const auto& table = RevertTable();
   const auto it = table.find(type);
   return it != table.end() ? it->second.toolMode : kNoRevertToolMode;
 }
 
-int ToolModeLeftBy(const std::vector<COperation>& steps, int last) {
-  const std::map<int, int>& table = ModeLeftTable();
+ToolMode ToolModeLeftBy(const std::vector<COperation>& steps, int last) {
+  const std::map<StepType, ToolMode>& table = ModeLeftTable();
   for (int j = std::min(last, static_cast<int>(steps.size()) - 1); j >= 0; --j) {
     const auto it = table.find(steps[j].m_type);
     if (it != table.end()) return it->second;

@@ -10,7 +10,7 @@ bool g_undoFaceCommitted = false;
 namespace undo {
 namespace {
 
-bool IsFaceToolClick(int type) {
+bool IsFaceToolClick(StepType type) {
   return type == kStepLineClick || type == kStepTriangleClick || type == kStepQuadClick;
 }
 

@@ -4,8 +4,8 @@
 namespace undo {
 namespace {
 
-float* MaterialField(CMaterial& material, int type) {
-  switch ((type - kStepMaterialRedSlider) % 9) {
+float* MaterialField(CMaterial& material, StepType type) {
+  switch ((StepNumber(type) - StepNumber(kStepMaterialRedSlider)) % 9) {
     case 0: return &material.m_red;
     case 1: return &material.m_green;
     case 2: return &material.m_blue;

@@ -55,10 +55,10 @@ void RefreshSelectionMarks(CCentigrade& s);
 int UndoCurrentStep(CCentigrade& s);
 // The tool mode in force once step `last` was done: the one that the last step setting a mode
 // left (a new document's 0 when none did).
-int ToolModeLeftBy(const std::vector<COperation>& steps, int last);
+ToolMode ToolModeLeftBy(const std::vector<COperation>& steps, int last);
 // The tool mode the revert of a step type sets whatever the steps before left;
 // kNoRevertToolMode for none.
-int RevertToolMode(int type);
+ToolMode RevertToolMode(StepType type);
 
 // ---- the revert of each step type, as data ----
 
@@ -137,7 +137,7 @@ enum class Revert {
 
 // What the revert needs of the undone step once the step list starts to change.
 struct UndoneStep {
-  int type;
+  StepType type;
   float param1, param2, param3;
   CString text, text2;
   IndexLists undoIndices;
@@ -147,7 +147,7 @@ struct UndoneStep {
 };
 
 // A revert rule without a tool mode of its own: the tool is the one the steps before left.
-inline constexpr int kNoRevertToolMode = -1;
+inline constexpr ToolMode kNoRevertToolMode = StepFromNumber(-1);
 
 struct RevertRule;
 // A family's revert of one step; returns whether it gave the centre back from the step's own
@@ -156,7 +156,7 @@ using RevertFamily = bool (*)(CCentigrade& s, const UndoneStep& u, const RevertR
 
 struct RevertRule {
   Revert revert = Revert::None;
-  int toolMode = kNoRevertToolMode;
+  ToolMode toolMode = kNoRevertToolMode;
   RevertFamily family = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include "scene/Geometry.h"
 #include "scene/ViewMath.h"
 
-bool IsUVTool(int toolMode) {
+bool IsUVTool(ToolMode toolMode) {
   return toolMode == kStepUVMoveDrag || toolMode == kStepUVRotateDrag || toolMode == kStepUVSizeDrag;
 }
 
@@ -55,17 +55,17 @@ namespace {
 
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
 
-const int kRadioTools[3] = {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
-const int kRadioSteps[3] = {kStepUVMoveCommand, kStepUVRotateCommand, kStepUVSizeCommand};
-const int kFieldSteps[3][3] = {{kStepUVPositionX, kStepUVPositionY, kStepUVPositionZ},
+const ToolMode kRadioTools[3] = {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
+const StepType kRadioSteps[3] = {kStepUVMoveCommand, kStepUVRotateCommand, kStepUVSizeCommand};
+const StepType kFieldSteps[3][3] = {{kStepUVPositionX, kStepUVPositionY, kStepUVPositionZ},
                                {kStepUVRotationX, kStepUVRotationY, kStepUVRotationZ},
-                               {kStepUVSizeX, 0, kStepUVSizeZ}};
+                               {kStepUVSizeX, kStepNone, kStepUVSizeZ}};
 
 }  // namespace
 
-int UVPanelActions::FieldStep(Group group, int axis) {
+StepType UVPanelActions::FieldStep(Group group, int axis) {
   const int g = static_cast<int>(group);
-  if (g < 0 || g > 2 || axis < 0 || axis > 2) return 0;
+  if (g < 0 || g > 2 || axis < 0 || axis > 2) return kStepNone;
   return kFieldSteps[g][axis];
 }
 
@@ -78,7 +78,7 @@ CVector& UVPanelActions::GroupVector(Group group) const {
 }
 
 std::string UVPanelActions::FieldText(Group group, int axis) const {
-  if (FieldStep(group, axis) == 0) return std::string();
+  if (FieldStep(group, axis) == kStepNone) return std::string();
   return kestrin::FormatF(Component(GroupVector(group), axis));
 }
 
@@ -93,8 +93,8 @@ COperation* UVPanelActions::OnRadio(int index) {
 }
 
 COperation* UVPanelActions::OnFieldEdit(Group group, int axis, const std::string& text) {
-  const int stepType = FieldStep(group, axis);
-  if (stepType == 0) return nullptr;
+  const StepType stepType = FieldStep(group, axis);
+  if (stepType == kStepNone) return nullptr;
   m_scene.m_toolMode = kRadioTools[static_cast<int>(group)];
   CVector& vector = GroupVector(group);
   const std::string old = kestrin::FormatF3(vector.m_x, vector.m_y, vector.m_z);

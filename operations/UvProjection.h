@@ -8,7 +8,7 @@
 #include "scene/StepLog.h"
 
 // Whether the tool mode is one of the UV plane tools (543 move, 545 turn, 547 size).
-bool IsUVTool(int toolMode);
+bool IsUVTool(ToolMode toolMode);
 
 // Where the UV tool command puts the plane: its centre, its turn (standing in the XY plane)
 // and its size.
@@ -39,7 +39,7 @@ class UVPanelActions {
   // After an undo: the radio of the tool the tool mode now is (543 move, 545 turn, 547 size),
   // none for another tool mode, so that the panel shows what the next drag does.
   void FollowToolMode() {
-    const int tool = m_scene.m_toolMode;
+    const ToolMode tool = m_scene.m_toolMode;
     m_nRadio = tool == kStepUVMoveDrag ? 0 : tool == kStepUVRotateDrag ? 1 : tool == kStepUVSizeDrag ? 2 : -1;
   }
   // A radio clicked while it is the chosen one (0 move, 1 turn, 2 size): tool 543/545/547
@@ -54,7 +54,7 @@ class UVPanelActions {
   std::string FieldText(Group group, int axis) const;
 
   // The step a field records (0 for a field the panel does not have).
-  static int FieldStep(Group group, int axis);
+  static StepType FieldStep(Group group, int axis);
 
   int m_nRadio = 0;
   std::string m_oldPosition, m_oldRotation, m_oldScale;

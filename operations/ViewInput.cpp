@@ -26,7 +26,7 @@ void Add(CVector& to, const CVector& d) {
 
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
 
-bool IsPrimitiveSizeTool(int tool) {
+bool IsPrimitiveSizeTool(ToolMode tool) {
   return tool == kStepPlaneSize || tool == kStepBoxSize || tool == kStepSphereSize || tool == kStepCylinderSize ||
          tool == kStepConeSize || tool == kStepRingSize;
 }
@@ -277,13 +277,13 @@ void ViewInput::FocusLost() { m_scene.m_shiftDown = false; }
 
 CString ViewInput::ModelBeforePress() const { return kestrin::FormatD(m_currentModelAtPress); }
 
-COperation* ViewInput::Record(int type, float p1, float p2, float p3, const CString& text, const CString& text2) {
+COperation* ViewInput::Record(StepType type, float p1, float p2, float p3, const CString& text, const CString& text2) {
   COperation* step = m_log.AddWorkStep(type, p1, p2, p3, text, text2);
   MarkModified();
   return step;
 }
 
-COperation* ViewInput::Record(int type, const CVector& v, const CString& text) {
+COperation* ViewInput::Record(StepType type, const CVector& v, const CString& text) {
   return Record(type, v.m_x, v.m_y, v.m_z, text);
 }
 
@@ -291,7 +291,7 @@ void ViewInput::LButtonUp(int x, int y) {
   m_leftDown = false;
   RecordAnyPanel(x, y);
   if (m_log.m_currentPanel != 0) RecordToolPanel(x, y);
-  const int tool = m_scene.m_toolMode;
+  const ToolMode tool = m_scene.m_toolMode;
   if (tool == kStepPaintClick || tool == kStepDeleteFaceClick || tool == kStepFlipClick) m_shell.UpdateAllViews();
   for (CModel& model : m_scene.m_models) model.UpdateNormals();
   m_scene.Render();
@@ -332,7 +332,7 @@ void ViewInput::RecordAnyPanel(int x, int y) {
 
 void ViewInput::RecordToolPanel(int x, int y) {
   CCentigrade& s = m_scene;
-  const int tool = s.m_toolMode;
+  const ToolMode tool = s.m_toolMode;
   const float model = static_cast<float>(s.m_currentModel);
   const float picked = static_cast<float>(s.m_pickedIndex);
   switch (tool) {

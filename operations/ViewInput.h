@@ -18,7 +18,7 @@ class ViewInputShell {
   // An object-select click made the model at this list row current.
   virtual void ShowCurrentModelRow(int /*row*/) {}
   // A drag changed the primitive or UV parameters whose fields the tool's panel shows.
-  virtual void RefreshToolFields(int /*toolMode*/) {}
+  virtual void RefreshToolFields(ToolMode /*toolMode*/) {}
   // The lists and other views show the scene again (after paint, face delete and flip).
   virtual void UpdateAllViews() {}
 };
@@ -66,9 +66,9 @@ class ViewInput {
   void RecordAnyPanel(int x, int y);
   // (x, y): where the button went up (the polygon tool places its corner there).
   void RecordToolPanel(int x, int y);
-  COperation* Record(int type, float p1, float p2, float p3, const CString& text = CString(),
+  COperation* Record(StepType type, float p1, float p2, float p3, const CString& text = CString(),
                      const CString& text2 = CString());
-  COperation* Record(int type, const CVector& v, const CString& text = CString());
+  COperation* Record(StepType type, const CVector& v, const CString& text = CString());
   CString ModelBeforePress() const;
 
   CCentigrade& m_scene;

@@ -47,6 +47,14 @@ template <typename T, typename F>
 void IoList2(CArchive& ar, std::vector<std::vector<T>>& lists, size_t minBytes, F io) {
   IoList(ar, lists, kListBytes, [&](std::vector<T>& inner) { IoList(ar, inner, minBytes, io); });
 }
+
+// A code (step type, tool mode, select mode) is stored as its number, kept as it stands.
+template <typename Code>
+void IoCode(CArchive& ar, Code& code) {
+  int32_t number = static_cast<int32_t>(code);
+  ar.Io(number);
+  if (ar.IsLoading()) code = static_cast<Code>(number);
+}
 }  // namespace
 
 // ---- records ----
@@ -177,7 +185,7 @@ void CAnimation::Serialize(CArchive& ar) {
 }
 
 void COperation::Serialize(CArchive& ar) {
-  ar.Io(m_type);
+  IoCode(ar, m_type);
   ar.Io(m_param1);
   ar.Io(m_param2);
   ar.Io(m_param3);
@@ -228,7 +236,7 @@ void CCentigrade::Serialize(CArchive& ar) {
   ar.Io(m_pickedIndex);
   ar.Io(m_currentMaterial);
   ar.Io(m_currentModel);
-  ar.Io(m_toolMode);
+  IoCode(ar, m_toolMode);
   ar.Io(m_reserved3);
   ar.Io(m_hasHiddenFaces);
   ar.Io(m_viewAngle);

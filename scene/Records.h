@@ -630,13 +630,13 @@ struct FaceToolClick {
 class COperation {
  public:
   COperation() = default;
-  COperation(int type, float param1, float param2, float param3, const CString& text, int panel,
+  COperation(StepType type, float param1, float param2, float param3, const CString& text, int panel,
              const CString& text2)
       : m_type(type), m_param1(param1), m_param2(param2), m_param3(param3), m_text(text), m_panel(panel),
         m_text2(text2) {}
   void Serialize(CArchive& ar);
 
-  int m_type = 0;
+  StepType m_type = kStepNone;
   float m_param1 = 0, m_param2 = 0, m_param3 = 0;
   CString m_text;
   int m_panel = 0;

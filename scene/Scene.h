@@ -265,7 +265,7 @@ class CCentigrade {
   CModel m_pointerPlane;
   bool m_smoothShading = true;
   int m_reserved3 = 0;
-  int m_toolMode = kStepNone;
+  ToolMode m_toolMode = kStepNone;
   int m_selectMode = kSelectNormal;  // a SelectMode
   bool m_showVertices = true, m_showEdges = true, m_showFaces = true, m_showAxis = true, m_showGrid = true;
   CVector m_position;

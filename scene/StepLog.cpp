@@ -34,7 +34,7 @@ void CCentigrade::EraseStep(int i) {
 
 // ---- recording ----
 
-COperation* StepLog::AddWorkStep(int type, float param1, float param2, float param3, const CString& text,
+COperation* StepLog::AddWorkStep(StepType type, float param1, float param2, float param3, const CString& text,
                                  const CString& text2) {
   if (!m_list) return nullptr;
   m_scene.m_steps.emplace_back(type, param1, param2, param3, text, m_currentPanel, text2);
@@ -72,11 +72,11 @@ void StepLog::TrimToStepCount() {
 
 namespace {
 // Tools whose undo reads data that they keep in the step before their own.
-bool KeepsUndoDataInPreviousStep(int type) {
+bool KeepsUndoDataInPreviousStep(StepType type) {
   return type == kStepExtrudeRegionDrag || type == kStepExtrudeEachDrag || type == kStepBevelDrag ||
          type == kStepBeltCutClick || type == kStepBoundaryDeleteClick;
 }
-bool IsFaceToolClick(int type) {
+bool IsFaceToolClick(StepType type) {
   return type == kStepLineClick || type == kStepTriangleClick || type == kStepQuadClick;
 }
 bool IsKnifeBegin(const COperation& step) { return step.m_type == kStepKnifeDrag && step.m_text2 != "end"; }
@@ -107,7 +107,7 @@ bool StepLog::EraseStepAtLine(int line) {
 void StepLog::StartNewDocument(bool initialized) {
   // Every new document starts its lesson afresh with the one type-1 step.
   m_scene.m_steps.clear();
-  m_scene.m_steps.emplace_back(1, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
+  m_scene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
   m_scene.m_currentStep = 0;
   m_scene.m_toolMode = kStepNone;
   if (initialized) RebuildWorkStepList(m_scene.m_currentStep + 1);

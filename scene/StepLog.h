@@ -28,7 +28,7 @@ class StepLog {
 
   // Records one step with the current panel and selection and adds its line. Returns the
   // recorded step, into which callers write undo data, or null when nothing was recorded.
-  COperation* AddWorkStep(int type, float param1, float param2, float param3, const CString& text,
+  COperation* AddWorkStep(StepType type, float param1, float param2, float param3, const CString& text,
                           const CString& text2 = CString());
   // Appends the instruction line of one step.
   void AddWorkStepText(const COperation& step);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <string_view>
 
 #include "platform/Numbers.h"
@@ -52,7 +53,7 @@ consteval int PlaceholderCount(const char* text) {
 consteval bool TableIsSound() {
   for (size_t i = 0; i < std::size(kStepTexts); ++i) {
     const StepTextEntry& e = kStepTexts[i];
-    if (e.type < 0 || e.type > kLastStepType) return false;
+    if (e.type < 0 || e.type > StepNumber(kLastStepType)) return false;
     if (i > 0 && kStepTexts[i - 1].type > e.type) return false;
     int args = 0;
     while (args < 3 && e.args[args] != StepArg::kNone) ++args;
@@ -97,9 +98,9 @@ bool NameAt(const char* const* names, int count, float value, std::string& out) 
 
 }  // namespace
 
-CString BuildWorkStepText(int type, float param1, float param2, float param3, const CString& text,
+CString BuildWorkStepText(StepType type, float param1, float param2, float param3, const CString& text,
                           const CString& text2) {
-  const StepTextEntry* entry = FindEntry(type, text2);
+  const StepTextEntry* entry = FindEntry(StepNumber(type), text2);
   if (!entry) return kDefaultStepText;
 
   std::string values[3];
@@ -161,3 +162,5 @@ CString BuildWorkStepText(const COperation& step) {
   return BuildWorkStepText(step.m_type, step.m_param1, step.m_param2, step.m_param3, step.m_text,
                            step.m_text2);
 }
+
+std::ostream& operator<<(std::ostream& out, StepType type) { return out << StepNumber(type); }

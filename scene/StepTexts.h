@@ -8,7 +8,7 @@
 // "%f" values are written in the C locale whatever the process locale; "%d" values are truncated
 // toward zero after clamping to the int range (NaN counts as 0). The step's text is inserted as
 // it stands, up to a NUL byte if it holds one.
-CString BuildWorkStepText(int type, float param1, float param2, float param3, const CString& text,
+CString BuildWorkStepText(StepType type, float param1, float param2, float param3, const CString& text,
                           const CString& text2);
 
 // The same for a recorded step (its type, numbers, text and text2).

@@ -3,9 +3,12 @@
 // press sets CCentigrade::m_toolMode to a code and records a step (a command's or a radio's
 // step has a code of its own next to the mode it sets), and undo sets the tool mode back to the
 // one the step now current left. Documents store these numbers, and each has its instruction
-// text (StepTextTable.inc).
+// text (StepTextTable.inc). The type is scoped so a bare number does not pass for a code; the
+// names stay unqualified through the using-declaration below.
 
-enum StepType : int {
+#include <iosfwd>
+
+enum class StepType : int {
   // Document, clipboard, models and materials.
   kStepNone = 0,          // no step; a new document's tool mode
   kStepOpenDocument = 1,  // the first step of every document
@@ -275,10 +278,24 @@ enum StepType : int {
 
   kLastStepType = kStepUVSizeZ,
 };
+using enum StepType;
+
+// Tool modes share the step types' codes.
+using ToolMode = StepType;
+
+// The stored number of a code, for documents and the instruction-text table.
+constexpr int StepNumber(StepType type) { return static_cast<int>(type); }
+// A code from its stored number (a document's step, a test's damaged step); the number is kept as
+// it stands, known or not.
+constexpr StepType StepFromNumber(int number) { return static_cast<StepType>(number); }
+// The code after this one, for walks over a range of codes.
+constexpr StepType NextStep(StepType type) { return StepFromNumber(StepNumber(type) + 1); }
+// Writes the stored number (logs, test messages).
+std::ostream& operator<<(std::ostream& out, StepType type);
 
 // The command step recorded before the tools that keep their undo data in the step before
 // their own (the extrusions, the bevel and the belt tools); kStepNone for any other tool.
-constexpr StepType CommandStepOfTool(int tool) {
+constexpr StepType CommandStepOfTool(StepType tool) {
   switch (tool) {
     case kStepExtrudeRegionDrag: return kStepExtrudeRegionCommand;
     case kStepExtrudeEachDrag: return kStepExtrudeEachCommand;

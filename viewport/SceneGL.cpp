@@ -238,7 +238,7 @@ void SetUpLighting() {
   glLightfv(GL_LIGHT0, GL_SPECULAR, white);
 }
 
-int GizmoListForTool(int toolMode) {
+int GizmoListForTool(ToolMode toolMode) {
   switch (toolMode) {
     case kStepMoveDrag: case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove:
     case kStepConeMove: case kStepRingMove: case kStepUVMoveDrag:
@@ -437,7 +437,7 @@ void DrawEdgesAndVertices(const CCentigrade& scene) {
 // gizmo, over the models.
 void DrawToolOverlays(const CCentigrade& scene) {
   glClear(GL_DEPTH_BUFFER_BIT);
-  const int tool = scene.m_toolMode;
+  const ToolMode tool = scene.m_toolMode;
   glPushMatrix();
   if (PrimitiveKindForTool(tool) != PrimitiveKind::None) {
     std::vector<CVector> ends;

@@ -10,7 +10,7 @@ enum DisplayList { LIST_AXES = 0, LIST_GRID, LIST_GREY_AXES, LIST_MOVE_GIZMO, LI
 void SetUpLighting();
 
 // The gizmo list the tool mode shows (-1 none).
-int GizmoListForTool(int toolMode);
+int GizmoListForTool(ToolMode toolMode);
 
 // The view's device pixels per logical pixel (1 when the scene holds no sensible ratio).
 float PixelRatio(const CCentigrade& scene);

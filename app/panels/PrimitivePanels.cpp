@@ -58,14 +58,14 @@ CPrimitivePropertyView::CPrimitivePropertyView(int panel, QWidget* parent)
   for (int g = 0; g < 3; ++g) {
     const auto group = static_cast<PrimitiveGroup>(g);
     int fields = 0;
-    for (int axis = 0; axis < 3; ++axis) fields += spec.m_fieldSteps[g][axis] != 0;
+    for (int axis = 0; axis < 3; ++axis) fields += spec.m_fieldSteps[g][axis] != kStepNone;
     const int height = 16 * fields + 15;
     b.Group(7, y + 7, 112, height, "");
     QPushButton* toolButton = b.Button(7, y, 112, 15, kGroupButtons[g]);
     connect(toolButton, &QPushButton::clicked, this, [this, group] { m_actions->OnToolButton(group); });
     int fy = y + 20;
     for (int axis = 0; axis < 3; ++axis) {
-      if (spec.m_fieldSteps[g][axis] == 0) continue;
+      if (spec.m_fieldSteps[g][axis] == kStepNone) continue;
       const char* label = group == PrimitiveGroup::Size ? form.sizeLabels[axis] : kAxisLabels[axis];
       // The ring's worded captions need more room than an axis letter: their fields start
       // further right, and end where the others do.

@@ -96,8 +96,8 @@ class ShellTest : public ::testing::Test {
   QString WriteDocument(const QString& name, int current = 2) {
     CCentigrade scene;
     scene.m_models[0].m_name = "Saved";
-    scene.m_steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(251, 8, 8, 0, "", 10, ""),
-                     COperation(222, 1, 1, 1, "", 9, "")};
+    scene.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepSphereCommand, 8, 8, 0, "", 10, ""),
+                     COperation(kStepBoxCommand, 1, 1, 1, "", 9, "")};
     scene.m_currentStep = current;
     const QString path = Path(name);
     std::string error;

@@ -41,8 +41,8 @@ TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
   frame.Action(ID_FILE_NEW)->trigger();
   EXPECT_EQ(asked.size(), 2);
   ASSERT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
-  EXPECT_EQ(theScene.m_toolMode, 0);
+  EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
+  EXPECT_EQ(theScene.m_toolMode, kStepNone);
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
@@ -128,7 +128,7 @@ TEST_F(ShellTest, SaveAsWritesByTheChosenFilter) {
   CCentigrade loaded;
   CKestrinDoc doc;
   ASSERT_TRUE(LoadDocumentFile(Path("model.velmar").toStdString(), loaded, doc));
-  EXPECT_EQ(loaded.m_steps.back().m_type, 251);
+  EXPECT_EQ(loaded.m_steps.back().m_type, kStepSphereCommand);
 
   // A save that cannot be written says so and keeps the old path.
   chosenPath = Path("missing/folder/other.velmar");
@@ -192,7 +192,7 @@ TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
   const size_t materials = theScene.m_materials.size();
   frame.Action(ID_FILE_OPEN)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), 3u);
-  EXPECT_EQ(theScene.m_steps[2].m_type, 2);
+  EXPECT_EQ(theScene.m_steps[2].m_type, kStepImport);
   EXPECT_EQ(theScene.m_steps[2].m_param1, static_cast<float>(models));
   EXPECT_EQ(theScene.m_steps[2].m_param2, static_cast<float>(materials));
   EXPECT_EQ(theScene.m_steps[2].m_text, "lsb_cube.mqo");
@@ -237,7 +237,7 @@ TEST_F(ShellTest, OpeningAnFbxFileAddsItsMeshesAsAStep) {
   EXPECT_EQ(theScene.m_models.back().m_faces.size(), 12u);
   EXPECT_EQ(theScene.m_materials.size(), materials + 1);
   ASSERT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(theScene.m_steps[1].m_type, 2);
+  EXPECT_EQ(theScene.m_steps[1].m_type, kStepImport);
   EXPECT_EQ(theScene.m_steps[1].m_param1, static_cast<float>(models));
   EXPECT_EQ(theScene.m_steps[1].m_text, "ufbx_maya_textured_cube_7500_binary.fbx");
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
@@ -256,7 +256,7 @@ TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
   frame.Action(ID_FILE_OPEN)->trigger();
   if (!messages.isEmpty()) GTEST_SKIP() << "the reader refuses a document without steps";
   ASSERT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
+  EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
   EXPECT_EQ(theScene.m_currentStep, 0);
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
 }

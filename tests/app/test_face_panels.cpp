@@ -58,7 +58,7 @@ TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
     for (const panels::RadioControl* c : panels::RadioControlsOf(spec.m_panel)) {
       SCOPED_TRACE(c->m_text);
       theStepLog.m_currentPanel = spec.m_panel;
-      theScene.m_toolMode = 7;
+      theScene.m_toolMode = StepFromNumber(7);
       QAbstractButton* radio = parts::Radio(&panel, c->m_index);
       ASSERT_NE(radio, nullptr);
       EXPECT_EQ(radio->text(), QString::fromUtf8(c->m_text));
@@ -70,7 +70,7 @@ TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
         ASSERT_EQ(StepCount(), steps + 1);
         EXPECT_EQ(Last().m_type, c->m_step);
         EXPECT_EQ(Last().m_panel, spec.m_panel);
-        EXPECT_EQ(theScene.m_toolMode, c->m_toolMode ? c->m_toolMode : 7);
+        EXPECT_EQ(theScene.m_toolMode, c->m_toolMode != kStepNone ? c->m_toolMode : StepFromNumber(7));
         EXPECT_EQ(parts::Choice(&panel), c->m_index);
       }
     }
@@ -88,7 +88,7 @@ TEST_F(FacePanelTest, ShowingAPanelChoosesItsRadioByItsRule) {
   EXPECT_EQ(parts::Choice(&mirror), -1);
   EXPECT_EQ(parts::Choice(&diagonal), 3) << "511 keeps the radio chosen before";
   EXPECT_EQ(parts::Choice(&polygon), 0);
-  theScene.m_toolMode = 507;
+  theScene.m_toolMode = kStepSwapDiagonalClick;
   diagonal.OnInitialUpdate();
   EXPECT_EQ(parts::Choice(&diagonal), 1);
 
@@ -105,7 +105,7 @@ TEST_F(FacePanelTest, FreezeRadioWithNoCurrentModelRecordsNothing) {
   Click(&freeze, 0);
   EXPECT_EQ(StepCount(), steps);
   Click(&freeze, 1);
-  EXPECT_EQ(Last().m_type, 491);
+  EXPECT_EQ(Last().m_type, kStepFreezeAll);
 }
 
 TEST_F(FacePanelTest, PanelsFitTheColumn) {
@@ -141,9 +141,9 @@ TEST_F(ShellTest, CutCopyAndPasteRecordTheirStepsThroughTheFrame) {
   frame.Action(ID_EDIT_PASTE)->trigger();
   frame.Action(ID_EDIT_CUT)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), steps + 3);
-  EXPECT_EQ(theScene.m_steps[steps].m_type, 15);
-  EXPECT_EQ(theScene.m_steps[steps + 1].m_type, 16);
-  EXPECT_EQ(theScene.m_steps[steps + 2].m_type, 14);
+  EXPECT_EQ(theScene.m_steps[steps].m_type, kStepCopy);
+  EXPECT_EQ(theScene.m_steps[steps + 1].m_type, kStepPaste);
+  EXPECT_EQ(theScene.m_steps[steps + 2].m_type, kStepCut);
   ASSERT_EQ(theScene.m_models.size(), 2u);
   EXPECT_EQ(theScene.m_models[1].m_name, "Model2");
   EXPECT_TRUE(theScene.m_models[1].m_faces[0].m_isRemoved) << "the pasted face was selected and cut";

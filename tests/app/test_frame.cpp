@@ -59,12 +59,12 @@ TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
 TEST_F(ShellTest, SwitchPropertyViewSamePanelAndOutOfRangeRules) {
   CMainFrame& frame = Start();
   // The select and range panels set their tool's mode whatever the caller chose.
-  theScene.m_toolMode = 110;
+  theScene.m_toolMode = kStepSelectObject;
   frame.SwitchPropertyView(3);
-  EXPECT_EQ(theScene.m_toolMode, 105);
-  theScene.m_toolMode = 130;
+  EXPECT_EQ(theScene.m_toolMode, kStepSelectTool);
+  theScene.m_toolMode = kStepRangeSelectDrag;
   frame.SwitchPropertyView(4);
-  EXPECT_EQ(theScene.m_toolMode, 129);
+  EXPECT_EQ(theScene.m_toolMode, kStepRangeSelectTool);
 
   // Panels 1 and 2 run their initial update again even when already shown.
   frame.SwitchPropertyView(1);
@@ -76,12 +76,12 @@ TEST_F(ShellTest, SwitchPropertyViewSamePanelAndOutOfRangeRules) {
   frame.SwitchPropertyView(30);
   EXPECT_EQ(theStepLog.m_currentPanel, 30);
   EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(1));
-  COperation* step = frame.AddWorkStep(105, 0, 0, 0);
+  COperation* step = frame.AddWorkStep(kStepSelectTool, 0, 0, 0);
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step->m_panel, 30);
   frame.SwitchPropertyView(0);
   EXPECT_EQ(frame.CurrentPanelViewId(), 1);
-  EXPECT_EQ(frame.AddWorkStep(105, 0, 0, 0)->m_panel, 0);
+  EXPECT_EQ(frame.AddWorkStep(kStepSelectTool, 0, 0, 0)->m_panel, 0);
 }
 
 TEST_F(ShellTest, ColumnsFollowTheWindowAboveTheThresholdsOnly) {
@@ -176,10 +176,10 @@ TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
     action->trigger();
     ASSERT_EQ(theScene.m_steps.size(), before + 1);
     const COperation& step = theScene.m_steps.back();
-    EXPECT_EQ(step.m_type, c.stepType);
+    EXPECT_EQ(step.m_type, StepFromNumber(c.stepType));
     EXPECT_EQ(step.m_panel, c.panel);
     EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);
-    EXPECT_EQ(theScene.m_toolMode, c.toolMode);
+    EXPECT_EQ(theScene.m_toolMode, StepFromNumber(c.toolMode));
     EXPECT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(c.panel));
     EXPECT_TRUE(fixtures::TitleSaysModified(frame));
@@ -203,7 +203,7 @@ TEST_F(ShellTest, ToolCommandsResetTheirParametersAndRecordTheOldOnes) {
   EXPECT_EQ(first.m_text, "10.000000,20.000000,30.000000");
   frame.Action(ID_TOOL_BOX)->trigger();
   const COperation second = theScene.m_steps.back();
-  EXPECT_EQ(second.m_type, 222);
+  EXPECT_EQ(second.m_type, kStepBoxCommand);
   EXPECT_EQ(second.m_param1, 1);
   EXPECT_EQ(second.m_param3, 1);
   EXPECT_EQ(second.m_text, "200.000000,200.000000,200.000000");
@@ -241,7 +241,7 @@ TEST_F(ShellTest, UVCommandKeepsThePlaneAndTheUVsItReplaces) {
   theScene.m_scale = CVector(7, 8, 9);
   frame.Action(ID_TOOL_UV_MAPPING)->trigger();
   const COperation& step = theScene.m_steps.back();
-  EXPECT_EQ(step.m_type, 540);
+  EXPECT_EQ(step.m_type, kStepUVCommand);
   EXPECT_EQ(step.m_text,
             "1.000000,2.000000,3.000000,4.000000,5.000000,6.000000,7.000000,8.000000,9.000000");
   ASSERT_EQ(step.m_undoPositions.size(), 1u);
@@ -275,17 +275,17 @@ TEST(ToolTable, PressedRangesHaveTheirGaps) {
   for (const Case& c : cases) {
     const ToolCommand* tool = FindToolCommand(c.command);
     ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(IsToolPressed(*tool, c.toolMode), c.pressed) << c.command << " at " << c.toolMode;
+    EXPECT_EQ(IsToolPressed(*tool, StepFromNumber(c.toolMode)), c.pressed) << c.command << " at " << c.toolMode;
   }
 }
 
 TEST_F(ShellTest, ButtonsFollowToolModeChangesMadeElsewhere) {
   CMainFrame& frame = Start();
   // A panel radio or an undo changes the tool mode and renders: the buttons follow.
-  theScene.m_toolMode = 231;
+  theScene.m_toolMode = kStepBoxSize;
   theScene.Render();
   EXPECT_TRUE(frame.Action(ID_TOOL_BOX)->isChecked());
-  theScene.m_toolMode = 230;
+  theScene.m_toolMode = StepFromNumber(230);
   theScene.Render();
   EXPECT_FALSE(frame.Action(ID_TOOL_BOX)->isChecked());
   // The selectability switches carry their flags and record nothing.
@@ -302,10 +302,10 @@ TEST_F(ShellTest, ButtonsFollowToolModeChangesMadeElsewhere) {
 TEST_F(ShellTest, ViewDragsRefreshTheFieldsOfTheToolsOwnPanel) {
   CMainFrame& frame = Start();
   for (int panel : {10, 24}) Panel(panel)->Clear();
-  frame.OnToolFieldsChanged(254);  // sphere position drag, panel not shown
-  frame.OnToolFieldsChanged(260);  // sphere size drag
-  frame.OnToolFieldsChanged(545);  // UV rotation drag
-  frame.OnToolFieldsChanged(255);  // not a drag that changes fields
+  frame.OnToolFieldsChanged(kStepSphereMove);  // sphere position drag, panel not shown
+  frame.OnToolFieldsChanged(kStepSphereSize);  // sphere size drag
+  frame.OnToolFieldsChanged(kStepUVRotateDrag);  // UV rotation drag
+  frame.OnToolFieldsChanged(kStepSphereMoveX);  // not a drag that changes fields
   EXPECT_EQ(Panel(10)->positionUpdates, 1);
   EXPECT_EQ(Panel(10)->scaleUpdates, 1);
   EXPECT_EQ(Panel(10)->divisionUpdates, 0);

@@ -278,7 +278,7 @@ TEST_F(ShellTest, EveryInstructionWithALineBreakIsDrawnInsideItsOwnRow) {
   // Every instruction whose text breaks its line, with numbers of some length and a name.
   QStringList lines;
   for (int type = 0; type <= 600; ++type) {
-    const CString text = BuildWorkStepText(type, 12.5f, -100.25f, 3, "Model1", "");
+    const CString text = BuildWorkStepText(StepFromNumber(type), 12.5f, -100.25f, 3, "Model1", "");
     if (text.find('\n') != std::string::npos) lines << QString::fromUtf8(kestrin::Cp932ToUtf8(text));
   }
   ASSERT_GE(lines.size(), 30);  // the move, rotate, scale, primitive, face-from-line and freeze steps

@@ -20,9 +20,9 @@ TEST(ListDialog, ShowsStepsAndDeletesOnDoubleClickWithTheGuard) {
   CListDialog dialog(log);
   log.m_list = &dialog;
   EXPECT_FALSE(dialog.isVisible());
-  log.AddWorkStep(254, 0, 0, 0, "");          // hidden: the line is added all the same
-  log.AddWorkStep(266, 0, 0, 0, "0.000000,0.000000,0.000000");
-  log.AddWorkStep(460, 0, 0, 0, "");          // its undo data lives in the step before
+  log.AddWorkStep(kStepSphereMove, 0, 0, 0, "");          // hidden: the line is added all the same
+  log.AddWorkStep(kStepSphereCreate, 0, 0, 0, "0.000000,0.000000,0.000000");
+  log.AddWorkStep(kStepExtrudeRegionDrag, 0, 0, 0, "");          // its undo data lives in the step before
   log.ToggleWorkStepList();
   ASSERT_TRUE(dialog.isVisible());
   QListWidget* list = fixtures::Part<QListWidget>(dialog, "workSteps");
@@ -41,7 +41,7 @@ TEST(ListDialog, ShowsStepsAndDeletesOnDoubleClickWithTheGuard) {
   doubleClick(1);
   EXPECT_EQ(list->count(), 3);
   EXPECT_EQ(scene.m_steps.size(), 3u);
-  EXPECT_EQ(scene.m_steps[1].m_type, 266);
+  EXPECT_EQ(scene.m_steps[1].m_type, kStepSphereCreate);
   EXPECT_TRUE(host.modified);
 
   // Esc (like the close box) hides the window and keeps its lines.
@@ -65,8 +65,8 @@ TEST(ListDialog, TakesItsSizeFromDialogUnitsOfItsFont) {
   // A step's instruction longer than the list is wide wraps: all of it shows.
   log.StartNewDocument(false);
   log.m_list = &dialog;
-  log.AddWorkStep(391, 0, 0, 0, "");
-  log.AddWorkStep(142, 10, 0, -2.5f, "");
+  log.AddWorkStep(kStepDeleteFaceCommand, 0, 0, 0, "");
+  log.AddWorkStep(kStepMoveDrag, 10, 0, -2.5f, "");
   QListWidget* list = fixtures::Part<QListWidget>(dialog, "workSteps");
   ASSERT_EQ(list->count(), 2);  // the new document's first step has no line until a refill
   QCoreApplication::processEvents();

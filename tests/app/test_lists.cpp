@@ -98,7 +98,7 @@ TEST_F(ListWidgetTest, ClickingModelRowsAndTheirEyeAndKey) {
   EXPECT_EQ(theScene.m_currentModel, 3);
   EXPECT_EQ(SelectedRow(models), 2);
   ASSERT_EQ(theScene.m_steps.size(), steps + 1);
-  EXPECT_EQ(Last().m_type, 28);
+  EXPECT_EQ(Last().m_type, kStepModelListClick);
   EXPECT_FLOAT_EQ(Last().m_param2, 2);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
   EXPECT_TRUE(models->hasFocus());
@@ -152,7 +152,7 @@ TEST_F(ListWidgetTest, CtrlClickMergesTheCurrentModelIntoTheClickedOne) {
   EXPECT_TRUE(theScene.m_models[0].m_isRemoved);
   EXPECT_EQ(theScene.m_currentModel, 2);
   EXPECT_EQ(theScene.m_models[2].m_vertices.size(), 12u);
-  EXPECT_EQ(Last().m_type, 32);
+  EXPECT_EQ(Last().m_type, kStepModelMerge);
   ASSERT_EQ(models->rowCount(), 2);
   EXPECT_EQ(Text(models, 0), "C");
   EXPECT_EQ(SelectedRow(models), 0);
@@ -171,20 +171,20 @@ TEST_F(ListWidgetTest, ModelContextMenuAddsAndDeletes) {
   ASSERT_EQ(models->rowCount(), 4);
   EXPECT_EQ(Text(models, 3), "Model1");
   EXPECT_EQ(SelectedRow(models), 3);
-  EXPECT_EQ(Last().m_type, 29);
+  EXPECT_EQ(Last().m_type, kStepModelAdd);
   EXPECT_FLOAT_EQ(Last().m_param1, 2);  // the model the right click made current
 
   choice = QString::fromUtf8("削除");
   QTest::mouseClick(models->viewport(), Qt::RightButton, {}, At(models, 0, 100));
   EXPECT_EQ(models->rowCount(), 3);
   EXPECT_EQ(Text(models, 0), "C");
-  EXPECT_EQ(Last().m_type, 31);
+  EXPECT_EQ(Last().m_type, kStepModelDelete);
 
   choice = QString::fromUtf8("設定");
   QTest::mouseClick(models->viewport(), Qt::RightButton, {}, At(models, 0, 100));
   EXPECT_EQ(theStepLog.m_currentPanel, 1);
-  EXPECT_EQ(Last().m_type, 27);
-  EXPECT_EQ(theScene.m_toolMode, 27);
+  EXPECT_EQ(Last().m_type, kStepModelSettings);
+  EXPECT_EQ(theScene.m_toolMode, kStepModelSettings);
 }
 
 TEST_F(ListWidgetTest, AModelPickedInTheViewIsSelectedInTheList) {
@@ -204,7 +204,7 @@ TEST_F(ListWidgetTest, RenamingRefusesADuplicateThroughTheFrame) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0], QString::fromUtf8("名前が重複しています！"));
   EXPECT_EQ(Text(Models(), 1), "C");
-  EXPECT_EQ(Last().m_type, 43);
+  EXPECT_EQ(Last().m_type, kStepModelName);
 
   // Accepted: the list shows the typed name again, read back from the scene's code page.
   EXPECT_EQ(lists::RenameCurrentModel("立方体", shell), kestrin::Cp932("立方体"));
@@ -217,7 +217,7 @@ TEST_F(ListWidgetTest, MaterialClicksMergesAndSwatches) {
   CMaterialView* materials = Materials();
   QTest::mouseClick(materials->viewport(), Qt::LeftButton, {}, At(materials, 1, 60));
   EXPECT_EQ(theScene.m_currentMaterial, 2);
-  EXPECT_EQ(Last().m_type, 60);
+  EXPECT_EQ(Last().m_type, kStepMaterialListClick);
   EXPECT_EQ(SelectedRow(materials), 1);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
@@ -237,7 +237,7 @@ TEST_F(ListWidgetTest, MaterialClicksMergesAndSwatches) {
   QTest::mouseClick(materials->viewport(), Qt::LeftButton, Qt::ControlModifier, At(materials, 0, 60));
   EXPECT_TRUE(theScene.m_materials[2].m_isRemoved);
   EXPECT_EQ(theScene.m_currentMaterial, 0);
-  EXPECT_EQ(Last().m_type, 63);
+  EXPECT_EQ(Last().m_type, kStepMaterialMerge);
   EXPECT_EQ(materials->rowCount(), 1);
 
   // The context menu's add names the new material by the unique-name rule and selects it.
@@ -246,7 +246,7 @@ TEST_F(ListWidgetTest, MaterialClicksMergesAndSwatches) {
   ASSERT_EQ(materials->rowCount(), 2);
   EXPECT_EQ(Text(materials, 1), "Material1");
   EXPECT_EQ(SelectedRow(materials), 1);
-  EXPECT_EQ(Last().m_type, 61);
+  EXPECT_EQ(Last().m_type, kStepMaterialAdd);
 }
 
 TEST_F(ListWidgetTest, DisplayBarSwitchesAndViewAngleRecordNothing) {
@@ -314,7 +314,7 @@ TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
   QTest::mouseClick(Bar()->SwitchButton(display::Switch::Edges), Qt::LeftButton);
   CCentigrade saved;
   saved.m_viewAngle = 45.9f;
-  saved.m_steps = {COperation(1, 0, 0, 0, "", 0, "")};
+  saved.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, "")};
   const QString path = Path("angle.velmar");
   std::string error;
   ASSERT_TRUE(SaveDocumentFile(path.toStdString(), saved, &error)) << error;

@@ -132,7 +132,7 @@ TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVis
   EXPECT_EQ(ModelName(&panel)->text(), QStringLiteral("Body"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], kestrin::Cp932("名前が重複しています！"));
-  EXPECT_EQ(Last().m_type, 43);
+  EXPECT_EQ(Last().m_type, kStepModelName);
   EXPECT_EQ(Last().m_text, "Body");
   EXPECT_EQ(Last().m_text2, "Body");
   EXPECT_EQ(Last().m_panel, 1);
@@ -148,7 +148,7 @@ TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVis
   Focus(SmoothingAngle(&panel));
   Focus(ModelName(&panel));
   ASSERT_EQ(StepCount(), steps + 1);
-  EXPECT_EQ(theScene.m_steps[steps].m_type, 44);
+  EXPECT_EQ(theScene.m_steps[steps].m_type, kStepSmoothingAngle);
   EXPECT_FLOAT_EQ(theScene.m_steps[steps].m_param1, 59.5f);
   EXPECT_FLOAT_EQ(theScene.m_steps[steps].m_param3, 59.5f);
   Enter(SmoothingAngle(&panel), QStringLiteral("abc"));
@@ -156,10 +156,10 @@ TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVis
 
   // The radio already chosen sets its level again and records again.
   QTest::mouseClick(parts::Radio(&panel, 2), Qt::LeftButton);
-  EXPECT_EQ(Last().m_type, 47);
+  EXPECT_EQ(Last().m_type, kStepSubdivision4);
   EXPECT_FLOAT_EQ(Last().m_param2, 4);
   QTest::mouseClick(parts::Radio(&panel, 3), Qt::LeftButton);
-  EXPECT_EQ(Last().m_type, 48);
+  EXPECT_EQ(Last().m_type, kStepSubdivision8);
   EXPECT_EQ(theScene.m_models[0].m_subdivisionLevel, 8);
   EXPECT_EQ(parts::Choice(&panel), 3);
 
@@ -188,13 +188,13 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   EXPECT_EQ(Value(&panel, MaterialValue::Red)->text(), QStringLiteral("1"));
   EXPECT_EQ(TrackBar(&panel, MaterialValue::Red)->value(), 100);
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_red, 1);
-  EXPECT_EQ(Last().m_type, 84);
+  EXPECT_EQ(Last().m_type, kStepMaterialRedField);
   EXPECT_FLOAT_EQ(Last().m_param3, 0.999f);
   EXPECT_EQ(Last().m_panel, 2);
 
   Enter(Value(&panel, MaterialValue::Power), QStringLiteral("250"));
   EXPECT_EQ(Value(&panel, MaterialValue::Power)->text(), QStringLiteral("100"));
-  EXPECT_EQ(Last().m_type, 91);
+  EXPECT_EQ(Last().m_type, kStepMaterialPowerField);
 
   // A trackbar acts when the mouse lets it go.
   CPanelTrackBar* opacity = TrackBar(&panel, MaterialValue::Opacity);
@@ -202,7 +202,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   QTest::mouseRelease(opacity, Qt::LeftButton, {}, opacity->rect().center());
   EXPECT_EQ(Value(&panel, MaterialValue::Opacity)->text(), QStringLiteral("0.370000"));
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_opacity, 0.37f);
-  EXPECT_EQ(Last().m_type, 78);
+  EXPECT_EQ(Last().m_type, kStepMaterialOpacitySlider);
   EXPECT_FLOAT_EQ(Last().m_param3, 1);
 
   // A keyboard move is final as well: the value follows the trackbar.
@@ -211,7 +211,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   QTest::keyClick(diffuse, Qt::Key_Left);
   EXPECT_EQ(diffuse->value(), 99);
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_diffuse, 0.99f);
-  EXPECT_EQ(Last().m_type, 79);
+  EXPECT_EQ(Last().m_type, kStepMaterialDiffuseSlider);
 
   // The swatch is painted again, in the new colour, after a colour change.
   const QWidget* swatch = panel.findChild<QWidget*>(QStringLiteral("swatch"));
@@ -222,7 +222,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   CPanelTrackBar* green = TrackBar(&panel, MaterialValue::Green);
   green->setValue(10);
   QTest::mouseRelease(green, Qt::LeftButton, {}, green->rect().center());
-  EXPECT_EQ(Last().m_type, 76);
+  EXPECT_EQ(Last().m_type, kStepMaterialGreenSlider);
   const QColor after = MaterialColour(theScene.m_materials[1]);
   ASSERT_NE(after, before);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ShownColour(swatch) == after; }, fixtures::kWindowDeadlineMs))
@@ -230,7 +230,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
 
   Enter(MaterialName(&panel), QStringLiteral("skin"));
   EXPECT_EQ(MaterialName(&panel)->text(), QStringLiteral("Metal"));
-  EXPECT_EQ(Last().m_type, 74);
+  EXPECT_EQ(Last().m_type, kStepMaterialName);
   EXPECT_EQ(Last().m_text, "Metal");
   EXPECT_TRUE(host.modified);
 }
@@ -263,7 +263,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   EXPECT_TRUE(host.messages.empty());
   ASSERT_TRUE(m.m_image);
   EXPECT_TRUE(m.m_image->HasPixels());
-  EXPECT_EQ(Last().m_type, 93);
+  EXPECT_EQ(Last().m_type, kStepTextureFile);
   EXPECT_EQ(Last().m_text, "suite_g_pal8.bmp");
   EXPECT_EQ(Last().m_text2, "");
 
@@ -320,7 +320,7 @@ TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews
   EXPECT_EQ(updates.count(), 1);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
   const COperation& rename = theScene.m_steps[theScene.m_steps.size() - 1];
-  EXPECT_EQ(rename.m_type, 43);
+  EXPECT_EQ(rename.m_type, kStepModelName);
   EXPECT_EQ(rename.m_panel, 1);
 
   ASSERT_TRUE(material->isVisible());
@@ -409,7 +409,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   ASSERT_TRUE(panelkit::CommitFocusedField());
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(theScene.m_models[2].m_name, "Gamma");
-  EXPECT_EQ(theScene.m_steps.back().m_type, 43);
+  EXPECT_EQ(theScene.m_steps.back().m_type, kStepModelName);
 
   // The same for the material panel.
   frame.SwitchPropertyView(2);
@@ -437,7 +437,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   // is on the material panel shows its current material.
   CCentigrade saved;
   saved.m_materials[0].m_name = "Saved";
-  saved.m_steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(59, 0, 0, 0, "Saved", 2, "")};
+  saved.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepMaterialSettings, 0, 0, 0, "Saved", 2, "")};
   saved.m_currentStep = 1;
   const QString path = Path("materials.velmar");
   std::string error;
@@ -493,8 +493,8 @@ TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
     const size_t before = theScene.m_steps.size();
     QTest::keyClick(name, c.key.key(), c.key.keyboardModifiers());
     ASSERT_EQ(theScene.m_steps.size(), before + 2);
-    EXPECT_EQ(theScene.m_steps[before].m_type, 43);
-    EXPECT_EQ(theScene.m_steps.back().m_type, c.stepType);
+    EXPECT_EQ(theScene.m_steps[before].m_type, kStepModelName);
+    EXPECT_EQ(theScene.m_steps.back().m_type, StepFromNumber(c.stepType));
     EXPECT_EQ(name->text(), QStringLiteral("Body"));
   }
 

@@ -226,13 +226,13 @@ TEST_F(PanelWidgetTest, LeavingAnUnchangedPrimitiveFieldRecordsAStep) {
   Focus(x);
   Focus(sphere.Field(PrimitiveGroup::Position, 1));
   ASSERT_EQ(StepCount(), steps + 1);
-  EXPECT_EQ(Last().m_type, 255);
+  EXPECT_EQ(Last().m_type, kStepSphereMoveX);
   EXPECT_FLOAT_EQ(Last().m_param1, 1);
   EXPECT_EQ(Last().m_text, "1.000000,2.000000,3.000000");
   EXPECT_EQ(Last().m_panel, 10);
   EXPECT_TRUE(host.modified);
   Focus(x);  // the Y field acts as well
-  EXPECT_EQ(Last().m_type, 256);
+  EXPECT_EQ(Last().m_type, kStepSphereMoveY);
   EXPECT_EQ(StepCount(), steps + 2);
 }
 
@@ -265,7 +265,7 @@ TEST_F(PanelWidgetTest, DivisionFieldsShowTheCorrectedCount) {
   ASSERT_TRUE(panelkit::CommitFocusedField());
   EXPECT_EQ(field->text(), QStringLiteral("1"));
   EXPECT_FLOAT_EQ(theScene.m_divisions.m_x, 1);
-  EXPECT_EQ(Last().m_type, 237);
+  EXPECT_EQ(Last().m_type, kStepBoxDivisionX);
   // Typing is digits only, as the division fields accept.
   Focus(field);
   field->clear();
@@ -275,7 +275,7 @@ TEST_F(PanelWidgetTest, DivisionFieldsShowTheCorrectedCount) {
 
 TEST_F(PanelWidgetTest, CreateRoadOfTheSpherePanel) {
   // The sphere tool's state, as its command leaves it.
-  theScene.m_toolMode = 254;
+  theScene.m_toolMode = kStepSphereMove;
   theScene.m_divisions = CVector(8, 8, 0);
   theScene.m_scale = CVector(200, 200, 200);
   theStepLog.m_currentPanel = 10;
@@ -307,10 +307,10 @@ TEST_F(PanelWidgetTest, CreateRoadOfTheSpherePanel) {
   EXPECT_EQ(theScene.m_currentModel, 1);
   EXPECT_NE(theScene.m_models[1].m_name, theScene.m_models[0].m_name);
   EXPECT_EQ(theScene.m_models[1].m_vertices.size(), static_cast<size_t>(12 * (8 + 1)));
-  EXPECT_EQ(theScene.m_toolMode, 254);
+  EXPECT_EQ(theScene.m_toolMode, kStepSphereMove);
   EXPECT_EQ(listRefreshes, 1);
   const COperation& step = Last();
-  EXPECT_EQ(step.m_type, 266);
+  EXPECT_EQ(step.m_type, kStepSphereCreate);
   EXPECT_FLOAT_EQ(step.m_param1, static_cast<float>(previous));
   EXPECT_EQ(step.m_text, "10.000000,0.000000,0.000000");
   EXPECT_EQ(step.m_panel, 10);
@@ -318,8 +318,8 @@ TEST_F(PanelWidgetTest, CreateRoadOfTheSpherePanel) {
   // The steps before it: the centre field (255) and the division field (264).
   const auto& steps = theScene.m_steps;
   ASSERT_GE(steps.size(), 3u);
-  EXPECT_EQ(steps[steps.size() - 3].m_type, 255);
-  EXPECT_EQ(steps[steps.size() - 2].m_type, 264);
+  EXPECT_EQ(steps[steps.size() - 3].m_type, kStepSphereMoveX);
+  EXPECT_EQ(steps[steps.size() - 2].m_type, kStepSphereDivisionX);
 
   // A second press: a second model at the same place, its name unique too.
   QTest::mouseClick(parts::Button(&sphere, "球作成"), Qt::LeftButton);
@@ -340,7 +340,7 @@ TEST_F(PanelWidgetTest, PlaneOrientationRadiosRecordOnEveryClick) {
   QAbstractButton* yx = parts::Radio(&plane, 1);
   ASSERT_NE(yx, nullptr);
   QTest::mouseClick(yx, Qt::LeftButton);
-  EXPECT_EQ(Last().m_type, 210);
+  EXPECT_EQ(Last().m_type, kStepPlaneOrientation);
   EXPECT_FLOAT_EQ(Last().m_param1, 1);
   EXPECT_FLOAT_EQ(Last().m_param2, 0);
   QTest::mouseClick(yx, Qt::LeftButton);
@@ -358,7 +358,7 @@ TEST_F(PanelWidgetTest, TransformFieldsShowTheirRestingTextsAfterActing) {
   model.m_vertices = {CVector(1, 0, 0)};
   model.m_vertices[0].m_isSelected = true;
   theScene.m_models = {model};
-  theScene.m_toolMode = 142;
+  theScene.m_toolMode = kStepMoveDrag;
   theScene.m_position = CVector(0, 0, 0);
 
   CMovePropertyView move;
@@ -370,12 +370,12 @@ TEST_F(PanelWidgetTest, TransformFieldsShowTheirRestingTextsAfterActing) {
   Focus(parts::Field(&move, 1, 0));
   EXPECT_EQ(parts::Field(&move, 0, 1)->text(), QStringLiteral("0"));
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[0].m_y, 5);
-  EXPECT_EQ(Last().m_type, 144);
+  EXPECT_EQ(Last().m_type, kStepMoveRelativeY);
   parts::Field(&move, 1, 0)->setText(QStringLiteral("-3"));
   ASSERT_TRUE(panelkit::CommitFocusedField());
   EXPECT_TRUE(parts::Field(&move, 1, 0)->text().isEmpty());
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[0].m_x, -3);
-  EXPECT_EQ(Last().m_type, 146);
+  EXPECT_EQ(Last().m_type, kStepMoveAbsoluteX);
   move.hide();
 
   theScene.m_position = CVector(-3, 0, 0);
@@ -391,7 +391,7 @@ TEST_F(PanelWidgetTest, TransformFieldsShowTheirRestingTextsAfterActing) {
   parts::Field(&rotate, 0, 2)->setText(QStringLiteral("90"));
   ASSERT_TRUE(panelkit::CommitFocusedField());
   EXPECT_EQ(parts::Field(&rotate, 0, 2)->text(), QStringLiteral("0"));
-  EXPECT_EQ(Last().m_type, 163);
+  EXPECT_EQ(Last().m_type, kStepRotateZ);
   EXPECT_EQ(Last().m_text, "0.000000,0.000000,0.000000");
   rotate.hide();
 
@@ -417,7 +417,7 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   QAbstractButton* belt = parts::Radio(&select, 2);
   ASSERT_NE(belt, nullptr);
   QTest::mouseClick(belt, Qt::LeftButton);
-  EXPECT_EQ(Last().m_type, 109);
+  EXPECT_EQ(Last().m_type, kStepSelectBelt);
   EXPECT_FLOAT_EQ(Last().m_param1, 0);
   EXPECT_EQ(theScene.m_selectMode, 2);
   QTest::mouseClick(belt, Qt::LeftButton);
@@ -427,11 +427,11 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   select.OnInitialUpdate();
   EXPECT_EQ(parts::Choice(&select), -1);
   QTest::mouseClick(parts::Radio(&select, 0), Qt::LeftButton);
-  EXPECT_EQ(Last().m_type, 107);
+  EXPECT_EQ(Last().m_type, kStepSelectNormal);
   EXPECT_FLOAT_EQ(Last().m_param1, 4);
 
   QTest::mouseClick(parts::Button(&select, "固定"), Qt::LeftButton);
-  EXPECT_EQ(Last().m_type, 117);
+  EXPECT_EQ(Last().m_type, kStepFixFaces);
   EXPECT_TRUE(theScene.m_selectionFixed);
   EXPECT_EQ(Last().m_panel, 3);
 }
@@ -443,7 +443,7 @@ namespace {
 class PanelShellTest : public fixtures::ShellTest {
  protected:
   // The index of the last step of `type` (-1 for none).
-  static int LastStepOf(int type) {
+  static int LastStepOf(StepType type) {
     for (int i = static_cast<int>(theScene.m_steps.size()) - 1; i >= 0; --i)
       if (theScene.m_steps[static_cast<size_t>(i)].m_type == type) return i;
     return -1;
@@ -478,15 +478,15 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   EXPECT_EQ(theScene.m_models.back().m_vertices.size(), static_cast<size_t>(12 * (8 + 1)));
   for (size_t i = 0; i + 1 < theScene.m_models.size(); ++i)
     EXPECT_NE(theScene.m_models[i].m_name, theScene.m_models.back().m_name);
-  const int create = LastStepOf(266);
+  const int create = LastStepOf(kStepSphereCreate);
   ASSERT_EQ(create, static_cast<int>(theScene.m_steps.size()) - 1);
   const COperation& step = theScene.m_steps.back();
   EXPECT_FLOAT_EQ(step.m_param1, static_cast<float>(previous));
   EXPECT_EQ(step.m_text, "10.000000,0.000000,0.000000");
   EXPECT_EQ(step.m_panel, 10);
-  EXPECT_GT(create, LastStepOf(264));
-  EXPECT_GT(LastStepOf(264), LastStepOf(255));
-  EXPECT_GT(LastStepOf(255), LastStepOf(251));
+  EXPECT_GT(create, LastStepOf(kStepSphereDivisionX));
+  EXPECT_GT(LastStepOf(kStepSphereDivisionX), LastStepOf(kStepSphereMoveX));
+  EXPECT_GT(LastStepOf(kStepSphereMoveX), LastStepOf(kStepSphereCommand));
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   // A field being edited when a tool command runs acts first, on its own panel.
@@ -494,9 +494,9 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   Focus(centreY);
   centreY->setText(QStringLiteral("7"));
   frame.Action(ID_TOOL_BOX)->trigger();  // the box tool
-  const int edit = LastStepOf(256);
+  const int edit = LastStepOf(kStepSphereMoveY);
   ASSERT_GE(edit, 0);
-  EXPECT_EQ(LastStepOf(222), edit + 1);
+  EXPECT_EQ(LastStepOf(kStepBoxCommand), edit + 1);
   EXPECT_FLOAT_EQ(theScene.m_steps[static_cast<size_t>(edit)].m_param2, 7);
   EXPECT_EQ(theScene.m_steps[static_cast<size_t>(edit)].m_panel, 10);
   EXPECT_EQ(theScene.m_steps.back().m_panel, 9);

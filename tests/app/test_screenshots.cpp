@@ -71,9 +71,9 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
 
   // The step list with a few long instructions.
   frame.SwitchPropertyView(0);
-  theStepLog.AddWorkStep(391, 0, 0, 0, "");
-  theStepLog.AddWorkStep(142, 10, 0, -2.5f, "");
-  theStepLog.AddWorkStep(254, 12.5f, -100, 3, "0.000000,0.000000,0.000000");
+  theStepLog.AddWorkStep(kStepDeleteFaceCommand, 0, 0, 0, "");
+  theStepLog.AddWorkStep(kStepMoveDrag, 10, 0, -2.5f, "");
+  theStepLog.AddWorkStep(kStepSphereMove, 12.5f, -100, 3, "0.000000,0.000000,0.000000");
   frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   CListDialog* list = fixtures::StepListWindow(frame);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(list, fixtures::kWindowDeadlineMs));

@@ -274,12 +274,12 @@ TEST_F(StartedProgram, UndoOfARotateDragLeavesTheRotateToolInTheSavedDocument) {
   face.SetAllEdgesSelected(true);
   model.m_faces.push_back(face);
   scene.m_steps.clear();
-  scene.m_steps.emplace_back(1, 0, 0, 0, "", 0, "");
-  scene.m_steps.emplace_back(159, 0, 0, 0, "", 6, "");
-  scene.m_steps.emplace_back(160, 0, 30, 0, "50.000000,50.000000,0.000000", 6, "");
+  scene.m_steps.emplace_back(kStepOpenDocument, 0, 0, 0, "", 0, "");
+  scene.m_steps.emplace_back(kStepRotateCommand, 0, 0, 0, "", 6, "");
+  scene.m_steps.emplace_back(kStepRotateDrag, 0, 30, 0, "50.000000,50.000000,0.000000", 6, "");
   for (size_t i = 1; i < scene.m_steps.size(); ++i) scene.m_steps[i].m_selectedFaces = {{0}};
   scene.m_currentStep = 2;
-  scene.m_toolMode = 160;
+  scene.m_toolMode = kStepRotateDrag;
   const QString path = Path("lesson.velmar");
   std::string error;
   ASSERT_TRUE(SaveDocumentFile(path.toStdString(), scene, &error)) << error;
@@ -304,5 +304,5 @@ TEST_F(StartedProgram, UndoOfARotateDragLeavesTheRotateToolInTheSavedDocument) {
   CKestrinDoc doc;
   ASSERT_TRUE(LoadDocumentFile(path.toStdString(), saved, doc, &error)) << error;
   EXPECT_EQ(saved.m_steps.size(), 2u);
-  EXPECT_EQ(saved.m_toolMode, 160);
+  EXPECT_EQ(saved.m_toolMode, kStepRotateDrag);
 }

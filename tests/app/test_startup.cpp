@@ -30,9 +30,9 @@ TEST_F(ShellTest, StartWithoutArgumentsShowsAnUntitledNewDocumentOnPanelZero) {
   EXPECT_EQ(theStepLog.m_currentPanel, 0);
   EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(0));
   ASSERT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
+  EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
   EXPECT_EQ(theScene.m_currentStep, 0);
-  EXPECT_EQ(theScene.m_toolMode, 0);
+  EXPECT_EQ(theScene.m_toolMode, kStepNone);
   // The list window exists (recording works) and starts hidden.
   EXPECT_EQ(theStepLog.m_list, fixtures::StepListWindow(frame));
   EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
@@ -121,8 +121,8 @@ TEST_F(ShellTest, StartWithAnMqoFileSetsUpANewDocumentThenImports) {
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
   EXPECT_GT(theScene.m_models.size(), 1u);
   ASSERT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(theScene.m_steps[0].m_type, 1);
-  EXPECT_EQ(theScene.m_steps[1].m_type, 2);
+  EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
+  EXPECT_EQ(theScene.m_steps[1].m_type, kStepImport);
   EXPECT_EQ(theScene.m_steps[1].m_param1, 1.0f);  // one model before the import
   EXPECT_EQ(theScene.m_steps[1].m_text, "lsb_cube.mqo");
 }

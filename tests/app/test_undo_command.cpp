@@ -37,7 +37,7 @@ void Idle() {
   QObject::disconnect(idle);
 }
 
-int ToolCommandRecording(int stepType) {
+int ToolCommandRecording(StepType stepType) {
   for (const ToolCommand& tool : ToolCommands())
     if (tool.stepType == stepType) return tool.command;
   return 0;
@@ -53,7 +53,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   Idle();
   EXPECT_FALSE(undo->isEnabled());
 
-  const int sphere = ToolCommandRecording(251), box = ToolCommandRecording(222);
+  const int sphere = ToolCommandRecording(kStepSphereCommand), box = ToolCommandRecording(kStepBoxCommand);
   ASSERT_NE(sphere, 0);
   ASSERT_NE(box, 0);
   frame.Action(sphere)->trigger();
@@ -69,7 +69,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_EQ(theStepLog.m_currentPanel, 10);
-  EXPECT_EQ(theScene.m_toolMode, 254);  // the sphere command's tool
+  EXPECT_EQ(theScene.m_toolMode, kStepSphereMove);  // the sphere command's tool
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 2);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
@@ -84,7 +84,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   EXPECT_EQ(theScene.m_steps.size(), 1u);
 
   // A step recorded from anywhere (here the log itself) offers undo once the loop is idle.
-  theStepLog.AddWorkStep(141, 0, 0, 0, "");
+  theStepLog.AddWorkStep(kStepMoveCommand, 0, 0, 0, "");
   Idle();
   EXPECT_TRUE(undo->isEnabled());
 }
@@ -92,7 +92,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
 TEST_F(ShellTest, UndoIsNotOfferedForDocumentsBeforeVersion09) {
   CMainFrame& frame = Start();
   QAction* undo = frame.Action(ID_EDIT_UNDO);
-  frame.Action(ToolCommandRecording(251))->trigger();
+  frame.Action(ToolCommandRecording(kStepSphereCommand))->trigger();
   g_fileVersion = 0.8f;
   Idle();
   EXPECT_FALSE(undo->isEnabled());
@@ -123,28 +123,28 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
   CMainFrame& frame = StartWithPanels();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frame.Action(ToolCommandRecording(c.command))->trigger();
+    frame.Action(ToolCommandRecording(StepFromNumber(c.command)))->trigger();
     ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     CPropertyView* view = frame.PanelView(c.panel);
     ASSERT_NE(view, nullptr);
     QAbstractButton* radio = parts::Radio(view, c.radio);
     ASSERT_NE(radio, nullptr);
     radio->click();
-    const int tool = theScene.m_toolMode;
-    theStepLog.AddWorkStep(c.drag, 0, 0, 0, c.command == 540 ? "0.000000,0.000000,0.000000" : "");
+    const ToolMode tool = theScene.m_toolMode;
+    theStepLog.AddWorkStep(StepFromNumber(c.drag), 0, 0, 0, c.command == 540 ? "0.000000,0.000000,0.000000" : "");
     frame.Action(ID_EDIT_UNDO)->trigger();
     ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     EXPECT_EQ(theScene.m_toolMode, tool);
     EXPECT_EQ(parts::Choice(view), c.radio);
     frame.Action(ID_EDIT_UNDO)->trigger();
-    EXPECT_EQ(theScene.m_toolMode, c.toolBack);
+    EXPECT_EQ(theScene.m_toolMode, StepFromNumber(c.toolBack));
     EXPECT_EQ(parts::Choice(view), c.radioBack);
   }
 }
 
 TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   CMainFrame& frame = StartWithPanels();
-  frame.Action(ToolCommandRecording(251))->trigger();
+  frame.Action(ToolCommandRecording(kStepSphereCommand))->trigger();
   auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(10));
   ASSERT_NE(sphere, nullptr);
   QLineEdit* x = sphere->Field(panels::PrimitiveGroup::Position, 0);

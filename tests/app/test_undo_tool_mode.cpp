@@ -25,7 +25,7 @@ using fixtures::ShellTest;
 
 namespace {
 
-const ToolCommand* ToolRecording(int stepType) {
+const ToolCommand* ToolRecording(StepType stepType) {
   for (const ToolCommand& tool : ToolCommands())
     if (tool.stepType == stepType) return &tool;
   return nullptr;
@@ -47,7 +47,7 @@ QPoint ToView(const QWidget& view, const CVector& p) {
 
 // What the user sees of the tool in force: the pressed buttons, the gizmo and the radio.
 struct ToolShown {
-  int toolMode;
+  ToolMode toolMode;
   std::vector<bool> pressed;
   int gizmo;
   int radio;
@@ -125,7 +125,7 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
   ASSERT_NE(undo, nullptr);
 
   // A box in the middle of the view, made in its panel; every case starts from it.
-  frame.Action(ToolRecording(222)->command)->trigger();
+  frame.Action(ToolRecording(kStepBoxCommand)->command)->trigger();
   QTest::mouseClick(parts::Button(frame.PanelView(9), "直方体作成"), Qt::LeftButton);
   ASSERT_EQ(theScene.m_models.size(), 2u);
   const std::vector<CModel> models = theScene.m_models;
@@ -141,12 +141,12 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
     // The box as it was made, nothing selected, the select tool.
     theScene.m_models = models;
     theScene.m_currentModel = 1;
-    frame.Action(ToolRecording(105)->command)->trigger();
+    frame.Action(ToolRecording(kStepSelectTool)->command)->trigger();
     if (c.selected == Selected::FrontFace) {
       QTest::mouseClick(view, Qt::LeftButton, {}, onAFace);
-      ASSERT_EQ(theScene.m_steps.back().m_type, 106);
+      ASSERT_EQ(theScene.m_steps.back().m_type, kStepSelectClick);
     }
-    const ToolCommand* tool = ToolRecording(c.command);
+    const ToolCommand* tool = ToolRecording(StepFromNumber(c.command));
     ASSERT_NE(tool, nullptr);
     frame.Action(tool->command)->trigger();
     if (c.radio) {
@@ -185,7 +185,7 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
     };
     auto recorded = [&] {
       std::vector<int> types;
-      for (size_t i = stepsBefore; i < theScene.m_steps.size(); ++i) types.push_back(theScene.m_steps[i].m_type);
+      for (size_t i = stepsBefore; i < theScene.m_steps.size(); ++i) types.push_back(StepNumber(theScene.m_steps[i].m_type));
       return types;
     };
 
@@ -210,13 +210,13 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
 // The tool a command's or a radio's step gives back on undo is the one that command or radio
 // sets, for every command and every radio that chooses a tool.
 TEST(UndoToolModes, EveryCommandAndRadioStepLeavesTheToolItSets) {
-  auto left = [](int type) {
-    const std::vector<COperation> steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(type, 0, 0, 0, "", 0, "")};
+  auto left = [](StepType type) {
+    const std::vector<COperation> steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(type, 0, 0, 0, "", 0, "")};
     return undo::ToolModeLeftBy(steps, 1);
   };
   for (const ToolCommand& tool : ToolCommands()) EXPECT_EQ(left(tool.stepType), tool.toolMode) << tool.stepType;
   for (const panels::RadioControl& radio : panels::RadioControls())
-    if (radio.m_toolMode != 0) {
+    if (radio.m_toolMode != kStepNone) {
       EXPECT_EQ(left(radio.m_step), radio.m_toolMode) << radio.m_step;
     }
   for (int panel = 8; panel <= 13; ++panel) {
@@ -224,11 +224,12 @@ TEST(UndoToolModes, EveryCommandAndRadioStepLeavesTheToolItSets) {
     for (int g = 0; g < 3; ++g) EXPECT_EQ(left(spec.m_buttonSteps[g]), spec.m_toolCodes[g]) << spec.m_buttonSteps[g];
     EXPECT_EQ(left(spec.m_createStep), spec.m_toolCodes[0]);
   }
-  const int uvSteps[3] = {542, 544, 546}, uvTools[3] = {543, 545, 547};
+  const StepType uvSteps[3] = {kStepUVMoveCommand, kStepUVRotateCommand, kStepUVSizeCommand};
+  const ToolMode uvTools[3] = {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(left(uvSteps[i]), uvTools[i]);
   // A list click or a typed turn leaves the tool the step before left.
-  const std::vector<COperation> steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(159, 0, 0, 0, "", 6, ""),
-                                         COperation(28, 0, 2, 0, "", 6, ""), COperation(161, 0, 0, 0, "", 6, "")};
-  EXPECT_EQ(undo::ToolModeLeftBy(steps, 3), 160);
-  EXPECT_EQ(undo::ToolModeLeftBy(steps, 0), 0);
+  const std::vector<COperation> steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepRotateCommand, 0, 0, 0, "", 6, ""),
+                                         COperation(kStepModelListClick, 0, 2, 0, "", 6, ""), COperation(kStepRotateX, 0, 0, 0, "", 6, "")};
+  EXPECT_EQ(undo::ToolModeLeftBy(steps, 3), kStepRotateDrag);
+  EXPECT_EQ(undo::ToolModeLeftBy(steps, 0), kStepNone);
 }

@@ -30,7 +30,7 @@ class UVPanelWidgetTest : public ::testing::Test {
     theScene.m_position = CVector(0, 0, 200);
     theScene.m_rotation = CVector(90, 0, 0);
     theScene.m_scale = CVector(200, 200, 200);
-    theScene.m_toolMode = 543;
+    theScene.m_toolMode = kStepUVMoveDrag;
   }
   void TearDown() override { theStepLog.m_list = nullptr; }
   const COperation& Last() const { return theScene.m_steps.back(); }
@@ -59,17 +59,17 @@ TEST_F(UVPanelWidgetTest, ShowsThePlaneAndActsOnRadiosAndFields) {
   ShowActive(&parent);
   const size_t steps = theScene.m_steps.size();
   QTest::mouseClick(parts::Radio(panel, 1), Qt::LeftButton);
-  EXPECT_EQ(theScene.m_toolMode, 545);
+  EXPECT_EQ(theScene.m_toolMode, kStepUVRotateDrag);
   ASSERT_EQ(theScene.m_steps.size(), steps + 1);
-  EXPECT_EQ(Last().m_type, 544);
+  EXPECT_EQ(Last().m_type, kStepUVRotateCommand);
 
   QLineEdit* sizeZ = panel->Field(Group::Size, 2);
   Focus(sizeZ);
   sizeZ->setText(QStringLiteral("100"));
   Focus(panel->Field(Group::Position, 0));
-  EXPECT_EQ(theScene.m_toolMode, 547);
+  EXPECT_EQ(theScene.m_toolMode, kStepUVSizeDrag);
   EXPECT_EQ(theScene.m_scale.m_z, 100);
-  EXPECT_EQ(Last().m_type, 556);
+  EXPECT_EQ(Last().m_type, kStepUVSizeZ);
   EXPECT_EQ(Last().m_param3, 100);
   EXPECT_EQ(Last().m_text, "200.000000,200.000000,200.000000");
   EXPECT_EQ(parts::Choice(panel), 1) << "a field does not move the radios";

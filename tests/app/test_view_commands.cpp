@@ -190,8 +190,8 @@ TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
   QAction* undo = frame.Action(ID_EDIT_UNDO);
   // A three-step document written at version 0.8.
   CCentigrade old;
-  old.m_steps = {COperation(1, 0, 0, 0, "", 0, ""), COperation(251, 8, 8, 0, "", 10, ""),
-                 COperation(222, 1, 1, 1, "", 9, "")};
+  old.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepSphereCommand, 8, 8, 0, "", 10, ""),
+                 COperation(kStepBoxCommand, 1, 1, 1, "", 9, "")};
   old.m_currentStep = 2;
   const std::vector<uint8_t> bytes = fixtures::DocumentBytes(old, 0.8f);
   const QString path = Path("old.velmar");
@@ -232,7 +232,7 @@ TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
   frame.UpdateCommandUI();
   EXPECT_FALSE(undo->isEnabled()) << "one step only";
   for (const ToolCommand& tool : ToolCommands())
-    if (tool.stepType == 251) frame.Action(tool.command)->trigger();
+    if (tool.stepType == kStepSphereCommand) frame.Action(tool.command)->trigger();
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_TRUE(CanUndo());
 }

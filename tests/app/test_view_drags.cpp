@@ -18,7 +18,7 @@ using fixtures::ShellTest;
 
 namespace {
 
-int ToolCommandRecording(int stepType) {
+int ToolCommandRecording(StepType stepType) {
   for (const ToolCommand& tool : ToolCommands())
     if (tool.stepType == stepType) return tool.command;
   return 0;
@@ -90,7 +90,7 @@ TEST_F(ShellTest, ALeftDragThatFindsNothingToDoChangesNothing) {
   ASSERT_TRUE(theScene.m_hGLRC);
 
   // A box in the middle of the view, made in its panel.
-  frame.Action(ToolCommandRecording(222))->trigger();
+  frame.Action(ToolCommandRecording(kStepBoxCommand))->trigger();
   auto* boxPanel = frame.PanelView(9);
   ASSERT_NE(boxPanel, nullptr);
   QTest::mouseClick(parts::Button(boxPanel, "直方体作成"), Qt::LeftButton);
@@ -106,7 +106,7 @@ TEST_F(ShellTest, ALeftDragThatFindsNothingToDoChangesNothing) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frame.Action(ToolCommandRecording(c.command))->trigger();
+    frame.Action(ToolCommandRecording(StepFromNumber(c.command)))->trigger();
     if (c.radio) {
       CPropertyView* panel = frame.PanelView(theStepLog.m_currentPanel);
       ASSERT_NE(panel, nullptr);

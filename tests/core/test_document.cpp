@@ -59,7 +59,7 @@ CCentigrade RichScene() {
   scene.m_materials.back().m_name = "Skin";
   scene.m_materials.back().m_textureName = "C:\\tex\\skin.bmp";
   scene.m_materials.back().m_isRemoved = true;
-  COperation step(266, 0, 1, 2, "0.000000,0.000000,0.000000", 10, "two");
+  COperation step(kStepSphereCreate, 0, 1, 2, "0.000000,0.000000,0.000000", 10, "two");
   step.m_selectedVertices = {{}, {6}, {}};
   step.m_selectedEdges = {{}, {EdgeRef{3, 2}}, {}};
   step.m_selectedFaces = {{}, {0, 5}, {}};
@@ -172,7 +172,7 @@ TEST(Document, RoundTripKeepsRemovedElementsInPlaceAndShowsHiddenFaces) {
   EXPECT_EQ(loaded.m_materials[1].m_textureName, "C:\\tex\\skin.bmp");
   ASSERT_EQ(loaded.m_steps.size(), 2u);
   const COperation& step = loaded.m_steps[1];
-  EXPECT_EQ(step.m_type, 266);
+  EXPECT_EQ(step.m_type, kStepSphereCreate);
   EXPECT_EQ(step.m_param3, 2);
   EXPECT_EQ(step.m_panel, 10);
   EXPECT_EQ(step.m_text2, "two");

@@ -44,7 +44,7 @@ TEST(Scene, ConstructionAndResetState) {
   // Dirty everything Reset must restore, and everything it must keep.
   scene.m_models.push_back(fixtures::Cube());
   scene.m_materials.emplace_back();
-  scene.m_toolMode = 266;
+  scene.m_toolMode = kStepSphereCreate;
   scene.m_currentStep = 4;
   scene.m_selectMode = 2;
   scene.m_showGrid = false;
@@ -76,7 +76,7 @@ TEST(Scene, ConstructionAndResetState) {
   EXPECT_EQ(scene.m_models.size(), 1u);
   EXPECT_TRUE(scene.m_models[0].m_faces.empty());
   EXPECT_EQ(scene.m_materials.size(), 1u);
-  EXPECT_EQ(scene.m_toolMode, 0);
+  EXPECT_EQ(scene.m_toolMode, kStepNone);
   EXPECT_EQ(scene.m_currentStep, 0);
   EXPECT_EQ(scene.m_selectMode, 0);
   EXPECT_TRUE(scene.m_showGrid && scene.m_facesSelectable);
@@ -221,7 +221,7 @@ TEST(Scene, RowsAndIndices) {
 TEST(Scene, MergeModelsAppendsAndRecordsTheOldCounts) {
   CCentigrade scene;
   scene.m_models = {fixtures::Cube(), fixtures::Quad()};
-  COperation step(32, 0, 0, 0, "", 0, "");
+  COperation step(kStepModelMerge, 0, 0, 0, "", 0, "");
   scene.MergeModels(0, 1, &step);
   EXPECT_EQ(step.m_text, "8,6");
   EXPECT_EQ(step.m_param1, 0);

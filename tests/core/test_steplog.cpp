@@ -12,7 +12,7 @@ using fixtures::FakeStepList;
 namespace {
 
 struct LogFixture : fixtures::LoggedScene {
-  void Record(int count, int type = 266) {
+  void Record(int count, StepType type = kStepSphereCreate) {
     for (int i = 0; i < count; ++i) log.AddWorkStep(type, 0, 0, 0, "", "");
   }
 };
@@ -25,7 +25,7 @@ TEST(StepLog, RecordingWithoutTheListWindowRecordsNothing) {
   log.StartNewDocument(false);
   scene.m_models[0] = fixtures::Quad();
   scene.m_models[0].m_vertices[0].m_isSelected = true;
-  EXPECT_EQ(log.AddWorkStep(266, 1, 2, 3, "x"), nullptr);
+  EXPECT_EQ(log.AddWorkStep(kStepSphereCreate, 1, 2, 3, "x"), nullptr);
   EXPECT_EQ(scene.m_steps.size(), 1u);
   EXPECT_EQ(scene.m_currentStep, 0);
   EXPECT_TRUE(scene.m_steps[0].m_selectedVertices.empty());
@@ -42,7 +42,7 @@ TEST(StepLog, ARecordedStepKeepsPanelSelectionAndLine) {
   f.scene.m_models[1].m_faces[1].SetEdgeSelected(3, true);
   f.scene.m_models[1].m_faces[1].SetEdgeSelected(0, true);
   f.log.m_currentPanel = 10;
-  COperation* step = f.log.AddWorkStep(266, 0, 0, 0, "1.000000,2.000000,3.000000", "t2");
+  COperation* step = f.log.AddWorkStep(kStepSphereCreate, 0, 0, 0, "1.000000,2.000000,3.000000", "t2");
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step, &f.scene.m_steps.back());
   EXPECT_EQ(f.scene.m_currentStep, 1);
@@ -61,7 +61,7 @@ TEST(StepLog, ARecordedStepKeepsPanelSelectionAndLine) {
 
   // A refused line still records the step.
   f.list.refuse = true;
-  EXPECT_NE(f.log.AddWorkStep(254, 0, 0, 0, ""), nullptr);
+  EXPECT_NE(f.log.AddWorkStep(kStepSphereMove, 0, 0, 0, ""), nullptr);
   EXPECT_EQ(f.scene.m_steps.size(), 3u);
 }
 
@@ -81,7 +81,7 @@ TEST(StepLog, ShowingTheListRebuildsItUpToTheCurrentStep) {
   f.scene.m_currentStep = 4;
   f.log.ToggleWorkStepList();
   ASSERT_EQ(f.scene.m_steps.size(), 5u);
-  EXPECT_EQ(f.scene.m_steps[4].m_type, 0);
+  EXPECT_EQ(f.scene.m_steps[4].m_type, kStepNone);
   EXPECT_EQ(f.list.lines.back(), kestrin::Cp932("何もしない"));
 }
 
@@ -121,9 +121,9 @@ TEST(StepLog, DoubleClickDeletionAndItsGuard) {
   };
   for (const Case& c : cases) {
     LogFixture g;
-    g.Record(1, c.type);
+    g.Record(1, StepFromNumber(c.type));
     g.scene.m_steps.back().m_text2 = c.text2;
-    g.Record(1, c.nextType);
+    g.Record(1, StepFromNumber(c.nextType));
     g.log.RebuildWorkStepList(3);
     EXPECT_EQ(g.log.EraseStepAtLine(1), c.erasable) << c.name;
     EXPECT_EQ(g.scene.m_steps.size(), c.erasable ? 2u : 3u) << c.name;
@@ -183,18 +183,18 @@ TEST(StepLog, CurrentStepAfterLoading) {
   empty.scene.m_steps.clear();
   EXPECT_EQ(empty.log.ApplyLoadedSteps(true, true), 0);
   ASSERT_EQ(empty.scene.m_steps.size(), 1u);
-  EXPECT_EQ(empty.scene.m_steps[0].m_type, 1);
+  EXPECT_EQ(empty.scene.m_steps[0].m_type, kStepOpenDocument);
 }
 
 TEST(StepLog, NewDocumentStartsWithTheOneFirstStep) {
   LogFixture f;
   f.Record(3);
-  f.scene.m_toolMode = 142;
+  f.scene.m_toolMode = kStepMoveDrag;
   f.scene.Reset();
   f.log.StartNewDocument(true);
   ASSERT_EQ(f.scene.m_steps.size(), 1u);
-  EXPECT_EQ(f.scene.m_steps[0].m_type, 1);
-  EXPECT_EQ(f.scene.m_toolMode, 0);
+  EXPECT_EQ(f.scene.m_steps[0].m_type, kStepOpenDocument);
+  EXPECT_EQ(f.scene.m_toolMode, kStepNone);
   EXPECT_EQ(f.list.lines.size(), 1u);
   EXPECT_TRUE(f.scene.m_steps[0].m_selectedVertices.empty());  // no snapshot for the first step
 }

@@ -279,7 +279,7 @@ TEST(GizmoCentre, FollowsTheSelectionUnlessAPrimitiveToolIsActive) {
 
   scene.m_models[0].m_state = kModelEditable;
   scene.UpdateGizmoCenter();
-  scene.m_toolMode = 254;  // sphere position tool
+  scene.m_toolMode = kStepSphereMove;  // sphere position tool
   scene.m_position = CVector(7, 7, 7);
   scene.UpdateGizmoCenter();
   EXPECT_FALSE(scene.m_gizmoVisible);
@@ -288,10 +288,9 @@ TEST(GizmoCentre, FollowsTheSelectionUnlessAPrimitiveToolIsActive) {
 }
 
 TEST(SceneSelection, PrimitiveAndUvToolCodes) {
-  for (int mode : {198, 203, 207, 225, 231, 236, 254, 260, 263, 280, 286, 290, 307, 313, 317, 334, 340, 344, 543,
-                   545, 547})
+  for (StepType mode : {kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide, kStepBoxMove, kStepBoxSize, kStepBoxDivide, kStepSphereMove, kStepSphereSize, kStepSphereDivide, kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide, kStepConeMove, kStepConeSize, kStepConeDivide, kStepRingMove, kStepRingSize, kStepRingDivide, kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag})
     EXPECT_TRUE(IsPrimitiveOrUVToolMode(mode)) << mode;
-  for (int mode : {0, 105, 142, 160, 178, 199, 251, 546, 548}) EXPECT_FALSE(IsPrimitiveOrUVToolMode(mode)) << mode;
+  for (StepType mode : {kStepNone, kStepSelectTool, kStepMoveDrag, kStepRotateDrag, kStepScaleDrag, kStepPlaneMoveX, kStepSphereCommand, kStepUVSizeCommand, StepFromNumber(548)}) EXPECT_FALSE(IsPrimitiveOrUVToolMode(mode)) << mode;
 }
 
 TEST(SceneSelection, SelectAllHonoursTheSelectableKindsAndLockedModels) {

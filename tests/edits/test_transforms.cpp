@@ -135,7 +135,7 @@ TEST(Transforms, ScalingFractionsAndFactors) {
 }
 
 TEST(Transforms, PrimitiveAndUvToolsChangeTheSizeInsteadOfTheModels) {
-  for (int tool : {231, 547}) {
+  for (StepType tool : {kStepBoxSize, kStepUVSizeDrag}) {
     CCentigrade scene;
     SetModels(scene, {SelectedAndMarked()});
     scene.m_toolMode = tool;
@@ -174,7 +174,7 @@ TEST(AbsoluteMove, StoresOldPositionsPerModelInTheGivenStep) {
   CModel locked = a;
   locked.m_state = kModelLocked;
   SetModels(scene, {a, b, locked});
-  COperation step(146, 5, 0, 0, "", 5, "");
+  COperation step(kStepMoveAbsoluteX, 5, 0, 0, "", 5, "");
   EXPECT_EQ(scene.SetSelectionX(5, &step), 2);
   ASSERT_EQ(step.m_undoPositions.size(), 3u);
   ASSERT_EQ(step.m_undoPositions[0].size(), 2u);

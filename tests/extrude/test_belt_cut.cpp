@@ -241,7 +241,7 @@ class LoopToolClicks : public ::testing::Test {
     theStepLog.m_list = &list;
     theStepLog.m_currentPanel = 23;
     theScene.m_steps.clear();
-    theScene.m_steps.emplace_back(1, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
+    theScene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
   }
   void TearDown() override {
     theStepLog.m_list = nullptr;
@@ -249,10 +249,10 @@ class LoopToolClicks : public ::testing::Test {
     theScene.Reset();
     theScene.m_steps.clear();
   }
-  void Record(int type, float p1 = 0) { theScene.m_steps.emplace_back(type, p1, 0.0f, 0.0f, CString(), 23, CString()); }
+  void Record(StepType type, float p1 = 0) { theScene.m_steps.emplace_back(type, p1, 0.0f, 0.0f, CString(), 23, CString()); }
   V StepTypes() const {
     V out;
-    for (const COperation& s : theScene.m_steps) out.push_back(s.m_type);
+    for (const COperation& s : theScene.m_steps) out.push_back(StepNumber(s.m_type));
     return out;
   }
   void Click(unsigned int edgeNumber, unsigned int model = 0) {
@@ -272,8 +272,8 @@ class LoopToolClicks : public ::testing::Test {
 TEST_F(LoopToolClicks, BeltCutsInARowUndoOneByOne) {
   const CModel ring = loops::Ring(4);
   theScene.m_models = {loops::Grid(1, 1), ring};  // the cut model is not model 0
-  theScene.m_toolMode = 527;
-  Record(526);
+  theScene.m_toolMode = kStepBeltCutClick;
+  Record(kStepBeltCutCommand);
   Click(0, 1);  // quad 0, edge 0
   ASSERT_EQ(StepTypes(), (V{1, 526, 527}));
   EXPECT_EQ(theScene.m_steps[1].m_param1, 1);
@@ -301,8 +301,8 @@ TEST_F(LoopToolClicks, BeltCutsInARowUndoOneByOne) {
 
 TEST_F(LoopToolClicks, AStepOfAnotherKindKeepsItsNumbersAndData) {
   theScene.m_models = {loops::Grid(3, 3)};
-  theScene.m_toolMode = 529;
-  Record(433, 7);
+  theScene.m_toolMode = kStepBoundaryDeleteClick;
+  Record(kStepWeldSelected, 7);
   theScene.m_steps.back().m_undoIndices = {{1, 2, 3}};
   Click(4 * 3 + 2);  // quad 3, edge 2: an interior line
   ASSERT_EQ(StepTypes(), (V{1, 433, 528, 529}));
@@ -322,14 +322,14 @@ TEST_F(LoopToolClicks, ATriangleEdgeOrTheEmptyPanelChangesNothing) {
   CModel m = loops::Grid(2, 1);
   m.m_faces[0] = fixtures::Face({0, 3, 4});
   theScene.m_models = {m};
-  for (int tool : {527, 529}) {
+  for (StepType tool : {kStepBeltCutClick, kStepBoundaryDeleteClick}) {
     theScene.m_toolMode = tool;
-    Record(tool - 1);
+    Record(CommandStepOfTool(tool));
     Click(1);  // an edge of the triangle
-    EXPECT_EQ(StepTypes(), (V{1, tool - 1})) << tool;
+    EXPECT_EQ(StepTypes(), (V{1, StepNumber(CommandStepOfTool(tool))})) << tool;
     theStepLog.m_currentPanel = 0;  // no tool step would follow: no cut either
     Click(3 + 1);
-    EXPECT_EQ(StepTypes(), (V{1, tool - 1})) << tool;
+    EXPECT_EQ(StepTypes(), (V{1, StepNumber(CommandStepOfTool(tool))})) << tool;
     EXPECT_EQ(theScene.m_models[0].m_faces.size(), 2u) << tool;
     theStepLog.m_currentPanel = 23;
     theScene.m_steps.resize(1);

@@ -236,11 +236,11 @@ class ExtrudeSteps : public ::testing::Test {
     log.m_currentPanel = 19;
     scene.m_models = {Selected(loops::Grid(2, 2), {0, 3})};
     scene.m_currentMaterial = 0;
-    scene.m_steps.emplace_back(1, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
+    scene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
   }
   std::vector<int> StepTypes() const {
     std::vector<int> out;
-    for (const COperation& s : scene.m_steps) out.push_back(s.m_type);
+    for (const COperation& s : scene.m_steps) out.push_back(StepNumber(s.m_type));
     return out;
   }
 
@@ -271,11 +271,11 @@ TEST_F(ExtrudeSteps, UndoDataGoOnlyIntoAStepOfTheToolsOwnKind) {
   };
   for (const Case& c : cases) {
     scene.m_steps.resize(1);
-    scene.m_steps.emplace_back(c.lastType, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.m_steps.emplace_back(StepFromNumber(c.lastType), 0.0f, 0.0f, 0.0f, CString(), 19, CString());
     scene.m_steps.back().m_undoIndices = {{42}};
     log.m_currentPanel = c.panel;
     log.m_list = c.withList ? &list : nullptr;
-    COperation* step = StepForPreviousStepData(scene, log, c.tool);
+    COperation* step = StepForPreviousStepData(scene, log, StepFromNumber(c.tool));
     EXPECT_EQ(StepTypes(), c.steps) << c.tool << " after " << c.lastType;
     const bool expectStep = c.panel != 0 && c.withList;
     ASSERT_EQ(step != nullptr, expectStep) << c.tool << " after " << c.lastType;
@@ -290,7 +290,7 @@ TEST_F(ExtrudeSteps, LinesAloneOrNoSelectionBuildNothingAndRecordNothing) {
   lines.m_vertices = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(1, 1, 0)};
   lines.m_faces = {fixtures::Face({0, 1}), fixtures::Face({1, 2})};
   lines = Selected(lines, {0, 1});
-  for (int tool : {460, 462, 464}) {
+  for (StepType tool : {kStepExtrudeRegionDrag, kStepExtrudeEachDrag, kStepBevelDrag}) {
     scene.m_models = {lines};
     scene.m_toolMode = tool;
     EXPECT_FALSE(BuildExtrudeForPick(scene, log)) << tool;
@@ -299,7 +299,7 @@ TEST_F(ExtrudeSteps, LinesAloneOrNoSelectionBuildNothingAndRecordNothing) {
     EXPECT_EQ(StepTypes(), V{1}) << tool;
   }
   scene.m_models = {loops::Grid(1, 1)};
-  scene.m_toolMode = 460;
+  scene.m_toolMode = kStepExtrudeRegionDrag;
   EXPECT_FALSE(BuildExtrudeForPick(scene, log));
   EXPECT_EQ(StepTypes(), V{1});
 }
@@ -309,7 +309,7 @@ TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTh
   locked.m_state = kModelLocked;
   scene.m_models.push_back(locked);
   const std::vector<CModel> before = scene.m_models;
-  scene.m_steps.emplace_back(459, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeRegionCommand, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
   scene.m_steps.back().m_undoIndexLists = {{}, {{5}}, {{6}}};  // stale entries of three models
   scene.ExtrudeSelectedRegions(&scene.m_steps.back());
   const COperation& data = scene.m_steps.back();
@@ -320,7 +320,7 @@ TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTh
   EXPECT_TRUE(data.m_undoIndexLists[1].empty() && data.m_undoIndices[1].empty());  // the locked model
   EXPECT_EQ(scene.m_models[1].m_faces.size(), 1u);
 
-  scene.m_steps.emplace_back(460, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeRegionDrag, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
   scene.UndoStep();  // reads the step before the last
   ExpectRestored(scene.m_models[0], before[0]);
   ExpectRestored(scene.m_models[1], before[1]);
@@ -328,10 +328,10 @@ TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTh
   // Each-face data read back the same way.
   scene.m_models = before;
   scene.m_steps.resize(1);
-  scene.m_steps.emplace_back(461, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeEachCommand, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
   scene.ExtrudeEachFace(&scene.m_steps.back());
   EXPECT_EQ(scene.m_steps.back().m_undoIndexLists[0], FaceCorners(before[0]));
-  scene.m_steps.emplace_back(462, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeEachDrag, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
   scene.UndoStep();
   ExpectRestored(scene.m_models[0], before[0]);
 }
@@ -357,10 +357,10 @@ TEST_F(ExtrudeSteps, UndoOfDataThatDoesNotFitTheModelChangesOnlyWhatItCan) {
     SCOPED_TRACE(c.what);
     scene.m_models = {grid};
     scene.m_steps.resize(1);
-    scene.m_steps.emplace_back(c.type - 1, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.m_steps.emplace_back(StepFromNumber(c.type - 1), 0.0f, 0.0f, 0.0f, CString(), 19, CString());
     scene.m_steps.back().m_undoIndexLists = {c.lists};
     scene.m_steps.back().m_undoIndices = {c.flags};
-    scene.m_steps.emplace_back(c.type, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.m_steps.emplace_back(StepFromNumber(c.type), 0.0f, 0.0f, 0.0f, CString(), 19, CString());
     scene.UndoStep();
     const CModel& m = scene.m_models[0];
     EXPECT_EQ(m.m_vertices.size(), grid.m_vertices.size());
@@ -384,7 +384,7 @@ class ExtrudeShell : public ViewInputShell {
 };
 
 TEST_F(ExtrudeSteps, PressDragReleaseRecordsTheStepWithItsAmounts) {
-  for (int tool : {460, 462, 464}) {
+  for (StepType tool : {kStepExtrudeRegionDrag, kStepExtrudeEachDrag, kStepBevelDrag}) {
     SCOPED_TRACE(tool);
     scene.m_models = {Selected(loops::Grid(2, 2), {0, 3})};
     scene.UpdateGizmoCenter();  // marks the corners of the selected faces, as a select click does
@@ -398,14 +398,14 @@ TEST_F(ExtrudeSteps, PressDragReleaseRecordsTheStepWithItsAmounts) {
     input.MouseMove(12, 15, kLeftButton);  // c = -2
     input.LButtonUp(12, 15);
 
-    ASSERT_EQ(StepTypes(), (V{1, tool - 1, tool}));
+    ASSERT_EQ(StepTypes(), (V{1, StepNumber(CommandStepOfTool(tool)), StepNumber(tool)}));
     const COperation& step = scene.m_steps.back();
     EXPECT_EQ(step.m_param1, 3);
     EXPECT_EQ(step.m_text, "5.000000,-2.000000");
     // The extruded faces moved 3 along their normals (z here), the old ones stayed.
     const CModel& m = scene.m_models[0];
     EXPECT_GT(m.m_vertices.size(), before.m_vertices.size());
-    if (tool != 464) { EXPECT_FLOAT_EQ(std::fabs(m.m_vertices.back().m_z), 3); }
+    if (tool != kStepBevelDrag) { EXPECT_FLOAT_EQ(std::fabs(m.m_vertices.back().m_z), 3); }
     EXPECT_EQ(m.m_vertices[0].m_z, 0);
     EXPECT_FALSE(scene.HasSelectedPolygon());  // the release clears the selection
 
@@ -420,7 +420,7 @@ TEST_F(ExtrudeSteps, ADragOfLinesAloneMovesNothingAndRecordsNothing) {
   lines.m_faces = {fixtures::Face({0, 1})};
   lines = Selected(lines, {0});
   for (CVector& v : lines.m_vertices) v.m_isSelected = true;
-  for (int tool : {460, 462, 464}) {
+  for (StepType tool : {kStepExtrudeRegionDrag, kStepExtrudeEachDrag, kStepBevelDrag}) {
     scene.m_models = {lines};
     scene.m_toolMode = tool;
     ExtrudeShell shell(scene, log);

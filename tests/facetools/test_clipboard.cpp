@@ -73,7 +73,7 @@ TEST_F(ClipboardTest, CutRemovesTheCopiedFacesAndItsStepNamesThem) {
   SelectFace(scene.m_models[0], 0);
   const COperation* step = EditCut(scene, log);
   ASSERT_NE(step, nullptr);
-  EXPECT_EQ(step->m_type, 14);
+  EXPECT_EQ(step->m_type, kStepCut);
   const CModel& m = scene.m_models[0];
   EXPECT_TRUE(m.m_faces[0].m_isRemoved);
   EXPECT_FALSE(m.m_faces[1].m_isRemoved);
@@ -90,11 +90,11 @@ TEST_F(ClipboardTest, PasteAppendsSelectedCopiesWithUniqueNamesAndKeepsTheCurren
   SetModels({TwoQuads()});
   SelectFace(scene.m_models[0], 1);
   EditCopy(scene, log);
-  EXPECT_EQ(Last().m_type, 15);
+  EXPECT_EQ(Last().m_type, kStepCopy);
   scene.m_clipboard.m_faces[0].m_isRemoved = true;  // pasting revives what the clipboard holds
   EditPaste(scene, log);
   EditPaste(scene, log);
-  EXPECT_EQ(Last().m_type, 16);
+  EXPECT_EQ(Last().m_type, kStepPaste);
   ASSERT_EQ(scene.m_models.size(), 3u);
   EXPECT_EQ(scene.m_models[0].m_name, "Model1");
   EXPECT_EQ(scene.m_models[1].m_name, "Model2");

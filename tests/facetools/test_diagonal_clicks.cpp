@@ -31,7 +31,7 @@ class OneHitShell : public ViewInputShell {
 class DiagonalClickTest : public SceneTest {
  protected:
   DiagonalClickTest() { log.m_currentPanel = 22; }
-  void Click(int tool, unsigned int block, unsigned int element) {
+  void Click(ToolMode tool, unsigned int block, unsigned int element) {
     scene.m_toolMode = tool;
     shell.block = block;
     shell.element = element;
@@ -49,17 +49,17 @@ TEST_F(DiagonalClickTest, EachToolRecordsItsStepWithTheModelAndLeavesTheRetiredF
   struct Case {
     const char* what;
     CModel model;
-    int tool;
+    ToolMode tool;
     unsigned int block, element;
-    int step;
+    StepType step;
     float param2;
     std::vector<std::vector<int>> live;
   };
   const Case cases[] = {
-      {"triangulate a quad", fixtures::Quad(), 505, PICK_FACE, 0, 505, 0, {{0, 1, 2}, {2, 3, 0}}},
-      {"swap", TwoTriangles(), 507, PICK_EDGE, 1, 507, 0, {{2, 0, 3}, {1, 3, 0}}},
-      {"delete", TwoTriangles(), 509, PICK_EDGE, 1, 509, 0, {{2, 0, 1, 3}}},
-      {"vertex on the diagonal", TwoTriangles(), 511, PICK_EDGE, 1, 511, 4,
+      {"triangulate a quad", fixtures::Quad(), kStepTriangulateQuadClick, PICK_FACE, 0, kStepTriangulateQuadClick, 0, {{0, 1, 2}, {2, 3, 0}}},
+      {"swap", TwoTriangles(), kStepSwapDiagonalClick, PICK_EDGE, 1, kStepSwapDiagonalClick, 0, {{2, 0, 3}, {1, 3, 0}}},
+      {"delete", TwoTriangles(), kStepDeleteDiagonalClick, PICK_EDGE, 1, kStepDeleteDiagonalClick, 0, {{2, 0, 1, 3}}},
+      {"vertex on the diagonal", TwoTriangles(), kStepDiagonalVertexClick, PICK_EDGE, 1, kStepDiagonalVertexClick, 4,
        {{1, 4, 0}, {4, 2, 0}, {2, 4, 3}, {4, 1, 3}}},
   };
   for (const Case& c : cases) {
@@ -71,12 +71,12 @@ TEST_F(DiagonalClickTest, EachToolRecordsItsStepWithTheModelAndLeavesTheRetiredF
     scene.m_toolMode = c.tool;
     const unsigned int words[6] = {3u, 1000u, 1000u, c.block, 1u, c.element};
     ASSERT_TRUE(scene.ProcessHits(1, words, 6));
-    log.AddWorkStep(c.step, static_cast<float>(scene.m_currentModel), c.tool == 511 ? scene.m_pickedIndex : 0, 0,
+    log.AddWorkStep(c.step, static_cast<float>(scene.m_currentModel), c.tool == kStepDiagonalVertexClick ? scene.m_pickedIndex : 0, 0,
                     CString());
     ASSERT_EQ(StepCount(), steps + 1);
     EXPECT_EQ(scene.m_currentModel, 1);
     EXPECT_EQ(LiveFaces(scene.m_models[1]), c.live);
-    if (c.tool == 511) { EXPECT_EQ(scene.m_pickedIndex, 4); }
+    if (c.tool == kStepDiagonalVertexClick) { EXPECT_EQ(scene.m_pickedIndex, 4); }
     // The retired faces are selected in the step's snapshot, which is what undo gives back.
     const COperation& step = Last();
     ASSERT_EQ(step.m_selectedFaces.size(), 2u);
@@ -87,40 +87,40 @@ TEST_F(DiagonalClickTest, EachToolRecordsItsStepWithTheModelAndLeavesTheRetiredF
 
 TEST_F(DiagonalClickTest, ReleaseRecordsTheStepsOfTheTable) {
   SetModels({fixtures::Quad()});
-  Click(505, PICK_FACE, 0);
-  EXPECT_EQ(Last().m_type, 505);
+  Click(kStepTriangulateQuadClick, PICK_FACE, 0);
+  EXPECT_EQ(Last().m_type, kStepTriangulateQuadClick);
   EXPECT_FLOAT_EQ(Last().m_param1, 0);
   EXPECT_EQ(shell.viewUpdates, 1);
 
   SetModels({TwoTriangles()});
-  Click(511, PICK_EDGE, 1);
-  EXPECT_EQ(Last().m_type, 511);
+  Click(kStepDiagonalVertexClick, PICK_EDGE, 1);
+  EXPECT_EQ(Last().m_type, kStepDiagonalVertexClick);
   EXPECT_FLOAT_EQ(Last().m_param2, 4);
   for (const CFace& f : scene.m_models[0].m_faces) EXPECT_FALSE(f.m_isSelected) << "cleared after recording";
 
   SetModels({TwoTriangles()});
-  Click(507, PICK_EDGE, 1);
-  EXPECT_EQ(Last().m_type, 507);
+  Click(kStepSwapDiagonalClick, PICK_EDGE, 1);
+  EXPECT_EQ(Last().m_type, kStepSwapDiagonalClick);
 }
 
 TEST_F(DiagonalClickTest, AClickThatChangesNothingRecordsNothing) {
   struct Case {
     const char* what;
     CModel model;
-    int tool;
+    ToolMode tool;
     unsigned int block, element;
   };
   const Case cases[] = {
-      {"swap on a border edge", TwoTriangles(), 507, PICK_EDGE, 0},
-      {"delete on a border edge", TwoTriangles(), 509, PICK_EDGE, 0},
-      {"vertex on a border edge", TwoTriangles(), 511, PICK_EDGE, 0},
-      {"triangulate a triangle", TwoTriangles(), 505, PICK_FACE, 0},
-      {"swap on a quad's edge", fixtures::Quad(), 507, PICK_EDGE, 1},
+      {"swap on a border edge", TwoTriangles(), kStepSwapDiagonalClick, PICK_EDGE, 0},
+      {"delete on a border edge", TwoTriangles(), kStepDeleteDiagonalClick, PICK_EDGE, 0},
+      {"vertex on a border edge", TwoTriangles(), kStepDiagonalVertexClick, PICK_EDGE, 0},
+      {"triangulate a triangle", TwoTriangles(), kStepTriangulateQuadClick, PICK_FACE, 0},
+      {"swap on a quad's edge", fixtures::Quad(), kStepSwapDiagonalClick, PICK_EDGE, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetModels({c.model});
-    scene.m_models[0].m_faces[0].m_isSelected = c.tool == 507 || c.tool == 509;
+    scene.m_models[0].m_faces[0].m_isSelected = c.tool == kStepSwapDiagonalClick || c.tool == kStepDeleteDiagonalClick;
     const int steps = StepCount();
     Click(c.tool, c.block, c.element);
     EXPECT_EQ(StepCount(), steps);
@@ -131,6 +131,6 @@ TEST_F(DiagonalClickTest, AClickThatChangesNothingRecordsNothing) {
   // A swap or delete that matched nothing leaves the selection as it was.
   SetModels({TwoTriangles()});
   scene.m_models[0].m_faces[1].m_isSelected = true;
-  Click(509, PICK_EDGE, 0);
+  Click(kStepDeleteDiagonalClick, PICK_EDGE, 0);
   EXPECT_TRUE(scene.m_models[0].m_faces[1].m_isSelected);
 }

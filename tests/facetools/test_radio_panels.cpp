@@ -35,7 +35,7 @@ TEST_F(RadioPanelTest, EveryRadioRecordsItsStepWithThePanelAndSetsItsToolMode) {
     SCOPED_TRACE(c.m_text);
     SetModels({TwoQuads()});
     scene.m_currentModel = 0;
-    scene.m_toolMode = 7;
+    scene.m_toolMode = StepFromNumber(7);
     scene.m_verticesPerFace = 4;
     const COperation* step = Click(c.m_panel, c.m_index);
     ASSERT_NE(step, nullptr);
@@ -43,12 +43,12 @@ TEST_F(RadioPanelTest, EveryRadioRecordsItsStepWithThePanelAndSetsItsToolMode) {
     EXPECT_EQ(step->m_type, c.m_step);
     EXPECT_EQ(step->m_panel, c.m_panel);
     // The freezes keep the subdivision levels they replace (one model, level 0).
-    EXPECT_EQ(step->m_text, c.m_step == 490 || c.m_step == 491 ? "0" : "");
+    EXPECT_EQ(step->m_text, c.m_step == kStepFreezeCurrent || c.m_step == kStepFreezeAll ? "0" : "");
     // The weld and the mirror copies centre the gizmo: they keep the centre they left and the
     // one before (nothing selected here: the origin, both times).
-    const bool centres = c.m_step == 433 || (c.m_step >= 476 && c.m_step <= 478);
+    const bool centres = c.m_step == kStepWeldSelected || (c.m_step >= kStepMirrorXY && c.m_step <= kStepMirrorZX);
     EXPECT_EQ(step->m_text2, centres ? "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000" : "");
-    EXPECT_EQ(scene.m_toolMode, c.m_toolMode ? c.m_toolMode : 7);
+    EXPECT_EQ(scene.m_toolMode, c.m_toolMode != kStepNone ? c.m_toolMode : StepFromNumber(7));
     const float material = 1, corners = 4;
     switch (c.m_numbers) {
       case panels::StepNumbers::Zero: EXPECT_FLOAT_EQ(step->m_param1, 0); break;
@@ -138,7 +138,7 @@ TEST_F(RadioPanelTest, PolygonKindsRecordThePreviousCornersPerFace) {
   EXPECT_FLOAT_EQ(quad->m_param2, 4) << "choosing the chosen kind again still records";
   Click(14, 0);
   EXPECT_EQ(scene.m_verticesPerFace, 2);
-  EXPECT_EQ(scene.m_toolMode, 360);
+  EXPECT_EQ(scene.m_toolMode, kStepLineClick);
   const COperation* triangle = Click(14, 1);
   EXPECT_FLOAT_EQ(triangle->m_param2, 2);
   EXPECT_EQ(scene.m_verticesPerFace, 3);
@@ -191,7 +191,7 @@ TEST_F(RadioPanelTest, InitialRadioFollowsEachPanelsRule) {
       {22, 509, 4, 3, 2}, {22, 511, 4, 3, 3},  {22, 0, 4, 4, 4},   {14, 364, 2, 2, 0}, {14, 364, 4, 0, 2},
   };
   for (const Case& c : cases) {
-    scene.m_toolMode = c.toolMode;
+    scene.m_toolMode = StepFromNumber(c.toolMode);
     scene.m_verticesPerFace = c.verticesPerFace;
     EXPECT_EQ(actions.InitialRadio(c.panel, c.previous), c.expected) << "panel " << c.panel;
   }
@@ -215,7 +215,7 @@ TEST_F(RadioPanelTest, SwitchingTheFaceKindCommitsPendingCornersIntoTheLastClick
     scene.m_camera.m_rotate = CVector(0, 0, 0);
     scene.m_viewWidth = 800;
     scene.m_viewHeight = 600;
-    scene.m_toolMode = 364;
+    scene.m_toolMode = kStepQuadClick;
     scene.m_verticesPerFace = 4;
     log.m_currentPanel = 14;
     scene.Render();
@@ -225,7 +225,7 @@ TEST_F(RadioPanelTest, SwitchingTheFaceKindCommitsPendingCornersIntoTheLastClick
       CVector p;
       ASSERT_NE(scene.ClickFaceTool(static_cast<float>(points[k][0]), static_cast<float>(points[k][1]), model, vertex, p),
                 "-1");
-      log.AddWorkStep(364, p.m_x, p.m_y, p.m_z, CString());
+      log.AddWorkStep(kStepQuadClick, p.m_x, p.m_y, p.m_z, CString());
       scene.Render();
     }
     const size_t clickIndex = scene.m_steps.size() - 1;

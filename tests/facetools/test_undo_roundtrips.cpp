@@ -59,7 +59,7 @@ TEST_F(UndoRoundTrip, PanelEditsComeBackToTheSceneBefore) {
     SetModels({m});
     scene.m_currentModel = 0;
     log.m_currentPanel = c.panel;
-    log.AddWorkStep(105, 0, 0, 0, CString());  // a step to come back to
+    log.AddWorkStep(kStepSelectTool, 0, 0, 0, CString());  // a step to come back to
     const Shape before = ShapeOf(scene.m_models[0]);
     const int steps = StepCount();
     ASSERT_NE(actions.OnRadio(c.panel, c.radio), nullptr);
@@ -76,7 +76,7 @@ TEST_F(UndoRoundTrip, TriangulateUndoLeavesAFaceRemovedBeforeAlone) {
   m.m_faces[0].m_isRemoved = true;
   SetModels({m});
   log.m_currentPanel = 22;
-  log.AddWorkStep(504, 0, 0, 0, CString());
+  log.AddWorkStep(kStepTriangulateQuadCommand, 0, 0, 0, CString());
   const Shape before = ShapeOf(scene.m_models[0]);
   actions.OnRadio(22, 4);
   EXPECT_EQ(LiveFaces(scene.m_models[0]).size(), 2u);
@@ -88,7 +88,7 @@ TEST_F(UndoRoundTrip, TriangulateUndoLeavesAFaceRemovedBeforeAlone) {
 TEST_F(UndoRoundTrip, CutAndPasteComeBack) {
   SetModels({TwoQuads()});
   scene.m_models[0].m_faces[0].m_isSelected = true;
-  log.AddWorkStep(105, 0, 0, 0, CString());
+  log.AddWorkStep(kStepSelectTool, 0, 0, 0, CString());
   const Shape before = ShapeOf(scene.m_models[0]);
   EditCut(scene, log);
   scene.UndoStep();
@@ -106,29 +106,29 @@ TEST_F(UndoRoundTrip, DiagonalClicksComeBack) {
   struct Case {
     const char* what;
     CModel model;
-    int step;
+    StepType step;
     int face, edge;
   };
   const Case cases[] = {
-      {"triangulate", fixtures::Quad(), 505, 0, -1},
-      {"swap", TwoTriangles(), 507, 0, 1},
-      {"delete", TwoTriangles(), 509, 0, 1},
-      {"vertex on the diagonal", TwoTriangles(), 511, 0, 1},
+      {"triangulate", fixtures::Quad(), kStepTriangulateQuadClick, 0, -1},
+      {"swap", TwoTriangles(), kStepSwapDiagonalClick, 0, 1},
+      {"delete", TwoTriangles(), kStepDeleteDiagonalClick, 0, 1},
+      {"vertex on the diagonal", TwoTriangles(), kStepDiagonalVertexClick, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetModels({c.model});
     log.m_currentPanel = 22;
-    log.AddWorkStep(c.step - 1, 0, 0, 0, CString());
+    log.AddWorkStep(StepFromNumber(StepNumber(c.step) - 1), 0, 0, 0, CString());
     const Shape before = ShapeOf(scene.m_models[0]);
     CModel& m = scene.m_models[0];
     int added = 2;
-    if (c.step == 505) {
+    if (c.step == kStepTriangulateQuadClick) {
       m.m_faces[0].m_isSelected = true;
       m.TriangulateFace(0);
-    } else if (c.step == 507) {
+    } else if (c.step == kStepSwapDiagonalClick) {
       m.SwapDiagonal(c.face, c.edge);
-    } else if (c.step == 509) {
+    } else if (c.step == kStepDeleteDiagonalClick) {
       m.DeleteDiagonal(c.face, c.edge);
     } else {
       added = m.AddVertexOnDiagonal(c.face, c.edge);
@@ -150,7 +150,7 @@ TEST_F(UndoRoundTrip, UndoingACutKeepsWhatEarlierEditsRemoved) {
   m.m_vertices.back().m_isRemoved = true;
   m.m_vertices.back().m_isSelected = true;
   SetModels({m});
-  log.AddWorkStep(505, 0, 0, 0, CString());
+  log.AddWorkStep(kStepTriangulateQuadClick, 0, 0, 0, CString());
   for (int f = 1; f < 3; ++f) scene.m_models[0].m_faces[f].m_isSelected = true;
   EditCut(scene, log);
   EXPECT_TRUE(LiveFaces(scene.m_models[0]).empty());

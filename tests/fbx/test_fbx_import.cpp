@@ -398,7 +398,7 @@ TEST(FbxOpen, TheImportIsRecordedAsItsStepAndAFailureIsSaid) {
     EXPECT_EQ(scene.m_materials.size(), static_cast<size_t>(materials + 2));
     ASSERT_EQ(scene.m_steps.size(), static_cast<size_t>(2 + round));
     const COperation& step = scene.m_steps.back();
-    EXPECT_EQ(step.m_type, 2);
+    EXPECT_EQ(step.m_type, kStepImport);
     EXPECT_EQ(step.m_param1, models);
     EXPECT_EQ(step.m_param2, materials);
     EXPECT_EQ(step.m_text, kestrin::Cp932("板.fbx"));

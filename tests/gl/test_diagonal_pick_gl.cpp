@@ -17,7 +17,7 @@ class DiagonalPickGL : public fixtures::GLTest {
     scene.m_camera.m_translate = CVector(0, 0, -400);
     scene.m_camera.m_rotate = CVector(0, 0, 0);
   }
-  bool ClickAt(int tool, const CVector& p) {
+  bool ClickAt(ToolMode tool, const CVector& p) {
     scene.m_toolMode = tool;
     scene.Render();
     scene.DrawScene();
@@ -51,18 +51,18 @@ class DiagonalPickGL : public fixtures::GLTest {
 
 TEST_F(DiagonalPickGL, ClickOnTheSharedEdgeSwapsOrDeletesIt) {
   scene.m_models = {TwoTriangles()};
-  ASSERT_TRUE(ClickAt(507, CVector(0, 0, 0)));
+  ASSERT_TRUE(ClickAt(kStepSwapDiagonalClick, CVector(0, 0, 0)));
   EXPECT_EQ(LiveFaces(), (std::vector<std::vector<int>>{{2, 0, 3}, {1, 3, 0}}));
 
   scene.m_models = {TwoTriangles()};
-  ASSERT_TRUE(ClickAt(509, CVector(0, 0, 0)));
+  ASSERT_TRUE(ClickAt(kStepDeleteDiagonalClick, CVector(0, 0, 0)));
   EXPECT_EQ(LiveFaces(), (std::vector<std::vector<int>>{{2, 0, 1, 3}}));
 }
 
 TEST_F(DiagonalPickGL, ClickOnABorderEdgeChangesNothing) {
   scene.m_models = {TwoTriangles()};
   scene.m_models[0].m_faces[1].m_isSelected = true;
-  EXPECT_FALSE(ClickAt(509, CVector(-50, 0, 0)));
+  EXPECT_FALSE(ClickAt(kStepDeleteDiagonalClick, CVector(-50, 0, 0)));
   EXPECT_EQ(LiveFaces().size(), 2u);
   EXPECT_TRUE(scene.m_models[0].m_faces[1].m_isSelected);
 }
@@ -72,7 +72,7 @@ TEST_F(DiagonalPickGL, ClickOnAQuadTriangulatesIt) {
   quad.m_vertices = {CVector(-50, -50, 0), CVector(-50, 50, 0), CVector(50, 50, 0), CVector(50, -50, 0)};
   quad.m_faces = {fixtures::Face({0, 1, 2, 3})};
   scene.m_models = {quad};
-  ASSERT_TRUE(ClickAt(505, CVector(10, 20, 0)));
+  ASSERT_TRUE(ClickAt(kStepTriangulateQuadClick, CVector(10, 20, 0)));
   EXPECT_EQ(scene.m_pickedIndex, 2);
   EXPECT_EQ(LiveFaces(), (std::vector<std::vector<int>>{{0, 1, 2}, {2, 3, 0}}));
 }

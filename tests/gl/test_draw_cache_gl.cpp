@@ -181,7 +181,7 @@ std::vector<EditCase> EditCases() {
       {"extrude",
        [=](DrawCacheGL& t) {
          t.SelectFaces(1, [](int f) { return f < 4; });
-         theScene.ExtrudeSelectedRegions(theStepLog.AddWorkStep(459, 0, 0, 0, CString()));
+         theScene.ExtrudeSelectedRegions(theStepLog.AddWorkStep(kStepExtrudeRegionCommand, 0, 0, 0, CString()));
          theScene.MoveSelectedFacesAlongNormals(-40);
          theScene.UpdateAllNormals();
        }},
@@ -194,7 +194,7 @@ std::vector<EditCase> EditCases() {
       {"UV projection",
        [=](DrawCacheGL& t) {
          t.SelectFaces(0, [](int) { return true; });
-         theScene.m_toolMode = 543;
+         theScene.m_toolMode = kStepUVMoveDrag;
          theScene.m_position = CVector(-110, 0, 0);
          theScene.m_scale = CVector(40, 40, 40);
        }},

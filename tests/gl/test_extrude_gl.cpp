@@ -48,8 +48,8 @@ TEST_F(ExtrudeGL, PressBuildsDragMovesReleaseRecordsUndoRestores) {
   theScene.m_models = {square};
   theScene.m_currentModel = 0;
   theScene.UpdateGizmoCenter();
-  theScene.m_toolMode = 460;
-  theStepLog.AddWorkStep(459, 0, 0, 0, CString());  // the extrude command
+  theScene.m_toolMode = kStepExtrudeRegionDrag;
+  theStepLog.AddWorkStep(kStepExtrudeRegionCommand, 0, 0, 0, CString());  // the extrude command
 
   ScenePick shell;
   ViewInput input(theScene, theStepLog, shell);
@@ -65,7 +65,7 @@ TEST_F(ExtrudeGL, PressBuildsDragMovesReleaseRecordsUndoRestores) {
   input.MouseMove(160, 130, kLeftButton);  // c = 10
   input.LButtonUp(160, 130);
   ASSERT_EQ(theScene.m_steps.size(), 3u);
-  EXPECT_EQ(theScene.m_steps[2].m_type, 460);
+  EXPECT_EQ(theScene.m_steps[2].m_type, kStepExtrudeRegionDrag);
   EXPECT_EQ(theScene.m_steps[2].m_text, "10.000000");
   EXPECT_FLOAT_EQ(std::fabs(theScene.m_models[0].m_vertices[4].m_z), 10);
 

@@ -44,14 +44,14 @@ TEST_F(ViewFixture, ClicksKeysAndWheelReachTheScene) {
   square.m_faces.push_back(fixtures::Face({0, 1, 2, 3}));
   theScene.m_models = {square};
   theScene.m_camera.m_rotate = CVector(0, 0, 0);
-  theScene.m_toolMode = 105;
+  theScene.m_toolMode = kStepSelectTool;
   theScene.Render();
 
   const QPoint inside(170, 110);
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, inside);
   EXPECT_TRUE(theScene.m_models[0].m_faces[0].m_isSelected);
   ASSERT_EQ(theScene.m_steps.size(), 1u);  // the select step, with panel 0 shown
-  EXPECT_EQ(theScene.m_steps[0].m_type, 106);
+  EXPECT_EQ(theScene.m_steps[0].m_type, kStepSelectClick);
   EXPECT_TRUE(host.modified);
   EXPECT_GT(host.repaints, 0);
 
@@ -93,7 +93,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   theScene.m_steps.clear();
   theScene.m_camera.m_rotate = CVector(0, 0, 0);
   theScene.m_zoom = 100;
-  theScene.m_toolMode = 0;
+  theScene.m_toolMode = kStepNone;
   theScene.Render();
   const CVector translate = theScene.m_camera.m_translate;
 
@@ -127,7 +127,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   theScene.m_camera = CAnimation();
   theScene.m_camera.m_translate = CVector(0, 0, -1000);
   theScene.m_zoom = 100;
-  theScene.m_toolMode = 142;
+  theScene.m_toolMode = kStepMoveDrag;
   theStepLog.m_currentPanel = 5;
   theScene.UpdateGizmoCenter();
   ASSERT_TRUE(theScene.m_gizmoVisible);
@@ -147,7 +147,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   }
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, dx);
   ASSERT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(theScene.m_steps[0].m_type, 142);
+  EXPECT_EQ(theScene.m_steps[0].m_type, kStepMoveDrag);
   EXPECT_FLOAT_EQ(theScene.m_steps[0].m_param1, dx);
   EXPECT_EQ(theScene.m_steps[0].m_panel, 5);
   EXPECT_TRUE(host.modified);

@@ -28,7 +28,7 @@ class PickingGL : public ::testing::Test {
     scene.m_camera.m_translate = CVector(0, 0, -400);
     scene.m_camera.m_rotate = CVector(0, 0, 0);
     scene.m_models.clear();
-    scene.m_toolMode = 105;
+    scene.m_toolMode = kStepSelectTool;
   }
   void TearDown() override { scene.ReleaseGLContext(); }
 
@@ -102,7 +102,7 @@ TEST_F(PickingGL, GizmoHandlesStartTheirDrag) {
       {160, CVector(0, 85, 0), 1}, {178, CVector(0, 0, 85), 2}, {178, CVector(85, 0, 0), 0}, {178, CVector(0, 0, 0), 3},
   };
   for (const Case& c : cases) {
-    scene.m_toolMode = c.tool;
+    scene.m_toolMode = StepFromNumber(c.tool);
     scene.UpdateGizmoCenter();
     ASSERT_TRUE(scene.m_gizmoVisible);
     const CVector at = scene.m_position + c.point * k;
@@ -110,7 +110,7 @@ TEST_F(PickingGL, GizmoHandlesStartTheirDrag) {
     EXPECT_EQ(scene.m_gizmoAxis, c.axis) << c.tool << " " << c.point.m_x << "," << c.point.m_y << "," << c.point.m_z;
   }
   // Beside the gizmo the move tool still drags, on no handle.
-  scene.m_toolMode = 142;
+  scene.m_toolMode = kStepMoveDrag;
   EXPECT_TRUE(ClickAt(scene.m_position + CVector(-150, -150, 0)));
   EXPECT_EQ(scene.m_gizmoAxis, -1);
 }
@@ -129,7 +129,7 @@ TEST_F(PickingGL, LockedModelIsNotHit) {
 
 TEST_F(PickingGL, FaceToolClickOnAVertexAddsACorner) {
   scene.m_models = {Square(60, 0)};
-  scene.m_toolMode = 360;
+  scene.m_toolMode = kStepLineClick;
   ASSERT_TRUE(ClickAt(CVector(60, -60, 0)));
   ASSERT_EQ(scene.m_clicks.size(), 1u);
   EXPECT_EQ(scene.m_clicks[0].m_vertex, 1);
@@ -151,7 +151,7 @@ TEST_F(PickingGL, RubberBandOverTenThousandQuadsSelectsThemAll) {
       grid.m_faces.push_back(fixtures::Face({a, a + 1, a + n + 2, a + n + 1}));
     }
   scene.m_models = {grid};
-  scene.m_toolMode = 129;
+  scene.m_toolMode = kStepRangeSelectTool;
   scene.Render();
   scene.DrawScene();
   // Dragged from the lower right to the upper left: stored back with its corners swapped.

@@ -33,19 +33,19 @@ TEST_F(ToolPreviewGLTest, UVPlaneIsACyanOutlineOnlyForTheUVTools) {
   scene.m_position = CVector(0, 0, 0);
   scene.m_rotation = CVector(90, 0, 0);  // stands facing the camera
   scene.m_scale = CVector(200, 200, 200);
-  for (int tool : {543, 545, 547}) {
+  for (StepType tool : {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag}) {
     scene.m_toolMode = tool;
     const QImage image = Draw();
     EXPECT_GT(CountColour(image, 0, 255, 255), 100) << tool;
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_NE(centre, QColor(0, 255, 255)) << "an outline, not a filled rectangle";
   }
-  scene.m_toolMode = 105;
+  scene.m_toolMode = kStepSelectTool;
   EXPECT_EQ(CountColour(Draw(), 0, 255, 255), 0);
 }
 
 TEST_F(ToolPreviewGLTest, FaceUnderConstructionIsFilledWhiteWithCyanCorners) {
-  scene.m_toolMode = 362;
+  scene.m_toolMode = kStepTriangleClick;
   scene.m_verticesPerFace = 3;
   scene.m_polygon.m_vertices = {CVector(-100, -100, 0), CVector(0, 100, 0), CVector(100, -100, 0)};
   scene.m_polygon.m_faces = {fixtures::Face({0, 1, 2})};

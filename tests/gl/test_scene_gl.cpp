@@ -126,14 +126,14 @@ TEST_F(SceneGL, GridAxesAndGizmosDrawTheirGeometry) {
     SCOPED_TRACE(c.what);
     scene.m_showGrid = c.grid;
     scene.m_showAxis = c.axes;
-    scene.m_toolMode = c.toolMode;
+    scene.m_toolMode = StepFromNumber(c.toolMode);
     scene.m_gizmoVisible = c.toolMode != 0;
     const FeedbackCounts counts = SceneFeedback(scene);
     EXPECT_EQ(counts.lines, c.lines);
     EXPECT_EQ(counts.polygons, c.polygons);
   }
   // The axes are red, green and blue; the grid is grey.
-  scene.m_toolMode = 0;
+  scene.m_toolMode = kStepNone;
   scene.m_gizmoVisible = false;
   scene.m_showGrid = false;
   scene.m_showAxis = true;
@@ -260,7 +260,7 @@ TEST_F(SceneGL, FacesWithCornersOutsideTheVertexListDrawNothing) {
 TEST_F(SceneGL, ZeroHeightDrawsAndPicksWithASquareAspect) {
   Bare();
   scene.m_models = {Triangle(true)};
-  scene.m_toolMode = 105;
+  scene.m_toolMode = kStepSelectTool;
   for (float width : {static_cast<float>(kWidth), 0.0f}) {
     SCOPED_TRACE(width);
     scene.m_viewWidth = width;

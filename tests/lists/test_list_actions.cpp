@@ -55,7 +55,7 @@ class ListTest : public ::testing::Test, protected fixtures::LoggedScene {
 
   size_t StepCount() const { return scene.m_steps.size(); }
   const COperation& Last() const { return scene.m_steps.back(); }
-  void ExpectLast(int type, float p1, float p2, float p3, const CString& text, const CString& text2) const {
+  void ExpectLast(StepType type, float p1, float p2, float p3, const CString& text, const CString& text2) const {
     ASSERT_GT(StepCount(), 1u);
     fixtures::ExpectStep(Last(), type, p1, p2, p3, text, text2);
   }
@@ -139,7 +139,7 @@ TEST_F(ListTest, ModelClicksByRowAndCell) {
     EXPECT_EQ(scene.m_currentModel, c.current);
     EXPECT_EQ(scene.m_models[static_cast<size_t>(target)].m_state, c.state);
     EXPECT_EQ(StepCount(), before + 1);
-    ExpectLast(28, c.p1, c.p2, c.p3, c.text, c.text2);
+    ExpectLast(kStepModelListClick, c.p1, c.p2, c.p3, c.text, c.text2);
     EXPECT_TRUE(host.modified);
     EXPECT_EQ(shell.updates, 1);
   }
@@ -165,7 +165,7 @@ TEST_F(ListTest, ModelDoubleClickOnACellTogglesTwice) {
   EXPECT_TRUE(host.modified);
   EXPECT_EQ(scene.m_models[2].m_state, kModelEditable);
   ASSERT_EQ(StepCount(), 3u);
-  ExpectLast(28, 1, 0, 3, "C", "2");
+  ExpectLast(kStepModelListClick, 1, 0, 3, "C", "2");
   // Beside the cells a double-click only selects.
   models.OnLButtonDblClk(2, 80);
   EXPECT_EQ(scene.m_currentModel, 3);
@@ -175,7 +175,7 @@ TEST_F(ListTest, ModelDoubleClickOnACellTogglesTwice) {
 TEST_F(ListTest, CtrlClickOnTheCurrentModelRecordsAndMergesNothing) {
   scene.m_currentModel = 2;
   models.OnLButtonDown(1, 100, true);
-  ExpectLast(32, 1, 2, 2, "", "");
+  ExpectLast(kStepModelMerge, 1, 2, 2, "", "");
   EXPECT_EQ(lists::ModelRows(scene).size(), 3u);
   EXPECT_EQ(scene.m_currentModel, 2);
   EXPECT_TRUE(host.modified);
@@ -200,7 +200,7 @@ TEST_F(ListTest, CtrlClickMakesTheClickedModelAbsorbThePreviousOne) {
     EXPECT_EQ(scene.m_currentModel, c.clicked);
     EXPECT_EQ(scene.m_models[static_cast<size_t>(c.clicked)].m_vertices.size(), clickedVertices + absorbed);
     // The merge wrote its undo data over the list's numbers.
-    ExpectLast(32, static_cast<float>(c.clicked), static_cast<float>(c.oldCurrent), 0,
+    ExpectLast(kStepModelMerge, static_cast<float>(c.clicked), static_cast<float>(c.oldCurrent), 0,
                std::to_string(clickedVertices) + "," + std::to_string(clickedFaces), "");
     EXPECT_EQ(lists::ModelRows(scene).size(), 2u);
   }
@@ -217,7 +217,7 @@ TEST_F(ListTest, CtrlClickWithoutAValidCurrentModelKeepsTheClickedOneCurrent) {
     models.OnLButtonDown(2, 100, true);
     EXPECT_EQ(scene.m_currentModel, 3);
     EXPECT_EQ(lists::ModelRows(scene).size(), 3u);
-    EXPECT_EQ(Last().m_type, 32);
+    EXPECT_EQ(Last().m_type, kStepModelMerge);
   }
   EXPECT_TRUE(scene.m_models[3].m_vertices.empty());
 }
@@ -227,27 +227,27 @@ TEST_F(ListTest, CtrlClickWithoutAValidCurrentModelKeepsTheClickedOneCurrent) {
 TEST_F(ListTest, ModelCommandsAddDuplicateDeleteAndSettings) {
   scene.m_currentModel = 2;  // row 1, "C"
   models.OnModelCommand(lists::kModelSettings);
-  EXPECT_EQ(scene.m_toolMode, 27);
+  EXPECT_EQ(scene.m_toolMode, kStepModelSettings);
   EXPECT_EQ(shell.switches, std::vector<int>{1});
-  ExpectLast(27, 1, 2, 0, "C", "");
+  ExpectLast(kStepModelSettings, 1, 2, 0, "C", "");
 
   models.OnModelCommand(lists::kModelDuplicate);
   ASSERT_EQ(scene.m_models.size(), 5u);
   EXPECT_EQ(scene.m_currentModel, 4);
   EXPECT_EQ(scene.m_models[4].m_vertices.size(), 8u);
   EXPECT_EQ(scene.m_models[4].m_name, "Model1");  // "C" was taken, so the unique-name rule names it
-  ExpectLast(30, 1, 2, 2, "C", "");
+  ExpectLast(kStepModelDuplicate, 1, 2, 2, "C", "");
 
   models.OnModelCommand(lists::kModelAdd);
   ASSERT_EQ(scene.m_models.size(), 6u);
   EXPECT_EQ(scene.m_currentModel, 5);
   EXPECT_EQ(scene.m_models[5].m_name, "Model2");
-  ExpectLast(29, 4, 0, 0, "", "");
+  ExpectLast(kStepModelAdd, 4, 0, 0, "", "");
 
   models.OnModelCommand(lists::kModelDelete);
   EXPECT_TRUE(scene.m_models[5].m_isRemoved);
   EXPECT_EQ(scene.m_currentModel, 4);  // no live model after it: the one before
-  ExpectLast(31, 4, 2, 5, "Model2", "");
+  ExpectLast(kStepModelDelete, 4, 2, 5, "Model2", "");
   EXPECT_EQ(shell.updates, 4);
 }
 
@@ -263,7 +263,7 @@ TEST_F(ListTest, ModelCommandsWithoutACurrentModel) {
   EXPECT_EQ(shell.updates, 3);
   models.OnModelCommand(lists::kModelAdd);
   EXPECT_EQ(scene.m_currentModel, 4);
-  ExpectLast(29, -1, 0, 0, "", "");
+  ExpectLast(kStepModelAdd, -1, 0, 0, "", "");
 }
 
 // ---- material list ----
@@ -272,16 +272,16 @@ TEST_F(ListTest, MaterialClicks) {
   // A plain click: the material behind the removed one.
   materials.OnLButtonDown(1, false);
   EXPECT_EQ(scene.m_currentMaterial, 2);
-  ExpectLast(60, 1, 0, 0, "M2", "");
+  ExpectLast(kStepMaterialListClick, 1, 0, 0, "M2", "");
   // Below the last row: unchanged, still recorded.
   materials.OnLButtonDown(-1, false);
   EXPECT_EQ(scene.m_currentMaterial, 2);
-  ExpectLast(60, 1, 2, 0, "M2", "");
+  ExpectLast(kStepMaterialListClick, 1, 2, 0, "M2", "");
   // With Ctrl below the last row, or on the current material: step 63, nothing merged.
   materials.OnLButtonDown(-1, true);
-  ExpectLast(63, 1, 2, 0, "", "");
+  ExpectLast(kStepMaterialMerge, 1, 2, 0, "", "");
   materials.OnLButtonDown(1, true);
-  ExpectLast(63, 1, 2, 0, "", "");
+  ExpectLast(kStepMaterialMerge, 1, 2, 0, "", "");
   EXPECT_EQ(lists::MaterialRows(scene).size(), 3u);
   EXPECT_EQ(shell.updates, 4);
   EXPECT_TRUE(host.modified);
@@ -310,7 +310,7 @@ TEST_F(ListTest, CtrlClickMergesMaterialsIntoTheClickedOne) {
   EXPECT_TRUE(scene.m_materials[3].m_isRemoved);
   EXPECT_EQ(scene.m_currentMaterial, 2);
   EXPECT_EQ(scene.m_models[0].m_faces[1].m_material, 2);
-  ExpectLast(63, 1, 3, 0, "", "");
+  ExpectLast(kStepMaterialMerge, 1, 3, 0, "", "");
   ASSERT_EQ(Last().m_undoIndices.size(), 1u);
   EXPECT_EQ(Last().m_undoIndices[0][1], 3);
 
@@ -333,15 +333,15 @@ TEST_F(ListTest, CtrlClickWithoutAValidCurrentMaterialKeepsTheClickedOneCurrent)
 TEST_F(ListTest, MaterialCommands) {
   scene.m_currentMaterial = 2;
   materials.OnMaterialCommand(lists::kMaterialSettings);
-  EXPECT_EQ(scene.m_toolMode, 59);
+  EXPECT_EQ(scene.m_toolMode, kStepMaterialSettings);
   EXPECT_EQ(shell.switches, std::vector<int>{2});
-  ExpectLast(59, 1, 2, 0, "M2", "");
+  ExpectLast(kStepMaterialSettings, 1, 2, 0, "M2", "");
 
   materials.OnMaterialCommand(lists::kMaterialAdd);
   ASSERT_EQ(scene.m_materials.size(), 5u);
   EXPECT_EQ(scene.m_currentMaterial, 4);
   EXPECT_EQ(scene.m_materials[4].m_name, "Material1");
-  ExpectLast(61, 2, 0, 0, "", "");
+  ExpectLast(kStepMaterialAdd, 2, 0, 0, "", "");
   EXPECT_EQ(lists::MaterialRowToSelect(scene), 3);
 
   // A second add: the default name is taken, so the unique-name rule renames it.
@@ -355,7 +355,7 @@ TEST_F(ListTest, MaterialCommands) {
   EXPECT_EQ(scene.m_currentMaterial, 6);
   EXPECT_FLOAT_EQ(scene.m_materials[6].m_red, 0.25f);
   EXPECT_NE(scene.m_materials[6].m_name, "M2");
-  ExpectLast(62, 1, 2, 0, "M2", "");
+  ExpectLast(kStepMaterialDuplicate, 1, 2, 0, "M2", "");
 
   // Without a current material only add acts; every command marks the document modified.
   scene.m_currentMaterial = 99;
@@ -411,12 +411,12 @@ TEST_F(ListTest, RenamingRefusesDuplicatesAndTextTheCodePageCannotHold) {
     if (c.message) {
       EXPECT_EQ(host.messages[0], kestrin::Cp932("名前が重複しています！"));
     }
-    ExpectLast(43, 2, 0, 0, shown, old);
+    ExpectLast(kStepModelName, 2, 0, 0, shown, old);
   }
 
   scene.m_currentMaterial = 0;
   EXPECT_EQ(lists::RenameCurrentMaterial("m3", shell, scene, log), "M0");
-  ExpectLast(74, 0, 0, 0, "M0", "M0");
+  ExpectLast(kStepMaterialName, 0, 0, 0, "M0", "M0");
   EXPECT_EQ(lists::RenameCurrentMaterial("Skin", shell, scene, log), "Skin");
 
   // No current entry: nothing happens.

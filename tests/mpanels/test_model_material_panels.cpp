@@ -29,7 +29,7 @@ class MPanelTest : public ::testing::Test, protected fixtures::LoggedScene {
   }
 
   size_t StepCount() const { return scene.m_steps.size(); }
-  void ExpectLast(int type, float p1, float p2, float p3, const CString& text = "", const CString& text2 = "") {
+  void ExpectLast(StepType type, float p1, float p2, float p3, const CString& text = "", const CString& text2 = "") {
     ASSERT_FALSE(scene.m_steps.empty());
     fixtures::ExpectStep(scene.m_steps.back(), type, p1, p2, p3, text, text2);
   }
@@ -144,7 +144,7 @@ TEST_F(ModelPanelTest, RenameRefusesOtherModelsNamesAndRecordsEitherWay) {
     EXPECT_TRUE(host.modified);
     ASSERT_EQ(r.step, &scene.m_steps.back());
     EXPECT_EQ(r.step->m_panel, 1);
-    ExpectLast(43, 0, 0, 0, r.text, old);
+    ExpectLast(kStepModelName, 0, 0, 0, r.text, old);
   }
   if (!host.messages.empty()) {
     EXPECT_EQ(host.messages[0], kestrin::Cp932("名前が重複しています！"));
@@ -166,7 +166,7 @@ TEST_F(ModelPanelTest, SmoothingAngleTakesAnyNumberAndRebuildsNormals) {
     EXPECT_FALSE(r.rewrite);
     EXPECT_FLOAT_EQ(m.m_smoothingAngle, c.angle);
     EXPECT_TRUE(host.modified);
-    ExpectLast(44, c.angle, 0, old);
+    ExpectLast(kStepSmoothingAngle, c.angle, 0, old);
   }
   // At 0 every corner takes only its own face's normal: the cube's corners are not blended.
   ASSERT_FALSE(m.m_faces[0].m_cornerNormals.empty());
@@ -189,7 +189,7 @@ TEST_F(ModelPanelTest, SubdivisionRadiosSetLevelsAndRecordTheOldOne) {
     ASSERT_NE(actions.OnSubdivision(c.radio), nullptr);
     EXPECT_EQ(scene.m_models[2].m_subdivisionLevel, c.level);
     EXPECT_TRUE(host.modified);
-    ExpectLast(c.type, 2, static_cast<float>(old), 0);
+    ExpectLast(StepFromNumber(c.type), 2, static_cast<float>(old), 0);
   }
 }
 
@@ -203,7 +203,7 @@ TEST_F(ModelPanelTest, ALevelPastTheFaceBudgetIsKeptAndSaidOnceWhenChosen) {
       kestrin::Cp932("分割後の面の数が多すぎるため、この分割数は使えません。曲面化せずに表示します。");
   ASSERT_NE(actions.OnSubdivision(3), nullptr);
   EXPECT_EQ(scene.m_models[2].m_subdivisionLevel, 8);
-  ExpectLast(48, 2, 0, 0);
+  ExpectLast(kStepSubdivision8, 2, 0, 0);
   ASSERT_EQ(host.messages, std::vector<std::string>{said});
   EXPECT_EQ(actions.Fill(0).radio, 3);
   scene.Render();
@@ -299,7 +299,7 @@ TEST_F(MaterialPanelTest, ValueEditsClampMoveTheirTrackbarAndRecordTheirStep) {
     EXPECT_EQ(colourRedraws, redraws + (c.colour ? 1 : 0));
     EXPECT_TRUE(host.modified);
     ASSERT_EQ(r.step, &scene.m_steps.back());
-    ExpectLast(c.type, c.stored, 1, old);
+    ExpectLast(StepFromNumber(c.type), c.stored, 1, old);
   }
   // The GL colours follow: diffuse is the colour times the diffuse factor.
   const CMaterial& m = Current();
@@ -337,7 +337,7 @@ TEST_F(MaterialPanelTest, TrackbarsWriteTheirValueAsTextAndReadItBack) {
     EXPECT_EQ(m.*spec.m_field, c.stored);  // exactly what the text says
     EXPECT_EQ(r.moveTrackbar, c.moved);
     EXPECT_EQ(r.colourChanged, spec.m_colour);
-    ExpectLast(c.type, c.stored, 1, old);
+    ExpectLast(StepFromNumber(c.type), c.stored, 1, old);
   }
   EXPECT_EQ(actions.SwatchColor(), (ColorRef{255, 204, 255}));
 }
@@ -347,12 +347,12 @@ TEST_F(MaterialPanelTest, RenameRefusesOtherMaterialsNames) {
   EXPECT_TRUE(r.rewrite);
   EXPECT_EQ(r.text, "Metal");
   ASSERT_EQ(host.messages.size(), 1u);
-  ExpectLast(74, 1, 0, 0, "Metal", "Metal");
+  ExpectLast(kStepMaterialName, 1, 0, 0, "Metal", "Metal");
 
   r = actions.OnKillFocusName("鉄");
   EXPECT_FALSE(r.rewrite);
   EXPECT_EQ(Current().m_name, kestrin::Cp932("鉄"));
-  ExpectLast(74, 1, 0, 0, kestrin::Cp932("鉄"), "Metal");
+  ExpectLast(kStepMaterialName, 1, 0, 0, kestrin::Cp932("鉄"), "Metal");
   EXPECT_EQ(refreshes, 2);
 }
 
@@ -368,7 +368,7 @@ TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeT
   EXPECT_TRUE(r.rewrite);
   EXPECT_EQ(r.text, "suite_g_pal8.bmp");
   EXPECT_EQ(Current().m_textureName, "suite_g_pal8.bmp");
-  ExpectLast(93, 1, 0, 0, "suite_g_pal8.bmp", "");
+  ExpectLast(kStepTextureFile, 1, 0, 0, "suite_g_pal8.bmp", "");
   EXPECT_TRUE(host.messages.empty());
 
   // Typed: the whole text; its image is held.
@@ -379,7 +379,7 @@ TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeT
   ASSERT_TRUE(Current().m_image);
   EXPECT_TRUE(Current().m_image->HasPixels());
   EXPECT_EQ(Current().m_textureName, path);
-  ExpectLast(94, 1, 0, 0, path, "suite_g_pal8.bmp");
+  ExpectLast(kStepTextureName, 1, 0, 0, path, "suite_g_pal8.bmp");
   EXPECT_TRUE(host.modified);
 
   // A cancelled dialog does nothing at all.
@@ -392,7 +392,7 @@ TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeT
   EXPECT_EQ(Current().m_textureName, "");
   EXPECT_FALSE(Current().m_image && Current().m_image->HasPixels());
   EXPECT_TRUE(host.messages.empty());
-  ExpectLast(94, 1, 0, 0, "", path);
+  ExpectLast(kStepTextureName, 1, 0, 0, "", path);
 }
 
 TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
@@ -463,7 +463,7 @@ TEST_F(MaterialPanelTest, WithoutCurrentMaterialOnlyTheTextureStepsAreRecorded) 
 
   const panels::FieldResult r = actions.OnKillFocusTextureName("a.bmp");
   EXPECT_FALSE(r.rewrite);
-  ExpectLast(94, 5, 0, 0, "a.bmp", "");
+  ExpectLast(kStepTextureName, 5, 0, 0, "a.bmp", "");
   EXPECT_EQ(Current().m_textureName, "");
   EXPECT_EQ(scene.m_materials[0].m_textureName, "");
 }

@@ -20,7 +20,7 @@ class PanelTest : public ::testing::Test, protected fixtures::LoggedScene {
   PanelTest() : hostScope(&host) {}
 
   const COperation& Last() const { return scene.m_steps.back(); }
-  void ExpectStep(int type, float p1, float p2, float p3, const std::string& text) const {
+  void ExpectStep(StepType type, float p1, float p2, float p3, const std::string& text) const {
     ASSERT_FALSE(scene.m_steps.empty());
     fixtures::ExpectStep(Last(), type, p1, p2, p3, text, "");
   }
@@ -91,10 +91,10 @@ TEST_F(PanelTest, PrimitiveFieldsApplyMinimaAndRewriteOnlyWhenCorrected) {
     if (c.rewrite) {
       EXPECT_EQ(r.text, c.shown);
     }
-    EXPECT_EQ(scene.m_toolMode, c.tool);
+    EXPECT_EQ(scene.m_toolMode, StepFromNumber(c.tool));
     float slots[3] = {0, 0, 0};
     slots[c.axis] = c.stored;
-    ExpectStep(c.step, slots[0], slots[1], slots[2], before);
+    ExpectStep(StepFromNumber(c.step), slots[0], slots[1], slots[2], before);
     EXPECT_EQ(r.step, &Last());
     EXPECT_TRUE(host.modified);
   }
@@ -106,8 +106,8 @@ TEST_F(PanelTest, LeavingAnUnchangedFieldRecordsAgainAndKeepsTheOldTextPerGroup)
   sphere.OnFieldEdit(PrimitiveGroup::Divisions, 0, "8");
   sphere.OnFieldEdit(PrimitiveGroup::Divisions, 0, "8");
   ASSERT_EQ(scene.m_steps.size(), 3u);
-  EXPECT_EQ(scene.m_steps[1].m_type, 264);
-  EXPECT_EQ(scene.m_steps[2].m_type, 264);
+  EXPECT_EQ(scene.m_steps[1].m_type, kStepSphereDivisionX);
+  EXPECT_EQ(scene.m_steps[2].m_type, kStepSphereDivisionX);
   EXPECT_EQ(sphere.m_oldDivisions, "8.000000,8.000000,0.000000");
   EXPECT_TRUE(sphere.m_oldPosition.empty());
   // The text holds all three components, and the preview follows the new counts at once.
@@ -146,7 +146,7 @@ TEST_F(PanelTest, RingSizeNeverBelowThicknessThenMinimumOne) {
       EXPECT_EQ(r.text, c.shown);
     }
     const float v = c.axis == 0 ? c.expected.m_x : c.expected.m_y;
-    ExpectStep(c.step, c.axis == 0 ? v : 0, c.axis == 1 ? v : 0, 0, before);
+    ExpectStep(StepFromNumber(c.step), c.axis == 0 ? v : 0, c.axis == 1 ? v : 0, 0, before);
   }
 }
 
@@ -176,8 +176,8 @@ TEST_F(PanelTest, ToolButtonsSetTheirCodeAndRecordWithoutChangingParameters) {
     for (int g = 0; g < 3; ++g) {
       const CVector size = scene.m_scale;
       panel.OnToolButton(static_cast<PrimitiveGroup>(g));
-      EXPECT_EQ(scene.m_toolMode, c.codes[g]);
-      ExpectStep(c.steps[g], 0, 0, 0, "");
+      EXPECT_EQ(scene.m_toolMode, StepFromNumber(c.codes[g]));
+      ExpectStep(StepFromNumber(c.steps[g]), 0, 0, 0, "");
       EXPECT_EQ(F3(scene.m_scale), F3(size));
     }
   }
@@ -203,15 +203,15 @@ TEST_F(PanelTest, CreateWithThreeModelsAppendsMakesCurrentAndRecordsThePreviousI
   scene.m_position = CVector(10, 20, 30);
   scene.m_scale = CVector(200, 200, 200);
   scene.m_divisions = CVector(8, 8, 0);
-  scene.m_toolMode = 263;
+  scene.m_toolMode = kStepSphereDivide;
   auto sphere = Primitive(10);
   int refreshed = 0;
   sphere.OnCreate([&] { ++refreshed; });
   ASSERT_EQ(scene.m_models.size(), 4u);
   EXPECT_EQ(scene.m_currentModel, 3);
-  EXPECT_EQ(scene.m_toolMode, 254);
+  EXPECT_EQ(scene.m_toolMode, kStepSphereMove);
   EXPECT_EQ(refreshed, 1);
-  ExpectStep(266, 1, 0, 0, "10.000000,20.000000,30.000000");
+  ExpectStep(kStepSphereCreate, 1, 0, 0, "10.000000,20.000000,30.000000");
   EXPECT_EQ(sphere.m_oldPosition, "10.000000,20.000000,30.000000");
   EXPECT_TRUE(host.modified);
   const CModel& made = scene.m_models[3];
@@ -227,32 +227,32 @@ TEST_F(PanelTest, CreateWithThreeModelsAppendsMakesCurrentAndRecordsThePreviousI
   EXPECT_EQ(made.m_vertexInfo.size(), made.m_vertices.size());
   sphere.OnCreate();
   ASSERT_EQ(scene.m_models.size(), 5u);
-  ExpectStep(266, 3, 0, 0, "10.000000,20.000000,30.000000");
+  ExpectStep(kStepSphereCreate, 3, 0, 0, "10.000000,20.000000,30.000000");
   EXPECT_NE(scene.m_models[4].m_name, scene.m_models[3].m_name);
 }
 
 TEST_F(PanelTest, CreateBuildsThePreviewOfItsOwnParametersWhateverTheToolMode) {
   // After an undo the tool mode can be a button's step type, which regenerates nothing.
-  scene.m_toolMode = 225;
+  scene.m_toolMode = kStepBoxMove;
   scene.m_divisions = CVector(1, 1, 1);
   scene.Render();  // the preview is a box now
-  scene.m_toolMode = 252;
+  scene.m_toolMode = kStepSphereMoveCommand;
   scene.m_divisions = CVector(4, 4, 0);
   Primitive(10).OnCreate();
   EXPECT_EQ(scene.m_models.back().m_vertices.size(), static_cast<size_t>(4 * (4 + 1)));
-  EXPECT_EQ(Last().m_type, 266);
+  EXPECT_EQ(Last().m_type, kStepSphereCreate);
 }
 
 TEST_F(PanelTest, PlaneRadioActsOnEveryClickAndRecordsNewAndOld) {
   auto plane = Primitive(8);
   scene.m_planeOrientation = 0;
-  scene.m_toolMode = 207;
+  scene.m_toolMode = kStepPlaneDivide;
   plane.OnOrientation(1);
   EXPECT_EQ(scene.m_planeOrientation, 1);
-  EXPECT_EQ(scene.m_toolMode, 198);
-  ExpectStep(210, 1, 0, 0, "");
+  EXPECT_EQ(scene.m_toolMode, kStepPlaneMove);
+  ExpectStep(kStepPlaneOrientation, 1, 0, 0, "");
   plane.OnOrientation(1);
-  ExpectStep(210, 1, 1, 0, "");
+  ExpectStep(kStepPlaneOrientation, 1, 1, 0, "");
 }
 
 // ---- move, rotate and scale panels ----
@@ -273,7 +273,7 @@ CModel SelectedMarkedAndFree() {
 
 TEST_F(PanelTest, RelativeMoveMovesSelectedAndMarkedAndRecordsOnlyWhenSomethingMoved) {
   scene.m_models = {SelectedMarkedAndFree()};
-  scene.m_toolMode = 142;
+  scene.m_toolMode = kStepMoveDrag;
   scene.m_position = CVector(7, 7, 7);
   panels::TransformPanelActions move(scene, log);
   FieldResult r = move.OnRelativeMove(1, "5");
@@ -283,7 +283,7 @@ TEST_F(PanelTest, RelativeMoveMovesSelectedAndMarkedAndRecordsOnlyWhenSomethingM
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[1].m_y, 6);
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[2].m_y, 5);
   EXPECT_EQ(F3(scene.m_position), "7.000000,7.000000,7.000000");  // the centre stays
-  ExpectStep(144, 0, 5, 0, "");
+  ExpectStep(kStepMoveRelativeY, 0, 5, 0, "");
   EXPECT_EQ(scene.m_models[0].m_vertexInfo.size(), 3u);  // normals rebuilt
 
   const size_t steps = scene.m_steps.size();
@@ -293,7 +293,7 @@ TEST_F(PanelTest, RelativeMoveMovesSelectedAndMarkedAndRecordsOnlyWhenSomethingM
   EXPECT_EQ(r.step, nullptr);
   r = move.OnRelativeMove(0, "nan");
   EXPECT_EQ(r.step, nullptr);
-  scene.m_toolMode = 254;  // the gizmo belongs to the preview: nothing moves
+  scene.m_toolMode = kStepSphereMove;  // the gizmo belongs to the preview: nothing moves
   r = move.OnRelativeMove(0, "3");
   EXPECT_EQ(r.step, nullptr);
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[0].m_x, 1);
@@ -303,7 +303,7 @@ TEST_F(PanelTest, RelativeMoveMovesSelectedAndMarkedAndRecordsOnlyWhenSomethingM
 
 TEST_F(PanelTest, AbsoluteMoveSetsSelectedOnlyRecordsFirstAndIgnoresEmpty) {
   scene.m_models = {SelectedMarkedAndFree()};
-  scene.m_toolMode = 142;
+  scene.m_toolMode = kStepMoveDrag;
   panels::TransformPanelActions move(scene, log);
   const size_t steps = scene.m_steps.size();
   FieldResult r = move.OnAbsoluteMove(0, "");
@@ -313,11 +313,11 @@ TEST_F(PanelTest, AbsoluteMoveSetsSelectedOnlyRecordsFirstAndIgnoresEmpty) {
 
   r = move.OnAbsoluteMove(2, "abc");
   EXPECT_EQ(r.text, "");
-  ExpectStep(148, 0, 0, 0, "");
+  ExpectStep(kStepMoveAbsoluteZ, 0, 0, 0, "");
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[0].m_z, 0);
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[1].m_z, 0);
   r = move.OnAbsoluteMove(0, "-4");
-  ExpectStep(146, -4, 0, 0, "");
+  ExpectStep(kStepMoveAbsoluteX, -4, 0, 0, "");
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[0].m_x, -4);
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[1].m_x, 0);  // marked only: not set
   // The old position went into the step recorded for it.
@@ -327,7 +327,7 @@ TEST_F(PanelTest, AbsoluteMoveSetsSelectedOnlyRecordsFirstAndIgnoresEmpty) {
   EXPECT_FLOAT_EQ(Last().m_undoPositions[0][0].m_x, 1);
   EXPECT_EQ(r.step, &Last());
   r = move.OnAbsoluteMove(1, "1e39");
-  ExpectStep(147, 0, 0, 0, "");
+  ExpectStep(kStepMoveAbsoluteY, 0, 0, 0, "");
 }
 
 TEST_F(PanelTest, RotateAboutTheCentreRecordsDegreesAndThePivot) {
@@ -353,7 +353,7 @@ TEST_F(PanelTest, RotateAboutTheCentreRecordsDegreesAndThePivot) {
     EXPECT_NEAR(v.m_x, c.expected.m_x, 1e-5);
     EXPECT_NEAR(v.m_y, c.expected.m_y, 1e-5);
     EXPECT_NEAR(v.m_z, c.expected.m_z, 1e-5);
-    ExpectStep(c.step, c.axis == 0 ? 90 : 0, c.axis == 1 ? 90 : 0, c.axis == 2 ? 90 : 0,
+    ExpectStep(StepFromNumber(c.step), c.axis == 0 ? 90 : 0, c.axis == 1 ? 90 : 0, c.axis == 2 ? 90 : 0,
                "10.000000,0.000000,-3.000000");
   }
 }
@@ -397,7 +397,7 @@ TEST_F(PanelTest, ScaleRecordsItsStepAndUndoPutsThePositionsBack) {
     m.m_vertices[0].m_isSelected = true;
     m.m_vertices[1].m_isMarked = true;
     scene.m_models = {m};
-    scene.m_toolMode = 178;
+    scene.m_toolMode = kStepScaleDrag;
     scene.m_position = CVector(10, 0, 0);
     const CModel original = scene.m_models[0];
     const size_t steps = scene.m_steps.size();
@@ -418,7 +418,7 @@ TEST_F(PanelTest, ScaleRecordsItsStepAndUndoPutsThePositionsBack) {
     ASSERT_EQ(scene.m_steps.size(), steps + 1);
     EXPECT_EQ(r.step, &Last());
     const float k = static_cast<float>(std::atof(c.text));
-    ExpectStep(178, c.axis == 0 ? k : 1, 1, c.axis == 2 ? k : 1, "10.000000,0.000000,0.000000");
+    ExpectStep(kStepScaleDrag, c.axis == 0 ? k : 1, 1, c.axis == 2 ? k : 1, "10.000000,0.000000,0.000000");
     ASSERT_EQ(Last().m_undoPositions.size(), 1u);
     EXPECT_EQ(Last().m_undoPositions[0].size(), 2u);  // the selected and the marked vertex
 
@@ -440,16 +440,16 @@ TEST_F(PanelTest, ScaleUnderAPrimitiveOrUVToolRecordsTheSizeStep) {
   } cases[] = {{225, 231}, {231, 231}, {236, 231}, {254, 260}, {334, 340}, {543, 547}, {545, 547}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
-    scene.m_toolMode = c.tool;
+    scene.m_toolMode = StepFromNumber(c.tool);
     scene.m_scale = CVector(200, 100, 50);
     const size_t steps = scene.m_steps.size();
     panels::TransformPanelActions(scene, log).OnScale(2, "5");
     EXPECT_FLOAT_EQ(scene.m_scale.m_z, 55);
     ASSERT_EQ(scene.m_steps.size(), steps + 1);
-    ExpectStep(c.step, 200, 100, 55, "200.000000,100.000000,50.000000");
+    ExpectStep(StepFromNumber(c.step), 200, 100, 55, "200.000000,100.000000,50.000000");
     scene.UndoStep();
     EXPECT_FLOAT_EQ(scene.m_scale.m_z, 50);
-    EXPECT_EQ(scene.m_toolMode, c.step);
+    EXPECT_EQ(scene.m_toolMode, StepFromNumber(c.step));
   }
 }
 
@@ -459,14 +459,14 @@ TEST_F(PanelTest, SelectModeRadiosRecordTheOldModeThenSetTheNew) {
   panels::SelectPanelActions select(scene, log);
   scene.m_selectMode = 0;
   select.OnSelectMode(2);
-  ExpectStep(109, 0, 0, 0, "");
+  ExpectStep(kStepSelectBelt, 0, 0, 0, "");
   EXPECT_EQ(scene.m_selectMode, 2);
   select.OnSelectMode(2);  // already chosen: recorded again
-  ExpectStep(109, 2, 0, 0, "");
+  ExpectStep(kStepSelectBelt, 2, 0, 0, "");
   scene.m_selectMode = 4;  // the mode without a radio of its own (a document can hold it)
   EXPECT_EQ(select.RadioForMode(1), 4);  // no radio of the group
   select.OnSelectMode(0);
-  ExpectStep(107, 4, 0, 0, "");
+  ExpectStep(kStepSelectNormal, 4, 0, 0, "");
   scene.m_selectMode = 9;
   EXPECT_EQ(select.RadioForMode(1), 1);
   EXPECT_EQ(select.OnSelectMode(7), nullptr);
@@ -483,7 +483,7 @@ TEST_F(PanelTest, SelectCommandsActRecordWithTheModeAndMarkModified) {
 
   host.modified = false;
   select.OnCommand(panels::SelectCommand::Hide);
-  ExpectStep(115, 1, 0, 0, "");
+  ExpectStep(kStepHideFaces, 1, 0, 0, "");
   EXPECT_TRUE(host.modified);
   EXPECT_TRUE(scene.m_hasHiddenFaces);
   const CModel& model = scene.m_models[0];
@@ -496,33 +496,33 @@ TEST_F(PanelTest, SelectCommandsActRecordWithTheModeAndMarkModified) {
   EXPECT_TRUE(Last().m_selectedFaces[0].empty());
 
   select.OnCommand(panels::SelectCommand::Show);
-  ExpectStep(116, 1, 0, 0, "");
+  ExpectStep(kStepShowHiddenFaces, 1, 0, 0, "");
   EXPECT_FALSE(scene.m_hasHiddenFaces);
   for (int f = 0; f < 6; ++f) EXPECT_EQ(model.m_faces[f].m_isSelected, f < 2) << f;
 
   select.OnCommand(panels::SelectCommand::Fix);
-  ExpectStep(117, 1, 0, 0, "");
+  ExpectStep(kStepFixFaces, 1, 0, 0, "");
   EXPECT_TRUE(scene.m_selectionFixed);
   EXPECT_TRUE(model.m_faces[0].m_isSelected);  // the selection itself stays
   select.OnCommand(panels::SelectCommand::Unfix);
-  ExpectStep(118, 1, 0, 0, "");
+  ExpectStep(kStepUnfixFaces, 1, 0, 0, "");
   EXPECT_FALSE(scene.m_selectionFixed);
 
   select.OnCommand(panels::SelectCommand::DeselectAll);
-  ExpectStep(112, 1, 0, 0, "");
+  ExpectStep(kStepSelectNone, 1, 0, 0, "");
   EXPECT_FALSE(model.m_faces[0].m_isSelected);
   select.OnCommand(panels::SelectCommand::SelectAll);
-  ExpectStep(111, 1, 0, 0, "");
+  ExpectStep(kStepSelectAll, 1, 0, 0, "");
   EXPECT_TRUE(model.m_faces[5].m_isSelected);
   EXPECT_TRUE(model.m_vertices[7].m_isSelected);
   select.OnCommand(panels::SelectCommand::DeselectAll);
   scene.m_currentModel = 0;
   select.OnCommand(panels::SelectCommand::CurrentModel);
-  ExpectStep(113, 1, 0, 0, "");
+  ExpectStep(kStepSelectModel, 1, 0, 0, "");
   EXPECT_TRUE(model.m_faces[3].m_isSelected);
   select.OnCommand(panels::SelectCommand::DeselectAll);
   scene.m_currentMaterial = 0;
   select.OnCommand(panels::SelectCommand::CurrentMaterial);
-  ExpectStep(114, 1, 0, 0, "");
+  ExpectStep(kStepSelectMaterial, 1, 0, 0, "");
   EXPECT_TRUE(model.m_faces[2].m_isSelected);
 }

@@ -28,7 +28,7 @@ class ProcessHitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scene.m_models = {fixtures::Cube(), fixtures::Cube()};
-    scene.m_toolMode = 105;
+    scene.m_toolMode = kStepSelectTool;
   }
   bool Apply(const HitBuffer& b) { return scene.ProcessHits(b.count, b.words.data(), b.words.size()); }
   bool Apply(const HitBuffer& b, int count) { return scene.ProcessHits(count, b.words.data(), b.words.size()); }
@@ -126,7 +126,7 @@ TEST_F(ProcessHitsTest, SelectClickClearsMarksAndFaceDeleteKeepsTheCorners) {
   ASSERT_TRUE(Apply(HitBuffer().Add(PICK_FACE, 0, 0, 0.5)));
   EXPECT_FALSE(scene.m_models[1].m_vertices[0].m_isMarked);
 
-  scene.m_toolMode = 392;
+  scene.m_toolMode = kStepDeleteFaceClick;
   scene.m_models[0].m_vertices[0].m_isSelected = true;
   ASSERT_TRUE(Apply(HitBuffer().Add(PICK_FACE, 0, 5, 0.5)));
   EXPECT_TRUE(scene.m_models[0].m_faces[5].m_isRemoved);
@@ -169,7 +169,7 @@ TEST(EdgeNumbers, MapOverLiveFacesOnly) {
 }
 
 TEST_F(ProcessHitsTest, FaceToolRefusesARepeatedCornerWithTheMessage) {
-  scene.m_toolMode = 362;
+  scene.m_toolMode = kStepTriangleClick;
   scene.m_models[0].m_vertices = {CVector(0, 0, 0), CVector(5, -5, 9.9f), CVector(10, 0, 0)};
   scene.m_models[0].m_faces = {fixtures::Face({0, 1, 2})};
   ASSERT_TRUE(Apply(HitBuffer().Add(PICK_VERTEX, 0, 0, 0.5)));
@@ -190,7 +190,7 @@ TEST_F(ProcessHitsTest, FaceToolRefusesARepeatedCornerWithTheMessage) {
 }
 
 TEST_F(ProcessHitsTest, RubberBandMarksVerticesAndSelectsWhatTheyCover) {
-  scene.m_toolMode = 129;
+  scene.m_toolMode = kStepRangeSelectTool;
   scene.m_verticesSelectable = false;
   HitBuffer b;
   for (unsigned int v : {0u, 1u, 2u, 3u}) b.Add(PICK_VERTEX, 0, v, 0.5);
@@ -212,7 +212,7 @@ TEST_F(ProcessHitsTest, RubberBandMarksVerticesAndSelectsWhatTheyCover) {
 }
 
 TEST_F(ProcessHitsTest, PaintNeedsAValidMaterialButRecordsTheHit) {
-  scene.m_toolMode = 378;
+  scene.m_toolMode = kStepPaintClick;
   scene.m_models[1].m_faces[3].m_material = 0;
   scene.m_currentMaterial = 5;
   EXPECT_FALSE(Apply(HitBuffer().Add(PICK_FACE, 1, 3, 0.5)));
@@ -231,7 +231,7 @@ TEST_F(ProcessHitsTest, PaintNeedsAValidMaterialButRecordsTheHit) {
 }
 
 TEST_F(ProcessHitsTest, FlipClickTurnsCornersWithTheirUVs) {
-  scene.m_toolMode = 404;
+  scene.m_toolMode = kStepFlipClick;
   CFace& face = scene.m_models[0].m_faces[0];
   face.m_uvs = {CUV(0, 0), CUV(1, 0), CUV(1, 1), CUV(0, 1)};
   ASSERT_TRUE(Apply(HitBuffer().Add(PICK_FACE, 0, 0, 0.5)));
@@ -242,7 +242,7 @@ TEST_F(ProcessHitsTest, FlipClickTurnsCornersWithTheirUVs) {
 }
 
 TEST_F(ProcessHitsTest, FaceFromEdgeNeedsASelectedEdge) {
-  scene.m_toolMode = 447;
+  scene.m_toolMode = kStepFaceFromLineDrag;
   CModel& m = scene.m_models[0];
   const size_t faces = m.m_faces.size();
   EXPECT_FALSE(Apply(HitBuffer().Add(PICK_EDGE, 0, 1, 0.5)));
@@ -265,11 +265,11 @@ TEST_F(ProcessHitsTest, FaceFromEdgeNeedsASelectedEdge) {
 }
 
 TEST_F(ProcessHitsTest, TransformToolsTakeAnyHitAndUnbuiltToolsNone) {
-  for (int tool : {142, 160, 178, 203, 260, 547}) {
+  for (StepType tool : {kStepMoveDrag, kStepRotateDrag, kStepScaleDrag, kStepPlaneSize, kStepSphereSize, kStepUVSizeDrag}) {
     scene.m_toolMode = tool;
     EXPECT_TRUE(Apply(HitBuffer().Add(PICK_FACE, 0, 0, 0.5))) << tool;
   }
-  for (int tool : {460, 505, 507, 527, 0}) {
+  for (StepType tool : {kStepExtrudeRegionDrag, kStepTriangulateQuadClick, kStepSwapDiagonalClick, kStepBeltCutClick, kStepNone}) {
     scene.m_toolMode = tool;
     EXPECT_FALSE(Apply(HitBuffer().Add(PICK_EDGE, 0, 0, 0.5))) << tool;
   }

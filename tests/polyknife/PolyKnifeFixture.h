@@ -51,7 +51,7 @@ class SceneTest : public ::testing::Test {
     scene.m_viewAngle = 30;
     scene.m_viewWidth = kViewWidth;
     scene.m_viewHeight = kViewHeight;
-    scene.m_toolMode = 364;
+    scene.m_toolMode = kStepQuadClick;
     scene.m_verticesPerFace = 4;
     scene.m_clicks.clear();
     scene.m_polygon = CModel();

@@ -30,13 +30,13 @@ class KnifeTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    scene.m_toolMode = 525;
+    scene.m_toolMode = kStepKnifeDrag;
     log.m_currentPanel = 23;
-    scene.m_steps.assign(1, COperation(1, 0, 0, 0, "", 0, ""));
+    scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
   }
   // A cut along the segment A-B of the plane z = 0, seen from the eye above it.
   COperation* Cut(const CVector& a, const CVector& b) {
-    COperation* step = log.AddWorkStep(525, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(kEye, kEye), "end");
+    COperation* step = log.AddWorkStep(kStepKnifeDrag, b.m_x, b.m_y, b.m_z, FormatKnifeEyePoints(kEye, kEye), "end");
     scene.KnifeCut(a, b, kEye, kEye, step);
     return step;
   }
@@ -136,7 +136,7 @@ TEST_F(KnifeTest, EdgesTouchedOnlyAtAnEndPointAreNotCrossed) {
   // The numbers are chosen so that both come out exact.
   const CVector eye(0, 0, 1024);
   scene.m_models = {QuadModel(-128, 128, -128, 128)};
-  COperation* step = log.AddWorkStep(525, 256, 256, 0, FormatKnifeEyePoints(eye, eye), "end");
+  COperation* step = log.AddWorkStep(kStepKnifeDrag, 256, 256, 0, FormatKnifeEyePoints(eye, eye), "end");
   scene.KnifeCut(CVector(-256, -256, 0), CVector(256, 256, 0), eye, eye, step);
   const CModel& m = scene.m_models[0];
   EXPECT_EQ(m.m_faces.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(KnifeTest, EdgesTouchedOnlyAtAnEndPointAreNotCrossed) {
 
   // Moved off the corners by a little, the same line crosses two edges and splits the square.
   scene.m_models = {QuadModel(-128, 128, -127, 129)};
-  step = log.AddWorkStep(525, 256, 256, 0, FormatKnifeEyePoints(eye, eye), "end");
+  step = log.AddWorkStep(kStepKnifeDrag, 256, 256, 0, FormatKnifeEyePoints(eye, eye), "end");
   scene.KnifeCut(CVector(-256, -256, 0), CVector(256, 256, 0), eye, eye, step);
   EXPECT_TRUE(scene.m_models[0].m_faces[0].m_isRemoved);
   EXPECT_EQ(scene.m_models[0].m_vertices.size(), 6u);
@@ -265,11 +265,11 @@ TEST_F(KnifeTest, DragThroughTheViewRecordsBeginAndEndAndCuts) {
   ASSERT_EQ(scene.m_steps.size(), 3u);
   const COperation& begin = scene.m_steps[1];
   const COperation& end = scene.m_steps[2];
-  EXPECT_EQ(begin.m_type, 525);
+  EXPECT_EQ(begin.m_type, kStepKnifeDrag);
   EXPECT_EQ(begin.m_text2, "begin");
   EXPECT_EQ(begin.m_text, "");
   EXPECT_NEAR(begin.m_param1, -300, 1.5);
-  EXPECT_EQ(end.m_type, 525);
+  EXPECT_EQ(end.m_type, kStepKnifeDrag);
   EXPECT_EQ(end.m_text2, "end");
   EXPECT_NEAR(end.m_param1, 300, 1.5);
   std::vector<CString> fields;

@@ -149,7 +149,7 @@ TEST_F(FaceToolTest, EachKindCommitsAtItsLastCorner) {
   for (const Case& c : cases) {
     SetUp();
     scene.m_verticesPerFace = c.perFace;
-    scene.m_toolMode = c.perFace == 2 ? 360 : (c.perFace == 3 ? 362 : 364);
+    scene.m_toolMode = c.perFace == 2 ? kStepLineClick : (c.perFace == 3 ? kStepTriangleClick : kStepQuadClick);
     const int points[4][2] = {{300, 200}, {300, 400}, {500, 400}, {500, 200}};
     for (int i = 0; i < c.perFace; ++i) EXPECT_EQ(Click(points[i][0], points[i][1]), kestrin::FormatD(i + 1));
     const CModel& m = scene.m_models[0];
@@ -292,7 +292,7 @@ class FaceToolViewTest : public SceneTest {
 };
 
 TEST_F(FaceToolViewTest, EachCornerRecordsItsStep) {
-  scene.m_steps.assign(1, COperation(1, 0, 0, 0, "", 0, ""));
+  scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
   const int points[4][2] = {{300, 200}, {300, 400}, {500, 400}, {500, 200}};
   for (auto& pt : points) {
     input.LButtonDown(pt[0], pt[1]);
@@ -301,7 +301,7 @@ TEST_F(FaceToolViewTest, EachCornerRecordsItsStep) {
   ASSERT_EQ(scene.m_steps.size(), 5u);
   for (int i = 0; i < 4; ++i) {
     const COperation& step = scene.m_steps[1 + i];
-    EXPECT_EQ(step.m_type, 364);
+    EXPECT_EQ(step.m_type, kStepQuadClick);
     EXPECT_EQ(step.m_text, "-1," + kestrin::FormatD(8 + i) + ",4,0");
     EXPECT_EQ(step.m_text2, kestrin::FormatD(i + 1));
     const CVector want = OnPlane(points[i][0], points[i][1]);
@@ -324,7 +324,7 @@ TEST_F(FaceToolViewTest, EachCornerRecordsItsStep) {
 namespace {
 
 TEST_F(FaceToolViewTest, UndoOfACompletedFaceTakesBackEveryCorner) {
-  scene.m_steps.assign(1, COperation(1, 0, 0, 0, "", 0, ""));
+  scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
   const int points[4][2] = {{300, 200}, {300, 400}, {500, 400}, {500, 200}};
   for (auto& pt : points) {
     input.LButtonDown(pt[0], pt[1]);

@@ -114,7 +114,7 @@ TEST_F(UVRenderTest, RenderProjectsForTheThreeUVToolsOnly) {
     scene.m_position = CVector();
     scene.m_rotation = CVector();
     scene.m_scale = CVector(200, 200, 200);
-    scene.m_toolMode = c.tool;
+    scene.m_toolMode = StepFromNumber(c.tool);
     scene.m_showFaces = c.faces;
     scene.Render();
     EXPECT_EQ(scene.m_models[0].m_faces[0].m_uvs[1].m_u != 7, c.projects) << c.tool;
@@ -122,12 +122,12 @@ TEST_F(UVRenderTest, RenderProjectsForTheThreeUVToolsOnly) {
 }
 
 TEST_F(UVRenderTest, PointerPlaneFollowsTheToolAndTheLastCorner) {
-  scene.m_toolMode = 364;
+  scene.m_toolMode = kStepQuadClick;
   scene.m_clicks = {FaceToolClick(-1, 0, CVector(0, 0, 200))};
   scene.Render();
   ASSERT_EQ(scene.m_pointerPlane.m_vertices.size(), 3u);
   for (const CVector& v : scene.m_pointerPlane.m_vertices) EXPECT_NEAR(v.m_z, 200, 1e-3);
-  scene.m_toolMode = 525;
+  scene.m_toolMode = kStepKnifeDrag;
   scene.Render();
   for (const CVector& v : scene.m_pointerPlane.m_vertices) EXPECT_NEAR(v.m_z, 0, 1e-3) << "the knife's plane";
 }
@@ -139,18 +139,18 @@ class UVPanelTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     log.m_currentPanel = 24;
-    scene.m_steps.assign(1, COperation(1, 0, 0, 0, "", 0, ""));
+    scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
     scene.m_position = CVector(0, 0, 200);
     scene.m_rotation = CVector(90, 0, 0);
     scene.m_scale = CVector(200, 200, 200);
-    scene.m_toolMode = 543;
+    scene.m_toolMode = kStepUVMoveDrag;
   }
   panels::UVPanelActions panel{scene, log};
 };
 
 TEST_F(UVPanelTest, RadiosChooseTheDragAndRecordOnEveryClick) {
-  const int tools[3] = {543, 545, 547};
-  const int steps[3] = {542, 544, 546};
+  const ToolMode tools[3] = {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
+  const StepType steps[3] = {kStepUVMoveCommand, kStepUVRotateCommand, kStepUVSizeCommand};
   for (int i : {1, 1, 2, 0}) {
     const size_t before = scene.m_steps.size();
     COperation* step = panel.OnRadio(i);
@@ -184,14 +184,14 @@ TEST_F(UVPanelTest, FieldsSetThePlaneRecordTheOldValuesAndReproject) {
     const float before = scene.m_models[0].m_faces[0].m_uvs[1].m_v;
     COperation* step = panel.OnFieldEdit(c.group, c.axis, c.text);
     ASSERT_NE(step, nullptr) << c.text;
-    EXPECT_EQ(scene.m_toolMode, c.tool);
-    EXPECT_EQ(step->m_type, c.step);
+    EXPECT_EQ(scene.m_toolMode, StepFromNumber(c.tool));
+    EXPECT_EQ(step->m_type, StepFromNumber(c.step));
     EXPECT_EQ(step->m_param1, c.numbers[0]);
     EXPECT_EQ(step->m_param2, c.numbers[1]);
     EXPECT_EQ(step->m_param3, c.numbers[2]);
     EXPECT_EQ(step->m_text, c.oldText);
     EXPECT_EQ(step->m_text2, "");
-    if (c.step == 553) {
+    if (StepFromNumber(c.step) == kStepUVRotationY) {
       EXPECT_NE(scene.m_models[0].m_faces[0].m_uvs[1].m_v, before) << "re-projected at once";
     }
   }

@@ -325,10 +325,10 @@ TEST(Primitives, PreviewFollowsTheToolMode) {
       {260, PrimitiveKind::Sphere},   {290, PrimitiveKind::Cylinder}, {307, PrimitiveKind::Cone},
       {344, PrimitiveKind::Ring},     {0, PrimitiveKind::None},     {199, PrimitiveKind::None},
   };
-  for (const auto& [tool, kind] : table) EXPECT_EQ(PrimitiveKindForTool(tool), kind) << tool;
+  for (const auto& [tool, kind] : table) EXPECT_EQ(PrimitiveKindForTool(StepFromNumber(tool)), kind) << tool;
 
   CCentigrade scene;
-  scene.m_toolMode = 231;
+  scene.m_toolMode = kStepBoxSize;
   scene.m_divisions = CVector(2, 2, 2);
   scene.m_scale = CVector(10, 10, 10);
   scene.m_position = CVector(1, 1, 1);
@@ -338,7 +338,7 @@ TEST(Primitives, PreviewFollowsTheToolMode) {
   EXPECT_EQ(scene.m_preview.m_faces[0].m_material, 2);
   EXPECT_FLOAT_EQ(scene.m_preview.m_vertices[0].m_x, -4.0f);
 
-  scene.m_toolMode = 5;
+  scene.m_toolMode = StepFromNumber(5);
   EXPECT_FALSE(scene.UpdatePrimitivePreview());
   EXPECT_EQ(scene.m_preview.m_vertices.size(), 26u);  // left as it was
 }

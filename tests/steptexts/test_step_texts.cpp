@@ -273,7 +273,7 @@ constexpr float kP1 = 2.75f, kP2 = 1.5f, kP3 = -0.25f;
 
 std::string Text(int type, float p1 = 0, float p2 = 0, float p3 = 0, const std::string& text = "",
                  const std::string& text2 = "") {
-  return BuildWorkStepText(type, p1, p2, p3, text, text2);
+  return BuildWorkStepText(StepFromNumber(type), p1, p2, p3, text, text2);
 }
 
 const char* const kDefault = "文字が割り当てられていません。";
@@ -455,10 +455,10 @@ TEST(StepTexts, StepTextsAreInsertedAsTheyStand) {
 }
 
 TEST(StepTexts, RecordedStepGivesTheSameTextAsItsParts) {
-  COperation step(28, 4, 2, 6, "Box1", 9, "end");
+  COperation step(kStepModelListClick, 4, 2, 6, "Box1", 9, "end");
   EXPECT_EQ(BuildWorkStepText(step), Text(28, 4, 2, 6, "Box1", "end"));
-  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(525, 0, 0, 0, "", 23, "end")), "ナイフをドラッグ終了してください。");
-  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(160, 90, 0, -45, "0,0,0", 6, "")),
+  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(kStepKnifeDrag, 0, 0, 0, "", 23, "end")), "ナイフをドラッグ終了してください。");
+  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(kStepRotateDrag, 90, 0, -45, "0,0,0", 6, "")),
                    "選択した頂点・ライン・面を\n(90.000000,0.000000,-45.000000)だけ回転してください。");
 }
 

@@ -69,7 +69,7 @@ inline CModel Grid(int columns, int rows, float side = 1) {
 }
 
 // A recorded step's type, numbers and texts.
-inline void ExpectStep(const COperation& s, int type, float p1, float p2, float p3, const CString& text,
+inline void ExpectStep(const COperation& s, StepType type, float p1, float p2, float p3, const CString& text,
                        const CString& text2) {
   EXPECT_EQ(s.m_type, type);
   EXPECT_FLOAT_EQ(s.m_param1, p1);

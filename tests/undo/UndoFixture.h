@@ -89,7 +89,7 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     theScene = CCentigrade();
-    theScene.m_steps.assign(1, COperation(1, 0, 0, 0, "", 0, ""));
+    theScene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
     theScene.m_currentStep = 0;
     m_list.ResetContent();
     theStepLog.m_list = &m_list;
@@ -101,13 +101,13 @@ class UndoTest : public ::testing::Test {
   void TearDown() override { theStepLog.m_list = nullptr; }
 
   // Records a step as the program does (current panel, selection snapshot, list line).
-  COperation* Record(int type, float p1 = 0, float p2 = 0, float p3 = 0, const CString& text = "",
+  COperation* Record(StepType type, float p1 = 0, float p2 = 0, float p3 = 0, const CString& text = "",
                      const CString& text2 = "") {
     return theStepLog.AddWorkStep(type, p1, p2, p3, text, text2);
   }
   // Records a tool command's or a radio's step with the tool mode that command or radio leaves
   // (the checks of that mapping are the lesson's and the program's own tests).
-  COperation* RecordTool(int type, int panel = 0) {
+  COperation* RecordTool(StepType type, int panel = 0) {
     theStepLog.m_currentPanel = panel;
     COperation* step = Record(type);
     theScene.m_toolMode = ToolModeLeftBy(theScene.m_steps, static_cast<int>(theScene.m_steps.size()) - 1);

@@ -78,9 +78,9 @@ TEST_F(UndoDamaged, EveryTypeWithDamagedDataStaysSafe) {
       SetUp();
       DamagedScene(theScene);
       // The step before carries damage too: some tools read their data there.
-      COperation& before = *Record(type, d.p1, d.p2, d.p3, d.text, d.text2);
+      COperation& before = *Record(StepFromNumber(type), d.p1, d.p2, d.p3, d.text, d.text2);
       d.lists(before);
-      COperation& step = *Record(type, d.p1, d.p2, d.p3, d.text, d.text2);
+      COperation& step = *Record(StepFromNumber(type), d.p1, d.p2, d.p3, d.text, d.text2);
       d.lists(step);
       theScene.m_currentModel = 2;
       const size_t models = theScene.m_models.size();
@@ -89,7 +89,7 @@ TEST_F(UndoDamaged, EveryTypeWithDamagedDataStaysSafe) {
       EXPECT_GE(panel, 0);
       EXPECT_LE(panel, 24);
       ASSERT_GE(theScene.m_steps.size(), 1u);
-      EXPECT_EQ(theScene.m_steps[0].m_type, 1);
+      EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
       EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);
       EXPECT_TRUE(CornersInside(theScene));
       EXPECT_LE(theScene.m_models.size(), models);
@@ -106,9 +106,9 @@ TEST_F(UndoDamaged, MissingUndoListsRevertWhatTheyCan) {
   DamagedScene(theScene);
   const CCentigrade before = theScene;
   // Data-reading types without any data: the models stay as they are.
-  for (int type : {14, 63, 146, 379, 419, 420, 433, 434, 435, 460, 462, 476, 490, 491, 492, 512, 525, 527}) {
+  for (StepType type : {kStepCut, kStepMaterialMerge, kStepMoveAbsoluteX, kStepPaintSelectedFaces, kStepDoubleSide, kStepSingleSide, kStepWeldSelected, kStepWeldNear, kStepSeparate, kStepExtrudeRegionDrag, kStepExtrudeEachDrag, kStepMirrorXY, kStepFreezeCurrent, kStepFreezeAll, kStepUnfreeze, kStepTriangulateSelected, kStepKnifeDrag, kStepBeltCutClick}) {
     SCOPED_TRACE(type);
-    Record(type - 1);
+    Record(StepFromNumber(StepNumber(type) - 1));
     Record(type, 0, 0, 0, "", "end");
     theScene.UndoStep();
     theScene.UndoStep();
@@ -125,7 +125,7 @@ TEST_F(UndoDamaged, MissingUndoListsRevertWhatTheyCan) {
 TEST_F(UndoDamaged, CountsNeverCutAVertexThatAFaceStillUses) {
   theScene.m_models = {TwoQuads(), Cube()};
   CModel& m = theScene.m_models[0];
-  COperation& merge = *Record(32, 0, 1, 0, "2,2");
+  COperation& merge = *Record(kStepModelMerge, 0, 1, 0, "2,2");
   theScene.m_models[1].m_isRemoved = true;
   (void)merge;
   theScene.UndoStep();
@@ -134,7 +134,7 @@ TEST_F(UndoDamaged, CountsNeverCutAVertexThatAFaceStillUses) {
   EXPECT_FALSE(theScene.m_models[1].m_isRemoved);
 
   // The freeze of an empty list never empties a model.
-  COperation& freeze = *Record(490);
+  COperation& freeze = *Record(kStepFreezeCurrent);
   freeze.m_undoIndexLists = {{}, {}};
   freeze.m_undoIndices = {{}, {1}};
   theScene.UndoStep();
@@ -143,8 +143,8 @@ TEST_F(UndoDamaged, CountsNeverCutAVertexThatAFaceStillUses) {
   EXPECT_EQ(theScene.m_models[1].m_vertices.size(), 8u);
 
   // A face-tool click whose model has no face left pops no vertex a face uses.
-  Record(358);
-  Record(364, 0, 0, 0, "-1,6,4,0", "4");
+  Record(kStepPolygonCommand);
+  Record(kStepQuadClick, 0, 0, 0, "-1,6,4,0", "4");
   theScene.UndoStep();
   EXPECT_EQ(m.m_faces.size(), 1u);
   EXPECT_TRUE(CornersInside(theScene));

@@ -134,7 +134,7 @@ class UndoLesson : public UndoTest {
         << "the action after a step of type " << theScene.m_steps.back().m_type << " recorded nothing";
     while (after.size() < theScene.m_steps.size()) {
       after.push_back(theScene);
-      types.insert(theScene.m_steps[after.size() - 1].m_type);
+      types.insert(StepNumber(theScene.m_steps[after.size() - 1].m_type));
     }
   }
 
@@ -178,7 +178,7 @@ class UndoLesson : public UndoTest {
       s.m_rotation = CVector(90, 0, 0);
       s.m_scale = CVector(200, 200, 200);
     }
-    s.m_toolMode = tool->toolMode;
+    s.m_toolMode = StepFromNumber(tool->toolMode);
     if (tool->reset == Reset::SelectMode) s.m_selectMode = 0;
     if (tool->reset == Reset::Gizmo) s.UpdateGizmoCenter();
     if (tool->reset == Reset::Primitive) {
@@ -186,7 +186,7 @@ class UndoLesson : public UndoTest {
       s.m_scale = tool->size;
     }
     theStepLog.m_currentPanel = tool->panel;
-    COperation* recorded = Record(step, n[0], n[1], n[2], text);
+    COperation* recorded = Record(StepFromNumber(step), n[0], n[1], n[2], text);
     if (tool->reset == Reset::UVPlane) {
       recorded->m_undoPositions = uvs;
       recorded->m_undoIndices = bare;
@@ -267,12 +267,12 @@ class UndoLesson : public UndoTest {
     while (theScene.m_steps.size() > 1) {
       if (reloadEachTime) SaveAndReload();
       const size_t count = theScene.m_steps.size();
-      const int type = theScene.m_steps.back().m_type;
-      SCOPED_TRACE("undo of step " + std::to_string(count - 1) + ", type " + std::to_string(type));
+      const StepType type = theScene.m_steps.back().m_type;
+      SCOPED_TRACE("undo of step " + std::to_string(count - 1) + ", type " + std::to_string(StepNumber(type)));
       UndoLikeTheCommand();
       ASSERT_LT(theScene.m_steps.size(), count);
       const CCentigrade& expected = after[theScene.m_steps.size() - 1];
-      const int named = RevertToolMode(type);
+      const ToolMode named = RevertToolMode(type);
       EXPECT_EQ(theScene.m_toolMode, named != kNoRevertToolMode ? named : expected.m_toolMode) << "the tool mode";
       if (reloadEachTime)
         ExpectSameScene(Saved(theScene), Saved(expected), how);
@@ -312,7 +312,7 @@ void UndoLesson::PlayLesson() {
       Done();
       if (group != panels::PrimitiveGroup::Divisions) GizmoDrag(0, 30 + 10 * panel);
       for (int axis = 0; axis < 3; ++axis) {
-        if (spec.m_fieldSteps[g][axis] == 0) continue;
+        if (spec.m_fieldSteps[g][axis] == kStepNone) continue;
         const char* value = g == 0 ? "-35.5" : g == 1 ? "120" : "3";
         actions.OnFieldEdit(group, axis, value);
         Done();
@@ -720,11 +720,12 @@ TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
   for (int panel = 8; panel <= 13; ++panel) {
     const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
     const int commands[] = {195, 222, 251, 277, 304, 331};
-    std::vector<int> family = {spec.m_toolCodes[0], spec.m_toolCodes[1], spec.m_createStep, commands[panel - 8]};
+    std::vector<int> family = {StepNumber(spec.m_toolCodes[0]), StepNumber(spec.m_toolCodes[1]),
+                               StepNumber(spec.m_createStep), commands[panel - 8]};
     for (int g = 0; g < 3; ++g) {
-      family.push_back(spec.m_buttonSteps[g]);
+      family.push_back(StepNumber(spec.m_buttonSteps[g]));
       for (int axis = 0; axis < 3; ++axis)
-        if (spec.m_fieldSteps[g][axis]) family.push_back(spec.m_fieldSteps[g][axis]);
+        if (spec.m_fieldSteps[g][axis] != kStepNone) family.push_back(StepNumber(spec.m_fieldSteps[g][axis]));
     }
     for (int t : family)
       if (!types.count(t)) missing.insert(t);

@@ -78,11 +78,11 @@ TEST_F(UndoLists, EveryListActionComesBackAsItWas) {
     theScene.m_materials[1].m_name = "M2";
     theScene.m_materials[2].m_name = "M3";
     if (c.setUp) c.setUp(theScene);
-    RecordTool(105, 3);
+    RecordTool(kStepSelectTool, 3);
     const CCentigrade before = theScene;
     c.action(shell);
     ASSERT_EQ(theScene.m_steps.size(), before.m_steps.size() + 1);
-    ASSERT_EQ(theScene.m_steps.back().m_type, c.recordedType);
+    ASSERT_EQ(theScene.m_steps.back().m_type, StepFromNumber(c.recordedType));
     theScene.UndoStep();
     ExpectSameScene(theScene, before);
   }

@@ -88,10 +88,10 @@ std::vector<RoundTrip> Cases() {
          SelectFace(s.m_models[0], 0);
        },
        [](CCentigrade& s, StepLog& log) {
-         s.m_toolMode = 142;
+         s.m_toolMode = kStepMoveDrag;
          s.UpdateGizmoCenter();
          s.MoveSelection(10, 0, -5);
-         log.AddWorkStep(142, 10, 0, -5, "");
+         log.AddWorkStep(kStepMoveDrag, 10, 0, -5, "");
        },
        142},
       {"relative move field", 142, 5,
@@ -129,7 +129,7 @@ std::vector<RoundTrip> Cases() {
        },
        [](CCentigrade& s, StepLog& log) {
          s.FlipSelectedFaces();
-         log.AddWorkStep(406, 0, 0, 0, "");
+         log.AddWorkStep(kStepFlipSelected, 0, 0, 0, "");
        },
        406},
       {"flip all faces of the current model", 405, 16,
@@ -140,19 +140,19 @@ std::vector<RoundTrip> Cases() {
        [](CCentigrade& s, StepLog& log) {
          s.m_models[1].FlipAllFaces();
          s.m_models[1].UpdateNormals();
-         log.AddWorkStep(407, 1, 0, 0, "");
+         log.AddWorkStep(kStepFlipAll, 1, 0, 0, "");
        },
        407},
       {"flip one face by a click", 404, 16, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
        [](CCentigrade& s, StepLog& log) {
          s.m_models[0].m_faces[1].Flip();
-         log.AddWorkStep(404, 0, 1, 0, "");
+         log.AddWorkStep(kStepFlipClick, 0, 1, 0, "");
        },
        404},
       {"delete one face by a click", 392, 0, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
        [](CCentigrade& s, StepLog& log) {
          s.m_models[0].RemoveFace(1);
-         log.AddWorkStep(392, 0, 1, 0, "");
+         log.AddWorkStep(kStepDeleteFaceClick, 0, 1, 0, "");
        },
        392},
       {"paint one face by a click", 378, 15,
@@ -163,7 +163,7 @@ std::vector<RoundTrip> Cases() {
        },
        [](CCentigrade& s, StepLog& log) {
          s.m_models[0].m_faces[1].m_material = 1;
-         log.AddWorkStep(378, 0, 1, 0, "");
+         log.AddWorkStep(kStepPaintClick, 0, 1, 0, "");
        },
        378},
       {"face from an edge", 447, 0, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
@@ -171,7 +171,7 @@ std::vector<RoundTrip> Cases() {
          s.ClearSelection();
          s.AddFaceFromEdge(0, 0, 0);
          s.MoveSelection(0, 0, 3);
-         log.AddWorkStep(447, 0, 0, 3, "0", "-1");
+         log.AddWorkStep(kStepFaceFromLineDrag, 0, 0, 3, "0", "-1");
          s.EndFaceFromEdgeDrag();
        },
        447},
@@ -184,26 +184,26 @@ std::vector<RoundTrip> Cases() {
          SelectFace(s.m_models[2], 3);
          SelectFace(s.m_models[2], 5);
        },
-       [](CCentigrade& s, StepLog& log) { s.DoubleSideSelected(log.AddWorkStep(419, 0, 0, 0, "")); }, 419},
+       [](CCentigrade& s, StepLog& log) { s.DoubleSideSelected(log.AddWorkStep(kStepDoubleSide, 0, 0, 0, "")); }, 419},
       {"single-sided", 418, 17,
        [](CCentigrade& s) {
          Models(s, {Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)},
                          {{0, 1, 2, 3}, {3, 2, 1, 0}})});
        },
-       [](CCentigrade& s, StepLog& log) { s.RemoveBackFacingDuplicates(log.AddWorkStep(420, 0, 0, 0, "")); }, 420},
+       [](CCentigrade& s, StepLog& log) { s.RemoveBackFacingDuplicates(log.AddWorkStep(kStepSingleSide, 0, 0, 0, "")); }, 420},
       {"overlap removal", 418, 17,
        [](CCentigrade& s) {
          Models(s, {Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)},
                          {{0, 1, 2, 3}, {0, 1, 2, 3}})});
        },
-       [](CCentigrade& s, StepLog& log) { s.RemoveOverlappingFaces(log.AddWorkStep(421, 0, 0, 0, "")); }, 421},
+       [](CCentigrade& s, StepLog& log) { s.RemoveOverlappingFaces(log.AddWorkStep(kStepRemoveOverlapping, 0, 0, 0, "")); }, 421},
       {"weld", 432, 18,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          SelectVertices(s.m_models[0], {1, 2});
        },
        [](CCentigrade& s, StepLog& log) {
-         s.WeldSelectedVertices(log.AddWorkStep(433, 0, 0, 0, ""));
+         s.WeldSelectedVertices(log.AddWorkStep(kStepWeldSelected, 0, 0, 0, ""));
          s.UpdateAllNormals();
        },
        433},
@@ -215,7 +215,7 @@ std::vector<RoundTrip> Cases() {
          Models(s, {m});
        },
        [](CCentigrade& s, StepLog& log) {
-         s.WeldNearVertices(log.AddWorkStep(434, 0, 0, 0, ""));
+         s.WeldNearVertices(log.AddWorkStep(kStepWeldNear, 0, 0, 0, ""));
          s.UpdateAllNormals();
        },
        434},
@@ -225,7 +225,7 @@ std::vector<RoundTrip> Cases() {
          SelectVertices(s.m_models[0], {1, 4});
        },
        [](CCentigrade& s, StepLog& log) {
-         s.SeparateSelectedVertices(log.AddWorkStep(435, 0, 0, 0, ""));
+         s.SeparateSelectedVertices(log.AddWorkStep(kStepSeparate, 0, 0, 0, ""));
          s.UpdateAllNormals();
        },
        435},
@@ -239,13 +239,13 @@ std::vector<RoundTrip> Cases() {
          s.m_models[1].m_state = kModelLocked;
          s.m_models[2].m_subdivisionLevel = 2;
        },
-       [](CCentigrade& s, StepLog& log) { s.UnfreezeAllModels(log.AddWorkStep(492, 0, 0, 0, "")); }, 492},
+       [](CCentigrade& s, StepLog& log) { s.UnfreezeAllModels(log.AddWorkStep(kStepUnfreeze, 0, 0, 0, "")); }, 492},
 
       // ---- model and material lists ----
       {"model merge", 27, 1, [](CCentigrade& s) { Models(s, {TwoQuads(), Cube("Model2"), TwoQuads("Model3")}); },
        [](CCentigrade& s, StepLog& log) {
          // Ctrl+click on row 2 while model 0 is current: model 2 absorbs model 0.
-         COperation* step = log.AddWorkStep(32, 2, 2, 0, "");
+         COperation* step = log.AddWorkStep(kStepModelMerge, 2, 2, 0, "");
          s.MergeModels(2, 0, step);
          s.m_currentModel = 2;
        },
@@ -260,7 +260,7 @@ std::vector<RoundTrip> Cases() {
          s.m_currentMaterial = 2;
        },
        [](CCentigrade& s, StepLog& log) {
-         COperation* step = log.AddWorkStep(63, 0, 2, 0, "");
+         COperation* step = log.AddWorkStep(kStepMaterialMerge, 0, 2, 0, "");
          s.MergeMaterials(0, 2, step);
          s.m_currentMaterial = 0;
        },
@@ -275,13 +275,13 @@ TEST_F(UndoRoundTrip, EveryEditComesBackAsItWas) {
     SCOPED_TRACE(c.name);
     SetUp();
     if (c.setUp) c.setUp(theScene);
-    RecordTool(c.priorTool, c.priorPanel);
+    RecordTool(StepFromNumber(c.priorTool), c.priorPanel);
     theScene.UpdateGizmoCenter();
     const CCentigrade before = theScene;
 
     c.edit(theScene, theStepLog);
     ASSERT_EQ(theScene.m_steps.size(), before.m_steps.size() + 1);
-    ASSERT_EQ(theScene.m_steps.back().m_type, c.recordedType);
+    ASSERT_EQ(theScene.m_steps.back().m_type, StepFromNumber(c.recordedType));
 
     const CVector centreAtUndo = theScene.m_position;
     EXPECT_EQ(theScene.UndoStep(), c.priorPanel);
@@ -296,9 +296,9 @@ TEST_F(UndoRoundTrip, EveryEditComesBackAsItWas) {
 // old geometry back and the level each frozen model had. A step of an older document keeps no
 // level: its model stays at level 0.
 TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
-  for (int type : {490, 491})
+  for (StepType type : {kStepFreezeCurrent, kStepFreezeAll})
     for (bool olderStep : {false, true}) {
-      SCOPED_TRACE(std::to_string(type) + (olderStep ? ", a step without levels" : ""));
+      SCOPED_TRACE(std::to_string(StepNumber(type)) + (olderStep ? ", a step without levels" : ""));
       SetUp();
       theScene.m_models = {Cube(), Cube("Model2"), Cube("Model3")};
       theScene.m_models[0].m_subdivisionLevel = 4;
@@ -307,11 +307,11 @@ TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
       theScene.m_models[1].m_isRemoved = true;
       theScene.m_models[2].m_faces[0].m_isRemoved = true;
       theScene.m_currentModel = 2;
-      RecordTool(489, 21);
+      RecordTool(kStepFreezeTool, 21);
       CCentigrade before = theScene;
 
       COperation* step = Record(type);
-      if (type == 490)
+      if (type == kStepFreezeCurrent)
         theScene.FreezeCurrentModel(step);
       else
         theScene.FreezeAllModels(step);
@@ -320,7 +320,7 @@ TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
       if (olderStep) {
         theScene.m_steps.back().m_text.clear();
         before.m_models[2].m_subdivisionLevel = 0;
-        if (type == 491) before.m_models[0].m_subdivisionLevel = 0;
+        if (type == kStepFreezeAll) before.m_models[0].m_subdivisionLevel = 0;
       }
       // The current model changes before the undo: the freeze's own model is given back.
       theScene.m_currentModel = 0;
@@ -333,13 +333,13 @@ TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
 
 // A tool step's undo goes back to the panel of the step before and takes exactly its line.
 TEST_F(UndoRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
-  RecordTool(251, 10);
-  RecordTool(141, 5);
+  RecordTool(kStepSphereCommand, 10);
+  RecordTool(kStepMoveCommand, 5);
   EXPECT_EQ(m_list.LineCount(), 3);
   EXPECT_EQ(theScene.UndoStep(), 10);
   theStepLog.TrimToStepCount();
   EXPECT_EQ(m_list.LineCount(), 2);
-  EXPECT_EQ(theScene.m_toolMode, 254);  // the sphere command's tool
+  EXPECT_EQ(theScene.m_toolMode, kStepSphereMove);  // the sphere command's tool
   EXPECT_EQ(theScene.m_currentStep, 1);
   EXPECT_EQ(theScene.UndoStep(), 0);
   // The first step is never undone.

@@ -18,7 +18,7 @@ namespace {
 class UndoSteps : public UndoTest {
  protected:
   // Appends a hand-made step with the current selection, as if recorded now.
-  COperation& Push(int type, float p1 = 0, float p2 = 0, float p3 = 0, const CString& text = "",
+  COperation& Push(StepType type, float p1 = 0, float p2 = 0, float p3 = 0, const CString& text = "",
                    const CString& text2 = "", int panel = 0) {
     theStepLog.m_currentPanel = panel;
     return *Record(type, p1, p2, p3, text, text2);
@@ -29,15 +29,15 @@ class UndoSteps : public UndoTest {
 // ---- primitives and transforms ----
 
 TEST_F(UndoSteps, SphereCreateRemovesTheModelAndLeavesTheMoveTool) {
-  Push(251, 0, 0, 0, "", "", 10);
-  Push(254, 0, 0, 0, "", "", 10);
+  Push(kStepSphereCommand, 0, 0, 0, "", "", 10);
+  Push(kStepSphereMove, 0, 0, 0, "", "", 10);
   theScene.m_models.push_back(Cube("Sphere"));
   theScene.m_currentModel = 1;
-  Push(266, 0, 0, 0, "10.000000,20.000000,30.000000", "", 10);
+  Push(kStepSphereCreate, 0, 0, 0, "10.000000,20.000000,30.000000", "", 10);
   EXPECT_EQ(theScene.UndoStep(), 10);
   EXPECT_EQ(theScene.m_models.size(), 1u);
   EXPECT_EQ(theScene.m_currentModel, 0);
-  EXPECT_EQ(theScene.m_toolMode, 254);
+  EXPECT_EQ(theScene.m_toolMode, kStepSphereMove);
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, 10);
   EXPECT_FLOAT_EQ(theScene.m_position.m_y, 20);
   EXPECT_FLOAT_EQ(theScene.m_position.m_z, 30);
@@ -61,24 +61,24 @@ TEST_F(UndoSteps, PrimitiveParameterSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     SetUp();
-    Push(c.type - 1);
+    Push(StepFromNumber(c.type - 1));
     theScene.*c.field = CVector(350, 350, 350);
-    Push(c.type, 0, 0, 0, c.text);
+    Push(StepFromNumber(c.type), 0, 0, 0, c.text);
     theScene.UndoStep();
     CVector expected;
     ASSERT_TRUE(TryParseXYZ(c.text, expected));
     EXPECT_FLOAT_EQ((theScene.*c.field).m_x, expected.m_x);
     EXPECT_FLOAT_EQ((theScene.*c.field).m_y, expected.m_y);
     EXPECT_FLOAT_EQ((theScene.*c.field).m_z, expected.m_z);
-    EXPECT_EQ(theScene.m_toolMode, c.toolMode);
+    EXPECT_EQ(theScene.m_toolMode, StepFromNumber(c.toolMode));
   }
   // The command step gives back the divisions from its numbers and the size from its text.
   SetUp();
-  Push(222, 3, 4, 5, "100.000000,110.000000,120.000000");
+  Push(kStepBoxCommand, 3, 4, 5, "100.000000,110.000000,120.000000");
   theScene.UndoStep();
   EXPECT_FLOAT_EQ(theScene.m_divisions.m_y, 4);
   EXPECT_FLOAT_EQ(theScene.m_scale.m_z, 120);
-  EXPECT_EQ(theScene.m_toolMode, 0);  // a new document's, as the first step left it
+  EXPECT_EQ(theScene.m_toolMode, kStepNone);  // a new document's, as the first step left it
 }
 
 TEST_F(UndoSteps, ParseXYZKeepsEmptyFieldsAndRefusesShortTexts) {
@@ -95,31 +95,31 @@ TEST_F(UndoSteps, ParseXYZKeepsEmptyFieldsAndRefusesShortTexts) {
   EXPECT_TRUE(TryParseXYZ("nan,inf,1e39", v));  // numbers that are not finite count as 0
   EXPECT_FLOAT_EQ(v.m_x + v.m_y + v.m_z, 0);
   // A malformed size leaves the size as it is.
-  Push(231);
-  Push(232, 0, 0, 0, "7,8");
+  Push(kStepBoxSize);
+  Push(kStepBoxSizeX, 0, 0, 0, "7,8");
   theScene.m_scale = CVector(1, 2, 3);
   theScene.UndoStep();
   EXPECT_FLOAT_EQ(theScene.m_scale.m_x, 1);
-  EXPECT_EQ(theScene.m_toolMode, 231);
+  EXPECT_EQ(theScene.m_toolMode, kStepBoxSize);
 }
 
 TEST_F(UndoSteps, MoveDragScaleWithAZeroFactorAndRotationOrder) {
   theScene.m_models = {Make({CVector(0, 0, 0), CVector(4, 4, 4), CVector(0, 1, 0)}, {{0, 1, 2}})};
   SelectVertices(theScene.m_models[0], {0, 1});
-  Push(141);
-  Push(142, 10, 0, -5);
+  Push(kStepMoveCommand);
+  Push(kStepMoveDrag, 10, 0, -5);
   theScene.UndoStep();
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[1].m_x, -6);
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[1].m_z, 9);
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_vertices[2].m_y, 1);  // not selected
-  EXPECT_EQ(theScene.m_toolMode, 142);
+  EXPECT_EQ(theScene.m_toolMode, kStepMoveDrag);
 
   // A scale drag (2, 0, 1), which keeps no centre of its own, is undone by (0.5, 0, 1) about
   // the centre it left, where its press put the gizmo: (2, 2, 2).
   theScene.m_models[0].m_vertices[0] = CVector(0, 0, 0);
   theScene.m_models[0].m_vertices[1] = CVector(4, 4, 4);
   theScene.m_position = CVector(2, 2, 2);
-  Push(178, 2, 0, 1);
+  Push(kStepScaleDrag, 2, 0, 1);
   theScene.UndoStep();
   const CModel& m = theScene.m_models[0];
   EXPECT_FLOAT_EQ(m.m_vertices[0].m_x, 1);
@@ -132,8 +132,8 @@ TEST_F(UndoSteps, MoveDragScaleWithAZeroFactorAndRotationOrder) {
   // Rotation (30, 40, 0) about its recorded pivot: -30 about X first, then -40 about Y.
   theScene.m_models = {Make({CVector(0, 1, 0), CVector(1, 2, 3)}, {{0, 1}})};
   SelectVertices(theScene.m_models[0], {0});
-  Push(159);
-  Push(160, 30, 40, 0, "0.000000,0.000000,0.000000");
+  Push(kStepRotateCommand);
+  Push(kStepRotateDrag, 30, 40, 0, "0.000000,0.000000,0.000000");
   CModel expected = theScene.m_models[0];
   float s, c;
   RotationSinCos(-30, 0, s, c);
@@ -150,7 +150,7 @@ TEST_F(UndoSteps, MoveDragScaleWithAZeroFactorAndRotationOrder) {
   EXPECT_NEAR(theScene.m_models[0].m_vertices[0].m_x, expected.m_vertices[0].m_x, 1e-5f);
   EXPECT_NEAR(theScene.m_models[0].m_vertices[0].m_y, expected.m_vertices[0].m_y, 1e-5f);
   EXPECT_NEAR(theScene.m_models[0].m_vertices[0].m_z, expected.m_vertices[0].m_z, 1e-5f);
-  EXPECT_EQ(theScene.m_toolMode, 160);  // the rotate command's tool, which the drag used
+  EXPECT_EQ(theScene.m_toolMode, kStepRotateDrag);  // the rotate command's tool, which the drag used
 }
 
 TEST_F(UndoSteps, RotationPivotFromTheTextOrTheGizmoCentre) {
@@ -160,8 +160,8 @@ TEST_F(UndoSteps, RotationPivotFromTheTextOrTheGizmoCentre) {
     theScene.m_models = {Make({CVector(0, 0, 0), CVector(2, 0, 0)}, {{0, 1}})};
     SelectVertices(theScene.m_models[0], {0, 1});
     theScene.m_position = CVector(1, 0, 0);
-    Push(159);
-    Push(163, 0, 0, 180, text);
+    Push(kStepRotateCommand);
+    Push(kStepRotateZ, 0, 0, 180, text);
     theScene.UndoStep();
     return theScene.m_models[0].m_vertices[0];
   };
@@ -173,7 +173,7 @@ TEST_F(UndoSteps, RotationPivotFromTheTextOrTheGizmoCentre) {
 TEST_F(UndoSteps, HiddenFacesFlagFollowsTheUndoneHideAndShow) {
   theScene.m_models = {TwoQuads()};
   SelectFace(theScene.m_models[0], 0);
-  Push(105, 0, 0, 0, "", "", 3);
+  Push(kStepSelectTool, 0, 0, 0, "", "", 3);
   panels::SelectPanelActions().OnCommand(panels::SelectCommand::Hide);
   ASSERT_TRUE(theScene.m_hasHiddenFaces);
   theScene.UndoStep();
@@ -205,13 +205,13 @@ TEST_F(UndoSteps, UndoKeepsThePrimitivePositionAFieldPut) {
     SetUp();
     theScene.m_models = {Cube()};
     SelectFace(theScene.m_models[0], 1);  // a selection whose centre is elsewhere: (0, 0, 1)
-    theScene.m_toolMode = 225;
-    Push(222, 1, 1, 1, "200.000000,200.000000,200.000000", "", 9);
+    theScene.m_toolMode = kStepBoxMove;
+    Push(kStepBoxCommand, 1, 1, 1, "200.000000,200.000000,200.000000", "", 9);
     panels::PrimitivePanelActions box(*panels::PrimitivePanelSpecFor(9));
     box.OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
-    theScene.m_toolMode = later.mode;
+    theScene.m_toolMode = StepFromNumber(later.mode);
     if (later.type != 105) theScene.UpdateGizmoCenter();  // as the command or the click does
-    Push(later.type, 0, 0, 0, "", "", later.panel);
+    Push(StepFromNumber(later.type), 0, 0, 0, "", "", later.panel);
 
     theStepLog.m_currentPanel = theScene.UndoStep();
     theScene.Render();
@@ -235,16 +235,16 @@ TEST_F(UndoSteps, UndoKeepsTheUVPlaneAFieldPut) {
   theScene.m_position = CVector(0, 0, 200);
   theScene.m_rotation = CVector(90, 0, 0);
   theScene.m_scale = CVector(200, 200, 200);
-  theScene.m_toolMode = 543;
-  Push(540, 0, 0, 0, "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,200.000000,200.000000,200.000000", "", 24);
+  theScene.m_toolMode = kStepUVMoveDrag;
+  Push(kStepUVCommand, 0, 0, 0, "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,200.000000,200.000000,200.000000", "", 24);
   theScene.Render();
   panels::UVPanelActions uv;
   uv.OnFieldEdit(panels::UVPanelActions::Position, 0, "30");
   uv.OnFieldEdit(panels::UVPanelActions::Rotation, 1, "20");
   const CModel projected = theScene.m_models[0];
   const CVector position = theScene.m_position;
-  theScene.m_toolMode = 105;
-  Push(105, 0, 0, 0, "", "", 3);
+  theScene.m_toolMode = kStepSelectTool;
+  Push(kStepSelectTool, 0, 0, 0, "", "", 3);
 
   theStepLog.m_currentPanel = theScene.UndoStep();
   theScene.Render();
@@ -265,7 +265,7 @@ TEST_F(UndoSteps, ModelListClicksAreRevertedOnTheModelOfTheirRow) {
   // Eye icon of model 2 (row 2): state 0 became 3; text2 holds the model current before.
   theScene.m_currentModel = 2;
   theScene.m_models[2].m_state = kModelHidden;
-  Push(28, 2, 0, 0, "C", "2");
+  Push(kStepModelListClick, 2, 0, 0, "C", "2");
   theScene.m_currentModel = 0;
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_models[2].m_state, kModelEditable);
@@ -273,7 +273,7 @@ TEST_F(UndoSteps, ModelListClicksAreRevertedOnTheModelOfTheirRow) {
 
   // A click on a name (second number 2) changes no state.
   theScene.m_currentModel = 3;
-  Push(28, 3, 2, 0, "D", "0");
+  Push(kStepModelListClick, 3, 2, 0, "D", "0");
   theScene.m_models[3].m_state = kModelLocked;
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_currentModel, 0);
@@ -282,7 +282,7 @@ TEST_F(UndoSteps, ModelListClicksAreRevertedOnTheModelOfTheirRow) {
   // With model 1 removed, row 1 is model 2: its lock comes back, not model 1's.
   theScene.m_models[1].m_isRemoved = true;
   theScene.m_models[2].m_state = kModelLocked;
-  Push(28, 1, 1, 0, "C", "3");
+  Push(kStepModelListClick, 1, 1, 0, "C", "3");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_models[2].m_state, kModelEditable);
   EXPECT_EQ(theScene.m_models[1].m_state, kModelEditable);
@@ -290,13 +290,13 @@ TEST_F(UndoSteps, ModelListClicksAreRevertedOnTheModelOfTheirRow) {
 
   // The settings command (27) records the row too.
   theScene.m_currentModel = 0;
-  Push(27, 1, 2, 0, "C");
+  Push(kStepModelSettings, 1, 2, 0, "C");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_currentModel, 2);
 
   // Deleting the model at row 1 (model 2): its undo brings model 2 back.
   theScene.m_currentModel = 2;
-  Push(31, 1, 2, 2, "C");
+  Push(kStepModelDelete, 1, 2, 2, "C");
   theScene.RemoveCurrentModel();
   ASSERT_TRUE(theScene.m_models[2].m_isRemoved);
   theScene.UndoStep();
@@ -307,7 +307,7 @@ TEST_F(UndoSteps, ModelListClicksAreRevertedOnTheModelOfTheirRow) {
   // Material settings (59) record the row as well.
   theScene.m_materials.resize(3);
   theScene.m_materials[0].m_isRemoved = true;
-  Push(59, 1, 2, 0);
+  Push(kStepMaterialSettings, 1, 2, 0);
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_currentMaterial, 2);
 }
@@ -326,7 +326,7 @@ TEST_F(UndoSteps, AddedModelsAndMaterialsArePopped) {
     theScene.m_materials.resize(2);
     theScene.m_currentModel = 1;
     theScene.m_currentMaterial = 1;
-    Push(c.type, c.p1, c.p2, c.p3);
+    Push(StepFromNumber(c.type), c.p1, c.p2, c.p3);
     theScene.UndoStep();
     const bool material = c.type >= 61;
     EXPECT_EQ(theScene.m_models.size(), material ? 2u : 1u);
@@ -353,7 +353,7 @@ TEST_F(UndoSteps, MqoImportIsCutBackToTheCountsBeforeIt) {
   std::filesystem::remove(path);
   ASSERT_EQ(theScene.m_models.size(), 5u);
   ASSERT_EQ(theScene.m_materials.size(), 2u);
-  Push(2, static_cast<float>(models), static_cast<float>(materials), 0, "kestrin_undo_import.mqo");
+  Push(kStepImport, static_cast<float>(models), static_cast<float>(materials), 0, "kestrin_undo_import.mqo");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_models.size(), 2u);
   EXPECT_EQ(theScene.m_materials.size(), 1u);
@@ -364,7 +364,7 @@ TEST_F(UndoSteps, MqoImportIsCutBackToTheCountsBeforeIt) {
 TEST_F(UndoSteps, MergesThatMergedNothingOnlyRestoreTheCurrentIndex) {
   theScene.m_models = {Cube("A"), Cube("B")};
   // Ctrl+click on the current model itself: the list's (row, 2, old), no counts.
-  Push(32, 1, 2, 1);
+  Push(kStepModelMerge, 1, 2, 1);
   theScene.m_currentModel = 0;
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_currentModel, 1);
@@ -373,7 +373,7 @@ TEST_F(UndoSteps, MergesThatMergedNothingOnlyRestoreTheCurrentIndex) {
 
   theScene.m_materials.resize(2);
   theScene.m_materials[1].m_isRemoved = true;
-  Push(63, 0, 1, 0);
+  Push(kStepMaterialMerge, 0, 1, 0);
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_currentMaterial, 1);
   EXPECT_TRUE(theScene.m_materials[1].m_isRemoved);
@@ -382,17 +382,17 @@ TEST_F(UndoSteps, MergesThatMergedNothingOnlyRestoreTheCurrentIndex) {
 TEST_F(UndoSteps, ModelAndMaterialPanelValues) {
   theScene.m_models = {Cube("A"), Cube("B")};
   theScene.m_materials.resize(2);
-  Push(43, 1, 0, 0, "New", "Old");
+  Push(kStepModelName, 1, 0, 0, "New", "Old");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_models[1].m_name, "Old");
   EXPECT_EQ(theScene.m_currentModel, 1);
-  Push(44, 80, 0, 30);
+  Push(kStepSmoothingAngle, 80, 0, 30);
   theScene.UndoStep();
   EXPECT_FLOAT_EQ(theScene.m_models[0].m_smoothingAngle, 30);
-  Push(47, 1, 8, 0);
+  Push(kStepSubdivision4, 1, 8, 0);
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_models[1].m_subdivisionLevel, 8);
-  Push(74, 1, 0, 0, "New", "Mat");
+  Push(kStepMaterialName, 1, 0, 0, "New", "Mat");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_materials[1].m_name, "Mat");
   // Field steps: 75..83 and 84..92 share the fields in the same order.
@@ -402,7 +402,7 @@ TEST_F(UndoSteps, ModelAndMaterialPanelValues) {
   for (const auto& [type, field] : fields) {
     SCOPED_TRACE(type);
     theScene.m_materials[1].*field = 0.5f;
-    Push(type, 0.5f, 1, 0.125f);
+    Push(StepFromNumber(type), 0.5f, 1, 0.125f);
     theScene.UndoStep();
     EXPECT_FLOAT_EQ(theScene.m_materials[1].*field, 0.125f);
     EXPECT_EQ(theScene.m_currentMaterial, 1);
@@ -414,7 +414,7 @@ TEST_F(UndoSteps, ModelAndMaterialPanelValues) {
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_glDiffuse[2], expected.m_glDiffuse[2]);
   // Texture name back to none.
   theScene.m_materials[0].SetTextureName("wood.bmp");
-  Push(93, 0, 0, 0, "wood.bmp", "");
+  Push(kStepTextureFile, 0, 0, 0, "wood.bmp", "");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_materials[0].m_textureName, "");
   EXPECT_EQ(theScene.m_currentMaterial, 0);
@@ -428,15 +428,15 @@ class FaceToolUndo : public UndoSteps {
   // then two free points that became vertices 6 and 7.
   void ClickQuad(bool complete) {
     theScene.m_models = {TwoQuads()};
-    Push(358, 0, 0, 0, "", "", 14);
-    Push(364, 0, 0, 0, "0,0,4,0", "1", 14);
-    Push(364, 0, 0, 0, "0,1,4,0", "2", 14);
-    Push(364, 0, 0, 0, "-1,6,4,0", "3", 14);
+    Push(kStepPolygonCommand, 0, 0, 0, "", "", 14);
+    Push(kStepQuadClick, 0, 0, 0, "0,0,4,0", "1", 14);
+    Push(kStepQuadClick, 0, 0, 0, "0,1,4,0", "2", 14);
+    Push(kStepQuadClick, 0, 0, 0, "-1,6,4,0", "3", 14);
     if (!complete) {
       theScene.m_clicks.assign(3, FaceToolClick());
       return;
     }
-    Push(364, 0, 0, 0, "-1,7,4,0", "4", 14);
+    Push(kStepQuadClick, 0, 0, 0, "-1,7,4,0", "4", 14);
     CModel& m = theScene.m_models[0];
     m.m_vertices.push_back(CVector(5, 5, 0));
     m.m_vertices.push_back(CVector(6, 5, 0));
@@ -446,13 +446,13 @@ class FaceToolUndo : public UndoSteps {
 
 TEST_F(FaceToolUndo, UndoingTheLastClickTakesBackTheWholeFace) {
   ClickQuad(true);
-  theScene.m_toolMode = 0;
+  theScene.m_toolMode = kStepNone;
   EXPECT_EQ(theScene.UndoStep(), 14);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(theScene.m_steps.back().m_type, 358);
+  EXPECT_EQ(theScene.m_steps.back().m_type, kStepPolygonCommand);
   EXPECT_EQ(theScene.m_models[0].m_vertices.size(), 6u);
   EXPECT_EQ(theScene.m_models[0].m_faces.size(), 2u);
-  EXPECT_EQ(theScene.m_toolMode, 364);
+  EXPECT_EQ(theScene.m_toolMode, kStepQuadClick);
   EXPECT_EQ(theScene.m_verticesPerFace, 4);
   EXPECT_FALSE(g_undoFaceCommitted);
 }
@@ -470,14 +470,14 @@ TEST_F(FaceToolUndo, AnUnfinishedFaceDiscardsItsClicks) {
 // takes that face out again and puts the corners back under construction, as they were.
 TEST_F(FaceToolUndo, AFaceCompletedByAKindChangeKeepsItsCornerCount) {
   theScene.m_models = {TwoQuads()};
-  Push(358);
-  Push(364, 0, 1, 0, "0,0,4,0", "1");
-  Push(364, 1, 1, 0, "0,1,4,0", "2");
-  Push(364, 5, 5, 0, "-1,6,4,0", "3").m_undoIndices = {{3}};
+  Push(kStepPolygonCommand);
+  Push(kStepQuadClick, 0, 1, 0, "0,0,4,0", "1");
+  Push(kStepQuadClick, 1, 1, 0, "0,1,4,0", "2");
+  Push(kStepQuadClick, 5, 5, 0, "-1,6,4,0", "3").m_undoIndices = {{3}};
   theScene.m_models[0].m_vertices.push_back(CVector(5, 5, 0));
   theScene.m_models[0].m_faces.push_back(Face({0, 1, 6}, 0));
   theScene.m_verticesPerFace = 3;
-  Push(363, 0, 4, 0);
+  Push(kStepQuadCommand, 0, 4, 0);
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_verticesPerFace, 4);
   EXPECT_EQ(theScene.m_steps.size(), 5u);
@@ -501,26 +501,26 @@ TEST_F(FaceToolUndo, AFaceCompletedByAKindChangeKeepsItsCornerCount) {
 TEST_F(FaceToolUndo, TheChainStopsAtForeignStepsAndAtTheFirstStep) {
   // The click before is not a click of this face.
   theScene.m_models = {TwoQuads()};
-  Push(358);
-  Push(405);
-  Push(364, 0, 0, 0, "0,1,4,0", "2");
+  Push(kStepPolygonCommand);
+  Push(kStepFlipClickedCommand);
+  Push(kStepQuadClick, 0, 0, 0, "0,1,4,0", "2");
   theScene.m_clicks.assign(2, FaceToolClick());
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_TRUE(theScene.m_clicks.empty());
-  EXPECT_EQ(theScene.m_toolMode, 364);
+  EXPECT_EQ(theScene.m_toolMode, kStepQuadClick);
   EXPECT_FALSE(g_undoFaceCommitted);
 
   // A click numbered out of order ends the chain too.
-  Push(364, 0, 0, 0, "0,0,4,0", "1");
-  Push(364, 0, 0, 0, "0,1,4,0", "3");
+  Push(kStepQuadClick, 0, 0, 0, "0,0,4,0", "1");
+  Push(kStepQuadClick, 0, 0, 0, "0,1,4,0", "3");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 4u);
 
   // Clicks numbered beyond a face's corners chain no further, however many there are.
   SetUp();
   theScene.m_models = {TwoQuads()};
-  for (int c = 1; c <= 20000; ++c) theScene.m_steps.emplace_back(364, 0, 0, 0, "0,0,4,0", 14, std::to_string(c));
+  for (int c = 1; c <= 20000; ++c) theScene.m_steps.emplace_back(kStepQuadClick, 0, 0, 0, "0,0,4,0", 14, std::to_string(c));
   theScene.m_currentStep = static_cast<int>(theScene.m_steps.size()) - 1;
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 20000u);
@@ -528,11 +528,11 @@ TEST_F(FaceToolUndo, TheChainStopsAtForeignStepsAndAtTheFirstStep) {
   // The first step is never undone, even when it looks like a click.
   SetUp();
   theScene.m_models = {TwoQuads()};
-  theScene.m_steps[0] = COperation(364, 0, 0, 0, "0,0,4,0", 0, "1");
-  Push(364, 0, 0, 0, "0,1,4,0", "2");
+  theScene.m_steps[0] = COperation(kStepQuadClick, 0, 0, 0, "0,0,4,0", 0, "1");
+  Push(kStepQuadClick, 0, 0, 0, "0,1,4,0", "2");
   theScene.UndoStep();
   ASSERT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(theScene.m_steps[0].m_type, 364);
+  EXPECT_EQ(theScene.m_steps[0].m_type, kStepQuadClick);
   EXPECT_EQ(theScene.m_currentStep, 0);
 }
 
@@ -540,13 +540,13 @@ TEST_F(FaceToolUndo, TheChainStopsAtForeignStepsAndAtTheFirstStep) {
 
 TEST_F(UndoSteps, CutGivesBackTheCutFacesSelected) {
   theScene.m_models = {Cube()};
-  Push(141);
+  Push(kStepMoveCommand);
   CModel& m = theScene.m_models[0];
   for (int f : {1, 3}) {
     SelectFace(m, f);
     m.m_faces[f].m_isRemoved = true;
   }
-  Push(14);
+  Push(kStepCut);
   theScene.ClearSelection();
   theScene.UndoStep();
   for (int f = 0; f < 6; ++f) {
@@ -561,7 +561,7 @@ TEST_F(UndoSteps, PaintingAllSelectedFacesIsUndoneFaceByFace) {
   CModel& m = theScene.m_models[0];
   m.m_faces[2].m_material = 2;
   m.m_faces[4].m_isRemoved = true;
-  COperation& step = Push(379, 1);
+  COperation& step = Push(kStepPaintSelectedFaces, 1);
   step.m_undoIndices = {{0, 0, 2, 0, 0, 0}};
   for (int f = 0; f < 6; ++f) m.m_faces[f].m_material = 1;
   theScene.UndoStep();
@@ -581,18 +581,18 @@ TEST_F(UndoSteps, DiagonalClicksRemoveWhatTheyAppended) {
     SCOPED_TRACE(c.type);
     SetUp();
     theScene.m_models = {Cube(), TwoQuads()};
-    Push(c.type - 1);
+    Push(StepFromNumber(c.type - 1));
     CModel& m = theScene.m_models[1];
     m.m_faces[0].m_isRemoved = true;
     SelectFace(m, 0);
     for (int i = 0; i < c.added; ++i) m.m_faces.push_back(Face({0, 1, 4}));
-    Push(c.type, 1, c.appended);
+    Push(StepFromNumber(c.type), 1, c.appended);
     theScene.ClearSelection();
     theScene.UndoStep();
     EXPECT_EQ(m.m_faces.size(), 2u);
     EXPECT_FALSE(m.m_faces[0].m_isRemoved);
     EXPECT_EQ(theScene.m_currentModel, 1);
-    EXPECT_EQ(theScene.m_toolMode, c.type);
+    EXPECT_EQ(theScene.m_toolMode, StepFromNumber(c.type));
   }
 }
 
@@ -603,7 +603,7 @@ TEST_F(UndoSteps, TriangulateUndoBringsBackOnlyTheQuadsItRemoved) {
   quads.m_faces[2].m_isRemoved = true;  // removed earlier, still selected
   for (int f = 0; f < 3; ++f) SelectFace(quads, f);
   theScene.m_models = {quads};
-  COperation& step = Push(512);
+  COperation& step = Push(kStepTriangulateSelected);
   step.m_undoIndexLists = {{{0, 1, 2, 3}, {3, 2, 4, 5}, {0, 1, 2, 3}}};
   CModel& m = theScene.m_models[0];
   for (int f : {0, 1}) {
@@ -625,7 +625,7 @@ TEST_F(UndoSteps, TriangulateUndoBringsBackOnlyTheQuadsItRemoved) {
 TEST_F(UndoSteps, ExtrusionsReadTheStepBefore) {
   // Region: quad 0 of TwoQuads replaced by a copy on vertices 6..9 and four side quads.
   theScene.m_models = {TwoQuads()};
-  COperation& before = Push(459);
+  COperation& before = Push(kStepExtrudeRegionCommand);
   before.m_undoIndexLists = {std::vector<std::vector<int>>(6)};
   before.m_undoIndices = {{1, 0}};
   CModel& m = theScene.m_models[0];
@@ -633,37 +633,37 @@ TEST_F(UndoSteps, ExtrusionsReadTheStepBefore) {
   m.m_faces[0].m_isRemoved = true;
   m.m_faces.push_back(Face({6, 7, 8, 9}));
   for (int i = 0; i < 4; ++i) m.m_faces.push_back(Face({6, 7, 1, 0}));
-  Push(460);
+  Push(kStepExtrudeRegionDrag);
   theScene.UndoStep();
   EXPECT_EQ(m.m_vertices.size(), 6u);
   EXPECT_EQ(m.m_faces.size(), 2u);
   EXPECT_FALSE(m.m_faces[0].m_isRemoved);
-  EXPECT_EQ(theScene.m_toolMode, 460);
+  EXPECT_EQ(theScene.m_toolMode, kStepExtrudeRegionDrag);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
 
   // Each face: quad 1 moved onto new vertices 6..9; side faces appended.
   SetUp();
   theScene.m_models = {TwoQuads()};
-  COperation& previous = Push(463);
+  COperation& previous = Push(kStepBevelCommand);
   previous.m_undoIndexLists = {{{0, 1, 4, 3}, {1, 2, 5, 4}}};
   previous.m_undoIndices = {std::vector<int>(6, 0)};
   CModel& e = theScene.m_models[0];
   for (int i = 0; i < 4; ++i) e.m_vertices.push_back(CVector(1, 1, 1));
   e.m_faces[1].SetVertices({6, 7, 8, 9});
   for (int i = 0; i < 4; ++i) e.m_faces.push_back(Face({9, 8, 2, 5}));
-  Push(464);
+  Push(kStepBevelDrag);
   theScene.UndoStep();
   EXPECT_EQ(e.m_vertices.size(), 6u);
   ASSERT_EQ(e.m_faces.size(), 2u);
   EXPECT_EQ(Corners(e.m_faces[1]), (std::vector<int>{1, 2, 5, 4}));
-  EXPECT_EQ(theScene.m_toolMode, 464);
+  EXPECT_EQ(theScene.m_toolMode, kStepBevelDrag);
 }
 
 TEST_F(UndoSteps, TwoBeltCutsInARowUndoneOneByOne) {
   theScene.m_models = {Cube("A"), TwoQuads("B")};
   CModel& m = theScene.m_models[1];
   // The first cut keeps its data in the command step, the second in the first cut's step.
-  COperation& command = Push(526);
+  COperation& command = Push(kStepBeltCutCommand);
   m.m_faces[0].m_isRemoved = true;
   m.m_vertices.insert(m.m_vertices.end(), {CVector(), CVector()});
   m.m_faces.push_back(Face({0, 6, 7, 3}));
@@ -671,14 +671,14 @@ TEST_F(UndoSteps, TwoBeltCutsInARowUndoneOneByOne) {
   command.m_param1 = 1;
   command.m_undoIndexLists = {{}, {{6}}};
   command.m_undoIndices = {{}, {1, 0}};
-  COperation& first = Push(527);
+  COperation& first = Push(kStepBeltCutClick);
   m.m_faces[2].m_isRemoved = true;
   m.m_vertices.push_back(CVector());
   m.m_faces.push_back(Face({0, 8, 7, 3}));
   first.m_param1 = 1;
   first.m_undoIndexLists = {{}, {{8}}};
   first.m_undoIndices = {{}, {0, 0, 1, 0}};
-  Push(527);
+  Push(kStepBeltCutClick);
   theScene.m_currentModel = 0;
 
   theScene.UndoStep();
@@ -687,7 +687,7 @@ TEST_F(UndoSteps, TwoBeltCutsInARowUndoneOneByOne) {
   EXPECT_FALSE(m.m_faces[2].m_isRemoved);
   EXPECT_TRUE(m.m_faces[0].m_isRemoved);
   EXPECT_EQ(theScene.m_currentModel, 1);
-  EXPECT_EQ(theScene.m_toolMode, 527);
+  EXPECT_EQ(theScene.m_toolMode, kStepBeltCutClick);
   theScene.UndoStep();
   EXPECT_EQ(m.m_vertices.size(), 6u);
   EXPECT_EQ(m.m_faces.size(), 2u);
@@ -698,27 +698,27 @@ TEST_F(UndoSteps, TwoBeltCutsInARowUndoneOneByOne) {
 TEST_F(UndoSteps, KnifeEndTakesItsBeginAlongButNothingElse) {
   theScene.m_models = {TwoQuads(), Cube()};
   theScene.m_models[1].m_state = kModelLocked;  // locked: the knife skipped it
-  Push(524, 0, 0, 0, "", "", 23);
-  Push(525, 1, 2, 3, "", "begin", 23);
+  Push(kStepKnifeCutCommand, 0, 0, 0, "", "", 23);
+  Push(kStepKnifeDrag, 1, 2, 3, "", "begin", 23);
   CModel& m = theScene.m_models[0];
   m.m_faces[1].m_isRemoved = true;
   m.m_vertices.insert(m.m_vertices.end(), {CVector(), CVector()});
   m.m_faces.push_back(Face({1, 6, 7, 4}));
   m.m_faces.push_back(Face({6, 2, 5, 7}));
-  COperation& end = Push(525, 0, 0, 0, "1,2,3,4,5,6", "end", 23);
+  COperation& end = Push(kStepKnifeDrag, 0, 0, 0, "1,2,3,4,5,6", "end", 23);
   end.m_undoIndexLists = {{{6}}, {}};
   end.m_undoIndices = {{0, 1}, {}};
   EXPECT_EQ(theScene.UndoStep(), 23);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(theScene.m_toolMode, 525);  // the knife radio's tool
+  EXPECT_EQ(theScene.m_toolMode, kStepKnifeDrag);  // the knife radio's tool
   EXPECT_EQ(m.m_vertices.size(), 6u);
   EXPECT_EQ(m.m_faces.size(), 2u);
   EXPECT_FALSE(m.m_faces[1].m_isRemoved);
   EXPECT_EQ(theScene.m_models[1].m_faces.size(), 6u);
 
   // A cut that crossed nothing: the models stay, both steps go.
-  Push(525, 0, 0, 0, "", "begin");
-  COperation& nothing = Push(525, 0, 0, 0, "", "end");
+  Push(kStepKnifeDrag, 0, 0, 0, "", "begin");
+  COperation& nothing = Push(kStepKnifeDrag, 0, 0, 0, "", "end");
   nothing.m_undoIndexLists = {{{6}}, {}};
   nothing.m_undoIndices = {{0, 0}, {}};
   theScene.UndoStep();
@@ -726,19 +726,19 @@ TEST_F(UndoSteps, KnifeEndTakesItsBeginAlongButNothingElse) {
   EXPECT_EQ(m.m_faces.size(), 2u);
 
   // An end whose step before is not its begin goes alone; one at step 1 never takes step 0.
-  Push(525, 0, 0, 0, "", "end");
+  Push(kStepKnifeDrag, 0, 0, 0, "", "end");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   SetUp();
-  theScene.m_steps[0] = COperation(525, 0, 0, 0, "", 0, "begin");
-  Push(525, 0, 0, 0, "", "end");
+  theScene.m_steps[0] = COperation(kStepKnifeDrag, 0, 0, 0, "", 0, "begin");
+  Push(kStepKnifeDrag, 0, 0, 0, "", "end");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 1u);
 }
 
 TEST_F(UndoSteps, MirrorCopyAndFreezeAllWithARemovedModel) {
   theScene.m_models = {TwoQuads(), Cube()};
-  COperation& mirror = Push(477);
+  COperation& mirror = Push(kStepMirrorYZ);
   mirror.m_undoIndexLists = {{{2}}, {}};
   mirror.m_undoIndices = {{6}, {}};
   CModel& m = theScene.m_models[0];
@@ -750,7 +750,7 @@ TEST_F(UndoSteps, MirrorCopyAndFreezeAllWithARemovedModel) {
   EXPECT_EQ(theScene.m_models[1].m_faces.size(), 6u);
 
   theScene.m_models[1].m_isRemoved = true;
-  COperation& freeze = Push(491);
+  COperation& freeze = Push(kStepFreezeAll);
   freeze.m_undoIndexLists = {{{1}, {1}}, {}};
   freeze.m_undoIndices = {{1, 1, 1, 1, 1, 1}, {}};
   for (CFace& f : m.m_faces) f.m_isRemoved = true;
@@ -769,7 +769,7 @@ TEST_F(UndoSteps, UVCommandGivesBackThePlaneAndTheUVs) {
   theScene.m_models = {TwoQuads()};
   CModel& m = theScene.m_models[0];
   m.m_faces[0].m_uvs.assign(4, CUV(0.25f, 0.75f));
-  COperation& step = Push(540, 0, 0, 0, "1.000000,2.000000,3.000000,4.000000,5.000000,6.000000,7.000000,8.000000,9.000000");
+  COperation& step = Push(kStepUVCommand, 0, 0, 0, "1.000000,2.000000,3.000000,4.000000,5.000000,6.000000,7.000000,8.000000,9.000000");
   step.m_undoPositions = {{VertexPosition{2, 0.5f, 0.5f, 0}, VertexPosition{999, 1, 1, 0}}};
   step.m_undoIndices = {{1}};
   m.m_faces[1].m_uvs.assign(4, CUV(1, 1));
@@ -785,12 +785,12 @@ TEST_F(UndoSteps, UVCommandGivesBackThePlaneAndTheUVs) {
 TEST_F(UndoSteps, ABlankStepOnlyMovesTheLessonBack) {
   theScene.m_models = {TwoQuads()};
   SelectFace(theScene.m_models[0], 1);
-  Push(105, 0, 0, 0, "", "", 3);
+  Push(kStepSelectTool, 0, 0, 0, "", "", 3);
   theScene.ClearSelection();
-  Push(0);
+  Push(kStepNone);
   const CCentigrade before = theScene;
   EXPECT_EQ(theScene.UndoStep(), 3);
-  EXPECT_EQ(theScene.m_toolMode, 105);
+  EXPECT_EQ(theScene.m_toolMode, kStepSelectTool);
   EXPECT_TRUE(theScene.m_models[0].m_faces[1].m_isSelected);
   EXPECT_EQ(theScene.m_models[0].m_faces.size(), before.m_models[0].m_faces.size());
   EXPECT_EQ(theScene.m_steps.size(), 2u);

@@ -46,13 +46,13 @@ class UndoTools : public UndoTest {
     theScene.m_materials.resize(2);
     theScene.m_materials[1].m_name = "Material2";
     if (c.setUp) c.setUp(theScene);
-    RecordTool(c.priorTool, c.priorPanel);
-    if (c.priorMode) theScene.m_toolMode = c.priorMode;
+    RecordTool(StepFromNumber(c.priorTool), c.priorPanel);
+    if (c.priorMode) theScene.m_toolMode = StepFromNumber(c.priorMode);
     theScene.UpdateGizmoCenter();
     const CCentigrade before = theScene;
     c.edit();
     ASSERT_EQ(theScene.m_steps.size(), before.m_steps.size() + 1);
-    ASSERT_EQ(theScene.m_steps.back().m_type, c.recordedType);
+    ASSERT_EQ(theScene.m_steps.back().m_type, StepFromNumber(c.recordedType));
     EXPECT_EQ(theScene.UndoStep(), c.priorPanel);
     ExpectSameScene(theScene, before, c.selection);
     EXPECT_TRUE(CornersInside(theScene));
@@ -62,7 +62,7 @@ class UndoTools : public UndoTest {
     theStepLog.m_currentPanel = panel;
     panels::RadioPanelActions().OnRadio(panel, index);
   }
-  void Click(int tool, unsigned int block, unsigned int element) {
+  void Click(ToolMode tool, unsigned int block, unsigned int element) {
     theStepLog.m_currentPanel = m_panelOfTool;
     theScene.m_toolMode = tool;
     m_shell.block = block;
@@ -118,17 +118,17 @@ TEST_F(UndoTools, PanelRadios) {
 TEST_F(UndoTools, ViewClicks) {
   const ToolCase cases[] = {
       // The sub-tool radios record 504..510 and leave the tool mode of the click.
-      {"triangulate a clicked quad", nullptr, 504, 22, [&] { Click(505, PICK_FACE, 1); }, 505, false, 505},
+      {"triangulate a clicked quad", nullptr, 504, 22, [&] { Click(kStepTriangulateQuadClick, PICK_FACE, 1); }, 505, false, 505},
       {"swap a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 506, 22,
-       [&] { Click(507, PICK_EDGE, 1); }, 507, false, 507},
+       [&] { Click(kStepSwapDiagonalClick, PICK_EDGE, 1); }, 507, false, 507},
       {"delete a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 508, 22,
-       [&] { Click(509, PICK_EDGE, 1); }, 509, false, 509},
+       [&] { Click(kStepDeleteDiagonalClick, PICK_EDGE, 1); }, 509, false, 509},
       {"add a vertex on a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 510, 22,
-       [&] { Click(511, PICK_EDGE, 1); }, 511, false, 511},
+       [&] { Click(kStepDiagonalVertexClick, PICK_EDGE, 1); }, 511, false, 511},
       {"paint a clicked face", [](CCentigrade& s) { s.m_currentMaterial = 1; }, 378, 15,
-       [&] { Click(378, PICK_FACE, 1); }, 378, false},
-      {"flip a clicked face", nullptr, 404, 16, [&] { Click(404, PICK_FACE, 0); }, 404},
-      {"delete a clicked face", nullptr, 392, 0, [&] { Click(392, PICK_FACE, 1); }, 392, false},
+       [&] { Click(kStepPaintClick, PICK_FACE, 1); }, 378, false},
+      {"flip a clicked face", nullptr, 404, 16, [&] { Click(kStepFlipClick, PICK_FACE, 0); }, 404},
+      {"delete a clicked face", nullptr, 392, 0, [&] { Click(kStepDeleteFaceClick, PICK_FACE, 1); }, 392, false},
   };
   for (const ToolCase& c : cases) {
     m_panelOfTool = c.priorPanel;
@@ -142,7 +142,7 @@ TEST_F(UndoTools, ClipboardCommands) {
       {"cut", [](CCentigrade& s) { SelectFaces(s, 0, {1}); SelectFaces(s, 1, {2, 3}); }, 0, 0,
        [&] {
          theScene.Cut();
-         Record(14);
+         Record(kStepCut);
          theScene.ClearSelection();
          theScene.ClearMarks();
        },

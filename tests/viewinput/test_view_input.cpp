@@ -22,13 +22,14 @@ class ScriptedShell : public ViewInputShell {
     return pickResult;
   }
   void ShowCurrentModelRow(int row) override { rows.push_back(row); }
-  void RefreshToolFields(int tool) override { refreshed.push_back(tool); }
+  void RefreshToolFields(ToolMode tool) override { refreshed.push_back(tool); }
   void UpdateAllViews() override { ++viewUpdates; }
 
   bool pickResult = false;
   std::optional<int> gizmoAxis;
   int picks = 0;
-  std::vector<int> rows, refreshed;
+  std::vector<int> rows;
+  std::vector<ToolMode> refreshed;
   int viewUpdates = 0;
 
  private:
@@ -113,7 +114,7 @@ TEST_F(ViewInputTest, CameraMovesByButton) {
 }
 
 TEST_F(ViewInputTest, MoveDragFollowsTheHandle) {
-  scene.m_toolMode = 142;
+  scene.m_toolMode = kStepMoveDrag;
   scene.m_models[0].m_vertices[6].m_isSelected = true;  // (1, 1, 1)
   shell.pickResult = true;
   shell.gizmoAxis = 2;
@@ -121,7 +122,7 @@ TEST_F(ViewInputTest, MoveDragFollowsTheHandle) {
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_z, 11);
   EXPECT_FLOAT_EQ(input.m_dragTotal.m_z, 10);
   ASSERT_EQ(StepCount(), 1);
-  EXPECT_EQ(scene.m_steps[0].m_type, 142);
+  EXPECT_EQ(scene.m_steps[0].m_type, kStepMoveDrag);
   EXPECT_FLOAT_EQ(scene.m_steps[0].m_param3, 10);
   EXPECT_TRUE(host.modified);
 
@@ -134,7 +135,7 @@ TEST_F(ViewInputTest, MoveDragFollowsTheHandle) {
 }
 
 TEST_F(ViewInputTest, ScaleDragOnTheCentreBoxAndItsClamp) {
-  scene.m_toolMode = 178;
+  scene.m_toolMode = kStepScaleDrag;
   scene.m_position = CVector(0, 0, 0);
   scene.m_models[0].m_vertices[6].m_isSelected = true;
   shell.pickResult = true;
@@ -167,7 +168,7 @@ TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
   shell.pickResult = true;
   log.m_currentPanel = 10;
   for (const Case& c : cases) {
-    scene.m_toolMode = c.tool;
+    scene.m_toolMode = StepFromNumber(c.tool);
     scene.m_scale = CVector(200, 200, 200);
     shell.gizmoAxis = c.axis;
     shell.refreshed.clear();
@@ -175,9 +176,9 @@ TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
     EXPECT_FLOAT_EQ(scene.m_scale.m_x, 200 + c.change.m_x) << c.tool << " " << c.axis;
     EXPECT_FLOAT_EQ(scene.m_scale.m_y, 200 + c.change.m_y) << c.tool << " " << c.axis;
     EXPECT_FLOAT_EQ(scene.m_scale.m_z, 200 + c.change.m_z) << c.tool << " " << c.axis;
-    EXPECT_EQ(shell.refreshed, std::vector<int>{c.tool});
+    EXPECT_EQ(shell.refreshed, std::vector<ToolMode>{StepFromNumber(c.tool)});
     // The step keeps the new size and, as its text, the size before the drag.
-    EXPECT_EQ(scene.m_steps.back().m_type, c.tool);
+    EXPECT_EQ(scene.m_steps.back().m_type, StepFromNumber(c.tool));
     EXPECT_EQ(scene.m_steps.back().m_text, "200.000000,200.000000,200.000000");
   }
 }
@@ -196,7 +197,7 @@ TEST_F(ViewInputTest, ReleaseRecordsTheToolPanelGroupOnlyOffPanelZero) {
   };
   for (const Case& c : cases) {
     scene.m_steps.clear();
-    scene.m_toolMode = c.tool;
+    scene.m_toolMode = StepFromNumber(c.tool);
     log.m_currentPanel = c.panel;
     shell.pickResult = c.pick;
     host.modified = false;
@@ -205,7 +206,7 @@ TEST_F(ViewInputTest, ReleaseRecordsTheToolPanelGroupOnlyOffPanelZero) {
       EXPECT_EQ(StepCount(), 0) << c.tool << " panel " << c.panel;
     } else {
       ASSERT_EQ(StepCount(), 1) << c.tool << " panel " << c.panel;
-      EXPECT_EQ(scene.m_steps[0].m_type, c.expectedType);
+      EXPECT_EQ(scene.m_steps[0].m_type, StepFromNumber(c.expectedType));
       EXPECT_EQ(scene.m_steps[0].m_panel, c.panel);
       EXPECT_TRUE(host.modified) << c.tool;
     }
@@ -215,16 +216,16 @@ TEST_F(ViewInputTest, ReleaseRecordsTheToolPanelGroupOnlyOffPanelZero) {
 TEST_F(ViewInputTest, StepNumbersAndTexts) {
   shell.pickResult = true;
   scene.m_selectMode = 2;
-  scene.m_toolMode = 105;
+  scene.m_toolMode = kStepSelectTool;
   LeftDrag(1, 1, {});
   EXPECT_EQ(scene.m_steps.back().m_param1, 2);
 
-  scene.m_toolMode = 160;
+  scene.m_toolMode = kStepRotateDrag;
   scene.m_position = CVector(1, 2, 3);
   LeftDrag(1, 1, {});
   EXPECT_EQ(scene.m_steps.back().m_text, "1.000000,2.000000,3.000000");  // the pivot
 
-  scene.m_toolMode = 378;
+  scene.m_toolMode = kStepPaintClick;
   log.m_currentPanel = 15;
   scene.m_currentModel = 0;
   scene.m_pickedIndex = 4;
@@ -239,16 +240,16 @@ TEST_F(ViewInputTest, StepNumbersAndTexts) {
   // The clicks that make the hit model current keep the one current before the press (for
   // their undo), and the face from an edge keeps the centre its press gave the gizmo.
   EXPECT_EQ(paint.m_text, "0");
-  scene.m_toolMode = 447;
+  scene.m_toolMode = kStepFaceFromLineDrag;
   scene.m_pickedIndex = -1;
   LeftDrag(1, 1, {});
-  EXPECT_EQ(scene.m_steps.back().m_type, 447);
+  EXPECT_EQ(scene.m_steps.back().m_type, kStepFaceFromLineDrag);
   EXPECT_EQ(scene.m_steps.back().m_text, "0,0");
   EXPECT_EQ(scene.m_steps.back().m_text2, "-1,1.000000,2.000000,3.000000");
 }
 
 TEST_F(ViewInputTest, RubberBandWithoutHitRecordsNothingButResets) {
-  scene.m_toolMode = 129;
+  scene.m_toolMode = kStepRangeSelectTool;
   input.LButtonDown(10, 20);
   EXPECT_EQ(shell.picks, 0);
   input.MouseMove(50, 60, kLeftButton);
@@ -263,14 +264,14 @@ TEST_F(ViewInputTest, RubberBandWithoutHitRecordsNothingButResets) {
   log.m_currentPanel = 0;
   LeftDrag(10, 20, {{50, 60}});
   ASSERT_EQ(StepCount(), 1);
-  EXPECT_EQ(scene.m_steps[0].m_type, 130);
+  EXPECT_EQ(scene.m_steps[0].m_type, kStepRangeSelectDrag);
 }
 
 TEST_F(ViewInputTest, ObjectSelectShowsTheModelRow) {
   scene.m_models.push_back(fixtures::Cube());
   scene.m_models[0].m_isRemoved = true;
   scene.m_currentModel = 1;
-  scene.m_toolMode = 105;
+  scene.m_toolMode = kStepSelectTool;
   scene.m_selectMode = 3;
   shell.pickResult = true;
   input.LButtonDown(3, 3);
@@ -287,7 +288,7 @@ TEST_F(ViewInputTest, ShiftAndLostReleases) {
   EXPECT_FALSE(scene.m_shiftDown);
 
   // A press whose release went to a message box: the next plain move ends the drag.
-  scene.m_toolMode = 142;
+  scene.m_toolMode = kStepMoveDrag;
   scene.m_models[0].m_vertices[6].m_isSelected = true;
   shell.pickResult = true;
   shell.gizmoAxis = 0;
@@ -307,7 +308,7 @@ TEST_F(ViewInputTest, DragsCountLogicalPixelsOnADenseScreen) {
     scene.m_pixelRatio = ratio;
     const int d = static_cast<int>(10 * ratio);  // ten logical pixels
     // A move on the X handle moves by the logical distance.
-    scene.m_toolMode = 142;
+    scene.m_toolMode = kStepMoveDrag;
     shell.pickResult = true;
     shell.gizmoAxis = 0;
     const float x = scene.m_models[0].m_vertices[6].m_x;
