@@ -1,10 +1,9 @@
 #pragma once
-// The MQO reader's shortcut for its bulk lines (vertices and faces): cuts a line exactly as
-// StringSeparator cuts it (blanks separate, the ten single-character tokens stand alone, a
-// quoted text is one token, a double-byte character stays whole, NUL, CR or LF end the line)
-// and reads its numbers with the same rules, but in place: a token is where it lies in the
-// line, never a copy, so a long line costs a few bytes a token. A line of ASCII bytes without
-// a quote character, the usual kind, takes a quicker loop.
+// The MQO reader's shortcut for its bulk lines (vertices and faces): cuts a line by the rules
+// StringSeparator cuts it by (MqoLineRules.h) and reads its numbers with the same rules, but
+// in place: a token is where it lies in the line, never a copy, so a long line costs a few
+// bytes a token. A line of ASCII bytes without a quote character, the usual kind, takes a
+// quicker loop over the same byte classes.
 #include <cstdint>
 #include <string_view>
 #include <vector>
