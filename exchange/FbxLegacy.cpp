@@ -1,7 +1,6 @@
 #include "exchange/FbxLegacy.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <new>
 #include <set>
@@ -9,6 +8,7 @@
 
 #include "exchange/FbxNodeTree.h"
 #include "platform/Numbers.h"
+#include "platform/PathHelpers.h"
 
 using fbxtree::Count;
 using fbxtree::Held;
@@ -62,9 +62,7 @@ const PropertyTable& ClassDefaults(const std::string& shading) {
     table["ShininessExponent"] = {20};
     return table;
   }();
-  std::string lower = shading;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower == "phong" ? phong : lambert;
+  return AsciiEqualsIgnoringCase(shading, "phong") ? phong : lambert;
 }
 
 // colour x factor when both exist (the colour alone when the factor is exactly 1), else zero.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "exchange/MqoFastLine.h"
+#include "platform/PathHelpers.h"
 
 int StringSeparator::Separate(std::string_view text) {
   m_copy.assign(text.data(), text.size());
@@ -55,15 +56,7 @@ std::string_view StringSeparator::GetToken(int i) const {
 
 bool StringSeparator::TokenEquals(int i, std::string_view text) const {
   if (i < 0 || i >= m_count) return false;
-  const std::string_view token = GetToken(i);
-  if (token.size() != text.size()) return false;
-  for (size_t k = 0; k < token.size(); ++k) {
-    unsigned char a = static_cast<unsigned char>(token[k]), b = static_cast<unsigned char>(text[k]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
+  return AsciiEqualsIgnoringCase(GetToken(i), text);
 }
 
 double StringSeparator::GetTokenAsDouble(int i) const {

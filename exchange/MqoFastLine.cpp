@@ -159,7 +159,7 @@ class TokenWalk {
   // The next token is text equal to `word` (ASCII letter case ignored).
   bool Word(std::string_view word) {
     std::string_view token;
-    return Next(token) == kTextToken && Equals(token, word);
+    return Next(token) == kTextToken && AsciiEqualsIgnoringCase(token, word);
   }
   bool Int(int& value) {
     std::string_view token;
@@ -170,13 +170,6 @@ class TokenWalk {
     double d;
     if (Next(token) != kTextToken || !WholeDecimal(token, d)) return false;
     value = static_cast<float>(d);
-    return true;
-  }
-
-  static bool Equals(std::string_view token, std::string_view word) {
-    if (token.size() != word.size()) return false;
-    for (size_t k = 0; k < token.size(); ++k)
-      if (token[k] != word[k] && (token[k] | 0x20) != (word[k] | 0x20)) return false;
     return true;
   }
 
@@ -231,16 +224,16 @@ bool ReadUsualFaceLine(std::string_view line, MqoFaceLine& face) {
   face.hasMaterial = false;
   face.hasUVs = false;
   TokenWalk::Kind kind = walk.Next(token);
-  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "M")) {
+  if (kind == TokenWalk::kTextToken && AsciiEqualsIgnoringCase(token, "M")) {
     if (!walk.Single('(') || !walk.Int(face.material) || !walk.Single(')')) return false;
     face.hasMaterial = true;
     kind = walk.Next(token);
   }
-  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "UID")) {
+  if (kind == TokenWalk::kTextToken && AsciiEqualsIgnoringCase(token, "UID")) {
     if (!walk.Single('(') || walk.Next(token) != TokenWalk::kTextToken || !walk.Single(')')) return false;
     kind = walk.Next(token);
   }
-  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "UV")) {
+  if (kind == TokenWalk::kTextToken && AsciiEqualsIgnoringCase(token, "UV")) {
     if (!walk.Single('(')) return false;
     for (int j = 0; j < n; ++j)
       if (!walk.Float(face.uvs[j][0]) || !walk.Float(face.uvs[j][1])) return false;

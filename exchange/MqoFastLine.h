@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PathHelpers.h"
+
 class MqoFastLine {
  public:
   // Cuts `line`; false, with no tokens, for a line past 2 GiB. The tokens are views of `line`:
@@ -21,19 +23,13 @@ class MqoFastLine {
   }
   // As StringSeparator: false or 0 for an index outside 0..count-1.
   bool TokenEquals(int i, std::string_view text) const {
-    if (i < 0 || i >= m_count || m_tokens[i].length != text.size()) return false;
-    const std::string_view token = GetToken(i);
-    for (size_t k = 0; k < token.size(); ++k) {
-      if (token[k] != text[k] && Lower(token[k]) != Lower(text[k])) return false;
-    }
-    return true;
+    return i >= 0 && i < m_count && AsciiEqualsIgnoringCase(GetToken(i), text);
   }
   double GetTokenAsDouble(int i) const;
   float GetTokenAsFloat(int i) const { return static_cast<float>(GetTokenAsDouble(i)); }
   int GetTokenAsInt(int i) const;
 
  private:
-  static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
   void CutWithQuotesAndPairs();
 
   // Where each token lies in the line: a line of one-byte tokens takes eight bytes a byte here.
