@@ -118,8 +118,5 @@ std::string Utf8ToCp932Lossy(const std::string& utf8) {
   return out;
 }
 
-std::string PathForMessage(const std::string& utf8) {
-  std::string cp932;
-  return Utf8ToCp932(utf8, cp932) ? cp932 : utf8;
-}
+std::string PathForMessage(const std::string& utf8) { return Utf8ToCp932Lossy(utf8); }
 }  // namespace kestrin
