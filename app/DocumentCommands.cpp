@@ -104,8 +104,7 @@ int ReadFbxWithProgress(QWidget* parent, const std::string& path, CFbxLoader& lo
 }  // namespace
 
 std::string MessagePath(const QString& path) {
-  // Characters the code page cannot hold show as '?'; the rest of the name still shows.
-  return kestrin::Utf8ToCp932Lossy(path.toStdString());
+  return kestrin::PathForMessage(path.toStdString());
 }
 
 namespace {

@@ -127,20 +127,8 @@ void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int 
 }
 
 CString FbxNameToCp932(const std::string& utf8) {
-  if (!IsValidUtf8(utf8)) return utf8;
-  std::string out;
-  if (kestrin::Utf8ToCp932(utf8, out)) return out;
-  // One character the code page cannot hold must not lose the rest of the name.
-  out.clear();
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    std::string piece;
-    out += kestrin::Utf8ToCp932(utf8.substr(i, len), piece) ? piece : "?";
-    i += len;
-  }
-  return out;
+  // A name that is not UTF-8 was written in the code page already: it comes in as it is.
+  return IsValidUtf8(utf8) ? kestrin::Utf8ToCp932Lossy(utf8) : utf8;
 }
 
 void CFbxLoader::Clear() {
@@ -489,9 +477,8 @@ std::string FbxResultText(int code) {
 }
 
 std::string FbxFailureMessage(const std::string& path, int code) {
-  std::string name;
-  if (!kestrin::Utf8ToCp932(path, name)) name = path;
-  return kestrin::Cp932("FBXファイルを読み込めませんでした。") + "\n" + name + "\n" + FbxResultText(code);
+  return kestrin::Cp932("FBXファイルを読み込めませんでした。") + "\n" + kestrin::PathForMessage(path) + "\n" +
+         FbxResultText(code);
 }
 
 int OpenLoadedFbx(CCentigrade& scene, StepLog& log, const std::string& path, bool initialized,

@@ -1,7 +1,6 @@
 #include "exchange/FbxLegacy.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <new>
 #include <set>
@@ -10,6 +9,7 @@
 #include "exchange/FbxNodeTree.h"
 #include "platform/Indices.h"
 #include "platform/Numbers.h"
+#include "platform/PathHelpers.h"
 
 using fbxtree::Count;
 using fbxtree::Held;
@@ -63,9 +63,7 @@ const PropertyTable& ClassDefaults(const std::string& shading) {
     table["ShininessExponent"] = {20};
     return table;
   }();
-  std::string lower = shading;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower == "phong" ? phong : lambert;
+  return AsciiEqualsIgnoringCase(shading, "phong") ? phong : lambert;
 }
 
 // colour x factor when both exist (the colour alone when the factor is exactly 1), else zero.
@@ -298,73 +296,95 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
 
 // ---- version 7: objects named by ids, linked by connections ----
 
-int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
-                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
-  const Node* objects = root.Child("Objects");
-  // The file's template for materials: what a material reads when it does not name a property.
-  PropertyTable materialTemplate;
+// The file's template for materials: what a material reads when it does not name a property.
+PropertyTable MaterialTemplate(const Node& root) {
+  PropertyTable properties;
   if (const Node* definitions = root.Child("Definitions"))
     for (const auto& type : definitions->children)
       if (type->name == "ObjectType" && type->Value(0) == "Material")
         for (const auto& t : type->children)
-          if (t->name == "PropertyTemplate") AddProperties(t->Child("Properties70"), materialTemplate);
+          if (t->name == "PropertyTemplate") AddProperties(t->Child("Properties70"), properties);
+  return properties;
+}
 
-  std::map<std::string, int> materialIndex;           // id -> loader index
+// The objects of a version 7 file by their ids, materials read as they come.
+struct Version7Objects {
+  std::map<std::string, int> materialIndex;  // id -> loader index
   std::map<std::string, const Node*> models, textures, layered, videos;
   std::vector<const Node*> geometries;
-  for (const auto& o : objects->children) {
+};
+
+Version7Objects ReadObjects(const Node& objects, const PropertyTable& materialTemplate,
+                            std::vector<CFbxLoader::MaterialRecord>& materials) {
+  Version7Objects out;
+  for (const auto& o : objects.children) {
     const std::string& id = o->Value(0);
-    if (o->name == "Material" && materialIndex.try_emplace(id, static_cast<int>(materials.size())).second) {
+    if (o->name == "Material" && out.materialIndex.try_emplace(id, static_cast<int>(materials.size())).second) {
       materials.push_back(ReadMaterial(*o, materialTemplate));
     } else if (o->name == "Model") {
-      models.emplace(id, o.get());
+      out.models.emplace(id, o.get());
     } else if (o->name == "Geometry" && o->Value(2) == "Mesh") {
-      geometries.push_back(o.get());
+      out.geometries.push_back(o.get());
     } else if (o->name == "Texture") {
-      textures.emplace(id, o.get());
+      out.textures.emplace(id, o.get());
     } else if (o->name == "LayeredTexture") {
-      layered.emplace(id, o.get());
+      out.layered.emplace(id, o.get());
     } else if (o->name == "Video") {
-      videos.emplace(id, o.get());
+      out.videos.emplace(id, o.get());
     }
   }
+  return out;
+}
 
-  std::map<std::string, std::string> modelOfGeometry;       // the first node each geometry is on
-  std::map<std::string, std::vector<int>> slotsOf;          // model id -> its materials in order
+// What the connections tie together, as far as meshes, materials and textures go.
+struct Version7Links {
+  std::map<std::string, std::string> modelOfGeometry;         // the first node each geometry is on
+  std::map<std::string, std::vector<int>> slotsOf;            // model id -> its materials in order
   std::map<std::string, std::vector<std::string>> diffuseOf;  // material id -> textures on its diffuse colour
   std::map<std::string, std::vector<std::string>> layersOf;   // layered texture id -> its textures
   std::map<std::string, std::vector<std::string>> layeredDiffuseOf;
-  std::map<std::string, std::string> videoOf;                // texture id -> its video
-  if (const Node* connections = root.Child("Connections")) {
-    for (const auto& c : connections->children) {
-      if (c->name != "C" || c->values.size() < 3) continue;
-      const std::string& child = c->values[1];
-      const std::string& parent = c->values[2];
-      const std::string property = c->Value(3);
-      if (models.count(parent)) {
-        if (const auto m = materialIndex.find(child); m != materialIndex.end()) slotsOf[parent].push_back(m->second);
-        modelOfGeometry.try_emplace(child, parent);
-      }
-      if (materialIndex.count(parent) && property == "DiffuseColor") {
-        if (textures.count(child)) diffuseOf[parent].push_back(child);
-        if (layered.count(child)) layeredDiffuseOf[parent].push_back(child);
-      }
-      if (layered.count(parent) && textures.count(child)) layersOf[parent].push_back(child);
-      if (textures.count(parent) && videos.count(child)) videoOf.try_emplace(parent, child);
+  std::map<std::string, std::string> videoOf;  // texture id -> its video
+};
+
+Version7Links ReadConnections(const Node& root, const Version7Objects& objects) {
+  Version7Links links;
+  const Node* connections = root.Child("Connections");
+  if (!connections) return links;
+  for (const auto& c : connections->children) {
+    if (c->name != "C" || c->values.size() < 3) continue;
+    const std::string& child = c->values[1];
+    const std::string& parent = c->values[2];
+    const std::string property = c->Value(3);
+    if (objects.models.count(parent)) {
+      if (const auto m = objects.materialIndex.find(child); m != objects.materialIndex.end())
+        links.slotsOf[parent].push_back(m->second);
+      links.modelOfGeometry.try_emplace(child, parent);
     }
+    if (objects.materialIndex.count(parent) && property == "DiffuseColor") {
+      if (objects.textures.count(child)) links.diffuseOf[parent].push_back(child);
+      if (objects.layered.count(child)) links.layeredDiffuseOf[parent].push_back(child);
+    }
+    if (objects.layered.count(parent) && objects.textures.count(child)) links.layersOf[parent].push_back(child);
+    if (objects.textures.count(parent) && objects.videos.count(child)) links.videoOf.try_emplace(parent, child);
   }
+  return links;
+}
+
+// Each material's diffuse texture: the first connected to the diffuse colour directly, else the
+// first of a layered texture there; a texture without a file name of its own takes its video's.
+void GiveDiffuseTextures(const Version7Objects& objects, Version7Links& links,
+                         std::vector<CFbxLoader::MaterialRecord>& materials) {
   auto fileOf = [&](const std::string& texture) {
-    std::string file = TextureFile(*textures.at(texture));
+    std::string file = TextureFile(*objects.textures.at(texture));
     if (file.empty())
-      if (const auto video = videoOf.find(texture); video != videoOf.end()) file = TextureFile(*videos.at(video->second));
+      if (const auto video = links.videoOf.find(texture); video != links.videoOf.end())
+        file = TextureFile(*objects.videos.at(video->second));
     return file;
   };
-  // The diffuse texture: the first connected to the diffuse colour directly, else the first of
-  // a layered texture there.
-  for (const auto& [id, index] : materialIndex) {
-    std::vector<std::string> collected = diffuseOf[id];
-    for (const std::string& l : layeredDiffuseOf[id])
-      for (const std::string& t : layersOf[l]) collected.push_back(t);
+  for (const auto& [id, index] : objects.materialIndex) {
+    std::vector<std::string> collected = links.diffuseOf[id];
+    for (const std::string& l : links.layeredDiffuseOf[id])
+      for (const std::string& t : links.layersOf[l]) collected.push_back(t);
     for (const std::string& t : collected) {
       const std::string file = fileOf(t);
       if (!file.empty()) {
@@ -373,16 +393,29 @@ int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
       }
     }
   }
+}
 
-  for (const Node* geometry : geometries) {
-    const auto model = modelOfGeometry.find(geometry->Value(0));
+// One mesh record a geometry, named after its node and using the node's materials.
+void ReadGeometries(const Version7Objects& objects, Version7Links& links,
+                    std::vector<CFbxLoader::MeshRecord>& meshes, MemoryBudget& budget) {
+  for (const Node* geometry : objects.geometries) {
+    const auto model = links.modelOfGeometry.find(geometry->Value(0));
     // A mesh on no node is named after itself.
-    const std::string name = model != modelOfGeometry.end() ? ObjectName(models.at(model->second)->Value(1))
-                                                            : ObjectName(geometry->Value(1));
+    const std::string name = model != links.modelOfGeometry.end()
+                                 ? ObjectName(objects.models.at(model->second)->Value(1))
+                                 : ObjectName(geometry->Value(1));
     static const std::vector<int> none;
-    const std::vector<int>& slots = model != modelOfGeometry.end() ? slotsOf[model->second] : none;
+    const std::vector<int>& slots = model != links.modelOfGeometry.end() ? links.slotsOf[model->second] : none;
     meshes.push_back(ReadMesh(*geometry, name, slots, budget));
   }
+}
+
+int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
+                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
+  const Version7Objects objects = ReadObjects(*root.Child("Objects"), MaterialTemplate(root), materials);
+  Version7Links links = ReadConnections(root, objects);
+  GiveDiffuseTextures(objects, links, materials);
+  ReadGeometries(objects, links, meshes, budget);
   return FBX_OK;
 }
 

@@ -12,10 +12,10 @@ bool OpenImportedFileIfRead(CCentigrade& scene, StepLog& log, const std::string&
   int models = 0, materials = 0;
   scene.GetModelAndMaterialCounts(models, materials);
   const int currentModel = scene.m_currentModel, currentMaterial = scene.m_currentMaterial;
+  // The file's name for the step text and the message, by the rule of every message.
   std::string name;
   ExtractFileName(name, path, PathText::Utf8);
-  std::string text;
-  if (!kestrin::Utf8ToCp932(name, text)) text = name;
+  const std::string text = kestrin::PathForMessage(name);
   try {
     if (!import()) return false;
     scene.MakeModelNamesUnique();

@@ -4,11 +4,7 @@
 #include <climits>
 
 #include "exchange/MqoFastLine.h"
-#include "platform/Cp932.h"
-
-StringSeparator::StringSeparator() {
-  for (char c : {'(', ')', ',', ':', ';', '=', '[', ']', '{', '}'}) m_singleCharTokens[static_cast<int>(c)] = true;
-}
+#include "platform/PathHelpers.h"
 
 int StringSeparator::Separate(std::string_view text) {
   m_copy.assign(text.data(), text.size());
@@ -31,59 +27,6 @@ int StringSeparator::SeparateInPlace(std::string_view text) {
   m_held = 0;
   m_count = count;
   return m_count;
-}
-
-bool StringSeparator::Next(Cursor& cursor, Span& token) const {
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(m_line.data());
-  const size_t n = m_line.size();
-  const unsigned char quote = static_cast<unsigned char>(m_quote);
-  size_t start = 0, length = 0;  // the pending token
-  auto append = [&](size_t at, size_t bytes) {
-    if (length == 0) start = at;
-    length += bytes;
-  };
-  auto emit = [&](size_t resume) {
-    cursor.pos = resume;
-    token = Span{start, length};
-    return true;
-  };
-  for (size_t i = cursor.pos; i < n; ++i) {
-    const unsigned char c = data[i];
-    if (kestrin::IsCp932LeadByte(c)) {
-      // The pair stays whole; a lead byte at the very end (or before a NUL) is kept alone.
-      const bool pair = i + 1 < n && data[i + 1] != '\0';
-      append(i, pair ? 2 : 1);
-      if (pair) ++i;
-      continue;
-    }
-    if (c == '\0' || c == '\r' || c == '\n') break;
-    if (c == ' ' || c == '\t') {
-      if (cursor.quoted) {
-        append(i, 1);
-      } else if (length > 0) {
-        return emit(i + 1);
-      }
-    } else if (c == quote) {
-      if (cursor.quoted) {
-        if (length == 0) start = i;  // "" is one empty token
-        cursor.quoted = false;
-        return emit(i + 1);
-      }
-      if (length > 0) return emit(i);  // the quote is looked at again, with nothing pending
-      cursor.quoted = true;
-    } else if (c < 128 && m_singleCharTokens[c] && !cursor.quoted) {
-      if (length > 0) return emit(i);  // the character is looked at again, as a token of its own
-      start = i;
-      length = 1;
-      return emit(i + 1);
-    } else {
-      append(i, 1);
-    }
-  }
-  cursor.pos = n;
-  if (length == 0) return false;
-  token = Span{start, length};
-  return true;
 }
 
 StringSeparator::Span StringSeparator::Locate(int i) const {
@@ -113,15 +56,7 @@ std::string_view StringSeparator::GetToken(int i) const {
 
 bool StringSeparator::TokenEquals(int i, std::string_view text) const {
   if (i < 0 || i >= m_count) return false;
-  const std::string_view token = GetToken(i);
-  if (token.size() != text.size()) return false;
-  for (size_t k = 0; k < token.size(); ++k) {
-    unsigned char a = static_cast<unsigned char>(token[k]), b = static_cast<unsigned char>(text[k]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
+  return AsciiEqualsIgnoringCase(GetToken(i), text);
 }
 
 double StringSeparator::GetTokenAsDouble(int i) const {

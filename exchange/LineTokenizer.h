@@ -1,16 +1,18 @@
 #pragma once
-// The lexer of the MQO reader: cuts one CP932 text line into tokens. Blanks separate tokens,
-// ( ) , : ; = [ ] { } are tokens by themselves, and a double-quoted text is one token
-// without its quotes. A two-byte character is never split, whatever its trail byte.
+// The lexer of the MQO reader: cuts one CP932 text line into tokens by the rules of
+// MqoLineRules.h (blanks separate, ten characters stand alone, a quoted text is one token, a
+// two-byte character is never split).
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exchange/MqoLineRules.h"
+
 class StringSeparator {
  public:
-  StringSeparator();
+  StringSeparator() = default;
   virtual ~StringSeparator() = default;
 
   // Cuts one line (up to the first NUL, CR or LF) into a copy of its own; returns the token
@@ -30,8 +32,6 @@ class StringSeparator {
   int GetTokenAsInt(int i) const;
 
   int m_count = 0;  // -1 after ReadLine met the end of the file
-  bool m_singleCharTokens[128] = {};
-  char m_quote = '"';
 
  protected:
   // Cuts a line that stays where it lies, unchanged, until the next line is cut: no copy.
@@ -41,18 +41,12 @@ class StringSeparator {
   // Every token is one stretch of the line, so a line is kept as it is and its tokens are found
   // again by walking it from a checkpoint: a line of millions of one-byte tokens costs a few
   // bytes a token for the checkpoints, where a copy of each token cost forty.
-  struct Cursor {
-    size_t pos = 0;       // the next byte to look at, between two tokens
-    bool quoted = false;  // inside quotes there
-  };
-  struct Span {
-    size_t start = 0, length = 0;
-  };
+  using Cursor = mqoline::Cursor;
+  using Span = mqoline::Span;
   static constexpr int kCheckpointEvery = 64;
   static constexpr int kRecent = 16;  // tokens kept behind the walk, for a look back along the line
 
-  // The token after `cursor`, which then stands after it; false at the end of the line.
-  bool Next(Cursor& cursor, Span& token) const;
+  bool Next(Cursor& cursor, Span& token) const { return mqoline::NextToken(m_line, cursor, token); }
   Span Locate(int i) const;
 
   std::string m_copy;                  // the line, when Separate was given one to copy

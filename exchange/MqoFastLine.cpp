@@ -5,28 +5,19 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Cp932.h"
+#include "exchange/MqoLineRules.h"
 #include "platform/Numbers.h"
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// What each byte does to a line: part of a token, a blank, a token by itself, the line's
-// end, or a byte that needs the full rules (a quote, or 128 and above).
-enum ByteClass : unsigned char { kText, kBlank, kSingle, kEnd, kRefuse };
-
-struct ByteClasses {
-  ByteClass of[256];
-  constexpr ByteClasses() : of() {
-    for (int c = 0; c < 256; ++c) of[c] = c >= 0x80 ? kRefuse : kText;
-    of[static_cast<int>(' ')] = of[static_cast<int>('\t')] = kBlank;
-    for (char c : {'(', ')', ',', ':', ';', '=', '[', ']', '{', '}'}) of[static_cast<unsigned char>(c)] = kSingle;
-    of[0] = of[static_cast<int>('\r')] = of[static_cast<int>('\n')] = kEnd;
-    of[static_cast<int>('"')] = kRefuse;
-  }
-};
-constexpr ByteClasses kClasses;
+using mqoline::ByteClass;
+using mqoline::kBlank;
+using mqoline::kClasses;
+using mqoline::kEnd;
+using mqoline::kSingle;
+using mqoline::kText;
 
 // Powers of ten that a double holds exactly.
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -89,7 +80,7 @@ bool MqoFastLine::Cut(std::string_view line) {
     } else if (c == kEnd) {
       break;
     } else {
-      CutWithQuotesAndPairs();
+      CutWithQuotesAndPairs();  // a quote or a byte of 128 and above: the whole rules, from the start
       break;
     }
   }
@@ -98,53 +89,11 @@ bool MqoFastLine::Cut(std::string_view line) {
 }
 
 void MqoFastLine::CutWithQuotesAndPairs() {
-  // StringSeparator's rules step by step. Its pending token only ever grows by the bytes right
-  // after it, so every token is one stretch of the line and a span says it.
   m_tokens.clear();
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(m_line.data());
-  const uint32_t n = static_cast<uint32_t>(m_line.size());
-  uint32_t start = 0, length = 0;  // the pending token
-  bool quoted = false;
-  auto append = [&](uint32_t at, uint32_t bytes) {
-    if (length == 0) start = at;
-    length += bytes;
-  };
-  auto emit = [&] {
-    m_tokens.push_back(Span{start, length});
-    length = 0;
-  };
-  for (uint32_t i = 0; i < n; ++i) {
-    const unsigned char c = data[i];
-    if (kestrin::IsCp932LeadByte(c)) {
-      // The pair stays whole; a lead byte at the very end (or before a NUL) stays alone.
-      const bool pair = i + 1 < n && data[i + 1] != '\0';
-      append(i, pair ? 2 : 1);
-      if (pair) ++i;
-      continue;
-    }
-    if (c == '\0' || c == '\r' || c == '\n') break;
-    if (c == ' ' || c == '\t') {
-      if (quoted) {
-        append(i, 1);
-      } else if (length > 0) {
-        emit();
-      }
-    } else if (c == '"') {
-      if (quoted) {
-        if (length == 0) start = i;  // "" is one empty token
-        emit();
-      } else if (length > 0) {
-        emit();
-      }
-      quoted = !quoted;
-    } else if (kClasses.of[c] == kSingle && !quoted) {
-      if (length > 0) emit();
-      m_tokens.push_back(Span{i, 1});
-    } else {
-      append(i, 1);
-    }
-  }
-  if (length > 0) emit();
+  mqoline::Cursor cursor;
+  mqoline::Span token;
+  while (mqoline::NextToken(m_line, cursor, token))
+    m_tokens.push_back(Span{static_cast<uint32_t>(token.start), static_cast<uint32_t>(token.length)});
 }
 
 double MqoFastLine::GetTokenAsDouble(int i) const {
@@ -210,7 +159,7 @@ class TokenWalk {
   // The next token is text equal to `word` (ASCII letter case ignored).
   bool Word(std::string_view word) {
     std::string_view token;
-    return Next(token) == kTextToken && Equals(token, word);
+    return Next(token) == kTextToken && AsciiEqualsIgnoringCase(token, word);
   }
   bool Int(int& value) {
     std::string_view token;
@@ -221,13 +170,6 @@ class TokenWalk {
     double d;
     if (Next(token) != kTextToken || !WholeDecimal(token, d)) return false;
     value = static_cast<float>(d);
-    return true;
-  }
-
-  static bool Equals(std::string_view token, std::string_view word) {
-    if (token.size() != word.size()) return false;
-    for (size_t k = 0; k < token.size(); ++k)
-      if (token[k] != word[k] && (token[k] | 0x20) != (word[k] | 0x20)) return false;
     return true;
   }
 
@@ -282,16 +224,16 @@ bool ReadUsualFaceLine(std::string_view line, MqoFaceLine& face) {
   face.hasMaterial = false;
   face.hasUVs = false;
   TokenWalk::Kind kind = walk.Next(token);
-  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "M")) {
+  if (kind == TokenWalk::kTextToken && AsciiEqualsIgnoringCase(token, "M")) {
     if (!walk.Single('(') || !walk.Int(face.material) || !walk.Single(')')) return false;
     face.hasMaterial = true;
     kind = walk.Next(token);
   }
-  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "UID")) {
+  if (kind == TokenWalk::kTextToken && AsciiEqualsIgnoringCase(token, "UID")) {
     if (!walk.Single('(') || walk.Next(token) != TokenWalk::kTextToken || !walk.Single(')')) return false;
     kind = walk.Next(token);
   }
-  if (kind == TokenWalk::kTextToken && TokenWalk::Equals(token, "UV")) {
+  if (kind == TokenWalk::kTextToken && AsciiEqualsIgnoringCase(token, "UV")) {
     if (!walk.Single('(')) return false;
     for (int j = 0; j < n; ++j)
       if (!walk.Float(face.uvs[j][0]) || !walk.Float(face.uvs[j][1])) return false;

@@ -1,13 +1,14 @@
 #pragma once
-// The MQO reader's shortcut for its bulk lines (vertices and faces): cuts a line exactly as
-// StringSeparator cuts it (blanks separate, the ten single-character tokens stand alone, a
-// quoted text is one token, a double-byte character stays whole, NUL, CR or LF end the line)
-// and reads its numbers with the same rules, but in place: a token is where it lies in the
-// line, never a copy, so a long line costs a few bytes a token. A line of ASCII bytes without
-// a quote character, the usual kind, takes a quicker loop.
+// The MQO reader's shortcut for its bulk lines (vertices and faces): cuts a line by the rules
+// StringSeparator cuts it by (MqoLineRules.h) and reads its numbers with the same rules, but
+// in place: a token is where it lies in the line, never a copy, so a long line costs a few
+// bytes a token. A line of ASCII bytes without a quote character, the usual kind, takes a
+// quicker loop over the same byte classes.
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "platform/PathHelpers.h"
 
 class MqoFastLine {
  public:
@@ -22,19 +23,13 @@ class MqoFastLine {
   }
   // As StringSeparator: false or 0 for an index outside 0..count-1.
   bool TokenEquals(int i, std::string_view text) const {
-    if (i < 0 || i >= m_count || m_tokens[i].length != text.size()) return false;
-    const std::string_view token = GetToken(i);
-    for (size_t k = 0; k < token.size(); ++k) {
-      if (token[k] != text[k] && Lower(token[k]) != Lower(text[k])) return false;
-    }
-    return true;
+    return i >= 0 && i < m_count && AsciiEqualsIgnoringCase(GetToken(i), text);
   }
   double GetTokenAsDouble(int i) const;
   float GetTokenAsFloat(int i) const { return static_cast<float>(GetTokenAsDouble(i)); }
   int GetTokenAsInt(int i) const;
 
  private:
-  static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
   void CutWithQuotesAndPairs();
 
   // Where each token lies in the line: a line of one-byte tokens takes eight bytes a byte here.

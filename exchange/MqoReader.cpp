@@ -681,9 +681,7 @@ std::string MqoImportMessage(const std::string& path, const MqoImportResult& res
     for (const FailureReason& r : kFailureReasons)
       if (r.code == result.code) reason = kestrin::Cp932(r.text);
   }
-  std::string shownPath;
-  if (!kestrin::Utf8ToCp932(path, shownPath)) shownPath = path;
-  std::string message = kestrin::Cp932("MQOファイルを読み込めませんでした。") + "\n" + shownPath;
+  std::string message = kestrin::Cp932("MQOファイルを読み込めませんでした。") + "\n" + kestrin::PathForMessage(path);
   if (!reason.empty()) message += "\n(" + reason + ")";
   return message;
 }

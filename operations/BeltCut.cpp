@@ -61,10 +61,7 @@ class LoopTool {
         m_flags(flags) {}
 
  protected:
-  const std::vector<int>& Users(int vertex) const {
-    static const std::vector<int> kNone;
-    return IsIndex(m_users, vertex) ? m_users[vertex] : kNone;
-  }
+  FaceIndexList Users(int vertex) const { return m_users.FacesOf(vertex); }
 
   void Remove(int face) {
     m_model.m_faces[face].m_isRemoved = true;
@@ -92,7 +89,7 @@ class LoopTool {
 
   CModel& m_model;
   const int m_faceCount;
-  const std::vector<std::vector<int>> m_users;
+  const VertexFaceTable m_users;
   std::vector<int>& m_flags;
 };
 
@@ -148,7 +145,7 @@ class BeltCutter : LoopTool {
     std::vector<Frame> work{{previous, a, b, midpoint, 0}};
     while (!work.empty()) {
       Frame& at = work.back();
-      const std::vector<int>& users = Users(at.a);
+      const FaceIndexList users = Users(at.a);
       bool left = false;
       while (at.next < users.size()) {
         const int i = users[at.next++];

@@ -50,13 +50,11 @@ int SharedCorners(const CFace& a, const CFace& b) {
 // Faces that can hold every corner of face i: the live visible users of its first corner,
 // after i and below faceCount, in index order (the order of the plain scan over all faces).
 template <typename Test>
-int FirstLaterFaceHoldingAll(const CModel& model, const std::vector<std::vector<int>>& facesByVertex, int i,
+int FirstLaterFaceHoldingAll(const CModel& model, const VertexFaceTable& facesByVertex, int i,
                              int faceCount, Test test) {
   const CFace& face = model.m_faces[i];
   if (face.m_vertices.empty()) return -1;
-  const int first = face.m_vertices[0];
-  if (!IsIndex(facesByVertex, first)) return -1;
-  const std::vector<int>& users = facesByVertex[first];
+  const FaceIndexList users = facesByVertex.FacesOf(face.m_vertices[0]);
   for (auto it = std::upper_bound(users.begin(), users.end(), i); it != users.end() && *it < faceCount; ++it) {
     const CFace& other = model.m_faces[*it];
     if (!other.IsLiveAndVisible()) continue;  // removed earlier in the same pass
@@ -288,7 +286,7 @@ template <typename Match>
 void RemoveLaterMatchingFaces(CModel& model, std::vector<int>& flags, Match matches) {
   const int faceCount = static_cast<int>(model.m_faces.size());
   flags.assign(faceCount, 0);
-  const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(model);
+  const VertexFaceTable facesByVertex = LiveFacesByVertex(model);
   for (int i = 0; i < faceCount; ++i) {
     if (!model.m_faces[i].IsLiveAndVisible()) continue;
     const int j = FirstLaterFaceHoldingAll(model, facesByVertex, i, faceCount, matches);

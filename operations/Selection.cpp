@@ -16,7 +16,7 @@ void SetBits(EdgeBits& bits, bool value) { bits.assign(bits.size(), value); }
 // is one visit of a vertex, scanning the live visible faces that use it in index order and,
 // inside a face it takes, the corners in order. A corner naming another vertex starts that
 // vertex's visit at once, exactly where the nested scan would.
-void FloodFromVertex(CModel& model, const std::vector<std::vector<int>>& facesByVertex, int start, bool value) {
+void FloodFromVertex(CModel& model, const VertexFaceTable& facesByVertex, int start, bool value) {
   struct Frame {
     int key;
     size_t next;  // position in the key's face list
@@ -45,10 +45,9 @@ void FloodFromVertex(CModel& model, const std::vector<std::vector<int>>& facesBy
       stack[top].face = -1;
     }
     const int key = stack[top].key;
-    const std::vector<int>* list =
-        IsIndex(facesByVertex, key) ? &facesByVertex[key] : nullptr;
-    while (list && stack[top].next < list->size()) {
-      const int f = (*list)[stack[top].next++];
+    const FaceIndexList list = facesByVertex.FacesOf(key);
+    while (stack[top].next < list.size()) {
+      const int f = list[stack[top].next++];
       CFace& face = model.m_faces[f];
       if (face.m_isMarked || !face.IsLiveAndVisible()) continue;
       face.m_isSelected = value;
@@ -77,7 +76,7 @@ bool SharedPair(const CFace& face, int a, int b, int& p, int& q) {
 // The belt walk, as the nested scan it describes, on an explicit stack. The faces a frame can
 // take are those using a or b (a face with two corners among them uses one of the two), in
 // index order; corners never change during the walk, so that list is fixed per frame.
-void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex, int startFace, int previousFace,
+void WalkBelt(CModel& model, const VertexFaceTable& facesByVertex, int startFace, int previousFace,
               int a, int b, bool value) {
   struct Frame {
     int previous;
@@ -85,16 +84,10 @@ void WalkBelt(CModel& model, const std::vector<std::vector<int>>& facesByVertex,
     std::vector<int> candidates;
     size_t next;
   };
-  auto facesOf = [&](int v) -> const std::vector<int>* {
-    return IsIndex(facesByVertex, v) ? &facesByVertex[v] : nullptr;
-  };
   auto makeFrame = [&](int previous, int va, int vb) {
     Frame frame{previous, va, vb, {}, 0};
-    const std::vector<int>* la = facesOf(va);
-    const std::vector<int>* lb = va == vb ? nullptr : facesOf(vb);
-    static const std::vector<int> kNone;
-    const std::vector<int>& x = la ? *la : kNone;
-    const std::vector<int>& y = lb ? *lb : kNone;
+    const FaceIndexList x = facesByVertex.FacesOf(va);
+    const FaceIndexList y = va == vb ? FaceIndexList() : facesByVertex.FacesOf(vb);
     frame.candidates.reserve(x.size() + y.size());
     std::set_union(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(frame.candidates));
     return frame;
@@ -145,19 +138,10 @@ bool IsPrimitiveOrUVToolMode(ToolMode toolMode) {
   return std::find(kTools.begin(), kTools.end(), toolMode) != kTools.end();
 }
 
-std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model) {
-  std::vector<std::vector<int>> result(model.m_vertices.size());
-  const int count = static_cast<int>(model.m_faces.size());
-  for (int f = 0; f < count; ++f) {
-    const CFace& face = model.m_faces[f];
-    if (!face.IsLiveAndVisible()) continue;
-    for (int v : face.m_vertices) {
-      if (!IsIndex(result, v)) continue;
-      std::vector<int>& list = result[v];
-      if (list.empty() || list.back() != f) list.push_back(f);
-    }
-  }
-  return result;
+VertexFaceTable LiveFacesByVertex(const CModel& model) {
+  VertexFaceTable table;
+  table.Build(model.m_faces, model.m_vertices.size(), VertexFaceTable::Listing::kLiveAndVisibleOnce);
+  return table;
 }
 
 // ---- CModel ----
@@ -196,7 +180,7 @@ void CModel::SelectFromMarkedVertices(bool edgesSelectable, bool facesSelectable
 void CModel::SelectConnected(int face, bool value) {
   for (CFace& f : m_faces) f.m_isMarked = false;
   if (!IsIndex(m_faces, face)) return;
-  const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(*this);
+  const VertexFaceTable facesByVertex = LiveFacesByVertex(*this);
   const std::vector<int> corners = m_faces[face].m_vertices;
   for (int v : corners) FloodFromVertex(*this, facesByVertex, v, value);
 }
@@ -209,7 +193,7 @@ void CModel::SelectBelt(int face, int edge, bool value) {
   if (clicked.CornerCount() < 4 || edge < 0) return;
   const std::vector<int> v = clicked.m_vertices;
   const int k = edge % 4;
-  const std::vector<std::vector<int>> facesByVertex = LiveFacesByVertex(*this);
+  const VertexFaceTable facesByVertex = LiveFacesByVertex(*this);
   WalkBelt(*this, facesByVertex, face, face, v[k], v[(k + 1) % 4], value);
   WalkBelt(*this, facesByVertex, face, face, v[(k + 2) % 4], v[(k + 3) % 4], value);
 }

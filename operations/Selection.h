@@ -10,4 +10,4 @@ bool IsPrimitiveOrUVToolMode(ToolMode toolMode);
 
 // Faces using each vertex, ascending, each face once; removed and hidden faces are left
 // out. Corner indices outside the vertex list are ignored.
-std::vector<std::vector<int>> LiveFacesByVertex(const CModel& model);
+VertexFaceTable LiveFacesByVertex(const CModel& model);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/PathHelpers.h"
+
 namespace kestrin {
 
 bool IsCp932LeadByte(unsigned char c) {
@@ -70,8 +72,8 @@ std::string Cp932ToLower(const std::string& cp932) {
     unsigned char c = static_cast<unsigned char>(out[i]);
     if (IsCp932LeadByte(c) && i + 1 < out.size()) {
       ++i;  // keep the trail byte as it is, even when it looks like a letter
-    } else if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c - 'A' + 'a');
+    } else {
+      out[i] = AsciiLower(out[i]);
     }
   }
   return out;
@@ -116,8 +118,5 @@ std::string Utf8ToCp932Lossy(const std::string& utf8) {
   return out;
 }
 
-std::string PathForMessage(const std::string& utf8) {
-  std::string cp932;
-  return Utf8ToCp932(utf8, cp932) ? cp932 : utf8;
-}
+std::string PathForMessage(const std::string& utf8) { return Utf8ToCp932Lossy(utf8); }
 }  // namespace kestrin

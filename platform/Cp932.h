@@ -29,10 +29,11 @@ namespace kestrin {
 // UTF-16LE -> CP932, for the wide texts an archive may hold; characters the code page
 // cannot hold become '?'.
 std::string Utf16LeToCp932(const std::string& utf16le);
-// UTF-8 -> CP932 for a text that is only shown (a file name in a message): characters the code
-// page cannot hold become '?', the rest is kept.
+// UTF-8 -> CP932, one character at a time: characters the code page cannot hold (and bytes that
+// are not UTF-8) become '?', the rest is kept, so one foreign character does not lose the rest.
 std::string Utf8ToCp932Lossy(const std::string& utf8);
-// A system text (a path, a reason) for a message in the scene's code page; kept as it is when
-// the code page cannot hold it.
+// A system text (a path, a reason) for a message or a step text in the scene's code page, by
+// the one rule every message follows: Utf8ToCp932Lossy's. Raw UTF-8 in a CP932 text would
+// show as other characters.
 std::string PathForMessage(const std::string& utf8);
 }  // namespace kestrin

@@ -58,9 +58,7 @@ bool ExtractFileName(std::string& out, const std::string& path, PathText text) {
 }
 
 std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  for (char& c : text) c = AsciiLower(c);
   return text;
 }
 

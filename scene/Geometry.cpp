@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/LargeBlocks.h"
+#include "platform/Pi.h"
 
 CVector Cross(const CVector& a, const CVector& b) {
   return CVector(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_x - a.m_x * b.m_z, a.m_x * b.m_y - a.m_y * b.m_x);
@@ -72,41 +73,67 @@ SmoothingTest::SmoothingTest(float limit) {
   }
 }
 
-void VertexFaceTable::Build(const std::vector<CFace>& faces, size_t vertexCount) {
-  // Count each vertex's uses into the entry after it, sum the counts into starts, fill each
-  // run by moving its start along, then move the starts back by one entry.
-  if (m_start.capacity() < vertexCount + 1) {
-    m_start.clear();
-    kestrin::ReserveLarge(m_start, vertexCount + 1);
+namespace {
+
+// Fills a vertex face table: count each vertex's entries into the slot after it, sum the
+// counts into starts, fill each run by moving its start along, then move the starts back by
+// one slot. `kOnce` lists a face once at a vertex it names twice, and leaves out hidden faces.
+template <bool kOnce>
+void FillVertexFaces(const std::vector<CFace>& faces, size_t vertexCount, std::vector<uint32_t>& start,
+                     std::vector<int>& list) {
+  auto listed = [](const CFace& face) { return kOnce ? face.IsLiveAndVisible() : !face.m_isRemoved; };
+  // Corner k's vertex, or -1 when the corner names none or (once) an earlier corner named it.
+  auto entryAt = [vertexCount](const CFace& face, size_t k) {
+    const int v = face.m_vertices[k];
+    if (v < 0 || static_cast<size_t>(v) >= vertexCount) return -1;
+    if (kOnce)
+      for (size_t j = 0; j < k; ++j)
+        if (face.m_vertices[j] == v) return -1;
+    return v;
+  };
+  if (start.capacity() < vertexCount + 1) {
+    start.clear();
+    kestrin::ReserveLarge(start, vertexCount + 1);
   }
-  m_start.assign(vertexCount + 1, 0);
+  start.assign(vertexCount + 1, 0);
   size_t total = 0;
   for (const CFace& face : faces) {
-    if (face.m_isRemoved) continue;
-    for (int v : face.m_vertices) {
-      if (v < 0 || static_cast<size_t>(v) >= vertexCount) continue;
-      ++m_start[static_cast<size_t>(v) + 1];
+    if (!listed(face)) continue;
+    for (size_t k = 0; k < face.m_vertices.size(); ++k) {
+      const int v = entryAt(face, k);
+      if (v < 0) continue;
+      ++start[static_cast<size_t>(v) + 1];
       ++total;
     }
   }
   if (total > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-  for (size_t v = 1; v <= vertexCount; ++v) m_start[v] += m_start[v - 1];
-  if (m_faces.capacity() < total) {
-    m_faces.clear();
-    kestrin::ReserveLarge(m_faces, total);
+  for (size_t v = 1; v <= vertexCount; ++v) start[v] += start[v - 1];
+  if (list.capacity() < total) {
+    list.clear();
+    kestrin::ReserveLarge(list, total);
   }
-  m_faces.resize(total);
+  list.resize(total);
   const int faceCount = static_cast<int>(faces.size());
   for (int f = 0; f < faceCount; ++f) {
     const CFace& face = faces[f];
-    if (face.m_isRemoved) continue;
-    for (int v : face.m_vertices) {
-      if (v < 0 || static_cast<size_t>(v) >= vertexCount) continue;
-      m_faces[m_start[static_cast<size_t>(v)]++] = f;
+    if (!listed(face)) continue;
+    for (size_t k = 0; k < face.m_vertices.size(); ++k) {
+      const int v = entryAt(face, k);
+      if (v < 0) continue;
+      list[start[static_cast<size_t>(v)]++] = f;
     }
   }
-  for (size_t v = vertexCount; v > 0; --v) m_start[v] = m_start[v - 1];
-  m_start[0] = 0;
+  for (size_t v = vertexCount; v > 0; --v) start[v] = start[v - 1];
+  start[0] = 0;
+}
+
+}  // namespace
+
+void VertexFaceTable::Build(const std::vector<CFace>& faces, size_t vertexCount, Listing listing) {
+  if (listing == Listing::kLiveAndVisibleOnce)
+    FillVertexFaces<true>(faces, vertexCount, m_start, m_faces);
+  else
+    FillVertexFaces<false>(faces, vertexCount, m_start, m_faces);
 }
 
 namespace {
@@ -441,10 +468,10 @@ class CrowdedVertex {
 }  // namespace
 
 void CModel::UpdateNormals() {
-  const float limit = m_smoothingAngle / 360.0f * 6.2831855f;
+  const float limit = m_smoothingAngle / 360.0f * kestrin::kTwoPiF;
   const SmoothingTest smooths(limit);
   const size_t vertexCount = m_vertices.size();
-  m_vertexInfo.Build(m_faces, vertexCount);
+  m_vertexInfo.Build(m_faces, vertexCount, VertexFaceTable::Listing::kNotRemovedPerCorner);
 
   ComputeFaceNormals();
 

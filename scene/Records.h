@@ -76,6 +76,8 @@ class FaceIndexList {
   bool HasEntries() const { return m_data != nullptr || m_size == 0; }
   const int* begin() const { return m_data; }
   const int* end() const { return m_data ? m_data + m_size : m_data; }
+  // The walks that resume a scan part-way index the list; a count-only list has no entries to index.
+  int operator[](size_t i) const { return m_data[i]; }
 
   friend bool operator==(const FaceIndexList& a, const std::vector<int>& b) {
     return a.HasEntries() && a.m_size == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -172,12 +174,22 @@ class CornerNormals {
   uint8_t m_size = 0;
 };
 
-// For every vertex, the live faces that use it (one entry per use, ascending face order): one
-// flat list of face indices and where each vertex's run begins, filled by counting first.
+// For every vertex, the faces that use it in ascending face order: one flat list of face
+// indices and where each vertex's run begins, filled by counting first. Which faces it lists
+// is the builder's choice (Listing).
 class VertexFaceTable {
  public:
   using const_iterator = MadeEntryIterator<VertexFaceTable>;
   using iterator = const_iterator;
+
+  enum class Listing {
+    // Every face that is not removed (hidden ones too), once for each of its corners at the
+    // vertex: the normal pass, where a face naming a vertex twice counts twice.
+    kNotRemovedPerCorner,
+    // Faces neither removed nor hidden, each once: what the selection floods, belt walks and
+    // mesh edits look at.
+    kLiveAndVisibleOnce,
+  };
 
   size_t size() const { return m_start.empty() ? 0 : m_start.size() - 1; }
   void clear() {
@@ -187,13 +199,17 @@ class VertexFaceTable {
   FaceIndexList Faces(size_t v) const {
     return FaceIndexList(m_faces.data() + m_start[v], m_start[v + 1] - m_start[v]);
   }
+  // The faces of vertex v; none for an index outside the table (a damaged corner).
+  FaceIndexList FacesOf(int v) const {
+    return v >= 0 && static_cast<size_t>(v) < size() ? Faces(static_cast<size_t>(v)) : FaceIndexList();
+  }
   CVertex operator[](size_t v) const { return CVertex(CVector(), Faces(v)); }
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }
 
-  // Rebuilds the table over `vertexCount` vertices from the faces that are not removed;
-  // corners that name no vertex of the list are left out.
-  void Build(const std::vector<CFace>& faces, size_t vertexCount);
+  // Rebuilds the table over `vertexCount` vertices from the faces `listing` names; corners that
+  // name no vertex of the list are left out.
+  void Build(const std::vector<CFace>& faces, size_t vertexCount, Listing listing);
 
  private:
   std::vector<uint32_t> m_start;  // vertex v's faces are m_faces[m_start[v] .. m_start[v + 1])

@@ -1,9 +1,8 @@
-#include <algorithm>
-#include <cctype>
 #include <new>
 
 #include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
+#include "platform/PathHelpers.h"
 #include "scene/Document.h"
 #include "scene/StepLog.h"
 #include "tools/ProbeLoad.h"
@@ -31,9 +30,7 @@ std::string LowerExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
+  return AsciiLower(path.substr(dot + 1));
 }
 
 int LoadIntoFreshScene(const std::string& path, CCentigrade& scene, std::string* error) {

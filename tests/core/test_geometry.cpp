@@ -103,6 +103,30 @@ TEST(Normals, AFaceNamingAVertexTwiceIsListedTwice) {
   EXPECT_EQ(m.m_vertexInfo[0].m_faceIndices, (std::vector<int>{0, 0}));
 }
 
+TEST(VertexFaceTable, EachListingKeepsItsOwnFacesAndCounts) {
+  // Face 0 names vertex 0 twice, face 1 is hidden, face 2 removed, face 3 names a vertex that
+  // does not exist.
+  std::vector<CFace> faces = {Face({0, 1, 2, 0}), Face({0, 2, 3}), Face({0, 1, 3}), Face({3, 9, 0})};
+  faces[1].m_isHidden = true;
+  faces[2].m_isRemoved = true;
+  struct Case {
+    VertexFaceTable::Listing listing;
+    std::vector<std::vector<int>> expected;  // by vertex
+  };
+  const Case cases[] = {
+      {VertexFaceTable::Listing::kNotRemovedPerCorner, {{0, 0, 1, 3}, {0}, {0, 1}, {1, 3}}},
+      {VertexFaceTable::Listing::kLiveAndVisibleOnce, {{0, 3}, {0}, {0}, {3}}},
+  };
+  for (const Case& c : cases) {
+    VertexFaceTable table;
+    table.Build(faces, 4, c.listing);
+    ASSERT_EQ(table.size(), 4u);
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(table.FacesOf(v), c.expected[static_cast<size_t>(v)]) << v;
+    EXPECT_TRUE(table.FacesOf(-1).empty());
+    EXPECT_TRUE(table.FacesOf(4).empty());
+  }
+}
+
 TEST(DefaultUVs, TablesByCorner) {
   CModel m;
   m.m_vertices.resize(4);

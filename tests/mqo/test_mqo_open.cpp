@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "MqoFixtures.h"
+#include "exchange/FbxImport.h"
 #include "image/DibStream.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
@@ -53,6 +54,39 @@ TEST(MqoOpen, EachImportAddsItsModelsAndRecordsItsStep) {
   // The second set of objects came in under new names.
   for (size_t a = 0; a < scene.m_models.size(); ++a)
     for (size_t b = a + 1; b < scene.m_models.size(); ++b) EXPECT_NE(scene.m_models[a].m_name, scene.m_models[b].m_name);
+}
+
+// A character the code page cannot hold shows as '?' in the readers' messages and in the
+// import's step text, as in every message of the program; never as raw UTF-8 bytes.
+TEST(MqoOpen, PathsTheCodePageCannotHoldShowAQuestionMark) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrin_open_names_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  CCentigrade scene;
+  StepLog log(scene);
+  fixtures::FakeStepList list;
+  log.m_list = &list;
+  log.StartNewDocument(true);
+
+  const std::string good = (folder / "魚\xF0\x9F\x90\x9F.mqo").string();
+  std::filesystem::copy_file(mqo_fixtures::TestDataFolder() + "/mqo/lsb_medaka.mqo", good,
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(OpenMqoFile(scene, log, good, true).Succeeded());
+  EXPECT_EQ(scene.m_steps.back().m_text, kestrin::Cp932("魚?.mqo"));
+  host.messages.clear();  // its texture is not beside the copy
+
+  const std::string missing = (folder / "無い\xF0\x9F\x90\x9F.mqo").string();
+  const std::string shown = (folder / "無い?.").string();  // the name up to its extension
+  EXPECT_FALSE(OpenMqoFile(scene, log, missing, true).Succeeded());
+  const std::string fbx = FbxFailureMessage((folder / "無い\xF0\x9F\x90\x9F.fbx").string(), FBX_ERR_OPEN);
+  ASSERT_EQ(host.messages.size(), 1u);
+  for (const std::string& message : {host.messages[0], fbx}) {
+    EXPECT_NE(message.find(kestrin::Cp932(shown.c_str())), std::string::npos) << message;
+    EXPECT_EQ(message.find("\xF0\x9F\x90\x9F"), std::string::npos) << message;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(MqoOpen, FailuresAddNothingRecordNothingAndSayWhy) {
