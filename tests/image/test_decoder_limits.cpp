@@ -218,7 +218,9 @@ void Marker(Bytes& b, uint8_t code, const Bytes& body) {
 // A sequential grey JPEG whose Huffman tables give every block the shortest codes there are
 // (one bit for a DC difference of 0, one for end of block), so each zero byte of data codes
 // four blocks of mid grey. `dataBytes` of them follow the scan header.
-Bytes MakeGreyJpeg(unsigned width, unsigned height, size_t dataBytes) {
+// Everything of a grey JPEG before its first scan: the frame (`frameMarker`: sequential or
+// progressive) and the two one-symbol Huffman tables.
+Bytes GreyJpegHead(unsigned width, unsigned height, uint8_t frameMarker) {
   Bytes b = {0xFF, 0xD8};
   Bytes quant = {0};
   fixtures::Append(quant, Filled(64, 1));
@@ -227,13 +229,18 @@ Bytes MakeGreyJpeg(unsigned width, unsigned height, size_t dataBytes) {
   fixtures::PutBe16(frame, height);
   fixtures::PutBe16(frame, width);
   fixtures::Append(frame, {1, 1, 0x11, 0});
-  Marker(b, 0xC0, frame);
+  Marker(b, frameMarker, frame);
   for (uint8_t table : {0x00, 0x10}) {
     Bytes huffman = {table, 1};
     fixtures::Append(huffman, Filled(15, 0));
     huffman.push_back(0);  // the one symbol: DC category 0, or AC end of block
     Marker(b, 0xC4, huffman);
   }
+  return b;
+}
+
+Bytes MakeGreyJpeg(unsigned width, unsigned height, size_t dataBytes) {
+  Bytes b = GreyJpegHead(width, height, 0xC0);
   Marker(b, 0xDA, {1, 1, 0x00, 0, 63, 0});
   fixtures::Append(b, Filled(dataBytes, 0));
   fixtures::Append(b, {0xFF, 0xD9});
@@ -288,21 +295,7 @@ TEST(JpegPlugin, APictureWhoseCoefficientsPassTheBudgetIsRefusedBeforeTheyAreMad
 // A progressive grey JPEG of one DC scan and `acScans` scans of the AC coefficients, every scan
 // coding each block with one bit (a DC difference of 0, an end-of-block run of one).
 Bytes MakeProgressiveGreyJpeg(unsigned width, unsigned height, int acScans) {
-  Bytes b = {0xFF, 0xD8};
-  Bytes quant = {0};
-  fixtures::Append(quant, Filled(64, 1));
-  Marker(b, 0xDB, quant);
-  Bytes frame = {8};
-  fixtures::PutBe16(frame, height);
-  fixtures::PutBe16(frame, width);
-  fixtures::Append(frame, {1, 1, 0x11, 0});
-  Marker(b, 0xC2, frame);
-  for (uint8_t table : {0x00, 0x10}) {
-    Bytes huffman = {table, 1};
-    fixtures::Append(huffman, Filled(15, 0));
-    huffman.push_back(0);
-    Marker(b, 0xC4, huffman);
-  }
+  Bytes b = GreyJpegHead(width, height, 0xC2);
   const size_t dataBytes = (static_cast<size_t>((width + 7) / 8) * ((height + 7) / 8) + 7) / 8;
   Marker(b, 0xDA, {1, 1, 0x00, 0, 0, 0});
   fixtures::Append(b, Filled(dataBytes, 0));
