@@ -10,6 +10,7 @@
 #include "FrameParts.h"
 #include "PanelParts.h"
 #include "ShellFixture.h"
+#include "ViewPoint.h"
 #include "WidgetFocus.h"
 #include "app/KestrinView.h"
 #include "app/ToolCommands.h"
@@ -25,24 +26,12 @@ using fixtures::ShellTest;
 
 namespace {
 
+using fixtures::ToView;
+
 const ToolCommand* ToolRecording(StepType stepType) {
   for (const ToolCommand& tool : ToolCommands())
     if (tool.stepType == stepType) return &tool;
   return nullptr;
-}
-
-// The point of the view (logical pixels, y downwards) that shows a world point.
-QPoint ToView(const QWidget& view, const CVector& p) {
-  const CCentigrade& s = theScene;
-  float projection[16], modelview[16], m[16];
-  viewmath::Perspective(projection, s.m_viewAngle, s.m_viewWidth / s.m_viewHeight, 100, 10000);
-  viewmath::CameraModelview(s.m_camera, s.m_zoom, modelview);
-  viewmath::Multiply(projection, modelview, m);
-  float w = 1;
-  const CVector c = viewmath::TransformPoint(m, p, &w);
-  const double ratio = view.devicePixelRatioF();
-  return QPoint(static_cast<int>(std::lround((c.m_x / w + 1) * 0.5 * s.m_viewWidth / ratio)),
-                static_cast<int>(std::lround((1 - c.m_y / w) * 0.5 * s.m_viewHeight / ratio)));
 }
 
 // What the user sees of the tool in force: the pressed buttons, the gizmo and the radio.

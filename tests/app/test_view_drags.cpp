@@ -8,6 +8,7 @@
 #include "FrameParts.h"
 #include "PanelParts.h"
 #include "ShellFixture.h"
+#include "ViewPoint.h"
 #include "WidgetFocus.h"
 #include "app/KestrinView.h"
 #include "app/ToolCommands.h"
@@ -18,6 +19,8 @@ using fixtures::ShellTest;
 
 namespace {
 
+using fixtures::ToView;
+
 int ToolCommandRecording(StepType stepType) {
   for (const ToolCommand& tool : ToolCommands())
     if (tool.stepType == stepType) return tool.command;
@@ -26,21 +29,6 @@ int ToolCommandRecording(StepType stepType) {
 
 // Where the drag starts: on a face of the box, on one of its edges, or in an empty corner.
 enum class Where { OnAFace, OnAnEdge, Empty };
-
-// The point of the view (logical pixels, y downwards) that shows a world point.
-QPoint ToView(const QWidget& view, const CVector& p) {
-  const CCentigrade& s = theScene;
-  float projection[16], modelview[16], m[16];
-  viewmath::Perspective(projection, s.m_viewAngle, s.m_viewWidth / s.m_viewHeight,
-      viewmath::kNearPlane, viewmath::kFarPlane);
-  viewmath::CameraModelview(s.m_camera, s.m_zoom, modelview);
-  viewmath::Multiply(projection, modelview, m);
-  float w = 1;
-  const CVector c = viewmath::TransformPoint(m, p, &w);
-  const double ratio = view.devicePixelRatioF();
-  return QPoint(static_cast<int>(std::lround((c.m_x / w + 1) * 0.5 * s.m_viewWidth / ratio)),
-                static_cast<int>(std::lround((1 - c.m_y / w) * 0.5 * s.m_viewHeight / ratio)));
-}
 
 }  // namespace
 

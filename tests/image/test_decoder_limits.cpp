@@ -144,16 +144,21 @@ TEST(PngPlugin, APictureTheFileCannotHoldIsRefusedBeforeItIsMade) {
   EXPECT_EQ(image.GetWidth(), 2048);
 }
 
+// A black 1-bit grey PNG of 8192 x 8192: 8 KB of file, 192 MiB as 24-bit rows.
+Bytes BlackOneBitPng8192() {
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  fixtures::Append(file, PngChunk("IHDR", {0, 0, 0x20, 0, 0, 0, 0x20, 0, 1, 0, 0, 0, 0}));
+  fixtures::Append(file, PngChunk("IDAT", Deflate(Bytes(8192 * (1 + 8192 / 8), 0))));
+  fixtures::Append(file, PngChunk("IEND", {}));
+  return file;
+}
+
 TEST(PngPlugin, TheDecodedPictureIsAdoptedWithoutACopy) {
   if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
   Plugin plugin("mlibpng.so", "LoadPNGMemory");
   auto decode = plugin.Entry<LoadPngMemoryFunction>();
   ASSERT_NE(decode, nullptr);
-  // A black 1-bit grey picture of 8192 x 8192: 8 KB of file, 192 MiB as 24-bit rows.
-  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  fixtures::Append(file, PngChunk("IHDR", {0, 0, 0x20, 0, 0, 0, 0x20, 0, 1, 0, 0, 0, 0}));
-  fixtures::Append(file, PngChunk("IDAT", Deflate(Bytes(8192 * (1 + 8192 / 8), 0))));
-  fixtures::Append(file, PngChunk("IEND", {}));
+  const Bytes file = BlackOneBitPng8192();
   const int64_t pictureKb = 8192 * 8192 * 3 / 1024;
   const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
     DibStream image;
@@ -175,12 +180,8 @@ TEST(PngPlugin, APicturePastTheLoadsAllowanceIsRefusedBeforeItIsDecoded) {
   Plugin plugin("mlibpng.so", "LoadPNGMemory");
   auto decode = plugin.Entry<LoadPngMemoryFunction>();
   ASSERT_NE(decode, nullptr);
-  // A black 1-bit grey picture of 8192 x 8192: 8 KB of file, 192 MiB as 24-bit rows, 256 MiB
-  // as the budget counts it.
-  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  fixtures::Append(file, PngChunk("IHDR", {0, 0, 0x20, 0, 0, 0, 0x20, 0, 1, 0, 0, 0, 0}));
-  fixtures::Append(file, PngChunk("IDAT", Deflate(Bytes(8192 * (1 + 8192 / 8), 0))));
-  fixtures::Append(file, PngChunk("IEND", {}));
+  // 256 MiB as the budget counts it.
+  const Bytes file = BlackOneBitPng8192();
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("kestrin-allowance-" + std::to_string(getpid()) + ".png");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
