@@ -284,7 +284,7 @@ bool CDocumentCommands::OnNewDocument() {
   // Textures of the old materials go with them: each material gives its GL name back.
   theScene.Reset();
   theStepLog.StartNewDocument(m_doc.m_isInitialized);
-  if (m_doc.m_isInitialized) m_frame.SwitchPropertyView(0);
+  if (m_doc.m_isInitialized) m_frame.SwitchPropertyView(kPanelNone);
   // Also the first document: the views were made before the scene was reset, and the display
   // bar and the lists must show the new one's switches, view angle and entries.
   m_frame.UpdateAllViews();
@@ -338,7 +338,7 @@ bool CDocumentCommands::OnOpenDocument(const QString& given) {
         if (!material.m_textureName.empty()) material.LoadTexture();
       theScene.UpdateMaterialColors();
       theScene.UpdateAllNormals();
-      const int panel = theStepLog.ApplyLoadedSteps(m_doc.m_keepAllSteps, initialized);
+      const Panel panel = theStepLog.ApplyLoadedSteps(m_doc.m_keepAllSteps, initialized);
       if (initialized) m_frame.SwitchPropertyView(panel);
       m_modified = false;
       UpdateTitle();
@@ -390,13 +390,13 @@ void CDocumentCommands::OnFileNew() {
   theScene.m_steps.clear();
   theScene.m_currentStep = 0;
   theScene.m_toolMode = kStepNone;
-  m_frame.SwitchPropertyView(0);
+  m_frame.SwitchPropertyView(kPanelNone);
   if (theStepLog.m_list) theStepLog.m_list->Show(true);
   OnNewDocument();
 }
 
 void CDocumentCommands::OnFileOpen() {
-  m_frame.SwitchPropertyView(0);
+  m_frame.SwitchPropertyView(kPanelNone);
   int filterIndex = 1;
   const QString path = m_frame.Prompts().fileName(&m_frame, false, QString::fromUtf8(kOpenFilter), &filterIndex);
   if (path.isEmpty()) return;

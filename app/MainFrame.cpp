@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
+#include <optional>
 
 #include "app/DisplayBar.h"
 #include "app/KestrinApp.h"
@@ -73,8 +74,21 @@ int ModelListHeight(int frameHeight) { return (frameHeight - 50) / 2; }
 constexpr int kListDialogXDlu = 100, kListDialogYDlu = 100;
 
 // Panels are created in this order, so their view ids (from 1) follow it.
-const int kPanelCreationOrder[kPanelCount] = {0, 7, 6, 5, 3, 4, 1, 2, 8, 9, 10, 11, 12,
-                                              13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+const Panel kPanelCreationOrder[kPanelCount] = {
+    kPanelNone,         kPanelScale,        kPanelRotate,       kPanelMove,         kPanelSelect,
+    kPanelRangeSelect,  kPanelModel,        kPanelMaterial,     kPanelPlane,        kPanelBox,
+    kPanelSphere,       kPanelCylinder,     kPanelCone,         kPanelRing,         kPanelPolygon,
+    kPanelPaint,        kPanelFlip,         kPanelDoubleSided,  kPanelWeldSeparate, kPanelExtrude,
+    kPanelMirror,       kPanelFreeze,       kPanelDiagonal,     kPanelKnife,        kPanelUVMapping,
+};
+
+// A panel's place in the frame's per-panel arrays (its stored number); none for a number no
+// panel has.
+std::optional<size_t> PanelSlot(Panel panel) {
+  const int number = PanelNumber(panel);
+  if (!IsPanelNumber(number)) return std::nullopt;
+  return static_cast<size_t>(number);
+}
 
 // Splits a "status text\ntooltip" prompt.
 void ApplyPrompt(QAction* action, const char* prompt) {
@@ -237,14 +251,15 @@ void CMainFrame::OnCreateClient() {
   if (auto* materials = qobject_cast<CMaterialView*>(m_pMaterialView))
     connect(this, &CMainFrame::documentUpdated, materials, &CMaterialView::OnUpdate);
 
-  for (int panel : kPanelCreationOrder) {
+  for (Panel panel : kPanelCreationOrder) {
     CPropertyView* view = m_options.makePanel ? m_options.makePanel(panel, m_panels) : nullptr;
     if (!view) view = CreatePanelView(panel, m_panels);
-    m_pPanelViews[static_cast<size_t>(panel)] = view;
-    m_panelViewIds[static_cast<size_t>(panel)] = m_panels->AddPaneView(view);
+    const size_t slot = *PanelSlot(panel);
+    m_pPanelViews[slot] = view;
+    m_panelViewIds[slot] = m_panels->AddPaneView(view);
   }
   m_wndSplitter->RecalcLayout();
-  SwitchPropertyView(0);
+  SwitchPropertyView(kPanelNone);
 }
 
 void CMainFrame::RecalcColumns() {
@@ -303,54 +318,83 @@ void CMainFrame::CommitFocusedField() {
     focus->clearFocus();
 }
 
-CPropertyView* CMainFrame::PanelView(int panel) const {
-  return panel >= 0 && panel < kPanelCount ? m_pPanelViews[static_cast<size_t>(panel)] : nullptr;
+CPropertyView* CMainFrame::PanelView(Panel panel) const {
+  const std::optional<size_t> slot = PanelSlot(panel);
+  return slot ? m_pPanelViews[*slot] : nullptr;
 }
 
-int CMainFrame::PanelViewId(int panel) const {
-  return panel >= 0 && panel < kPanelCount ? m_panelViewIds[static_cast<size_t>(panel)] : 0;
+int CMainFrame::PanelViewId(Panel panel) const {
+  const std::optional<size_t> slot = PanelSlot(panel);
+  return slot ? m_panelViewIds[*slot] : 0;
 }
 
-void CMainFrame::SwitchPropertyView(int panel) {
+void CMainFrame::SwitchPropertyView(Panel panel) {
   CommitFocusedField();
   theScene.m_polygon.Reset();
   theScene.m_clicks.clear();
   if (!m_wndSplitter || !m_wndMiddleSplitter || !m_wndRightSplitter || !m_panels) return;
   theStepLog.m_currentPanel = panel;
 
-  if (panel >= 0 && panel < kPanelCount) {
-    const int id = m_panelViewIds[static_cast<size_t>(panel)];
-    CPropertyView* view = m_pPanelViews[static_cast<size_t>(panel)];
+  // A number no panel has is kept for the steps but shows nothing.
+  if (const std::optional<size_t> slot = PanelSlot(panel)) {
+    const int id = m_panelViewIds[*slot];
+    CPropertyView* view = m_pPanelViews[*slot];
     auto show = [&] {
       m_currentPanelViewId = id;
       m_panels->ShowPaneView(id);
     };
-    if (panel == 0) {
-      if (m_currentPanelViewId != id) show();
-    } else if (panel == 1 || panel == 2) {
-      if (m_currentPanelViewId != id) show();
-      view->OnInitialUpdate();
-    } else if (panel == 3) {
-      theScene.m_toolMode = kStepSelectTool;
-      show();
-      view->OnInitialUpdate();
-    } else if (panel == 4) {
-      theScene.m_toolMode = kStepRangeSelectTool;
-      show();
-    } else if (panel == 5) {
-      show();
-    } else if (panel == 6 || panel == 7) {
-      show();
-      view->UpdateCenterEdits();
-    } else if (panel >= 8 && panel <= 13) {
-      show();
-      view->UpdatePositionEdits();
-      view->UpdateScaleEdits();
-      view->UpdateDivisionEdits();
-      if (panel == 8) view->OnInitialUpdate();
-    } else {
-      show();
-      view->OnInitialUpdate();
+    switch (panel) {
+      case kPanelNone:
+        if (m_currentPanelViewId != id) show();
+        break;
+      case kPanelModel:
+      case kPanelMaterial:
+        if (m_currentPanelViewId != id) show();
+        view->OnInitialUpdate();
+        break;
+      case kPanelSelect:
+        theScene.m_toolMode = kStepSelectTool;
+        show();
+        view->OnInitialUpdate();
+        break;
+      case kPanelRangeSelect:
+        theScene.m_toolMode = kStepRangeSelectTool;
+        show();
+        break;
+      case kPanelMove:
+        show();
+        break;
+      case kPanelRotate:
+      case kPanelScale:
+        show();
+        view->UpdateCenterEdits();
+        break;
+      case kPanelPlane:
+      case kPanelBox:
+      case kPanelSphere:
+      case kPanelCylinder:
+      case kPanelCone:
+      case kPanelRing:
+        show();
+        view->UpdatePositionEdits();
+        view->UpdateScaleEdits();
+        view->UpdateDivisionEdits();
+        if (panel == kPanelPlane) view->OnInitialUpdate();
+        break;
+      case kPanelPolygon:
+      case kPanelPaint:
+      case kPanelFlip:
+      case kPanelDoubleSided:
+      case kPanelWeldSeparate:
+      case kPanelExtrude:
+      case kPanelMirror:
+      case kPanelFreeze:
+      case kPanelDiagonal:
+      case kPanelKnife:
+      case kPanelUVMapping:
+        show();
+        view->OnInitialUpdate();
+        break;
     }
   }
   theScene.Render();
@@ -362,18 +406,25 @@ void CMainFrame::OnToolFieldsChanged(ToolMode toolMode) {
   // (shown or not) shows the new values.
   struct Refresh {
     ToolMode toolMode;
-    int panel;
+    Panel panel;
     void (CPropertyView::*update)();
   };
   static const Refresh refreshes[] = {
-      {kStepPlaneMove, 8, &CPropertyView::UpdatePositionEdits},  {kStepPlaneSize, 8, &CPropertyView::UpdateScaleEdits},
-      {kStepBoxMove, 9, &CPropertyView::UpdatePositionEdits},  {kStepBoxSize, 9, &CPropertyView::UpdateScaleEdits},
-      {kStepSphereMove, 10, &CPropertyView::UpdatePositionEdits}, {kStepSphereSize, 10, &CPropertyView::UpdateScaleEdits},
-      {kStepCylinderMove, 11, &CPropertyView::UpdatePositionEdits}, {kStepCylinderSize, 11, &CPropertyView::UpdateScaleEdits},
-      {kStepConeMove, 12, &CPropertyView::UpdatePositionEdits}, {kStepConeSize, 12, &CPropertyView::UpdateScaleEdits},
-      {kStepRingMove, 13, &CPropertyView::UpdatePositionEdits}, {kStepRingSize, 13, &CPropertyView::UpdateScaleEdits},
-      {kStepUVMoveDrag, 24, &CPropertyView::UpdatePositionEdits}, {kStepUVRotateDrag, 24, &CPropertyView::UpdateRotationEdits},
-      {kStepUVSizeDrag, 24, &CPropertyView::UpdateScaleEdits},
+      {kStepPlaneMove, kPanelPlane, &CPropertyView::UpdatePositionEdits},
+      {kStepPlaneSize, kPanelPlane, &CPropertyView::UpdateScaleEdits},
+      {kStepBoxMove, kPanelBox, &CPropertyView::UpdatePositionEdits},
+      {kStepBoxSize, kPanelBox, &CPropertyView::UpdateScaleEdits},
+      {kStepSphereMove, kPanelSphere, &CPropertyView::UpdatePositionEdits},
+      {kStepSphereSize, kPanelSphere, &CPropertyView::UpdateScaleEdits},
+      {kStepCylinderMove, kPanelCylinder, &CPropertyView::UpdatePositionEdits},
+      {kStepCylinderSize, kPanelCylinder, &CPropertyView::UpdateScaleEdits},
+      {kStepConeMove, kPanelCone, &CPropertyView::UpdatePositionEdits},
+      {kStepConeSize, kPanelCone, &CPropertyView::UpdateScaleEdits},
+      {kStepRingMove, kPanelRing, &CPropertyView::UpdatePositionEdits},
+      {kStepRingSize, kPanelRing, &CPropertyView::UpdateScaleEdits},
+      {kStepUVMoveDrag, kPanelUVMapping, &CPropertyView::UpdatePositionEdits},
+      {kStepUVRotateDrag, kPanelUVMapping, &CPropertyView::UpdateRotationEdits},
+      {kStepUVSizeDrag, kPanelUVMapping, &CPropertyView::UpdateScaleEdits},
   };
   for (const Refresh& refresh : refreshes)
     if (refresh.toolMode == toolMode)
@@ -395,8 +446,7 @@ void CMainFrame::OnViewWorkStepList() {
 void CMainFrame::RunStartupHook() {
   if (m_startupHookDone) return;
   m_startupHookDone = true;
-  const int panel = theStepLog.ApplyStartupSteps();
-  if (panel >= 0) SwitchPropertyView(panel);
+  if (const std::optional<Panel> panel = theStepLog.ApplyStartupSteps()) SwitchPropertyView(*panel);
 }
 
 // ---- commands ----
@@ -734,7 +784,7 @@ void CMainFrame::UpdateAllViews() {
 }
 
 void CMainFrame::FollowCurrentEntries() {
-  for (int panel : {1, 2}) {
+  for (Panel panel : {kPanelModel, kPanelMaterial}) {
     if (m_currentPanelViewId == 0 || m_currentPanelViewId != PanelViewId(panel)) continue;
     CPropertyView* view = PanelView(panel);
     if (view && !view->ShowsCurrentEntry()) view->OnInitialUpdate();

@@ -22,10 +22,8 @@ class QAction;
 class QMenu;
 class QToolBar;
 
-constexpr int kPanelCount = 25;
-
-// Builds the panel shown for one panel index (0..24); null for the plain empty panel.
-using PanelFactory = std::function<CPropertyView*(int panel, QWidget* parent)>;
+// Builds the panel shown for one panel; null for the plain empty panel.
+using PanelFactory = std::function<CPropertyView*(Panel panel, QWidget* parent)>;
 
 struct FrameOptions {
   PanelFactory makePanel;  // unset: CreatePanelView (app/PanelFactory.h)
@@ -41,11 +39,11 @@ class CMainFrame : public QMainWindow {
 
   // ---- the left column ----
   // The one way to change the panel shown: empties the face under construction and the
-  // face-tool clicks, stores the index that recorded steps keep, shows the panel with the
+  // face-tool clicks, stores the panel that recorded steps keep, shows the panel with the
   // refresh it needs, and renders.
-  void SwitchPropertyView(int panel);
-  CPropertyView* PanelView(int panel) const;
-  int PanelViewId(int panel) const;
+  void SwitchPropertyView(Panel panel);
+  CPropertyView* PanelView(Panel panel) const;
+  int PanelViewId(Panel panel) const;
   int CurrentPanelViewId() const { return m_currentPanelViewId; }
 
   // ---- the other panes ----

@@ -13,27 +13,27 @@
 #include "app/panels/TransformPanels.h"
 #include "app/panels/UVPanel.h"
 
-CPropertyView* CreatePanelView(int panel, QWidget* parent) {
+CPropertyView* CreatePanelView(Panel panel, QWidget* parent) {
   if (CPropertyView* view = CreatePropertyPanel(panel, parent)) return view;
   return new CPropertyView(panel, parent);
 }
 
-CPropertyView* CreatePropertyPanel(int panelIndex, QWidget* parent) {
+CPropertyView* CreatePropertyPanel(Panel panelIndex, QWidget* parent) {
   if (IsFaceToolPanel(panelIndex)) return new CFaceToolPropertyView(panelIndex, parent);
   switch (panelIndex) {
-    case 1: return new CModelPropertyView(parent);
-    case 2: return new CMaterialPropertyView(parent);
-    case 3: return new CSelectPropertyView(parent);
-    case 5: return new CMovePropertyView(parent);
-    case 6: return new CRotatePropertyView(parent);
-    case 7: return new CScalePropertyView(parent);
-    case 8: return new CPlanePropertyView(parent);
-    case 9: return new CBoxPropertyView(parent);
-    case 10: return new CBallPropertyView(parent);
-    case 11: return new CDiskPropertyView(parent);
-    case 12: return new CConePropertyView(parent);
-    case 13: return new CRingPropertyView(parent);
-    case 24: return new CUVPropertyView(parent);
+    case kPanelModel: return new CModelPropertyView(parent);
+    case kPanelMaterial: return new CMaterialPropertyView(parent);
+    case kPanelSelect: return new CSelectPropertyView(parent);
+    case kPanelMove: return new CMovePropertyView(parent);
+    case kPanelRotate: return new CRotatePropertyView(parent);
+    case kPanelScale: return new CScalePropertyView(parent);
+    case kPanelPlane: return new CPlanePropertyView(parent);
+    case kPanelBox: return new CBoxPropertyView(parent);
+    case kPanelSphere: return new CBallPropertyView(parent);
+    case kPanelCylinder: return new CDiskPropertyView(parent);
+    case kPanelCone: return new CConePropertyView(parent);
+    case kPanelRing: return new CRingPropertyView(parent);
+    case kPanelUVMapping: return new CUVPropertyView(parent);
     default: return nullptr;
   }
 }

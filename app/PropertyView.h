@@ -1,16 +1,18 @@
 #pragma once
 // The base of the 25 tool panels of the left column. The frame calls these hooks when it
-// shows a panel; a panel overrides the ones it has fields for. Panel 0 and panel 4 are plain
-// CPropertyViews (no tool, and the range-select tool, which has no fields).
+// shows a panel; a panel overrides the ones it has fields for. The blank panel and the range
+// select's panel are plain CPropertyViews (no tool, and a tool without fields).
 #include <QWidget>
+
+#include "scene/Panels.h"
 
 class CPropertyView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CPropertyView(int panelIndex, QWidget* parent = nullptr);
+  explicit CPropertyView(Panel panelIndex, QWidget* parent = nullptr);
 
-  int PanelIndex() const { return m_panelIndex; }
+  Panel PanelIndex() const { return m_panelIndex; }
 
   // Sets the panel's fields and radio group as a freshly shown panel has them.
   virtual void OnInitialUpdate() {}
@@ -31,5 +33,5 @@ class CPropertyView : public QWidget {
   virtual bool ShowsCurrentEntry() const { return true; }
 
  private:
-  int m_panelIndex;
+  Panel m_panelIndex;
 };

@@ -33,12 +33,12 @@ void SetUpReportList(QTableWidget* list) {
 
 // ---- the frame as the lists see it ----
 
-bool CListFrameShell::IsPanelShown(int panel) const {
+bool CListFrameShell::IsPanelShown(Panel panel) const {
   CMainFrame* frame = CMainFrame::Instance();
   return frame && frame->CurrentPanelViewId() == frame->PanelViewId(panel);
 }
 
-void CListFrameShell::SwitchPropertyView(int panel) {
+void CListFrameShell::SwitchPropertyView(Panel panel) {
   if (CMainFrame* frame = CMainFrame::Instance()) frame->SwitchPropertyView(panel);
 }
 

@@ -16,8 +16,8 @@ class QMenu;
 class CListFrameShell : public lists::ListShell {
  public:
   explicit CListFrameShell(std::function<void()> refreshSelf) : m_refreshSelf(std::move(refreshSelf)) {}
-  bool IsPanelShown(int panel) const override;
-  void SwitchPropertyView(int panel) override;
+  bool IsPanelShown(Panel panel) const override;
+  void SwitchPropertyView(Panel panel) override;
   void UpdateAllViews() override;
 
  private:

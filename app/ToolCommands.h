@@ -37,7 +37,7 @@ struct ToolCommand {
   ToolReset reset;
   CVector divisions;  // primitives: the divisions and size they start with
   CVector size;
-  int panel;
+  Panel panel;
   StepType stepType;
   ToolStepNumbers numbers;
   std::vector<ToolModeRange> pressed;

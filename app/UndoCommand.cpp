@@ -17,7 +17,7 @@ void OnEditUndo(CMainFrame& frame) {
     UpdateUndoCommand(frame);
     return;
   }
-  const int panel = theScene.UndoStep();
+  const Panel panel = theScene.UndoStep();
   frame.SwitchPropertyView(panel);
   // The panel shows the tool the undo left, which is what the next click or drag uses.
   if (CPropertyView* view = frame.PanelView(panel)) view->FollowToolMode();

@@ -42,7 +42,7 @@ bool IsExtrudeTool(ToolMode toolMode) {
 
 COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, ToolMode tool) {
   // The tool's own step is recorded at the release only with a tool panel shown.
-  if (!log.m_list || log.m_currentPanel == 0) return nullptr;
+  if (!log.m_list || log.m_currentPanel == kPanelNone) return nullptr;
   if (!scene.m_steps.empty()) {
     const StepType last = scene.m_steps.back().m_type;
     if (last == tool || last == CommandStepOfTool(tool)) return &scene.m_steps.back();

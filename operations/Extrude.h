@@ -18,7 +18,7 @@ bool IsExtrudeTool(ToolMode toolMode);
 // acting now: the last step when it is the tool's command step (CommandStepOfTool) or a step of
 // the tool itself;
 // otherwise the command step, recorded now. None when the tool's own step would not be
-// recorded at the release (no list window, or panel 0 shown) or recording failed: the tool
+// recorded at the release (no list window, or the blank panel shown) or recording failed: the tool
 // must then change nothing.
 COperation* StepForPreviousStepData(CCentigrade& scene, StepLog& log, ToolMode tool);
 

@@ -27,53 +27,53 @@ using A = RadioAct;
 using N = StepNumbers;
 
 const std::vector<RadioPanelSpec> kPanels = {
-    {14, "CPolygonPropertyView", 335, "ポリゴンを作成", InitialChoice::FromCornersPerFace},
-    {15, "CPaintPropertyView", 326, "材質で塗る", InitialChoice::First},
-    {16, "CFlipPropertyView", 327, "面を反転", InitialChoice::First},
-    {17, "CDoublePropertyView", 329, "両面化・片面化", InitialChoice::None},
-    {18, "CSeparatePropertyView", 328, "分離・結合", InitialChoice::None},
-    {19, "CExtrudePropertyView", 340, "押し出し・ベベル", InitialChoice::None},
-    {20, "CMirrorPropertyView", 337, "鏡面複製", InitialChoice::None},
-    {21, "COpenSubdivPropertyView", 338, "OpenSubdiv曲面のフリーズ", InitialChoice::None},
-    {22, "CDiagonalPropertyView", 339, "対角線", InitialChoice::FromDiagonalTool},
-    {23, "CKnifePropertyView", 342, "ナイフ", InitialChoice::First},
+    {kPanelPolygon, "CPolygonPropertyView", 335, "ポリゴンを作成", InitialChoice::FromCornersPerFace},
+    {kPanelPaint, "CPaintPropertyView", 326, "材質で塗る", InitialChoice::First},
+    {kPanelFlip, "CFlipPropertyView", 327, "面を反転", InitialChoice::First},
+    {kPanelDoubleSided, "CDoublePropertyView", 329, "両面化・片面化", InitialChoice::None},
+    {kPanelWeldSeparate, "CSeparatePropertyView", 328, "分離・結合", InitialChoice::None},
+    {kPanelExtrude, "CExtrudePropertyView", 340, "押し出し・ベベル", InitialChoice::None},
+    {kPanelMirror, "CMirrorPropertyView", 337, "鏡面複製", InitialChoice::None},
+    {kPanelFreeze, "COpenSubdivPropertyView", 338, "OpenSubdiv曲面のフリーズ", InitialChoice::None},
+    {kPanelDiagonal, "CDiagonalPropertyView", 339, "対角線", InitialChoice::FromDiagonalTool},
+    {kPanelKnife, "CKnifePropertyView", 342, "ナイフ", InitialChoice::First},
 };
 
 const std::vector<RadioControl> kControls = {
     // Switching the face kind turns pending corners into a face when the new kind cannot
     // take more of them: lines with 2 or 3 corners, triangles with 3.
-    {14, 1050, "ライン", 0, kStepLineClick, A::PolygonKind, kStepLineCommand, N::ModelAndCorners, 2, 3},
-    {14, 1051, "三角形", 1, kStepTriangleClick, A::PolygonKind, kStepTriangleCommand, N::ModelAndCorners, 3, 3},
-    {14, 1052, "四角形", 2, kStepQuadClick, A::PolygonKind, kStepQuadCommand, N::ModelAndCorners},
-    {15, 1002, "クリックした面に材質を塗る", 0, kStepPaintClick, A::SubTool, kStepPaintClickedCommand, N::Material},
-    {15, 1004, "選択面に材質を塗る", 1, kStepNone, A::PaintSelected, kStepPaintSelectedFaces, N::Material},
-    {15, 1003, "現在のモデルに材質を塗る", 2, kStepNone, A::PaintModel, kStepPaintSelectedModel, N::Material},
-    {16, 1005, "クリックした面を反転", 0, kStepNone, A::RecordOnly, kStepFlipClickedCommand, N::Zero},
-    {16, 1006, "選択面を反転", 1, kStepNone, A::FlipSelected, kStepFlipSelected, N::Zero},
-    {16, 1007, "現在のモデルを反転", 2, kStepNone, A::FlipModel, kStepFlipAll, N::Model},
-    {17, 1008, "選択した面を両面化", 0, kStepNone, A::DoubleSide, kStepDoubleSide, N::Zero},
-    {17, 1009, "両面ポリゴンを片面化", 1, kStepNone, A::SingleSide, kStepSingleSide, N::Zero},
-    {17, 1011, "重なる面を削除", 2, kStepNone, A::RemoveOverlaps, kStepRemoveOverlapping, N::Zero},
-    {18, 1001, "選択した頂点を結合", 0, kStepNone, A::WeldSelected, kStepWeldSelected, N::Zero},
-    {18, 1005, "近くの頂点を結合", 1, kStepNone, A::WeldNear, kStepWeldNear, N::Zero},
-    {18, 1003, "選択した頂点を分離", 2, kStepNone, A::Separate, kStepSeparate, N::Zero},
-    {19, 1080, "選択面を押し出し", 0, kStepExtrudeRegionDrag, A::SubTool, kStepExtrudeRegionCommand, N::Zero},
-    {19, 1081, "選択面を1面ずつ押し出し", 1, kStepExtrudeEachDrag, A::SubTool, kStepExtrudeEachCommand, N::Zero},
-    {19, 1079, "選択面を1面ずつベベル", 2, kStepBevelDrag, A::SubTool, kStepBevelCommand, N::Zero},
-    {20, 1069, "XYに鏡面で複製", 0, kStepNone, A::MirrorXY, kStepMirrorXY, N::Zero},
-    {20, 1070, "YZに鏡面で複製", 1, kStepNone, A::MirrorYZ, kStepMirrorYZ, N::Zero},
-    {20, 1071, "ZXに鏡面で複製", 2, kStepNone, A::MirrorZX, kStepMirrorZX, N::Zero},
-    {21, 1073, "現在モデルを曲面フリーズ", 0, kStepNone, A::FreezeCurrent, kStepFreezeCurrent, N::Zero},
-    {21, 1074, "全モデルを曲面フリーズ", 1, kStepNone, A::FreezeAll, kStepFreezeAll, N::Zero},
-    {21, 1075, "全モデルを曲面化解除", 2, kStepNone, A::UnfreezeAll, kStepUnfreeze, N::Zero},
-    {22, 1076, "クリックした面を三角形化", 0, kStepTriangulateQuadClick, A::SubTool, kStepTriangulateQuadCommand, N::Zero},
-    {22, 1077, "対角線を交換", 1, kStepSwapDiagonalClick, A::SubTool, kStepSwapDiagonalCommand, N::Zero},
-    {22, 1078, "対角線を削除", 2, kStepDeleteDiagonalClick, A::SubTool, kStepDeleteDiagonalCommand, N::Zero},
-    {22, 1079, "対角線に頂点追加", 3, kStepDiagonalVertexClick, A::SubTool, kStepDiagonalVertexCommand, N::Zero},
-    {22, 1080, "選択面を全て三角形化", 4, kStepNone, A::TriangulateAll, kStepTriangulateSelected, N::Zero},
-    {23, 1085, "ナイフで切断", 0, kStepKnifeDrag, A::SubTool, kStepKnifeCutCommand, N::Zero},
-    {23, 1086, "ベルトで切断", 1, kStepBeltCutClick, A::SubTool, kStepBeltCutCommand, N::Zero},
-    {23, 1087, "境界線を連続削除", 2, kStepBoundaryDeleteClick, A::SubTool, kStepBoundaryDeleteCommand, N::Zero},
+    {kPanelPolygon, 1050, "ライン", 0, kStepLineClick, A::PolygonKind, kStepLineCommand, N::ModelAndCorners, 2, 3},
+    {kPanelPolygon, 1051, "三角形", 1, kStepTriangleClick, A::PolygonKind, kStepTriangleCommand, N::ModelAndCorners, 3, 3},
+    {kPanelPolygon, 1052, "四角形", 2, kStepQuadClick, A::PolygonKind, kStepQuadCommand, N::ModelAndCorners},
+    {kPanelPaint, 1002, "クリックした面に材質を塗る", 0, kStepPaintClick, A::SubTool, kStepPaintClickedCommand, N::Material},
+    {kPanelPaint, 1004, "選択面に材質を塗る", 1, kStepNone, A::PaintSelected, kStepPaintSelectedFaces, N::Material},
+    {kPanelPaint, 1003, "現在のモデルに材質を塗る", 2, kStepNone, A::PaintModel, kStepPaintSelectedModel, N::Material},
+    {kPanelFlip, 1005, "クリックした面を反転", 0, kStepNone, A::RecordOnly, kStepFlipClickedCommand, N::Zero},
+    {kPanelFlip, 1006, "選択面を反転", 1, kStepNone, A::FlipSelected, kStepFlipSelected, N::Zero},
+    {kPanelFlip, 1007, "現在のモデルを反転", 2, kStepNone, A::FlipModel, kStepFlipAll, N::Model},
+    {kPanelDoubleSided, 1008, "選択した面を両面化", 0, kStepNone, A::DoubleSide, kStepDoubleSide, N::Zero},
+    {kPanelDoubleSided, 1009, "両面ポリゴンを片面化", 1, kStepNone, A::SingleSide, kStepSingleSide, N::Zero},
+    {kPanelDoubleSided, 1011, "重なる面を削除", 2, kStepNone, A::RemoveOverlaps, kStepRemoveOverlapping, N::Zero},
+    {kPanelWeldSeparate, 1001, "選択した頂点を結合", 0, kStepNone, A::WeldSelected, kStepWeldSelected, N::Zero},
+    {kPanelWeldSeparate, 1005, "近くの頂点を結合", 1, kStepNone, A::WeldNear, kStepWeldNear, N::Zero},
+    {kPanelWeldSeparate, 1003, "選択した頂点を分離", 2, kStepNone, A::Separate, kStepSeparate, N::Zero},
+    {kPanelExtrude, 1080, "選択面を押し出し", 0, kStepExtrudeRegionDrag, A::SubTool, kStepExtrudeRegionCommand, N::Zero},
+    {kPanelExtrude, 1081, "選択面を1面ずつ押し出し", 1, kStepExtrudeEachDrag, A::SubTool, kStepExtrudeEachCommand, N::Zero},
+    {kPanelExtrude, 1079, "選択面を1面ずつベベル", 2, kStepBevelDrag, A::SubTool, kStepBevelCommand, N::Zero},
+    {kPanelMirror, 1069, "XYに鏡面で複製", 0, kStepNone, A::MirrorXY, kStepMirrorXY, N::Zero},
+    {kPanelMirror, 1070, "YZに鏡面で複製", 1, kStepNone, A::MirrorYZ, kStepMirrorYZ, N::Zero},
+    {kPanelMirror, 1071, "ZXに鏡面で複製", 2, kStepNone, A::MirrorZX, kStepMirrorZX, N::Zero},
+    {kPanelFreeze, 1073, "現在モデルを曲面フリーズ", 0, kStepNone, A::FreezeCurrent, kStepFreezeCurrent, N::Zero},
+    {kPanelFreeze, 1074, "全モデルを曲面フリーズ", 1, kStepNone, A::FreezeAll, kStepFreezeAll, N::Zero},
+    {kPanelFreeze, 1075, "全モデルを曲面化解除", 2, kStepNone, A::UnfreezeAll, kStepUnfreeze, N::Zero},
+    {kPanelDiagonal, 1076, "クリックした面を三角形化", 0, kStepTriangulateQuadClick, A::SubTool, kStepTriangulateQuadCommand, N::Zero},
+    {kPanelDiagonal, 1077, "対角線を交換", 1, kStepSwapDiagonalClick, A::SubTool, kStepSwapDiagonalCommand, N::Zero},
+    {kPanelDiagonal, 1078, "対角線を削除", 2, kStepDeleteDiagonalClick, A::SubTool, kStepDeleteDiagonalCommand, N::Zero},
+    {kPanelDiagonal, 1079, "対角線に頂点追加", 3, kStepDiagonalVertexClick, A::SubTool, kStepDiagonalVertexCommand, N::Zero},
+    {kPanelDiagonal, 1080, "選択面を全て三角形化", 4, kStepNone, A::TriangulateAll, kStepTriangulateSelected, N::Zero},
+    {kPanelKnife, 1085, "ナイフで切断", 0, kStepKnifeDrag, A::SubTool, kStepKnifeCutCommand, N::Zero},
+    {kPanelKnife, 1086, "ベルトで切断", 1, kStepBeltCutClick, A::SubTool, kStepBeltCutCommand, N::Zero},
+    {kPanelKnife, 1087, "境界線を連続削除", 2, kStepBoundaryDeleteClick, A::SubTool, kStepBoundaryDeleteCommand, N::Zero},
 };
 
 void MarkModified() { kestrin::CurrentHost().SetModified(true); }
@@ -82,7 +82,7 @@ void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
 const std::vector<RadioPanelSpec>& RadioPanels() { return kPanels; }
 
-const RadioPanelSpec* RadioPanelSpecFor(int panel) {
+const RadioPanelSpec* RadioPanelSpecFor(Panel panel) {
   for (const RadioPanelSpec& spec : kPanels)
     if (spec.m_panel == panel) return &spec;
   return nullptr;
@@ -90,20 +90,20 @@ const RadioPanelSpec* RadioPanelSpecFor(int panel) {
 
 const std::vector<RadioControl>& RadioControls() { return kControls; }
 
-std::vector<const RadioControl*> RadioControlsOf(int panel) {
+std::vector<const RadioControl*> RadioControlsOf(Panel panel) {
   std::vector<const RadioControl*> out;
   for (const RadioControl& control : kControls)
     if (control.m_panel == panel) out.push_back(&control);
   return out;
 }
 
-const RadioControl* RadioControlFor(int panel, int index) {
+const RadioControl* RadioControlFor(Panel panel, int index) {
   for (const RadioControl& control : kControls)
     if (control.m_panel == panel && control.m_index == index) return &control;
   return nullptr;
 }
 
-int RadioPanelActions::InitialRadio(int panel, int previous) const {
+int RadioPanelActions::InitialRadio(Panel panel, int previous) const {
   const RadioPanelSpec* spec = RadioPanelSpecFor(panel);
   if (!spec) return previous;
   switch (spec->m_initial) {
@@ -124,7 +124,7 @@ int RadioPanelActions::InitialRadio(int panel, int previous) const {
   return previous;
 }
 
-int RadioPanelActions::RadioForToolMode(int panel, int previous) const {
+int RadioPanelActions::RadioForToolMode(Panel panel, int previous) const {
   const RadioPanelSpec* spec = RadioPanelSpecFor(panel);
   bool choosesTools = false;
   for (const RadioControl& control : kControls)
@@ -132,7 +132,7 @@ int RadioPanelActions::RadioForToolMode(int panel, int previous) const {
   if (!spec || !choosesTools) return InitialRadio(panel, previous);
   const ToolMode tool = m_scene.m_toolMode;
   // The flip panel's first radio only records: the click tool it stands for is the command's.
-  if (panel == 16 && tool == kStepFlipClick) return 0;
+  if (panel == kPanelFlip && tool == kStepFlipClick) return 0;
   for (const RadioControl& control : kControls)
     if (control.m_panel == panel && control.m_toolMode != kStepNone && control.m_toolMode == tool) return control.m_index;
   return -1;
@@ -167,7 +167,7 @@ void RadioPanelActions::CommitPendingCorners(const RadioControl& control) {
   last.m_undoIndices[0].push_back(committed);
 }
 
-COperation* RadioPanelActions::OnRadio(int panel, int index) {
+COperation* RadioPanelActions::OnRadio(Panel panel, int index) {
   const RadioControl* found = RadioControlFor(panel, index);
   if (!found) return nullptr;
   const RadioControl& c = *found;

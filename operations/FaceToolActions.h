@@ -44,7 +44,7 @@ enum class StepNumbers {
 };
 
 struct RadioControl {
-  int m_panel;
+  Panel m_panel;
   int m_control;  // the dialog's control id
   const char* m_text;
   int m_index;     // the value of m_nRadio the radio stands for
@@ -60,20 +60,20 @@ struct RadioControl {
 enum class InitialChoice { First, None, FromDiagonalTool, FromCornersPerFace };
 
 struct RadioPanelSpec {
-  int m_panel;
+  Panel m_panel;
   const char* m_className;
   int m_dialog;
   const char* m_caption;  // the group box
   InitialChoice m_initial;
 };
 
-// The nine face-tool panels and the subdivision panel (21), in panel order.
+// The nine face-tool panels and the freeze panel, in panel order.
 const std::vector<RadioPanelSpec>& RadioPanels();
-const RadioPanelSpec* RadioPanelSpecFor(int panel);
+const RadioPanelSpec* RadioPanelSpecFor(Panel panel);
 // Every control of those panels, panel by panel in dialog order.
 const std::vector<RadioControl>& RadioControls();
-std::vector<const RadioControl*> RadioControlsOf(int panel);
-const RadioControl* RadioControlFor(int panel, int index);
+std::vector<const RadioControl*> RadioControlsOf(Panel panel);
+const RadioControl* RadioControlFor(Panel panel, int index);
 
 // The polygon panel's button that the dialog creates disabled and that never acts.
 constexpr int kPolygonBackButton = 1100;
@@ -86,14 +86,14 @@ class RadioPanelActions {
 
   // The radio `index` of `panel` was clicked and is the chosen one. Returns the step it
   // recorded (null when none: an invalid model or material, or no such radio).
-  COperation* OnRadio(int panel, int index);
+  COperation* OnRadio(Panel panel, int index);
   // The radio a panel chooses when it is shown; `previous` is the one it had (-1 none).
-  int InitialRadio(int panel, int previous) const;
+  int InitialRadio(Panel panel, int previous) const;
   // After an undo: the radio of the sub-tool the tool mode now is, so that the panel shows
   // what the next click or drag does; none where the tool mode is none of the panel's tools.
   // Panels whose radios only act (weld, mirror, ...) and the polygon panel (which follows the
   // corners per face, which undo gives back) choose as when shown.
-  int RadioForToolMode(int panel, int previous) const;
+  int RadioForToolMode(Panel panel, int previous) const;
 
  private:
   COperation* Record(const RadioControl& control, int cornersBefore);

@@ -141,7 +141,7 @@ void ModelListActions::OnLButtonDown(int hitRow, int x, bool ctrl) {
     }
     m_scene.m_currentModel = m_scene.ModelIndexFromRow(m_scene.GetCurrentModelRow());
   } else if (IsIndex(m_scene.m_models, m_scene.m_currentModel)) {
-    if (m_shell.IsPanelShown(1)) m_shell.SwitchPropertyView(1);
+    if (m_shell.IsPanelShown(kPanelModel)) m_shell.SwitchPropertyView(kPanelModel);
     m_log.AddWorkStep(kStepModelListClick, AsParam(row), 2, 0, m_scene.GetCurrentModelName(), kestrin::FormatD(old));
   }
   m_shell.UpdateAllViews();
@@ -164,7 +164,7 @@ void ModelListActions::OnModelCommand(int command) {
     case kModelSettings:
       if (!valid) break;
       m_scene.m_toolMode = kStepModelSettings;
-      m_shell.SwitchPropertyView(1);
+      m_shell.SwitchPropertyView(kPanelModel);
       m_log.AddWorkStep(kStepModelSettings, AsParam(m_scene.GetCurrentModelRow()), 2, 0, m_scene.GetCurrentModelName(),
                         CString());
       break;
@@ -218,7 +218,7 @@ void MaterialListActions::OnLButtonDown(int hitRow, bool ctrl) {
       if (old < current) m_scene.m_currentMaterial = m_scene.MaterialIndexFromRow(row - 1);
     }
   } else if (IsIndex(m_scene.m_materials, m_scene.m_currentMaterial)) {
-    if (m_shell.IsPanelShown(2)) m_shell.SwitchPropertyView(2);
+    if (m_shell.IsPanelShown(kPanelMaterial)) m_shell.SwitchPropertyView(kPanelMaterial);
     m_log.AddWorkStep(kStepMaterialListClick, AsParam(row), AsParam(old), 0, m_scene.GetCurrentMaterialName(),
                       CString());
   }
@@ -233,7 +233,7 @@ void MaterialListActions::OnMaterialCommand(int command) {
     case kMaterialSettings:
       if (!valid) break;
       m_scene.m_toolMode = kStepMaterialSettings;
-      m_shell.SwitchPropertyView(2);
+      m_shell.SwitchPropertyView(kPanelMaterial);
       m_log.AddWorkStep(kStepMaterialSettings, AsParam(m_scene.GetCurrentMaterialRow()), AsParam(current), 0,
                         m_scene.GetCurrentMaterialName(), CString());
       break;

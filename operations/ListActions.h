@@ -15,9 +15,9 @@ namespace lists {
 class ListShell {
  public:
   virtual ~ListShell() = default;
-  // Whether the tool panel of this index is the one shown.
-  virtual bool IsPanelShown(int panel) const = 0;
-  virtual void SwitchPropertyView(int panel) = 0;
+  // Whether this tool panel is the one shown.
+  virtual bool IsPanelShown(Panel panel) const = 0;
+  virtual void SwitchPropertyView(Panel panel) = 0;
   // Every view shows the scene again (the lists refill).
   virtual void UpdateAllViews() = 0;
 };

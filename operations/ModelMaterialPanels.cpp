@@ -19,8 +19,8 @@ float AsParam(int value) { return static_cast<float>(value); }
 class RefreshingShell : public lists::ListShell {
  public:
   explicit RefreshingShell(const std::function<void()>& refresh) : m_refresh(refresh) {}
-  bool IsPanelShown(int) const override { return false; }
-  void SwitchPropertyView(int) override {}
+  bool IsPanelShown(Panel) const override { return false; }
+  void SwitchPropertyView(Panel) override {}
   void UpdateAllViews() override {
     if (m_refresh) m_refresh();
   }

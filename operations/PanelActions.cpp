@@ -41,9 +41,9 @@ ToolMode SizeToolOf(ToolMode toolMode) {
 
 void MarkModified() { kestrin::CurrentHost().SetModified(true); }
 
-// Codes per panel, in the panels' order 8..13.
+// Codes per panel, in the panels' order (plane to ring).
 const PrimitivePanelSpec kPrimitivePanels[] = {
-    {8,
+    {kPanelPlane,
      PrimitiveKind::Plane,
      {kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide},
      {kStepPlaneMoveCommand, kStepPlaneSizeCommand, kStepPlaneDivisionCommand},
@@ -51,7 +51,7 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
      {{kStepPlaneMoveX, kStepPlaneMoveY, kStepPlaneMoveZ},
       {kStepPlaneSizeX, kStepPlaneSizeY, kStepNone},
       {kStepPlaneDivisionX, kStepPlaneDivisionY, kStepNone}}},
-    {9,
+    {kPanelBox,
      PrimitiveKind::Box,
      {kStepBoxMove, kStepBoxSize, kStepBoxDivide},
      {kStepBoxMoveCommand, kStepBoxSizeCommand, kStepBoxDivisionCommand},
@@ -59,7 +59,7 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
      {{kStepBoxMoveX, kStepBoxMoveY, kStepBoxMoveZ},
       {kStepBoxSizeX, kStepBoxSizeY, kStepBoxSizeZ},
       {kStepBoxDivisionX, kStepBoxDivisionY, kStepBoxDivisionZ}}},
-    {10,
+    {kPanelSphere,
      PrimitiveKind::Sphere,
      {kStepSphereMove, kStepSphereSize, kStepSphereDivide},
      {kStepSphereMoveCommand, kStepSphereSizeCommand, kStepSphereDivisionCommand},
@@ -67,7 +67,7 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
      {{kStepSphereMoveX, kStepSphereMoveY, kStepSphereMoveZ},
       {kStepSphereSizeX, kStepNone, kStepNone},
       {kStepSphereDivisionX, kStepSphereDivisionY, kStepNone}}},
-    {11,
+    {kPanelCylinder,
      PrimitiveKind::Cylinder,
      {kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide},
      {kStepCylinderMoveCommand, kStepCylinderSizeCommand, kStepCylinderDivisionCommand},
@@ -75,7 +75,7 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
      {{kStepCylinderMoveX, kStepCylinderMoveY, kStepCylinderMoveZ},
       {kStepCylinderSizeX, kStepCylinderSizeY, kStepNone},
       {kStepCylinderDivisionX, kStepCylinderDivisionY, kStepNone}}},
-    {12,
+    {kPanelCone,
      PrimitiveKind::Cone,
      {kStepConeMove, kStepConeSize, kStepConeDivide},
      {kStepConeMoveCommand, kStepConeSizeCommand, kStepConeDivisionCommand},
@@ -83,7 +83,7 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
      {{kStepConeMoveX, kStepConeMoveY, kStepConeMoveZ},
       {kStepConeSizeX, kStepConeSizeY, kStepNone},
       {kStepConeDivisionX, kStepConeDivisionY, kStepNone}}},
-    {13,
+    {kPanelRing,
      PrimitiveKind::Ring,
      {kStepRingMove, kStepRingSize, kStepRingDivide},
      {kStepRingMoveCommand, kStepRingSizeCommand, kStepRingDivisionCommand},
@@ -97,7 +97,7 @@ const PrimitivePanelSpec kPrimitivePanels[] = {
 
 // ---- primitive panels ----
 
-const PrimitivePanelSpec* PrimitivePanelSpecFor(int panel) {
+const PrimitivePanelSpec* PrimitivePanelSpecFor(Panel panel) {
   for (const PrimitivePanelSpec& spec : kPrimitivePanels)
     if (spec.m_panel == panel) return &spec;
   return nullptr;

@@ -26,7 +26,7 @@ enum class PrimitiveGroup { Position = 0, Size = 1, Divisions = 2 };
 
 // One primitive panel's codes. An axis whose step is 0 has no field on that panel.
 struct PrimitivePanelSpec {
-  int m_panel;
+  Panel m_panel;
   PrimitiveKind m_kind;
   ToolMode m_toolCodes[3];    // move, size, division: the tool mode each group and button sets
   StepType m_buttonSteps[3];  // steps of the move, scale and division buttons
@@ -34,8 +34,8 @@ struct PrimitivePanelSpec {
   StepType m_fieldSteps[3][3];  // [group][axis]
 };
 
-// Panels 8 (plane) to 13 (ring); null for any other index.
-const PrimitivePanelSpec* PrimitivePanelSpecFor(int panel);
+// The plane, box, sphere, cylinder, cone and ring panels; null for any other panel.
+const PrimitivePanelSpec* PrimitivePanelSpecFor(Panel panel);
 
 class PrimitivePanelActions {
  public:

@@ -711,10 +711,10 @@ void RestoreSelectionLeftByCurrentStep(CCentigrade& s) {
 
 bool IsSubdivisionLevel(int level) { return level == 0 || level == 2 || level == 4 || level == 8; }
 
-int PanelOfCurrentStep(const CCentigrade& s) {
-  if (!IsIndex(s.m_steps, s.m_currentStep)) return 0;
-  const int panel = s.m_steps[s.m_currentStep].m_panel;
-  return panel >= 0 && panel <= 24 ? panel : 0;
+Panel PanelOfCurrentStep(const CCentigrade& s) {
+  if (!IsIndex(s.m_steps, s.m_currentStep)) return kPanelNone;
+  const Panel panel = s.m_steps[s.m_currentStep].m_panel;
+  return IsPanelNumber(PanelNumber(panel)) ? panel : kPanelNone;
 }
 
 // Hidden faces lose their selection and edge bits (an older document's step may name them).
@@ -782,7 +782,7 @@ bool CentreBeforeKeptInStep(const UndoneStep& u, CVector& out) {
   return true;
 }
 
-int UndoCurrentStep(CCentigrade& s) {
+Panel UndoCurrentStep(CCentigrade& s) {
   const int count = static_cast<int>(s.m_steps.size());
   if (count < 2 || s.m_currentStep < 1 || s.m_currentStep >= count) return PanelOfCurrentStep(s);
 
@@ -883,7 +883,7 @@ void KeepSelectionLeftByAction(CCentigrade& scene, const COperation* step) {
   scene.StoreSelectionInStep();
 }
 
-int CCentigrade::UndoStep() {
+Panel CCentigrade::UndoStep() {
   if (m_steps.size() < 2) return PanelOfCurrentStep(*this);
   // The undone step is always the last one, even when a damaged document left the current
   // step elsewhere.

@@ -52,7 +52,7 @@ void UpdateEveryModelNormals(CCentigrade& s);
 // Marks and gizmo visibility for the selection in force, without moving the centre.
 void RefreshSelectionMarks(CCentigrade& s);
 // Undoes the current step (the chains of face-tool clicks and the knife's begin step).
-int UndoCurrentStep(CCentigrade& s);
+Panel UndoCurrentStep(CCentigrade& s);
 // The tool mode in force once step `last` was done: the one that the last step setting a mode
 // left (a new document's 0 when none did).
 ToolMode ToolModeLeftBy(const std::vector<COperation>& steps, int last);

@@ -25,7 +25,7 @@ bool ApplyPlanarUVForTool(CCentigrade& scene);
 
 namespace panels {
 
-// The UV mapping panel (panel 24): three radios choose what a drag does, eight fields set the
+// The UV mapping panel: three radios choose what a drag does, eight fields set the
 // plane. Every event renders (which re-projects) and records its step.
 class UVPanelActions {
  public:

@@ -290,7 +290,7 @@ COperation* ViewInput::Record(StepType type, const CVector& v, const CString& te
 void ViewInput::LButtonUp(int x, int y) {
   m_leftDown = false;
   RecordAnyPanel(x, y);
-  if (m_log.m_currentPanel != 0) RecordToolPanel(x, y);
+  if (m_log.m_currentPanel != kPanelNone) RecordToolPanel(x, y);
   const ToolMode tool = m_scene.m_toolMode;
   if (tool == kStepPaintClick || tool == kStepDeleteFaceClick || tool == kStepFlipClick) m_shell.UpdateAllViews();
   for (CModel& model : m_scene.m_models) model.UpdateNormals();

@@ -198,10 +198,10 @@ void COperation::Serialize(CArchive& ar) {
     ar.Io(e.m_edge);
   });
   if (ar.m_version < 0.8f) {
-    if (ar.IsLoading()) m_panel = 0;
+    if (ar.IsLoading()) m_panel = kPanelNone;
     return;
   }
-  ar.Io(m_panel);
+  IoCode(ar, m_panel);
   ar.Io(m_text2);
   IoList2(ar, m_undoIndices, 4, ioInt);
   IoList2(ar, m_undoPositions, 16, [&](VertexPosition& p) {
@@ -350,7 +350,8 @@ void ClampIndices(CCentigrade& scene) {
   scene.m_currentMaterial = materials > 0 ? std::clamp(scene.m_currentMaterial, 0, materials - 1) : 0;
   // The current step is placed by the open command's rule, which handles any value.
   scene.m_verticesPerFace = std::clamp(scene.m_verticesPerFace, 2, 4);
-  for (COperation& step : scene.m_steps) step.m_panel = std::clamp(step.m_panel, 0, 24);
+  for (COperation& step : scene.m_steps)
+    step.m_panel = PanelFromNumber(std::clamp(PanelNumber(step.m_panel), 0, kPanelCount - 1));
 }
 
 // Moves what a document stores from `from` into `to`; everything else in `to` stays.

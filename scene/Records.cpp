@@ -1,6 +1,7 @@
 #include "scene/Records.h"
 
 #include <algorithm>
+#include <ostream>
 
 #include "image/DibStream.h"
 
@@ -164,3 +165,7 @@ CVector CAnimation::Rotate(float dx, float dy, float dz) {
   m_rotate.m_z += dz;
   return m_rotate;
 }
+
+// ---- panels ----
+
+std::ostream& operator<<(std::ostream& out, Panel panel) { return out << PanelNumber(panel); }

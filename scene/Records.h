@@ -12,6 +12,7 @@
 
 #include "platform/Indices.h"
 #include "platform/SmallVector.h"
+#include "scene/Panels.h"
 #include "scene/StepTypes.h"
 
 class CArchive;
@@ -646,7 +647,7 @@ struct FaceToolClick {
 class COperation {
  public:
   COperation() = default;
-  COperation(StepType type, float param1, float param2, float param3, const CString& text, int panel,
+  COperation(StepType type, float param1, float param2, float param3, const CString& text, Panel panel,
              const CString& text2)
       : m_type(type), m_param1(param1), m_param2(param2), m_param3(param3), m_text(text), m_panel(panel),
         m_text2(text2) {}
@@ -655,7 +656,7 @@ class COperation {
   StepType m_type = kStepNone;
   float m_param1 = 0, m_param2 = 0, m_param3 = 0;
   CString m_text;
-  int m_panel = 0;
+  Panel m_panel = kPanelNone;
   CString m_text2;
   std::vector<std::vector<int>> m_selectedVertices;
   std::vector<std::vector<int>> m_selectedFaces;

@@ -207,7 +207,7 @@ class CCentigrade {
   // ---- undo (operations/Undo.cpp and the families' Undo*.cpp) ----
   // Reverts and removes the last step (with the rest of its face or knife drag) and returns
   // the panel of the step that is current afterwards. Nothing with fewer than two steps.
-  int UndoStep();
+  Panel UndoStep();
   // Every model's selection := the snapshot of the current step.
   void RestoreSelectionFromStep();
   // Takes back one click of the line, triangle or quad tool (and the earlier clicks of its face).

@@ -107,18 +107,18 @@ bool StepLog::EraseStepAtLine(int line) {
 void StepLog::StartNewDocument(bool initialized) {
   // Every new document starts its lesson afresh with the one type-1 step.
   m_scene.m_steps.clear();
-  m_scene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
+  m_scene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), kPanelNone, CString());
   m_scene.m_currentStep = 0;
   m_scene.m_toolMode = kStepNone;
   if (initialized) RebuildWorkStepList(m_scene.m_currentStep + 1);
 }
 
-int StepLog::ApplyLoadedSteps(bool keepAllSteps, bool initialized) {
+Panel StepLog::ApplyLoadedSteps(bool keepAllSteps, bool initialized) {
   const int count = static_cast<int>(m_scene.m_steps.size());
   if (count == 0) {
     // A lesson without its first step is treated like a new document.
     StartNewDocument(initialized);
-    return 0;
+    return kPanelNone;
   }
   const int c = m_scene.m_currentStep;
   int keep = count;
@@ -131,11 +131,11 @@ int StepLog::ApplyLoadedSteps(bool keepAllSteps, bool initialized) {
   return m_scene.m_steps[m_scene.m_currentStep].m_panel;
 }
 
-int StepLog::ApplyStartupSteps() {
+std::optional<Panel> StepLog::ApplyStartupSteps() {
   const int count = static_cast<int>(m_scene.m_steps.size());
   const int current = m_scene.m_currentStep;
-  if (current < 0 || current >= count) return -1;
-  const int panel = m_scene.m_steps[current].m_panel;
+  if (current < 0 || current >= count) return std::nullopt;
+  const Panel panel = m_scene.m_steps[current].m_panel;
   m_scene.m_steps.resize(static_cast<size_t>(current) + 1);
   return panel;
 }

@@ -2,6 +2,8 @@
 // Recording work steps and keeping the work-step list window in step with them. The frame
 // owns the window; the log holds only the window's interface, so recording is tested
 // without one.
+#include <optional>
+
 #include "scene/Scene.h"
 
 // The list window as the log sees it: one line per step, in step order.
@@ -24,7 +26,7 @@ class StepLog {
   // Null until the frame has created the list window; recording needs it.
   StepListWindow* m_list = nullptr;
   // The tool panel shown now; every recorded step keeps it.
-  int m_currentPanel = 0;
+  Panel m_currentPanel = kPanelNone;
 
   // Records one step with the current panel and selection and adds its line. Returns the
   // recorded step, into which callers write undo data, or null when nothing was recorded.
@@ -47,14 +49,14 @@ class StepLog {
   bool EraseStepAtLine(int line);
 
   // A new document's steps: the one type-1 step, tool mode 0. With an initialised document
-  // the list is refilled (the caller switches to panel 0).
+  // the list is refilled (the caller switches to the blank panel).
   void StartNewDocument(bool initialized);
   // The current step after a document of our own format is loaded. Returns the panel of the
   // new current step, which an initialised document then shows (with the list).
-  int ApplyLoadedSteps(bool keepAllSteps, bool initialized);
+  Panel ApplyLoadedSteps(bool keepAllSteps, bool initialized);
   // Once, after the first document is loaded and the window shown: returns the panel to show
-  // (or -1) and drops the steps after the current one.
-  int ApplyStartupSteps();
+  // (none without a current step) and drops the steps after the current one.
+  std::optional<Panel> ApplyStartupSteps();
 
  private:
   CCentigrade& m_scene;

@@ -16,9 +16,9 @@ constexpr int kFirstRadioY = 24, kRadioPitch = 18, kRadioHeight = 14;
 
 }  // namespace
 
-bool IsFaceToolPanel(int panelIndex) { return panels::RadioPanelSpecFor(panelIndex) != nullptr; }
+bool IsFaceToolPanel(Panel panelIndex) { return panels::RadioPanelSpecFor(panelIndex) != nullptr; }
 
-CFaceToolPropertyView::CFaceToolPropertyView(int panelIndex, QWidget* parent)
+CFaceToolPropertyView::CFaceToolPropertyView(Panel panelIndex, QWidget* parent)
     : CPropertyView(panelIndex, parent), m_spec(panels::RadioPanelSpecFor(panelIndex)) {
   Q_ASSERT(m_spec);
   panelkit::FormBuilder b(this);
@@ -36,7 +36,7 @@ CFaceToolPropertyView::CFaceToolPropertyView(int panelIndex, QWidget* parent)
     m_nRadio = index;
     m_actions.OnRadio(PanelIndex(), index);
   });
-  if (panelIndex == 14) {
+  if (panelIndex == kPanelPolygon) {
     // Created disabled by the dialog and never enabled: it has no action.
     QPushButton* back = b.Button(14, 97, 99, 15, panels::kPolygonBackText);
     back->setObjectName(QString::number(panels::kPolygonBackButton));

@@ -1,9 +1,8 @@
 #pragma once
-// The radio panels of the face tools (polygon 14, paint 15, flip 16, double-sided 17, weld
-// and separate 18, extrude 19, mirror 20, diagonal 22, knife 23) and of the subdivision
-// freeze (21): one class over the control table of operations/FaceToolActions.h. Each panel
-// is one group box of radios; a click on the chosen radio acts, also when it was chosen
-// already.
+// The radio panels of the face tools (polygon, paint, flip, double-sided, weld and separate,
+// extrude, mirror, diagonal, knife) and of the subdivision freeze: one class over the control
+// table of operations/FaceToolActions.h. Each panel is one group box of radios; a click on the
+// chosen radio acts, also when it was chosen already.
 #include "app/PropertyView.h"
 #include "operations/FaceToolActions.h"
 
@@ -16,7 +15,7 @@ class CFaceToolPropertyView final : public CPropertyView {
 
  public:
   // `panelIndex` must be one of the panels of panels::RadioPanels().
-  explicit CFaceToolPropertyView(int panelIndex, QWidget* parent = nullptr);
+  explicit CFaceToolPropertyView(Panel panelIndex, QWidget* parent = nullptr);
 
   // Chooses the radio the panel shows each time it appears (none, the first, or the one
   // that follows the tool mode or the polygon kind).
@@ -31,4 +30,4 @@ class CFaceToolPropertyView final : public CPropertyView {
 };
 
 // Whether the face-tool table builds panel `panelIndex`.
-bool IsFaceToolPanel(int panelIndex);
+bool IsFaceToolPanel(Panel panelIndex);

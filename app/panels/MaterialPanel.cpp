@@ -91,7 +91,7 @@ void CPanelTrackBar::keyReleaseEvent(QKeyEvent* event) {
 // ---- panel ----
 
 CMaterialPropertyView::CMaterialPropertyView(QWidget* parent)
-    : CPropertyView(2, parent), m_actions(UpdateAllViews, [this] {
+    : CPropertyView(kPanelMaterial, parent), m_actions(UpdateAllViews, [this] {
         // The list row shows the colour; the views refill from the scene.
         UpdateAllViews();
         RefreshSwatch();

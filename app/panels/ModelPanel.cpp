@@ -19,7 +19,8 @@ QString FromCp932(const CString& text) { return QString::fromStdString(kestrin::
 
 }  // namespace
 
-CModelPropertyView::CModelPropertyView(QWidget* parent) : CPropertyView(1, parent), m_actions(UpdateAllViews) {
+CModelPropertyView::CModelPropertyView(QWidget* parent)
+    : CPropertyView(kPanelModel, parent), m_actions(UpdateAllViews) {
   panelkit::FormBuilder b(this);
   b.Label(7, 7, 112, 9, "物体名");
   m_name = b.Edit(7, 18, 112, 12);

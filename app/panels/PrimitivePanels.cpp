@@ -12,19 +12,19 @@ namespace {
 
 // What differs between the six forms besides the codes of the core's table.
 struct PrimitiveForm {
-  int panel;
+  Panel panel;
   const char* createCaption;
   int height;                 // dialog units
   const char* sizeLabels[3];  // null: no label (the sphere's one size field)
 };
 
 const PrimitiveForm kForms[] = {
-    {8, "平面作成", 279, {"X", "Y", "Z"}},
-    {9, "直方体作成", 280, {"X", "Y", "Z"}},
-    {10, "球作成", 280, {nullptr, nullptr, nullptr}},
-    {11, "円柱作成", 248, {"X", "Y", "Z"}},
-    {12, "円錐作成", 253, {"X", "Y", "Z"}},
-    {13, "リング作成", 264, {"大きさ", "太さ", nullptr}},
+    {kPanelPlane, "平面作成", 279, {"X", "Y", "Z"}},
+    {kPanelBox, "直方体作成", 280, {"X", "Y", "Z"}},
+    {kPanelSphere, "球作成", 280, {nullptr, nullptr, nullptr}},
+    {kPanelCylinder, "円柱作成", 248, {"X", "Y", "Z"}},
+    {kPanelCone, "円錐作成", 253, {"X", "Y", "Z"}},
+    {kPanelRing, "リング作成", 264, {"大きさ", "太さ", nullptr}},
 };
 
 const char* const kAxisLabels[3] = {"X", "Y", "Z"};
@@ -33,20 +33,20 @@ const char* const kAxisLabels[3] = {"X", "Y", "Z"};
 constexpr int kFieldX = 29, kFieldRight = 106, kWideFieldX = 33, kWideLabelX = 9;
 const char* const kGroupButtons[3] = {"移動", "スケール", "分割数"};
 
-const PrimitiveForm& FormOf(int panel) {
+const PrimitiveForm& FormOf(Panel panel) {
   for (const PrimitiveForm& form : kForms)
     if (form.panel == panel) return form;
   return kForms[0];
 }
 
-const panels::PrimitivePanelSpec& SpecOf(int panel) {
+const panels::PrimitivePanelSpec& SpecOf(Panel panel) {
   const panels::PrimitivePanelSpec* spec = panels::PrimitivePanelSpecFor(panel);
-  return spec ? *spec : *panels::PrimitivePanelSpecFor(8);
+  return spec ? *spec : *panels::PrimitivePanelSpecFor(kPanelPlane);
 }
 
 }  // namespace
 
-CPrimitivePropertyView::CPrimitivePropertyView(int panel, QWidget* parent)
+CPrimitivePropertyView::CPrimitivePropertyView(Panel panel, QWidget* parent)
     : CPropertyView(panel, parent),
       m_actions(std::make_unique<panels::PrimitivePanelActions>(SpecOf(panel))) {
   const panels::PrimitivePanelSpec& spec = m_actions->Spec();

@@ -17,8 +17,8 @@ class CPrimitivePropertyView : public CPropertyView {
   Q_OBJECT
 
  public:
-  // `panel` is 8 (plane) to 13 (ring).
-  CPrimitivePropertyView(int panel, QWidget* parent = nullptr);
+  // `panel` is one of the plane, box, sphere, cylinder, cone and ring panels.
+  CPrimitivePropertyView(Panel panel, QWidget* parent = nullptr);
   ~CPrimitivePropertyView() override;
 
   // The plane sets its orientation radios from the scene; the others have nothing to set.
@@ -42,25 +42,25 @@ class CPrimitivePropertyView : public CPropertyView {
 // The classes by the names the frame's panel table uses.
 class CPlanePropertyView final : public CPrimitivePropertyView {
  public:
-  explicit CPlanePropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(8, parent) {}
+  explicit CPlanePropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(kPanelPlane, parent) {}
 };
 class CBoxPropertyView final : public CPrimitivePropertyView {
  public:
-  explicit CBoxPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(9, parent) {}
+  explicit CBoxPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(kPanelBox, parent) {}
 };
 class CBallPropertyView final : public CPrimitivePropertyView {
  public:
-  explicit CBallPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(10, parent) {}
+  explicit CBallPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(kPanelSphere, parent) {}
 };
 class CDiskPropertyView final : public CPrimitivePropertyView {
  public:
-  explicit CDiskPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(11, parent) {}
+  explicit CDiskPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(kPanelCylinder, parent) {}
 };
 class CConePropertyView final : public CPrimitivePropertyView {
  public:
-  explicit CConePropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(12, parent) {}
+  explicit CConePropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(kPanelCone, parent) {}
 };
 class CRingPropertyView final : public CPrimitivePropertyView {
  public:
-  explicit CRingPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(13, parent) {}
+  explicit CRingPropertyView(QWidget* parent = nullptr) : CPrimitivePropertyView(kPanelRing, parent) {}
 };

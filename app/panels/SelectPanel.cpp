@@ -7,7 +7,7 @@
 
 using panels::SelectCommand;
 
-CSelectPropertyView::CSelectPropertyView(QWidget* parent) : CPropertyView(3, parent) {
+CSelectPropertyView::CSelectPropertyView(QWidget* parent) : CPropertyView(kPanelSelect, parent) {
   panelkit::FormBuilder b(this);
   b.Group(7, 7, 112, 75, "頂点・辺・面の選択");
   m_modes = new panelkit::RadioGroup(this);

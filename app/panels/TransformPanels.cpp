@@ -7,18 +7,18 @@
 namespace {
 
 struct TransformForm {
-  int panel;
+  Panel panel;
   const char* captions[2];
   int height;  // dialog units
 };
 
 const TransformForm kForms[] = {
-    {5, {"相対移動", "絶対移動"}, 211},
-    {6, {"回転", "中心点"}, 209},
-    {7, {"スケーリング", "中心点"}, 183},
+    {kPanelMove, {"相対移動", "絶対移動"}, 211},
+    {kPanelRotate, {"回転", "中心点"}, 209},
+    {kPanelScale, {"スケーリング", "中心点"}, 183},
 };
 
-const TransformForm& FormOf(int panel) {
+const TransformForm& FormOf(Panel panel) {
   for (const TransformForm& form : kForms)
     if (form.panel == panel) return form;
   return kForms[0];
@@ -26,7 +26,7 @@ const TransformForm& FormOf(int panel) {
 
 }  // namespace
 
-CTransformPropertyView::CTransformPropertyView(int panel, QWidget* parent) : CPropertyView(panel, parent) {
+CTransformPropertyView::CTransformPropertyView(Panel panel, QWidget* parent) : CPropertyView(panel, parent) {
   const TransformForm& form = FormOf(panel);
   panelkit::FormBuilder b(this);
   const char* const labels[3] = {"X", "Y", "Z"};
@@ -48,13 +48,13 @@ CTransformPropertyView::CTransformPropertyView(int panel, QWidget* parent) : CPr
 CTransformPropertyView::~CTransformPropertyView() { panelkit::UnwatchFields(this); }
 
 void CTransformPropertyView::OnInitialUpdate() {
-  const QString rest = PanelIndex() == 7 ? QStringLiteral("1") : QStringLiteral("0");
+  const QString rest = PanelIndex() == kPanelScale ? QStringLiteral("1") : QStringLiteral("0");
   for (QLineEdit* field : m_fields[0]) field->setText(rest);
   UpdateCenterEdits();
 }
 
 void CTransformPropertyView::UpdateCenterEdits() {
-  if (PanelIndex() == 5) return;  // the move panel's second group is the absolute move
+  if (PanelIndex() == kPanelMove) return;  // the move panel's second group is the absolute move
   for (int axis = 0; axis < 3; ++axis) panelkit::SetFieldText(m_fields[1][axis], m_actions.CenterText(axis));
 }
 
@@ -62,9 +62,11 @@ void CTransformPropertyView::OnFieldLeft(int group, int axis, QLineEdit* field) 
   const std::string text = panelkit::FieldNumberText(field);
   panels::FieldResult result;
   switch (PanelIndex()) {
-    case 5: result = group == 0 ? m_actions.OnRelativeMove(axis, text) : m_actions.OnAbsoluteMove(axis, text); break;
-    case 6: result = group == 0 ? m_actions.OnRotate(axis, text) : m_actions.OnCenter(axis, text); break;
-    case 7: result = group == 0 ? m_actions.OnScale(axis, text) : m_actions.OnCenter(axis, text); break;
+    case kPanelMove:
+      result = group == 0 ? m_actions.OnRelativeMove(axis, text) : m_actions.OnAbsoluteMove(axis, text);
+      break;
+    case kPanelRotate: result = group == 0 ? m_actions.OnRotate(axis, text) : m_actions.OnCenter(axis, text); break;
+    case kPanelScale: result = group == 0 ? m_actions.OnScale(axis, text) : m_actions.OnCenter(axis, text); break;
     default: return;
   }
   if (result.rewrite) panelkit::SetFieldText(field, result.text);

@@ -11,8 +11,8 @@ class CTransformPropertyView : public CPropertyView {
   Q_OBJECT
 
  public:
-  // `panel` is 5 (move), 6 (rotate) or 7 (scale).
-  CTransformPropertyView(int panel, QWidget* parent = nullptr);
+  // `panel` is the move, the rotate or the scale panel.
+  CTransformPropertyView(Panel panel, QWidget* parent = nullptr);
   ~CTransformPropertyView() override;
 
   // The first group's resting texts ("0", or "1" for factors) and the centre fields.
@@ -29,13 +29,13 @@ class CTransformPropertyView : public CPropertyView {
 
 class CMovePropertyView final : public CTransformPropertyView {
  public:
-  explicit CMovePropertyView(QWidget* parent = nullptr) : CTransformPropertyView(5, parent) {}
+  explicit CMovePropertyView(QWidget* parent = nullptr) : CTransformPropertyView(kPanelMove, parent) {}
 };
 class CRotatePropertyView final : public CTransformPropertyView {
  public:
-  explicit CRotatePropertyView(QWidget* parent = nullptr) : CTransformPropertyView(6, parent) {}
+  explicit CRotatePropertyView(QWidget* parent = nullptr) : CTransformPropertyView(kPanelRotate, parent) {}
 };
 class CScalePropertyView final : public CTransformPropertyView {
  public:
-  explicit CScalePropertyView(QWidget* parent = nullptr) : CTransformPropertyView(7, parent) {}
+  explicit CScalePropertyView(QWidget* parent = nullptr) : CTransformPropertyView(kPanelScale, parent) {}
 };

@@ -8,7 +8,7 @@
 using Group = panels::UVPanelActions::Group;
 
 CUVPropertyView::CUVPropertyView(QWidget* parent)
-    : CPropertyView(24, parent), m_actions(std::make_unique<panels::UVPanelActions>()) {
+    : CPropertyView(kPanelUVMapping, parent), m_actions(std::make_unique<panels::UVPanelActions>()) {
   panelkit::FormBuilder b(this);
   struct GroupForm {
     const char* caption;

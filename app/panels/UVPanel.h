@@ -1,5 +1,5 @@
 #pragma once
-// The UV mapping panel (panel 24): three push-like radios choose whether a drag moves, turns
+// The UV mapping panel: three push-like radios choose whether a drag moves, turns
 // or sizes the projection plane; eight fields show and set its position, rotation and size.
 #include <memory>
 

@@ -58,7 +58,7 @@ class ShellTest : public ::testing::Test {
 
   FrameOptions Options() {
     FrameOptions options;
-    options.makePanel = [](int panel, QWidget* parent) -> CPropertyView* { return new CountingPanel(panel, parent); };
+    options.makePanel = [](Panel panel, QWidget* parent) -> CPropertyView* { return new CountingPanel(panel, parent); };
     options.prompts.message = [this](QWidget*, const QString& text) { messages << text; };
     options.prompts.askToSave = [this](QWidget*, const QString& name) {
       asked << name;
@@ -89,15 +89,16 @@ class ShellTest : public ::testing::Test {
     return *m_frame;
   }
 
-  CountingPanel* Panel(int index) { return static_cast<CountingPanel*>(m_frame->PanelView(index)); }
+  CountingPanel* Counting(Panel panel) { return static_cast<CountingPanel*>(m_frame->PanelView(panel)); }
   QString Path(const QString& name) { return m_temp.filePath(name); }
 
-  // A document with three steps on panels 0, 10 and 9, current step `current`.
+  // A document with three steps on the blank, sphere and box panels, current step `current`.
   QString WriteDocument(const QString& name, int current = 2) {
     CCentigrade scene;
     scene.m_models[0].m_name = "Saved";
-    scene.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepSphereCommand, 8, 8, 0, "", 10, ""),
-                     COperation(kStepBoxCommand, 1, 1, 1, "", 9, "")};
+    scene.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""),
+                     COperation(kStepSphereCommand, 8, 8, 0, "", kPanelSphere, ""),
+                     COperation(kStepBoxCommand, 1, 1, 1, "", kPanelBox, "")};
     scene.m_currentStep = current;
     const QString path = Path(name);
     std::string error;

@@ -43,7 +43,7 @@ TEST_F(ShellTest, NewAsksBeforeAModifiedDocumentIsReplaced) {
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
   EXPECT_EQ(theScene.m_toolMode, kStepNone);
-  EXPECT_EQ(theStepLog.m_currentPanel, 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelNone);
   EXPECT_FALSE(fixtures::TitleSaysModified(frame));
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
   // New shows the list with the one line.
@@ -163,10 +163,10 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
   EXPECT_EQ(frame.Document().PathName(), Path("UPPER.VELMAR"));
 
   // Another extension loads nothing, says so, and still shows panel 0.
-  frame.SwitchPropertyView(9);
+  frame.SwitchPropertyView(kPanelBox);
   chosenPath = Path("notes.txt");
   frame.Action(ID_FILE_OPEN)->trigger();
-  EXPECT_EQ(theStepLog.m_currentPanel, 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelNone);
   EXPECT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(messages.size(), 2);
 
@@ -258,7 +258,7 @@ TEST_F(ShellTest, ADocumentWithoutStepsOpensAsANewOne) {
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
   EXPECT_EQ(theScene.m_currentStep, 0);
-  EXPECT_EQ(theStepLog.m_currentPanel, 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelNone);
 }
 
 // The new-document trace is a developer's: nothing reaches the log until its category is asked

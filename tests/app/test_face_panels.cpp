@@ -78,7 +78,7 @@ TEST_F(FacePanelTest, EveryRadioRecordsItsStepWithItsPanelAndMode) {
 }
 
 TEST_F(FacePanelTest, ShowingAPanelChoosesItsRadioByItsRule) {
-  CFaceToolPropertyView knife(23), mirror(20), diagonal(22), polygon(14);
+  CFaceToolPropertyView knife(kPanelKnife), mirror(kPanelMirror), diagonal(kPanelDiagonal), polygon(kPanelPolygon);
   Click(&knife, 2);
   Click(&mirror, 1);
   Click(&diagonal, 3);  // tool mode 511
@@ -99,7 +99,7 @@ TEST_F(FacePanelTest, ShowingAPanelChoosesItsRadioByItsRule) {
 }
 
 TEST_F(FacePanelTest, FreezeRadioWithNoCurrentModelRecordsNothing) {
-  CFaceToolPropertyView freeze(21);
+  CFaceToolPropertyView freeze(kPanelFreeze);
   theScene.m_currentModel = -1;
   const size_t steps = StepCount();
   Click(&freeze, 0);
@@ -149,19 +149,19 @@ TEST_F(ShellTest, CutCopyAndPasteRecordTheirStepsThroughTheFrame) {
   EXPECT_TRUE(theScene.m_models[1].m_faces[0].m_isRemoved) << "the pasted face was selected and cut";
 
   // The face-tool panels are the program's own: showing the knife panel chooses its first radio.
-  frame.SwitchPropertyView(23);
-  auto* knife = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(23));
+  frame.SwitchPropertyView(kPanelKnife);
+  auto* knife = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(kPanelKnife));
   ASSERT_NE(knife, nullptr);
   EXPECT_EQ(parts::Choice(knife), 0);
-  auto* freeze = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(21));
+  auto* freeze = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(kPanelFreeze));
   ASSERT_NE(freeze, nullptr);
-  const panels::RadioPanelSpec* freezeSpec = panels::RadioPanelSpecFor(21);
+  const panels::RadioPanelSpec* freezeSpec = panels::RadioPanelSpecFor(kPanelFreeze);
   ASSERT_NE(freezeSpec, nullptr);
   EXPECT_STREQ(freezeSpec->m_className, "COpenSubdivPropertyView");
   EXPECT_EQ(Caption(freeze), QString::fromUtf8(freezeSpec->m_caption));
   EXPECT_EQ(parts::Choice(freeze), -1);
-  // Panels 0 and 4 are empty: no controls at all.
-  for (int empty : {0, 4}) {
+  // The blank and range-select panels are empty: no controls at all.
+  for (Panel empty : {kPanelNone, kPanelRangeSelect}) {
     ASSERT_NE(frame.PanelView(empty), nullptr);
     EXPECT_TRUE(frame.PanelView(empty)->findChildren<QWidget*>().isEmpty()) << empty;
   }

@@ -14,12 +14,14 @@ using fixtures::ShellTest;
 
 TEST_F(ShellTest, PanelViewIdsFollowTheCreationOrder) {
   CMainFrame& frame = Start();
-  // Panels are added in the order 0, 7, 6, 5, 3, 4, 1, 2, 8..24 and numbered from 1.
+  // Panels are added in the order blank, scale, rotate, move, select, range select, model,
+  // material, then plane to UV mapping, and numbered from 1; `expected` is by stored number.
   const int expected[kPanelCount] = {1, 7, 8, 5, 6, 4, 3, 2, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
-  for (int panel = 0; panel < kPanelCount; ++panel) {
-    EXPECT_EQ(frame.PanelViewId(panel), expected[panel]) << "panel " << panel;
+  for (int number = 0; number < kPanelCount; ++number) {
+    const Panel panel = PanelFromNumber(number);
+    EXPECT_EQ(frame.PanelViewId(panel), expected[number]) << "panel " << panel;
     // The column's pages are in the order of adding too: id n is page n - 1.
-    EXPECT_EQ(fixtures::PanelOnPage(frame, expected[panel] - 1), frame.PanelView(panel));
+    EXPECT_EQ(fixtures::PanelOnPage(frame, expected[number] - 1), frame.PanelView(panel));
     EXPECT_EQ(frame.PanelView(panel)->PanelIndex(), panel);
   }
   EXPECT_EQ(fixtures::PanelColumn(frame)->count(), kPanelCount);
@@ -28,16 +30,18 @@ TEST_F(ShellTest, PanelViewIdsFollowTheCreationOrder) {
 TEST_F(ShellTest, SwitchPropertyViewRefreshesEachPanelAsItNeeds) {
   CMainFrame& frame = Start();
   struct Case {
-    int panel;
+    Panel panel;
     int initial, center, position, scale, divisions;
   };
   const Case cases[] = {
-      {1, 1, 0, 0, 0, 0},  {2, 1, 0, 0, 0, 0},  {3, 1, 0, 0, 0, 0},  {4, 0, 0, 0, 0, 0},  {5, 0, 0, 0, 0, 0},
-      {6, 0, 1, 0, 0, 0},  {7, 0, 1, 0, 0, 0},  {8, 1, 0, 1, 1, 1},  {9, 0, 0, 1, 1, 1},  {13, 0, 0, 1, 1, 1},
-      {14, 1, 0, 0, 0, 0}, {21, 1, 0, 0, 0, 0}, {24, 1, 0, 0, 0, 0},
+      {kPanelModel, 1, 0, 0, 0, 0},       {kPanelMaterial, 1, 0, 0, 0, 0}, {kPanelSelect, 1, 0, 0, 0, 0},
+      {kPanelRangeSelect, 0, 0, 0, 0, 0}, {kPanelMove, 0, 0, 0, 0, 0},     {kPanelRotate, 0, 1, 0, 0, 0},
+      {kPanelScale, 0, 1, 0, 0, 0},       {kPanelPlane, 1, 0, 1, 1, 1},    {kPanelBox, 0, 0, 1, 1, 1},
+      {kPanelRing, 0, 0, 1, 1, 1},        {kPanelPolygon, 1, 0, 0, 0, 0},  {kPanelFreeze, 1, 0, 0, 0, 0},
+      {kPanelUVMapping, 1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    CountingPanel* panel = Panel(c.panel);
+    CountingPanel* panel = Counting(c.panel);
     panel->Clear();
     // Every switch empties the face under construction and the face-tool clicks.
     theScene.m_clicks.push_back(FaceToolClick{});
@@ -60,28 +64,28 @@ TEST_F(ShellTest, SwitchPropertyViewSamePanelAndOutOfRangeRules) {
   CMainFrame& frame = Start();
   // The select and range panels set their tool's mode whatever the caller chose.
   theScene.m_toolMode = kStepSelectObject;
-  frame.SwitchPropertyView(3);
+  frame.SwitchPropertyView(kPanelSelect);
   EXPECT_EQ(theScene.m_toolMode, kStepSelectTool);
   theScene.m_toolMode = kStepRangeSelectDrag;
-  frame.SwitchPropertyView(4);
+  frame.SwitchPropertyView(kPanelRangeSelect);
   EXPECT_EQ(theScene.m_toolMode, kStepRangeSelectTool);
 
-  // Panels 1 and 2 run their initial update again even when already shown.
-  frame.SwitchPropertyView(1);
-  Panel(1)->Clear();
-  frame.SwitchPropertyView(1);
-  EXPECT_EQ(Panel(1)->initialUpdates, 1);
+  // The model and material panels run their initial update again even when already shown.
+  frame.SwitchPropertyView(kPanelModel);
+  Counting(kPanelModel)->Clear();
+  frame.SwitchPropertyView(kPanelModel);
+  EXPECT_EQ(Counting(kPanelModel)->initialUpdates, 1);
 
-  // An index outside 0..24 is stored (steps keep it) and shows nothing new.
-  frame.SwitchPropertyView(30);
-  EXPECT_EQ(theStepLog.m_currentPanel, 30);
-  EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(1));
+  // A number no panel has is stored (steps keep it) and shows nothing new.
+  frame.SwitchPropertyView(PanelFromNumber(30));
+  EXPECT_EQ(theStepLog.m_currentPanel, PanelFromNumber(30));
+  EXPECT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(kPanelModel));
   COperation* step = frame.AddWorkStep(kStepSelectTool, 0, 0, 0);
   ASSERT_NE(step, nullptr);
-  EXPECT_EQ(step->m_panel, 30);
-  frame.SwitchPropertyView(0);
+  EXPECT_EQ(step->m_panel, PanelFromNumber(30));
+  frame.SwitchPropertyView(kPanelNone);
   EXPECT_EQ(frame.CurrentPanelViewId(), 1);
-  EXPECT_EQ(frame.AddWorkStep(kStepSelectTool, 0, 0, 0)->m_panel, 0);
+  EXPECT_EQ(frame.AddWorkStep(kStepSelectTool, 0, 0, 0)->m_panel, kPanelNone);
 }
 
 TEST_F(ShellTest, ColumnsFollowTheWindowAboveTheThresholdsOnly) {
@@ -132,34 +136,36 @@ const ToolCommand* FindToolCommand(int command) {
 TEST_F(ShellTest, EveryToolCommandRecordsItsStepOnItsPanelAndChecksItsButton) {
   CMainFrame& frame = Start();
   struct Case {
-    int command, toolMode, panel, stepType, toolbar, button;
+    int command, toolMode;
+    Panel panel;
+    int stepType, toolbar, button;
   };
   const Case cases[] = {
-      {ID_TOOL_SELECT, 105, 3, 105, 311, 0},
-      {ID_TOOL_RANGE_SELECT, 129, 4, 129, 311, 1},
-      {ID_TOOL_MOVE, 142, 5, 141, 311, 3},
-      {ID_TOOL_ROTATE, 160, 6, 159, 311, 4},
-      {ID_TOOL_SCALE, 178, 7, 177, 311, 5},
-      {ID_TOOL_PLANE, 198, 8, 195, 311, 7},
-      {ID_TOOL_BOX, 225, 9, 222, 311, 8},
-      {ID_TOOL_SPHERE, 254, 10, 251, 311, 9},
-      {ID_TOOL_CYLINDER, 280, 11, 277, 311, 10},
-      {ID_TOOL_CONE, 307, 12, 304, 311, 11},
-      {ID_TOOL_RING, 334, 13, 331, 311, 12},
-      {ID_TOOL_POLYGON, 364, 14, 358, 311, 14},
-      {ID_TOOL_PAINT, 378, 15, 376, 311, 16},
-      {ID_TOOL_DELETE_FACE, 392, 0, 391, 311, 17},
-      {ID_TOOL_FLIP, 404, 16, 403, 311, 18},
-      {ID_TOOL_DOUBLE_SIDED, 418, 17, 418, 311, 19},
-      {ID_TOOL_WELD_SEPARATE, 432, 18, 432, 311, 20},
-      {ID_TOOL_FACE_FROM_LINE, 447, 0, 446, 311, 21},
-      {ID_TOOL_EXTRUDE, 460, 19, 458, 311, 22},
-      {ID_TOOL_MIRROR, 475, 20, 475, 311, 23},
-      {ID_TOOL_COMPLETE, 3, 0, 3, 128, 16},
-      {ID_TOOL_FREEZE, 489, 21, 489, 311, 24},
-      {ID_TOOL_DIAGONAL, 505, 22, 503, 311, 25},
-      {ID_TOOL_KNIFE, 525, 23, 523, 311, 26},
-      {ID_TOOL_UV_MAPPING, 543, 24, 540, 311, 28},
+      {ID_TOOL_SELECT, 105, kPanelSelect, 105, 311, 0},
+      {ID_TOOL_RANGE_SELECT, 129, kPanelRangeSelect, 129, 311, 1},
+      {ID_TOOL_MOVE, 142, kPanelMove, 141, 311, 3},
+      {ID_TOOL_ROTATE, 160, kPanelRotate, 159, 311, 4},
+      {ID_TOOL_SCALE, 178, kPanelScale, 177, 311, 5},
+      {ID_TOOL_PLANE, 198, kPanelPlane, 195, 311, 7},
+      {ID_TOOL_BOX, 225, kPanelBox, 222, 311, 8},
+      {ID_TOOL_SPHERE, 254, kPanelSphere, 251, 311, 9},
+      {ID_TOOL_CYLINDER, 280, kPanelCylinder, 277, 311, 10},
+      {ID_TOOL_CONE, 307, kPanelCone, 304, 311, 11},
+      {ID_TOOL_RING, 334, kPanelRing, 331, 311, 12},
+      {ID_TOOL_POLYGON, 364, kPanelPolygon, 358, 311, 14},
+      {ID_TOOL_PAINT, 378, kPanelPaint, 376, 311, 16},
+      {ID_TOOL_DELETE_FACE, 392, kPanelNone, 391, 311, 17},
+      {ID_TOOL_FLIP, 404, kPanelFlip, 403, 311, 18},
+      {ID_TOOL_DOUBLE_SIDED, 418, kPanelDoubleSided, 418, 311, 19},
+      {ID_TOOL_WELD_SEPARATE, 432, kPanelWeldSeparate, 432, 311, 20},
+      {ID_TOOL_FACE_FROM_LINE, 447, kPanelNone, 446, 311, 21},
+      {ID_TOOL_EXTRUDE, 460, kPanelExtrude, 458, 311, 22},
+      {ID_TOOL_MIRROR, 475, kPanelMirror, 475, 311, 23},
+      {ID_TOOL_COMPLETE, 3, kPanelNone, 3, 128, 16},
+      {ID_TOOL_FREEZE, 489, kPanelFreeze, 489, 311, 24},
+      {ID_TOOL_DIAGONAL, 505, kPanelDiagonal, 503, 311, 25},
+      {ID_TOOL_KNIFE, 525, kPanelKnife, 523, 311, 26},
+      {ID_TOOL_UV_MAPPING, 543, kPanelUVMapping, 540, 311, 28},
   };
   ASSERT_EQ(ToolCommands().size(), std::size(cases));
   for (const Case& c : cases) {
@@ -301,17 +307,17 @@ TEST_F(ShellTest, ButtonsFollowToolModeChangesMadeElsewhere) {
 
 TEST_F(ShellTest, ViewDragsRefreshTheFieldsOfTheToolsOwnPanel) {
   CMainFrame& frame = Start();
-  for (int panel : {10, 24}) Panel(panel)->Clear();
+  for (Panel panel : {kPanelSphere, kPanelUVMapping}) Counting(panel)->Clear();
   frame.OnToolFieldsChanged(kStepSphereMove);  // sphere position drag, panel not shown
   frame.OnToolFieldsChanged(kStepSphereSize);  // sphere size drag
   frame.OnToolFieldsChanged(kStepUVRotateDrag);  // UV rotation drag
   frame.OnToolFieldsChanged(kStepSphereMoveX);  // not a drag that changes fields
-  EXPECT_EQ(Panel(10)->positionUpdates, 1);
-  EXPECT_EQ(Panel(10)->scaleUpdates, 1);
-  EXPECT_EQ(Panel(10)->divisionUpdates, 0);
-  EXPECT_EQ(Panel(24)->rotationUpdates, 1);
-  EXPECT_EQ(Panel(24)->positionUpdates, 0);
-  EXPECT_EQ(theStepLog.m_currentPanel, 0);
+  EXPECT_EQ(Counting(kPanelSphere)->positionUpdates, 1);
+  EXPECT_EQ(Counting(kPanelSphere)->scaleUpdates, 1);
+  EXPECT_EQ(Counting(kPanelSphere)->divisionUpdates, 0);
+  EXPECT_EQ(Counting(kPanelUVMapping)->rotationUpdates, 1);
+  EXPECT_EQ(Counting(kPanelUVMapping)->positionUpdates, 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelNone);
 }
 
 TEST_F(ShellTest, TheProgramsOwnPanelsTakeEveryToolCommand) {

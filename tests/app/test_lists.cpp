@@ -182,7 +182,7 @@ TEST_F(ListWidgetTest, ModelContextMenuAddsAndDeletes) {
 
   choice = QString::fromUtf8("設定");
   QTest::mouseClick(models->viewport(), Qt::RightButton, {}, At(models, 0, 100));
-  EXPECT_EQ(theStepLog.m_currentPanel, 1);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelModel);
   EXPECT_EQ(Last().m_type, kStepModelSettings);
   EXPECT_EQ(theScene.m_toolMode, kStepModelSettings);
 }
@@ -314,7 +314,7 @@ TEST_F(ListWidgetTest, DisplayBarShowsTheScenesFlagsAfterStartNewAndOpen) {
   QTest::mouseClick(Bar()->SwitchButton(display::Switch::Edges), Qt::LeftButton);
   CCentigrade saved;
   saved.m_viewAngle = 45.9f;
-  saved.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, "")};
+  saved.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, "")};
   const QString path = Path("angle.velmar");
   std::string error;
   ASSERT_TRUE(SaveDocumentFile(path.toStdString(), saved, &error)) << error;

@@ -115,7 +115,7 @@ class ModelMaterialWidgetTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVisit) {
-  theStepLog.m_currentPanel = 1;
+  theStepLog.m_currentPanel = kPanelModel;
   CModelPropertyView panel;
   EXPECT_EQ(ModelName(&panel)->text(), QStringLiteral("Body"));
   EXPECT_EQ(SmoothingAngle(&panel)->text(), QStringLiteral("59.500000"));
@@ -135,7 +135,7 @@ TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVis
   EXPECT_EQ(Last().m_type, kStepModelName);
   EXPECT_EQ(Last().m_text, "Body");
   EXPECT_EQ(Last().m_text2, "Body");
-  EXPECT_EQ(Last().m_panel, 1);
+  EXPECT_EQ(Last().m_panel, kPanelModel);
   EXPECT_TRUE(host.modified);
 
   Enter(ModelName(&panel), QStringLiteral("胴体"));
@@ -173,7 +173,7 @@ TEST_F(ModelMaterialWidgetTest, ModelPanelShowsTheCurrentModelAndRecordsEveryVis
 }
 
 TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
-  theStepLog.m_currentPanel = 2;
+  theStepLog.m_currentPanel = kPanelMaterial;
   theScene.m_materials[1].m_red = 0.999f;
   CMaterialPropertyView panel;
   EXPECT_EQ(MaterialName(&panel)->text(), QStringLiteral("Metal"));
@@ -190,7 +190,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
   EXPECT_FLOAT_EQ(theScene.m_materials[1].m_red, 1);
   EXPECT_EQ(Last().m_type, kStepMaterialRedField);
   EXPECT_FLOAT_EQ(Last().m_param3, 0.999f);
-  EXPECT_EQ(Last().m_panel, 2);
+  EXPECT_EQ(Last().m_panel, kPanelMaterial);
 
   Enter(Value(&panel, MaterialValue::Power), QStringLiteral("250"));
   EXPECT_EQ(Value(&panel, MaterialValue::Power)->text(), QStringLiteral("100"));
@@ -298,15 +298,15 @@ using ModelMaterialShellTest = fixtures::ShellTest;
 
 TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews) {
   CMainFrame& frame = StartWithPanels();
-  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
-  auto* material = dynamic_cast<CMaterialPropertyView*>(frame.PanelView(2));
+  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(kPanelModel));
+  auto* material = dynamic_cast<CMaterialPropertyView*>(frame.PanelView(kPanelMaterial));
   ASSERT_TRUE(model && material);
 
   CModel second = fixtures::Quad();
   second.m_name = "Second";
   theScene.m_models.push_back(second);
   theScene.m_currentModel = 1;
-  frame.SwitchPropertyView(1);
+  frame.SwitchPropertyView(kPanelModel);
   ASSERT_TRUE(model->isVisible());
   EXPECT_EQ(ModelName(model)->text(), QStringLiteral("Second"));
   EXPECT_EQ(Count(model, 3)->text(), QStringLiteral("1"));
@@ -315,13 +315,13 @@ TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews
   frame.Document().SetModifiedFlag(false);
   Focus(ModelName(model));
   ModelName(model)->setText(QStringLiteral("Renamed"));
-  frame.SwitchPropertyView(2);  // the field acts before the switch, on its own panel
+  frame.SwitchPropertyView(kPanelMaterial);  // the field acts before the switch, on its own panel
   EXPECT_EQ(theScene.m_models[1].m_name, "Renamed");
   EXPECT_EQ(updates.count(), 1);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
   const COperation& rename = theScene.m_steps[theScene.m_steps.size() - 1];
   EXPECT_EQ(rename.m_type, kStepModelName);
-  EXPECT_EQ(rename.m_panel, 1);
+  EXPECT_EQ(rename.m_panel, kPanelModel);
 
   ASSERT_TRUE(material->isVisible());
   EXPECT_EQ(MaterialName(material)->text(), QStringLiteral("Material1"));
@@ -329,7 +329,7 @@ TEST_F(ModelMaterialShellTest, PanelsRefillOnEverySwitchAndRenamesUpdateTheViews
   EXPECT_EQ(updates.count(), 2);  // the list shows the new colour
   Enter(Value(material, MaterialValue::Diffuse), QStringLiteral("0.5"));
   EXPECT_EQ(updates.count(), 2);
-  EXPECT_EQ(theScene.m_steps.back().m_panel, 2);
+  EXPECT_EQ(theScene.m_steps.back().m_panel, kPanelMaterial);
 }
 
 namespace {
@@ -352,8 +352,8 @@ QString CurrentMaterialName() {
 
 TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   CMainFrame& frame = StartWithPanels();
-  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
-  auto* material = dynamic_cast<CMaterialPropertyView*>(frame.PanelView(2));
+  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(kPanelModel));
+  auto* material = dynamic_cast<CMaterialPropertyView*>(frame.PanelView(kPanelMaterial));
   auto* models = fixtures::Part<CModelView>(frame);
   auto* materials = fixtures::Part<CMaterialView>(frame);
   ASSERT_TRUE(model && material && models && materials);
@@ -370,7 +370,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   theScene.m_materials[2].m_name = "Glass";
   theScene.m_currentMaterial = 0;
   frame.UpdateAllViews();
-  frame.SwitchPropertyView(1);
+  frame.SwitchPropertyView(kPanelModel);
   ASSERT_EQ(ModelName(model)->text(), QStringLiteral("Alpha"));
   models->m_menuRunner = [](QMenu&) {};  // every context menu is closed without a choice
 
@@ -395,7 +395,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
     const int before = theScene.m_currentModel;
     c.act();
     EXPECT_NE(theScene.m_currentModel, before);
-    ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(1));
+    ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(kPanelModel));
     EXPECT_EQ(ModelName(model)->text(), CurrentModelName());
   }
 
@@ -412,7 +412,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   EXPECT_EQ(theScene.m_steps.back().m_type, kStepModelName);
 
   // The same for the material panel.
-  frame.SwitchPropertyView(2);
+  frame.SwitchPropertyView(kPanelMaterial);
   ASSERT_EQ(MaterialName(material)->text(), CurrentMaterialName());
   Enter(Value(material, MaterialValue::Blue), QStringLiteral("0.5"));  // a step on this panel
   materials->m_menuRunner = [](QMenu&) {};
@@ -429,7 +429,7 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
     const int before = theScene.m_currentMaterial;
     c.act();
     EXPECT_NE(theScene.m_currentMaterial, before);
-    ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(2));
+    ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(kPanelMaterial));
     EXPECT_EQ(MaterialName(material)->text(), CurrentMaterialName());
   }
 
@@ -437,7 +437,8 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   // is on the material panel shows its current material.
   CCentigrade saved;
   saved.m_materials[0].m_name = "Saved";
-  saved.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepMaterialSettings, 0, 0, 0, "Saved", 2, "")};
+  saved.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""),
+                   COperation(kStepMaterialSettings, 0, 0, 0, "Saved", kPanelMaterial, "")};
   saved.m_currentStep = 1;
   const QString path = Path("materials.velmar");
   std::string error;
@@ -445,15 +446,15 @@ TEST_F(ModelMaterialShellTest, ShownPanelsFollowEveryChangeOfTheCurrentEntry) {
   frame.Document().SetModifiedFlag(false);
   chosenPath = path;
   frame.Action(ID_FILE_OPEN)->trigger();
-  ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(2));
+  ASSERT_EQ(frame.CurrentPanelViewId(), frame.PanelViewId(kPanelMaterial));
   EXPECT_EQ(MaterialName(material)->text(), QStringLiteral("Saved"));
 }
 
 TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
   CMainFrame& frame = StartWithPanels();
-  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(1));
+  auto* model = dynamic_cast<CModelPropertyView*>(frame.PanelView(kPanelModel));
   ASSERT_TRUE(model);
-  frame.SwitchPropertyView(1);
+  frame.SwitchPropertyView(kPanelModel);
   QLineEdit* name = ModelName(model);
   QLineEdit* angle = SmoothingAngle(model);
   Enter(name, QStringLiteral("Body"));
@@ -508,7 +509,7 @@ TEST_F(ModelMaterialShellTest, TheFramesKeysActBeforeAFieldsOwnKeys) {
   frame.Action(ID_FILE_NEW)->trigger();  // a new document: one step, nothing to undo
   frame.UpdateCommandUI();
   ASSERT_FALSE(frame.Action(ID_EDIT_UNDO)->isEnabled());
-  frame.SwitchPropertyView(1);
+  frame.SwitchPropertyView(kPanelModel);
   Focus(angle);
   angle->selectAll();
   QTest::keyClicks(angle, QStringLiteral("7"));

@@ -25,8 +25,8 @@ TEST_F(ShellTest, AnEditThatRunsOutOfMemoryIsSaidAndTheProgramGoesOn) {
   grid.m_subdivisionLevel = 2;
   theScene.m_models = {grid};
   theScene.m_currentModel = 0;
-  frame.SwitchPropertyView(21);
-  auto* panel = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(21));
+  frame.SwitchPropertyView(kPanelFreeze);
+  auto* panel = dynamic_cast<CFaceToolPropertyView*>(frame.PanelView(kPanelFreeze));
   ASSERT_NE(panel, nullptr);
   QAbstractButton* freezeCurrent = parts::Radio(panel, 0);
   ASSERT_NE(freezeCurrent, nullptr);
@@ -72,7 +72,7 @@ class ShortOfMemoryPanel : public fixtures::CountingPanel {
 
 TEST_F(ShellTest, ADocumentOpenThatRunsOutOfMemoryIsSaidAndKeepsWhatWasRead) {
   FrameOptions options = Options();
-  options.makePanel = [](int panel, QWidget* parent) -> CPropertyView* {
+  options.makePanel = [](Panel panel, QWidget* parent) -> CPropertyView* {
     return new ShortOfMemoryPanel(panel, parent);
   };
   m_frame = ProcessShellCommand(ParseCommandLine({}), options);

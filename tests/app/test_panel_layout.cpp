@@ -33,9 +33,9 @@ TEST_F(ShellTest, EveryPanelShowsEveryCaptionWholeAtTheColumnsWidth) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
   QStringList faults;
   for (int index = 0; index < kPanelCount; ++index) {
-    frame.SwitchPropertyView(index);
+    frame.SwitchPropertyView(PanelFromNumber(index));
     QCoreApplication::processEvents();
-    CPropertyView* panel = frame.PanelView(index);
+    CPropertyView* panel = frame.PanelView(PanelFromNumber(index));
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible()) << index;
     EXPECT_LE(panel->width(), panelkit::kPanelColumnWidth) << index;
@@ -49,9 +49,9 @@ TEST_F(ShellTest, APanelTallerThanItsColumnScrollsToEveryField) {
   CMainFrame& frame = StartWithPanels();
   frame.resize(800, 500);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
-  frame.SwitchPropertyView(2);
+  frame.SwitchPropertyView(kPanelMaterial);
   QCoreApplication::processEvents();
-  auto* material = static_cast<CMaterialPropertyView*>(frame.PanelView(2));
+  auto* material = static_cast<CMaterialPropertyView*>(frame.PanelView(kPanelMaterial));
   QScrollArea* area = ScrollerOf(material);
   ASSERT_TRUE(area);
   QWidget* viewport = area->viewport();
@@ -81,9 +81,9 @@ TEST_F(ShellTest, APanelTallerThanItsColumnScrollsToEveryField) {
   // With the scroll bar shown the panel still shows its captions whole.
   EXPECT_TRUE(fixtures::LayoutFaults(material).isEmpty()) << fixtures::LayoutFaults(material).join('\n').toStdString();
   // A short panel never scrolls.
-  frame.SwitchPropertyView(16);
+  frame.SwitchPropertyView(kPanelFlip);
   QCoreApplication::processEvents();
-  QScrollArea* flip = ScrollerOf(frame.PanelView(16));
+  QScrollArea* flip = ScrollerOf(frame.PanelView(kPanelFlip));
   ASSERT_TRUE(flip);
   EXPECT_EQ(flip->verticalScrollBar()->maximum(), 0);
 }

@@ -200,9 +200,10 @@ TEST_F(PanelWidgetTest, FormsFitTheColumnAndTheFactoryBuildsItsPanels) {
   EXPECT_GT(units.X(126), 100);
   EXPECT_GT(units.Y(12), 8);  // an edit line is taller than a few pixels
   QWidget parent;
-  for (int panel = 0; panel < 25; ++panel) {
+  for (int number = 0; number < kPanelCount; ++number) {
+    const Panel panel = PanelFromNumber(number);
     CPropertyView* view = CreatePropertyPanel(panel, &parent);
-    const bool ours = panel != 0 && panel != 4;  // 0 and 4 are plain empty panels
+    const bool ours = panel != kPanelNone && panel != kPanelRangeSelect;  // plain empty panels
     EXPECT_EQ(view != nullptr, ours) << panel;
     if (!view) continue;
     EXPECT_EQ(view->PanelIndex(), panel);
@@ -215,7 +216,7 @@ TEST_F(PanelWidgetTest, FormsFitTheColumnAndTheFactoryBuildsItsPanels) {
 // ---- primitive panels ----
 
 TEST_F(PanelWidgetTest, LeavingAnUnchangedPrimitiveFieldRecordsAStep) {
-  theStepLog.m_currentPanel = 10;
+  theStepLog.m_currentPanel = kPanelSphere;
   CBallPropertyView sphere;
   theScene.m_position = CVector(1, 2, 3);
   sphere.UpdatePositionEdits();
@@ -229,7 +230,7 @@ TEST_F(PanelWidgetTest, LeavingAnUnchangedPrimitiveFieldRecordsAStep) {
   EXPECT_EQ(Last().m_type, kStepSphereMoveX);
   EXPECT_FLOAT_EQ(Last().m_param1, 1);
   EXPECT_EQ(Last().m_text, "1.000000,2.000000,3.000000");
-  EXPECT_EQ(Last().m_panel, 10);
+  EXPECT_EQ(Last().m_panel, kPanelSphere);
   EXPECT_TRUE(host.modified);
   Focus(x);  // the Y field acts as well
   EXPECT_EQ(Last().m_type, kStepSphereMoveY);
@@ -278,7 +279,7 @@ TEST_F(PanelWidgetTest, CreateRoadOfTheSpherePanel) {
   theScene.m_toolMode = kStepSphereMove;
   theScene.m_divisions = CVector(8, 8, 0);
   theScene.m_scale = CVector(200, 200, 200);
-  theStepLog.m_currentPanel = 10;
+  theStepLog.m_currentPanel = kPanelSphere;
   int listRefreshes = 0;
   panelkit::SetModelListChanged([&] { ++listRefreshes; });
   CBallPropertyView sphere;
@@ -313,7 +314,7 @@ TEST_F(PanelWidgetTest, CreateRoadOfTheSpherePanel) {
   EXPECT_EQ(step.m_type, kStepSphereCreate);
   EXPECT_FLOAT_EQ(step.m_param1, static_cast<float>(previous));
   EXPECT_EQ(step.m_text, "10.000000,0.000000,0.000000");
-  EXPECT_EQ(step.m_panel, 10);
+  EXPECT_EQ(step.m_panel, kPanelSphere);
   EXPECT_TRUE(host.modified);
   // The steps before it: the centre field (255) and the division field (264).
   const auto& steps = theScene.m_steps;
@@ -409,7 +410,7 @@ TEST_F(PanelWidgetTest, TransformFieldsShowTheirRestingTextsAfterActing) {
 // ---- select panel ----
 
 TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
-  theStepLog.m_currentPanel = 3;
+  theStepLog.m_currentPanel = kPanelSelect;
   theScene.m_selectMode = 0;
   CSelectPropertyView select;
   ShowActive(&select);
@@ -433,7 +434,7 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   QTest::mouseClick(parts::Button(&select, "固定"), Qt::LeftButton);
   EXPECT_EQ(Last().m_type, kStepFixFaces);
   EXPECT_TRUE(theScene.m_selectionFixed);
-  EXPECT_EQ(Last().m_panel, 3);
+  EXPECT_EQ(Last().m_panel, kPanelSelect);
 }
 
 // ---- the panels in the program's frame ----
@@ -456,7 +457,7 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   CMainFrame& frame = StartWithPanels();
   ASSERT_TRUE(frame.isActiveWindow());
   frame.Action(ID_TOOL_SPHERE)->trigger();  // the sphere tool
-  auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(10));
+  auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(kPanelSphere));
   ASSERT_TRUE(sphere);
   ASSERT_TRUE(sphere->isVisible());
   EXPECT_EQ(sphere->Field(PrimitiveGroup::Divisions, 0)->text(), QStringLiteral("8"));
@@ -483,7 +484,7 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   const COperation& step = theScene.m_steps.back();
   EXPECT_FLOAT_EQ(step.m_param1, static_cast<float>(previous));
   EXPECT_EQ(step.m_text, "10.000000,0.000000,0.000000");
-  EXPECT_EQ(step.m_panel, 10);
+  EXPECT_EQ(step.m_panel, kPanelSphere);
   EXPECT_GT(create, LastStepOf(kStepSphereDivisionX));
   EXPECT_GT(LastStepOf(kStepSphereDivisionX), LastStepOf(kStepSphereMoveX));
   EXPECT_GT(LastStepOf(kStepSphereMoveX), LastStepOf(kStepSphereCommand));
@@ -498,10 +499,10 @@ TEST_F(PanelShellTest, SphereRoadThroughTheFrame) {
   ASSERT_GE(edit, 0);
   EXPECT_EQ(LastStepOf(kStepBoxCommand), edit + 1);
   EXPECT_FLOAT_EQ(theScene.m_steps[static_cast<size_t>(edit)].m_param2, 7);
-  EXPECT_EQ(theScene.m_steps[static_cast<size_t>(edit)].m_panel, 10);
-  EXPECT_EQ(theScene.m_steps.back().m_panel, 9);
+  EXPECT_EQ(theScene.m_steps[static_cast<size_t>(edit)].m_panel, kPanelSphere);
+  EXPECT_EQ(theScene.m_steps.back().m_panel, kPanelBox);
   // The box panel shows the centre the sphere panel set.
-  auto* box = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(9));
+  auto* box = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(kPanelBox));
   ASSERT_TRUE(box);
   EXPECT_EQ(box->Field(PrimitiveGroup::Position, 1)->text(), QStringLiteral("7.000000"));
 }

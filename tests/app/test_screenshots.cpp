@@ -58,10 +58,10 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
 
   // The panels with the longest captions and the tallest one, as the column shows them, and
   // those whose radios stand closest to their groups' frames.
-  const std::pair<int, const char*> panels[] = {{15, "panel-paint.png"},  {13, "panel-ring.png"},
-                                                {21, "panel-freeze.png"}, {2, "panel-material.png"},
-                                                {3, "panel-select.png"},  {1, "panel-model.png"},
-                                                {8, "panel-plane.png"}};
+  const std::pair<Panel, const char*> panels[] = {
+      {kPanelPaint, "panel-paint.png"},       {kPanelRing, "panel-ring.png"},     {kPanelFreeze, "panel-freeze.png"},
+      {kPanelMaterial, "panel-material.png"}, {kPanelSelect, "panel-select.png"}, {kPanelModel, "panel-model.png"},
+      {kPanelPlane, "panel-plane.png"}};
   for (const auto& [panel, name] : panels) {
     frame.SwitchPropertyView(panel);
     QCoreApplication::processEvents();
@@ -70,7 +70,7 @@ TEST_F(ShellTest, PicturesOfTheSavePromptTheFileDialogPanelsAndTheStepList) {
   }
 
   // The step list with a few long instructions.
-  frame.SwitchPropertyView(0);
+  frame.SwitchPropertyView(kPanelNone);
   theStepLog.AddWorkStep(kStepDeleteFaceCommand, 0, 0, 0, "");
   theStepLog.AddWorkStep(kStepMoveDrag, 10, 0, -2.5f, "");
   theStepLog.AddWorkStep(kStepSphereMove, 12.5f, -100, 3, "0.000000,0.000000,0.000000");

@@ -274,9 +274,9 @@ TEST_F(StartedProgram, UndoOfARotateDragLeavesTheRotateToolInTheSavedDocument) {
   face.SetAllEdgesSelected(true);
   model.m_faces.push_back(face);
   scene.m_steps.clear();
-  scene.m_steps.emplace_back(kStepOpenDocument, 0, 0, 0, "", 0, "");
-  scene.m_steps.emplace_back(kStepRotateCommand, 0, 0, 0, "", 6, "");
-  scene.m_steps.emplace_back(kStepRotateDrag, 0, 30, 0, "50.000000,50.000000,0.000000", 6, "");
+  scene.m_steps.emplace_back(kStepOpenDocument, 0, 0, 0, "", kPanelNone, "");
+  scene.m_steps.emplace_back(kStepRotateCommand, 0, 0, 0, "", kPanelRotate, "");
+  scene.m_steps.emplace_back(kStepRotateDrag, 0, 30, 0, "50.000000,50.000000,0.000000", kPanelRotate, "");
   for (size_t i = 1; i < scene.m_steps.size(); ++i) scene.m_steps[i].m_selectedFaces = {{0}};
   scene.m_currentStep = 2;
   scene.m_toolMode = kStepRotateDrag;

@@ -27,8 +27,8 @@ TEST_F(ShellTest, StartWithoutArgumentsShowsAnUntitledNewDocumentOnPanelZero) {
   EXPECT_EQ(frame.windowTitle(), QString::fromUtf8("無題 - VelmarKestrin 1.0"));
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
   EXPECT_FALSE(fixtures::TitleSaysModified(frame));
-  EXPECT_EQ(theStepLog.m_currentPanel, 0);
-  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(0));
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelNone);
+  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(kPanelNone));
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
   EXPECT_EQ(theScene.m_currentStep, 0);
@@ -45,8 +45,8 @@ TEST_F(ShellTest, StartWithoutArgumentsShowsAnUntitledNewDocumentOnPanelZero) {
   frame.Document().SetModifiedFlag(false);
   ASSERT_EQ(fixtures::StepListWindow(frame)->LineCount(), 2);
   frame.Action(ID_FILE_NEW)->trigger();
-  EXPECT_EQ(theStepLog.m_currentPanel, 0);
-  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(0));
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelNone);
+  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(kPanelNone));
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 1);
 }
 
@@ -80,8 +80,8 @@ TEST_F(ShellTest, StartWithADocumentOpensItAndShowsItsCurrentStepsPanel) {
   ASSERT_EQ(theScene.m_steps.size(), 3u);
   EXPECT_EQ(theScene.m_currentStep, 2);
   // The start-up hook shows the current step's panel once the window is up.
-  EXPECT_EQ(theStepLog.m_currentPanel, 9);
-  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(9));
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelBox);
+  EXPECT_EQ(fixtures::ShownPanel(frame), frame.PanelView(kPanelBox));
   // A document opened at start-up is not listed until the list is shown.
   EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_EQ(RecentFiles().Files().value(0), path);
@@ -276,7 +276,7 @@ TEST_F(ShellTest, ADroppedFileOpensLikeADocumentAfterTheSavePrompt) {
   // An opened document after start-up shows its list and the current step's panel at once.
   EXPECT_TRUE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
-  EXPECT_EQ(theStepLog.m_currentPanel, 9);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelBox);
 }
 
 // ".." after a symbolic link to a folder leads to the parent of the folder the link points to,

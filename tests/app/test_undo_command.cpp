@@ -61,21 +61,21 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   EXPECT_TRUE(undo->isEnabled());
   frame.Action(box)->trigger();
   ASSERT_EQ(theScene.m_steps.size(), 3u);
-  ASSERT_EQ(theStepLog.m_currentPanel, 9);
+  ASSERT_EQ(theStepLog.m_currentPanel, kPanelBox);
   if (!fixtures::StepListWindow(frame)->isVisible()) frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
 
   frame.Document().SetModifiedFlag(false);
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(theStepLog.m_currentPanel, 10);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelSphere);
   EXPECT_EQ(theScene.m_toolMode, kStepSphereMove);  // the sphere command's tool
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 2);
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
 
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 1u);
-  EXPECT_EQ(theStepLog.m_currentPanel, 0);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelNone);
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 1);
   Idle();
   EXPECT_FALSE(undo->isEnabled());
@@ -110,15 +110,17 @@ TEST_F(ShellTest, UndoIsNotOfferedForDocumentsBeforeVersion09) {
 TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
   struct Case {
     const char* name;
-    int command, panel, radio;  // the tool's command step, its panel, the radio chosen
+    int command;                // the tool's command step
+    Panel panel;
+    int radio;                  // the radio chosen
     int drag;                   // the step the view records for the drag or click
     int toolBack, radioBack;    // the tool and the radio once the radio's step is undone too
   };
   const Case cases[] = {
-      {"each face extruded", 458, 19, 1, 462, 462, 1},  // undoing the radio keeps its tool
+      {"each face extruded", 458, kPanelExtrude, 1, 462, 462, 1},  // undoing the radio keeps its tool
       // The command's step: the tool the command chose, with its radio.
-      {"boundary deleted", 523, 23, 2, 529, 525, 0},
-      {"UV plane turned", 540, 24, 1, 545, 543, 0},
+      {"boundary deleted", 523, kPanelKnife, 2, 529, 525, 0},
+      {"UV plane turned", 540, kPanelUVMapping, 1, 545, 543, 0},
   };
   CMainFrame& frame = StartWithPanels();
   for (const Case& c : cases) {
@@ -145,7 +147,7 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
 TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   CMainFrame& frame = StartWithPanels();
   frame.Action(ToolCommandRecording(kStepSphereCommand))->trigger();
-  auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(10));
+  auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(kPanelSphere));
   ASSERT_NE(sphere, nullptr);
   QLineEdit* x = sphere->Field(panels::PrimitiveGroup::Position, 0);
   fixtures::Focus(x);
@@ -155,10 +157,10 @@ TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   ASSERT_NE(materials, nullptr);
   materials->OnMaterialCommand(lists::kMaterialAdd);
   materials->OnMaterialCommand(lists::kMaterialSettings);
-  ASSERT_EQ(theStepLog.m_currentPanel, 2);
+  ASSERT_EQ(theStepLog.m_currentPanel, kPanelMaterial);
 
   frame.Action(ID_EDIT_UNDO)->trigger();
-  ASSERT_EQ(theStepLog.m_currentPanel, 10);
+  ASSERT_EQ(theStepLog.m_currentPanel, kPanelSphere);
   EXPECT_EQ(x->text(), QStringLiteral("-400.000000"));
   EXPECT_FLOAT_EQ(theScene.m_position.m_x, -400);
   // The next sphere is made where the field says.

@@ -115,7 +115,7 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
 
   // A box in the middle of the view, made in its panel; every case starts from it.
   frame.Action(ToolRecording(kStepBoxCommand)->command)->trigger();
-  QTest::mouseClick(parts::Button(frame.PanelView(9), "直方体作成"), Qt::LeftButton);
+  QTest::mouseClick(parts::Button(frame.PanelView(kPanelBox), "直方体作成"), Qt::LeftButton);
   ASSERT_EQ(theScene.m_models.size(), 2u);
   const std::vector<CModel> models = theScene.m_models;
   const CModel& box = models[1];
@@ -200,7 +200,8 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
 // sets, for every command and every radio that chooses a tool.
 TEST(UndoToolModes, EveryCommandAndRadioStepLeavesTheToolItSets) {
   auto left = [](StepType type) {
-    const std::vector<COperation> steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(type, 0, 0, 0, "", 0, "")};
+    const std::vector<COperation> steps = {COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""),
+                                           COperation(type, 0, 0, 0, "", kPanelNone, "")};
     return undo::ToolModeLeftBy(steps, 1);
   };
   for (const ToolCommand& tool : ToolCommands()) EXPECT_EQ(left(tool.stepType), tool.toolMode) << tool.stepType;
@@ -208,7 +209,7 @@ TEST(UndoToolModes, EveryCommandAndRadioStepLeavesTheToolItSets) {
     if (radio.m_toolMode != kStepNone) {
       EXPECT_EQ(left(radio.m_step), radio.m_toolMode) << radio.m_step;
     }
-  for (int panel = 8; panel <= 13; ++panel) {
+  for (Panel panel : {kPanelPlane, kPanelBox, kPanelSphere, kPanelCylinder, kPanelCone, kPanelRing}) {
     const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
     for (int g = 0; g < 3; ++g) EXPECT_EQ(left(spec.m_buttonSteps[g]), spec.m_toolCodes[g]) << spec.m_buttonSteps[g];
     EXPECT_EQ(left(spec.m_createStep), spec.m_toolCodes[0]);
@@ -217,8 +218,10 @@ TEST(UndoToolModes, EveryCommandAndRadioStepLeavesTheToolItSets) {
   const ToolMode uvTools[3] = {kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(left(uvSteps[i]), uvTools[i]);
   // A list click or a typed turn leaves the tool the step before left.
-  const std::vector<COperation> steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepRotateCommand, 0, 0, 0, "", 6, ""),
-                                         COperation(kStepModelListClick, 0, 2, 0, "", 6, ""), COperation(kStepRotateX, 0, 0, 0, "", 6, "")};
+  const std::vector<COperation> steps = {COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""),
+                                         COperation(kStepRotateCommand, 0, 0, 0, "", kPanelRotate, ""),
+                                         COperation(kStepModelListClick, 0, 2, 0, "", kPanelRotate, ""),
+                                         COperation(kStepRotateX, 0, 0, 0, "", kPanelRotate, "")};
   EXPECT_EQ(undo::ToolModeLeftBy(steps, 3), kStepRotateDrag);
   EXPECT_EQ(undo::ToolModeLeftBy(steps, 0), kStepNone);
 }

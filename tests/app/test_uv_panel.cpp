@@ -26,7 +26,7 @@ class UVPanelWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fixtures::StartProgramLog(list);
-    theStepLog.m_currentPanel = 24;
+    theStepLog.m_currentPanel = kPanelUVMapping;
     theScene.m_position = CVector(0, 0, 200);
     theScene.m_rotation = CVector(90, 0, 0);
     theScene.m_scale = CVector(200, 200, 200);
@@ -42,7 +42,7 @@ class UVPanelWidgetTest : public ::testing::Test {
 
 TEST_F(UVPanelWidgetTest, ShowsThePlaneAndActsOnRadiosAndFields) {
   QWidget parent;
-  CPropertyView* view = CreatePropertyPanel(24, &parent);
+  CPropertyView* view = CreatePropertyPanel(kPanelUVMapping, &parent);
   auto* panel = dynamic_cast<CUVPropertyView*>(view);
   ASSERT_NE(panel, nullptr);
   panel->OnInitialUpdate();

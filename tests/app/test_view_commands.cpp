@@ -190,8 +190,9 @@ TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
   QAction* undo = frame.Action(ID_EDIT_UNDO);
   // A three-step document written at version 0.8.
   CCentigrade old;
-  old.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""), COperation(kStepSphereCommand, 8, 8, 0, "", 10, ""),
-                 COperation(kStepBoxCommand, 1, 1, 1, "", 9, "")};
+  old.m_steps = {COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""),
+                 COperation(kStepSphereCommand, 8, 8, 0, "", kPanelSphere, ""),
+                 COperation(kStepBoxCommand, 1, 1, 1, "", kPanelBox, "")};
   old.m_currentStep = 2;
   const std::vector<uint8_t> bytes = fixtures::DocumentBytes(old, 0.8f);
   const QString path = Path("old.velmar");
@@ -213,7 +214,7 @@ TEST_F(ShellTest, UndoOfAnOldDocumentWaitsForItsSaveOrANewDocument) {
   EXPECT_TRUE(undo->isEnabled());
   undo->trigger();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
-  EXPECT_EQ(theStepLog.m_currentPanel, 10);
+  EXPECT_EQ(theStepLog.m_currentPanel, kPanelSphere);
 
   // Loaded again it waits again; a new document with one tool step offers undo.
   answer = QMessageBox::Discard;

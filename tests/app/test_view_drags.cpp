@@ -79,7 +79,7 @@ TEST_F(ShellTest, ALeftDragThatFindsNothingToDoChangesNothing) {
 
   // A box in the middle of the view, made in its panel.
   frame.Action(ToolCommandRecording(kStepBoxCommand))->trigger();
-  auto* boxPanel = frame.PanelView(9);
+  auto* boxPanel = frame.PanelView(kPanelBox);
   ASSERT_NE(boxPanel, nullptr);
   QTest::mouseClick(parts::Button(boxPanel, "直方体作成"), Qt::LeftButton);
   ASSERT_EQ(theScene.m_models.size(), 2u);

@@ -59,7 +59,7 @@ CCentigrade RichScene() {
   scene.m_materials.back().m_name = "Skin";
   scene.m_materials.back().m_textureName = "C:\\tex\\skin.bmp";
   scene.m_materials.back().m_isRemoved = true;
-  COperation step(kStepSphereCreate, 0, 1, 2, "0.000000,0.000000,0.000000", 10, "two");
+  COperation step(kStepSphereCreate, 0, 1, 2, "0.000000,0.000000,0.000000", kPanelSphere, "two");
   step.m_selectedVertices = {{}, {6}, {}};
   step.m_selectedEdges = {{}, {EdgeRef{3, 2}}, {}};
   step.m_selectedFaces = {{}, {0, 5}, {}};
@@ -174,7 +174,7 @@ TEST(Document, RoundTripKeepsRemovedElementsInPlaceAndShowsHiddenFaces) {
   const COperation& step = loaded.m_steps[1];
   EXPECT_EQ(step.m_type, kStepSphereCreate);
   EXPECT_EQ(step.m_param3, 2);
-  EXPECT_EQ(step.m_panel, 10);
+  EXPECT_EQ(step.m_panel, kPanelSphere);
   EXPECT_EQ(step.m_text2, "two");
   EXPECT_EQ(step.m_selectedEdges[1][0].m_edge, 2);
   EXPECT_EQ(step.m_selectedFaces[1], (std::vector<int>{0, 5}));
@@ -208,7 +208,7 @@ TEST(Document, OlderVersionsLoadWithoutTheFieldsTheyLack) {
     EXPECT_EQ(g_fileVersion, c.version);
     EXPECT_EQ(loaded.m_reserved1, c.hasReserved1 ? 77 : 0) << c.version;
     EXPECT_EQ(loaded.m_polygon.m_faces.size(), c.hasPolygon ? 1u : 6u) << c.version;
-    EXPECT_EQ(loaded.m_steps[1].m_panel, c.hasStepTail ? 10 : 0) << c.version;
+    EXPECT_EQ(loaded.m_steps[1].m_panel, c.hasStepTail ? kPanelSphere : kPanelNone) << c.version;
     EXPECT_EQ(loaded.m_steps[1].m_undoIndices.empty(), !c.hasStepTail) << c.version;
     EXPECT_EQ(loaded.m_steps[1].m_text2.empty(), !c.hasStepTail) << c.version;
     EXPECT_EQ(loaded.m_models[1].m_faces.size(), 6u) << c.version;
@@ -308,14 +308,14 @@ TEST(Document, IndicesAreBroughtIntoRangeAndABadFaceUnderConstructionIsDropped) 
   scene.m_currentModel = 50;
   scene.m_currentMaterial = -4;
   scene.m_verticesPerFace = 9;
-  scene.m_steps[1].m_panel = 99;
+  scene.m_steps[1].m_panel = PanelFromNumber(99);
   scene.m_clicks[0].m_vertex = 100;  // no such vertex in model 1
   CCentigrade loaded;
   ASSERT_TRUE(LoadBytes(DocumentBytes(scene), loaded));
   EXPECT_EQ(loaded.m_currentModel, 2);
   EXPECT_EQ(loaded.m_currentMaterial, 0);
   EXPECT_EQ(loaded.m_verticesPerFace, 4);
-  EXPECT_EQ(loaded.m_steps[1].m_panel, 24);
+  EXPECT_EQ(loaded.m_steps[1].m_panel, kPanelUVMapping);
   EXPECT_TRUE(loaded.m_clicks.empty());
   EXPECT_TRUE(loaded.m_polygon.m_faces.empty());
 }

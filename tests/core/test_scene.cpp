@@ -221,7 +221,7 @@ TEST(Scene, RowsAndIndices) {
 TEST(Scene, MergeModelsAppendsAndRecordsTheOldCounts) {
   CCentigrade scene;
   scene.m_models = {fixtures::Cube(), fixtures::Quad()};
-  COperation step(kStepModelMerge, 0, 0, 0, "", 0, "");
+  COperation step(kStepModelMerge, 0, 0, 0, "", kPanelNone, "");
   scene.MergeModels(0, 1, &step);
   EXPECT_EQ(step.m_text, "8,6");
   EXPECT_EQ(step.m_param1, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
@@ -8,6 +10,9 @@
 #include "support/Fixtures.h"
 
 using fixtures::FakeStepList;
+
+// A bare number does not pass for a panel.
+static_assert(!std::is_convertible_v<int, Panel>);
 
 namespace {
 
@@ -41,12 +46,12 @@ TEST(StepLog, ARecordedStepKeepsPanelSelectionAndLine) {
   f.scene.m_models[1].m_faces[4].m_isSelected = true;
   f.scene.m_models[1].m_faces[1].SetEdgeSelected(3, true);
   f.scene.m_models[1].m_faces[1].SetEdgeSelected(0, true);
-  f.log.m_currentPanel = 10;
+  f.log.m_currentPanel = kPanelSphere;
   COperation* step = f.log.AddWorkStep(kStepSphereCreate, 0, 0, 0, "1.000000,2.000000,3.000000", "t2");
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step, &f.scene.m_steps.back());
   EXPECT_EQ(f.scene.m_currentStep, 1);
-  EXPECT_EQ(step->m_panel, 10);
+  EXPECT_EQ(step->m_panel, kPanelSphere);
   EXPECT_EQ(step->m_text2, "t2");
   ASSERT_EQ(step->m_selectedVertices.size(), 2u);
   EXPECT_EQ(step->m_selectedVertices[0], (std::vector<int>{2}));
@@ -156,12 +161,13 @@ TEST(StepLog, CurrentStepAfterLoading) {
   for (const Case& c : cases) {
     LogFixture f;
     f.Record(9);
-    for (int i = 0; i < 10; ++i) f.scene.m_steps[i].m_panel = i;
+    // Each step's panel is its index, so the panel returned tells the step made current.
+    for (int i = 0; i < 10; ++i) f.scene.m_steps[i].m_panel = PanelFromNumber(i);
     f.scene.m_currentStep = c.current;
-    const int panel = f.log.ApplyLoadedSteps(c.keepAll, true);
+    const Panel panel = f.log.ApplyLoadedSteps(c.keepAll, true);
     EXPECT_EQ(f.scene.m_steps.size(), c.steps) << c.name;
     EXPECT_EQ(f.scene.m_currentStep, c.expectedCurrent) << c.name;
-    EXPECT_EQ(panel, c.expectedCurrent) << c.name;
+    EXPECT_EQ(panel, PanelFromNumber(c.expectedCurrent)) << c.name;
     EXPECT_EQ(f.list.lines.size(), c.steps) << c.name;
     EXPECT_TRUE(f.list.shown) << c.name;
   }
@@ -169,19 +175,19 @@ TEST(StepLog, CurrentStepAfterLoading) {
   // The first document of a run only gets its current step; the start-up pass drops the rest once.
   LogFixture first;
   first.Record(9);
-  first.scene.m_steps[4].m_panel = 7;
+  first.scene.m_steps[4].m_panel = kPanelScale;
   first.scene.m_currentStep = 5;
   first.log.ApplyLoadedSteps(false, false);
   EXPECT_EQ(first.scene.m_steps.size(), 10u);
   EXPECT_EQ(first.scene.m_currentStep, 4);
   EXPECT_FALSE(first.list.shown);
-  EXPECT_EQ(first.log.ApplyStartupSteps(), 7);
+  EXPECT_EQ(first.log.ApplyStartupSteps(), kPanelScale);
   EXPECT_EQ(first.scene.m_steps.size(), 5u);
 
   // A document without steps becomes a new one.
   LogFixture empty;
   empty.scene.m_steps.clear();
-  EXPECT_EQ(empty.log.ApplyLoadedSteps(true, true), 0);
+  EXPECT_EQ(empty.log.ApplyLoadedSteps(true, true), kPanelNone);
   ASSERT_EQ(empty.scene.m_steps.size(), 1u);
   EXPECT_EQ(empty.scene.m_steps[0].m_type, kStepOpenDocument);
 }

@@ -143,7 +143,7 @@ TEST(Weld, EachModelWeldsToItsOwnTargetAndTheStepHoldsListsPerModel) {
   CModel b = TwoQuads();
   b.m_vertices[2].m_isSelected = b.m_vertices[5].m_isSelected = true;
   SetModels(scene, {a, locked, b});
-  COperation step(kStepWeldSelected, 0, 0, 0, "", 18, "");
+  COperation step(kStepWeldSelected, 0, 0, 0, "", kPanelWeldSeparate, "");
   scene.WeldSelectedVertices(&step);
   ASSERT_EQ(step.m_undoIndexLists.size(), 3u);
   ASSERT_EQ(step.m_undoIndices.size(), 3u);
@@ -291,7 +291,7 @@ TEST(Separate, LockedModelsToo) {
   CModel removed = locked;
   removed.m_isRemoved = true;
   SetModels(scene, {locked, removed});
-  COperation step(kStepSeparate, 0, 0, 0, "", 18, "");
+  COperation step(kStepSeparate, 0, 0, 0, "", kPanelWeldSeparate, "");
   scene.SeparateSelectedVertices(&step);
   EXPECT_EQ(scene.m_models[0].m_vertices.size(), 13u);
   EXPECT_EQ(scene.m_models[1].m_vertices.size(), 9u);
@@ -313,7 +313,7 @@ TEST(DoubleSided, ReversedCopyCarriesUVsAndEdgesWithItsCorners) {
   CModel removed = m;
   removed.m_isRemoved = true;
   SetModels(scene, {m, removed, TwoQuads()});
-  COperation step(kStepDoubleSide, 0, 0, 0, "", 17, "");
+  COperation step(kStepDoubleSide, 0, 0, 0, "", kPanelDoubleSided, "");
   scene.DoubleSideSelected(&step);
   ASSERT_EQ(step.m_undoIndices.size(), 3u);
   EXPECT_EQ(step.m_undoIndices[0], std::vector<int>({3}));
@@ -354,7 +354,7 @@ TEST(SingleSided, BackFacingDuplicatesGoLaterFaceFirst) {
   for (const Case& c : cases) {
     CCentigrade scene;
     SetModels(scene, {c.model});
-    COperation step(kStepSingleSide, 0, 0, 0, "", 17, "");
+    COperation step(kStepSingleSide, 0, 0, 0, "", kPanelDoubleSided, "");
     scene.RemoveBackFacingDuplicates(&step);
     std::vector<int> removed;
     for (int f = 0; f < static_cast<int>(scene.m_models[0].m_faces.size()); ++f)
@@ -375,7 +375,7 @@ TEST(SingleSided, OverlappingFacesOnTheSameSide) {
   locked.m_state = kModelLocked;
   CCentigrade scene;
   SetModels(scene, {m, locked});
-  COperation step(kStepRemoveOverlapping, 0, 0, 0, "", 17, "");
+  COperation step(kStepRemoveOverlapping, 0, 0, 0, "", kPanelDoubleSided, "");
   scene.RemoveOverlappingFaces(&step);
   EXPECT_EQ(step.m_undoIndices[0], std::vector<int>({0, 0, 1, 0}));
   EXPECT_TRUE(step.m_undoIndices[1].empty());

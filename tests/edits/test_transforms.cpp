@@ -174,7 +174,7 @@ TEST(AbsoluteMove, StoresOldPositionsPerModelInTheGivenStep) {
   CModel locked = a;
   locked.m_state = kModelLocked;
   SetModels(scene, {a, b, locked});
-  COperation step(kStepMoveAbsoluteX, 5, 0, 0, "", 5, "");
+  COperation step(kStepMoveAbsoluteX, 5, 0, 0, "", kPanelMove, "");
   EXPECT_EQ(scene.SetSelectionX(5, &step), 2);
   ASSERT_EQ(step.m_undoPositions.size(), 3u);
   ASSERT_EQ(step.m_undoPositions[0].size(), 2u);

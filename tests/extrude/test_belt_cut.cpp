@@ -239,17 +239,19 @@ class LoopToolClicks : public ::testing::Test {
   void SetUp() override {
     theScene.Reset();
     theStepLog.m_list = &list;
-    theStepLog.m_currentPanel = 23;
+    theStepLog.m_currentPanel = kPanelKnife;
     theScene.m_steps.clear();
-    theScene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
+    theScene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), kPanelNone, CString());
   }
   void TearDown() override {
     theStepLog.m_list = nullptr;
-    theStepLog.m_currentPanel = 0;
+    theStepLog.m_currentPanel = kPanelNone;
     theScene.Reset();
     theScene.m_steps.clear();
   }
-  void Record(StepType type, float p1 = 0) { theScene.m_steps.emplace_back(type, p1, 0.0f, 0.0f, CString(), 23, CString()); }
+  void Record(StepType type, float p1 = 0) {
+    theScene.m_steps.emplace_back(type, p1, 0.0f, 0.0f, CString(), kPanelKnife, CString());
+  }
   V StepTypes() const {
     V out;
     for (const COperation& s : theScene.m_steps) out.push_back(StepNumber(s.m_type));
@@ -327,11 +329,11 @@ TEST_F(LoopToolClicks, ATriangleEdgeOrTheEmptyPanelChangesNothing) {
     Record(CommandStepOfTool(tool));
     Click(1);  // an edge of the triangle
     EXPECT_EQ(StepTypes(), (V{1, StepNumber(CommandStepOfTool(tool))})) << tool;
-    theStepLog.m_currentPanel = 0;  // no tool step would follow: no cut either
+    theStepLog.m_currentPanel = kPanelNone;  // no tool step would follow: no cut either
     Click(3 + 1);
     EXPECT_EQ(StepTypes(), (V{1, StepNumber(CommandStepOfTool(tool))})) << tool;
     EXPECT_EQ(theScene.m_models[0].m_faces.size(), 2u) << tool;
-    theStepLog.m_currentPanel = 23;
+    theStepLog.m_currentPanel = kPanelKnife;
     theScene.m_steps.resize(1);
   }
 }

@@ -233,10 +233,10 @@ class ExtrudeSteps : public ::testing::Test {
  protected:
   void SetUp() override {
     log.m_list = &list;
-    log.m_currentPanel = 19;
+    log.m_currentPanel = kPanelExtrude;
     scene.m_models = {Selected(loops::Grid(2, 2), {0, 3})};
     scene.m_currentMaterial = 0;
-    scene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), 0, CString());
+    scene.m_steps.emplace_back(kStepOpenDocument, 0.0f, 0.0f, 0.0f, CString(), kPanelNone, CString());
   }
   std::vector<int> StepTypes() const {
     std::vector<int> out;
@@ -253,31 +253,32 @@ class ExtrudeSteps : public ::testing::Test {
 
 TEST_F(ExtrudeSteps, UndoDataGoOnlyIntoAStepOfTheToolsOwnKind) {
   struct Case {
-    int tool, lastType, panel;
+    int tool, lastType;
+    Panel panel;
     bool withList;
     std::vector<int> steps;  // types after the call
     bool usesLast;
   } cases[] = {
-      {460, 459, 19, true, {1, 459}, true},
-      {460, 460, 19, true, {1, 460}, true},
-      {462, 461, 19, true, {1, 461}, true},
-      {464, 464, 19, true, {1, 464}, true},
-      {460, 461, 19, true, {1, 461, 459}, false},  // another extrude tool's command
-      {462, 433, 19, true, {1, 433, 461}, false},  // a weld keeps its own undo data
-      {527, 526, 23, true, {1, 526}, true},
-      {529, 527, 23, true, {1, 527, 528}, false},
-      {460, 459, 0, true, {1, 459}, false},  // panel 0: the tool's step would not follow
-      {460, 459, 19, false, {1, 459}, false},
+      {460, 459, kPanelExtrude, true, {1, 459}, true},
+      {460, 460, kPanelExtrude, true, {1, 460}, true},
+      {462, 461, kPanelExtrude, true, {1, 461}, true},
+      {464, 464, kPanelExtrude, true, {1, 464}, true},
+      {460, 461, kPanelExtrude, true, {1, 461, 459}, false},  // another extrude tool's command
+      {462, 433, kPanelExtrude, true, {1, 433, 461}, false},  // a weld keeps its own undo data
+      {527, 526, kPanelKnife, true, {1, 526}, true},
+      {529, 527, kPanelKnife, true, {1, 527, 528}, false},
+      {460, 459, kPanelNone, true, {1, 459}, false},  // the blank panel: the tool's step would not follow
+      {460, 459, kPanelExtrude, false, {1, 459}, false},
   };
   for (const Case& c : cases) {
     scene.m_steps.resize(1);
-    scene.m_steps.emplace_back(StepFromNumber(c.lastType), 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.m_steps.emplace_back(StepFromNumber(c.lastType), 0.0f, 0.0f, 0.0f, CString(), kPanelExtrude, CString());
     scene.m_steps.back().m_undoIndices = {{42}};
     log.m_currentPanel = c.panel;
     log.m_list = c.withList ? &list : nullptr;
     COperation* step = StepForPreviousStepData(scene, log, StepFromNumber(c.tool));
     EXPECT_EQ(StepTypes(), c.steps) << c.tool << " after " << c.lastType;
-    const bool expectStep = c.panel != 0 && c.withList;
+    const bool expectStep = c.panel != kPanelNone && c.withList;
     ASSERT_EQ(step != nullptr, expectStep) << c.tool << " after " << c.lastType;
     if (step) { EXPECT_EQ(step, &scene.m_steps.back()); }
     EXPECT_EQ(scene.m_steps[1].m_undoIndices, (IndexLists{{42}})) << "untouched until the tool writes";
@@ -309,7 +310,7 @@ TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTh
   locked.m_state = kModelLocked;
   scene.m_models.push_back(locked);
   const std::vector<CModel> before = scene.m_models;
-  scene.m_steps.emplace_back(kStepExtrudeRegionCommand, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeRegionCommand, 0.0f, 0.0f, 0.0f, CString(), kPanelExtrude, CString());
   scene.m_steps.back().m_undoIndexLists = {{}, {{5}}, {{6}}};  // stale entries of three models
   scene.ExtrudeSelectedRegions(&scene.m_steps.back());
   const COperation& data = scene.m_steps.back();
@@ -320,7 +321,7 @@ TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTh
   EXPECT_TRUE(data.m_undoIndexLists[1].empty() && data.m_undoIndices[1].empty());  // the locked model
   EXPECT_EQ(scene.m_models[1].m_faces.size(), 1u);
 
-  scene.m_steps.emplace_back(kStepExtrudeRegionDrag, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeRegionDrag, 0.0f, 0.0f, 0.0f, CString(), kPanelExtrude, CString());
   scene.UndoStep();  // reads the step before the last
   ExpectRestored(scene.m_models[0], before[0]);
   ExpectRestored(scene.m_models[1], before[1]);
@@ -328,10 +329,10 @@ TEST_F(ExtrudeSteps, SceneWritesEveryModelsEntriesAndRestoresFromTheStepBeforeTh
   // Each-face data read back the same way.
   scene.m_models = before;
   scene.m_steps.resize(1);
-  scene.m_steps.emplace_back(kStepExtrudeEachCommand, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeEachCommand, 0.0f, 0.0f, 0.0f, CString(), kPanelExtrude, CString());
   scene.ExtrudeEachFace(&scene.m_steps.back());
   EXPECT_EQ(scene.m_steps.back().m_undoIndexLists[0], FaceCorners(before[0]));
-  scene.m_steps.emplace_back(kStepExtrudeEachDrag, 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+  scene.m_steps.emplace_back(kStepExtrudeEachDrag, 0.0f, 0.0f, 0.0f, CString(), kPanelExtrude, CString());
   scene.UndoStep();
   ExpectRestored(scene.m_models[0], before[0]);
 }
@@ -357,10 +358,10 @@ TEST_F(ExtrudeSteps, UndoOfDataThatDoesNotFitTheModelChangesOnlyWhatItCan) {
     SCOPED_TRACE(c.what);
     scene.m_models = {grid};
     scene.m_steps.resize(1);
-    scene.m_steps.emplace_back(StepFromNumber(c.type - 1), 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.m_steps.emplace_back(StepFromNumber(c.type - 1), 0.0f, 0.0f, 0.0f, CString(), kPanelExtrude, CString());
     scene.m_steps.back().m_undoIndexLists = {c.lists};
     scene.m_steps.back().m_undoIndices = {c.flags};
-    scene.m_steps.emplace_back(StepFromNumber(c.type), 0.0f, 0.0f, 0.0f, CString(), 19, CString());
+    scene.m_steps.emplace_back(StepFromNumber(c.type), 0.0f, 0.0f, 0.0f, CString(), kPanelExtrude, CString());
     scene.UndoStep();
     const CModel& m = scene.m_models[0];
     EXPECT_EQ(m.m_vertices.size(), grid.m_vertices.size());

@@ -30,7 +30,7 @@ class OneHitShell : public ViewInputShell {
 
 class DiagonalClickTest : public SceneTest {
  protected:
-  DiagonalClickTest() { log.m_currentPanel = 22; }
+  DiagonalClickTest() { log.m_currentPanel = kPanelDiagonal; }
   void Click(ToolMode tool, unsigned int block, unsigned int element) {
     scene.m_toolMode = tool;
     shell.block = block;

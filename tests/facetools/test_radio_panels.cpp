@@ -20,7 +20,7 @@ class RadioPanelTest : public SceneTest {
     scene.m_materials.resize(2);
     scene.m_currentMaterial = 1;
   }
-  COperation* Click(int panel, int index) {
+  COperation* Click(Panel panel, int index) {
     log.m_currentPanel = panel;
     return actions.OnRadio(panel, index);
   }
@@ -61,26 +61,27 @@ TEST_F(RadioPanelTest, EveryRadioRecordsItsStepWithThePanelAndSetsItsToolMode) {
 }
 
 TEST_F(RadioPanelTest, TheTableHoldsEachPanelsRadiosOnceInDialogOrder) {
-  std::set<int> panelsSeen;
+  std::set<Panel> panelsSeen;
   for (const panels::RadioPanelSpec& spec : panels::RadioPanels()) {
     panelsSeen.insert(spec.m_panel);
     const auto controls = panels::RadioControlsOf(spec.m_panel);
     ASSERT_FALSE(controls.empty()) << spec.m_className;
     for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->m_index, static_cast<int>(i));
   }
-  EXPECT_EQ(panelsSeen, (std::set<int>{14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
-  EXPECT_EQ(Click(22, 5), nullptr);
-  EXPECT_EQ(Click(3, 0), nullptr);
+  EXPECT_EQ(panelsSeen, (std::set<Panel>{kPanelPolygon, kPanelPaint, kPanelFlip, kPanelDoubleSided, kPanelWeldSeparate,
+                                         kPanelExtrude, kPanelMirror, kPanelFreeze, kPanelDiagonal, kPanelKnife}));
+  EXPECT_EQ(Click(kPanelDiagonal, 5), nullptr);
+  EXPECT_EQ(Click(kPanelSelect, 0), nullptr);
 }
 
 TEST_F(RadioPanelTest, OrderOfRecordingAndOperation) {
   // Flipping the selection records after the flip, double-siding before its operation: the
   // snapshot of the first sees the flipped faces, the second's undo data sit in its own step.
   scene.m_models[0].m_faces[0].m_isSelected = true;
-  const COperation* flip = Click(16, 1);
+  const COperation* flip = Click(kPanelFlip, 1);
   ASSERT_NE(flip, nullptr);
   EXPECT_EQ(Corners(scene.m_models[0].m_faces[0]), (std::vector<int>{3, 4, 1, 0}));
-  const COperation* doubled = Click(17, 0);
+  const COperation* doubled = Click(kPanelDoubleSided, 0);
   ASSERT_NE(doubled, nullptr);
   EXPECT_EQ(doubled->m_undoIndices, (std::vector<std::vector<int>>{{2}}));
   EXPECT_EQ(scene.m_models[0].m_faces.size(), 3u);
@@ -89,7 +90,7 @@ TEST_F(RadioPanelTest, OrderOfRecordingAndOperation) {
 TEST_F(RadioPanelTest, PaintingKeepsTheOldMaterialsInItsStep) {
   CModel& m = scene.m_models[0];
   m.m_faces[1].m_isSelected = true;
-  const COperation* selected = Click(15, 1);
+  const COperation* selected = Click(kPanelPaint, 1);
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->m_undoIndices, (std::vector<std::vector<int>>{{0, 0}}));
   EXPECT_EQ(scene.m_models[0].m_faces[0].m_material, 0);
@@ -99,7 +100,7 @@ TEST_F(RadioPanelTest, PaintingKeepsTheOldMaterialsInItsStep) {
   scene.m_materials.resize(3);
   scene.m_currentMaterial = 2;
   scene.m_models[0].m_faces[0].m_isHidden = true;
-  const COperation* model = Click(15, 2);
+  const COperation* model = Click(kPanelPaint, 2);
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->m_undoIndices, (std::vector<std::vector<int>>{{0, 1}}));
   EXPECT_EQ(scene.m_models[0].m_faces[0].m_material, 0);
@@ -107,23 +108,23 @@ TEST_F(RadioPanelTest, PaintingKeepsTheOldMaterialsInItsStep) {
 
   const int steps = StepCount();
   scene.m_currentModel = -1;
-  EXPECT_EQ(Click(15, 2), nullptr);
-  EXPECT_EQ(Click(16, 2), nullptr);
-  EXPECT_EQ(Click(21, 0), nullptr);
+  EXPECT_EQ(Click(kPanelPaint, 2), nullptr);
+  EXPECT_EQ(Click(kPanelFlip, 2), nullptr);
+  EXPECT_EQ(Click(kPanelFreeze, 0), nullptr);
   EXPECT_EQ(StepCount(), steps);
 }
 
 TEST_F(RadioPanelTest, MirrorAndTriangulateWriteIntoTheirOwnSteps) {
   scene.m_models[0].m_faces[0].m_isSelected = true;
   const int steps = StepCount();
-  Click(20, 0);
-  const COperation* second = Click(20, 0);  // each click makes one more copy and one more step
+  Click(kPanelMirror, 0);
+  const COperation* second = Click(kPanelMirror, 0);  // each click makes one more copy and one more step
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(scene.m_models[0].m_faces.size(), 5u);  // the first copy is selected too
   EXPECT_EQ(second->m_undoIndexLists, (std::vector<std::vector<std::vector<int>>>{{{3}}}));
   EXPECT_EQ(StepCount(), steps + 2);
 
-  const COperation* triangulated = Click(22, 4);
+  const COperation* triangulated = Click(kPanelDiagonal, 4);
   ASSERT_NE(triangulated, nullptr);
   ASSERT_EQ(triangulated->m_undoIndexLists.size(), 1u);
   EXPECT_EQ(triangulated->m_undoIndexLists[0].size(), 5u);
@@ -133,13 +134,13 @@ TEST_F(RadioPanelTest, MirrorAndTriangulateWriteIntoTheirOwnSteps) {
 
 TEST_F(RadioPanelTest, PolygonKindsRecordThePreviousCornersPerFace) {
   scene.m_verticesPerFace = 4;
-  const COperation* quad = Click(14, 2);
+  const COperation* quad = Click(kPanelPolygon, 2);
   ASSERT_NE(quad, nullptr);
   EXPECT_FLOAT_EQ(quad->m_param2, 4) << "choosing the chosen kind again still records";
-  Click(14, 0);
+  Click(kPanelPolygon, 0);
   EXPECT_EQ(scene.m_verticesPerFace, 2);
   EXPECT_EQ(scene.m_toolMode, kStepLineClick);
-  const COperation* triangle = Click(14, 1);
+  const COperation* triangle = Click(kPanelPolygon, 1);
   EXPECT_FLOAT_EQ(triangle->m_param2, 2);
   EXPECT_EQ(scene.m_verticesPerFace, 3);
 }
@@ -150,7 +151,7 @@ TEST_F(RadioPanelTest, UnfreezeKeepsTheOldLevelOfEditableModelsOnly) {
   locked.m_subdivisionLevel = 4;
   SetModels({TwoQuads(), locked});
   scene.m_models[0].m_subdivisionLevel = 8;
-  const COperation* step = Click(21, 2);
+  const COperation* step = Click(kPanelFreeze, 2);
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step->m_undoIndices, (std::vector<std::vector<int>>{{8}, {}}));
   EXPECT_EQ(scene.m_models[0].m_subdivisionLevel, 0);
@@ -168,7 +169,7 @@ TEST_F(RadioPanelTest, FreezingALevelPastTheFaceBudgetChangesNothingAndSaysSo) {
     SetModels({big, small});
     scene.m_currentModel = 0;
     host.messages.clear();
-    ASSERT_NE(Click(21, radio), nullptr);
+    ASSERT_NE(Click(kPanelFreeze, radio), nullptr);
     EXPECT_EQ(scene.m_models[0].m_faces.size(), big.m_faces.size());
     EXPECT_EQ(scene.m_models[0].m_subdivisionLevel, 8);
     EXPECT_EQ(host.messages, std::vector<std::string>{said});
@@ -177,18 +178,21 @@ TEST_F(RadioPanelTest, FreezingALevelPastTheFaceBudgetChangesNothingAndSaysSo) {
   SetModels({small});
   scene.m_currentModel = 0;
   host.messages.clear();
-  Click(21, 0);
+  Click(kPanelFreeze, 0);
   EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(RadioPanelTest, InitialRadioFollowsEachPanelsRule) {
   struct Case {
-    int panel, toolMode, verticesPerFace, previous, expected;
+    Panel panel;
+    int toolMode, verticesPerFace, previous, expected;
   };
   const Case cases[] = {
-      {15, 0, 4, 2, 0},   {16, 0, 4, 2, 0},    {23, 0, 4, 1, 0},   {17, 0, 4, 1, -1}, {18, 0, 4, 0, -1},
-      {19, 0, 4, 2, -1},  {20, 0, 4, 2, -1},   {21, 0, 4, 0, -1},  {22, 505, 4, 3, 0}, {22, 507, 4, 3, 1},
-      {22, 509, 4, 3, 2}, {22, 511, 4, 3, 3},  {22, 0, 4, 4, 4},   {14, 364, 2, 2, 0}, {14, 364, 4, 0, 2},
+      {kPanelPaint, 0, 4, 2, 0},        {kPanelFlip, 0, 4, 2, 0},          {kPanelKnife, 0, 4, 1, 0},
+      {kPanelDoubleSided, 0, 4, 1, -1}, {kPanelWeldSeparate, 0, 4, 0, -1}, {kPanelExtrude, 0, 4, 2, -1},
+      {kPanelMirror, 0, 4, 2, -1},      {kPanelFreeze, 0, 4, 0, -1},       {kPanelDiagonal, 505, 4, 3, 0},
+      {kPanelDiagonal, 507, 4, 3, 1},   {kPanelDiagonal, 509, 4, 3, 2},    {kPanelDiagonal, 511, 4, 3, 3},
+      {kPanelDiagonal, 0, 4, 4, 4},     {kPanelPolygon, 364, 2, 2, 0},     {kPanelPolygon, 364, 4, 0, 2},
   };
   for (const Case& c : cases) {
     scene.m_toolMode = StepFromNumber(c.toolMode);
@@ -217,7 +221,7 @@ TEST_F(RadioPanelTest, SwitchingTheFaceKindCommitsPendingCornersIntoTheLastClick
     scene.m_viewHeight = 600;
     scene.m_toolMode = kStepQuadClick;
     scene.m_verticesPerFace = 4;
-    log.m_currentPanel = 14;
+    log.m_currentPanel = kPanelPolygon;
     scene.Render();
     const int points[3][2] = {{300, 300}, {500, 300}, {400, 150}};
     for (int k = 0; k < c.clicks; ++k) {
@@ -229,7 +233,7 @@ TEST_F(RadioPanelTest, SwitchingTheFaceKindCommitsPendingCornersIntoTheLastClick
       scene.Render();
     }
     const size_t clickIndex = scene.m_steps.size() - 1;
-    const COperation* step = Click(14, c.radio);
+    const COperation* step = Click(kPanelPolygon, c.radio);
     ASSERT_NE(step, nullptr);
     EXPECT_FLOAT_EQ(step->m_param2, 4);
     const COperation* clickStep = &scene.m_steps[clickIndex];

@@ -44,11 +44,13 @@ class UndoRoundTrip : public SceneTest {
 TEST_F(UndoRoundTrip, PanelEditsComeBackToTheSceneBefore) {
   struct Case {
     const char* what;
-    int panel, radio;
+    Panel panel;
+    int radio;
   };
   const Case cases[] = {
-      {"paint the selection", 15, 1}, {"paint the model", 15, 2}, {"mirror XY", 20, 0},
-      {"mirror YZ", 20, 1},           {"mirror ZX", 20, 2},       {"triangulate the selection", 22, 4},
+      {"paint the selection", kPanelPaint, 1}, {"paint the model", kPanelPaint, 2},
+      {"mirror XY", kPanelMirror, 0},          {"mirror YZ", kPanelMirror, 1},
+      {"mirror ZX", kPanelMirror, 2},          {"triangulate the selection", kPanelDiagonal, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,10 +77,10 @@ TEST_F(UndoRoundTrip, TriangulateUndoLeavesAFaceRemovedBeforeAlone) {
   for (CFace& f : m.m_faces) f.m_isSelected = true;
   m.m_faces[0].m_isRemoved = true;
   SetModels({m});
-  log.m_currentPanel = 22;
+  log.m_currentPanel = kPanelDiagonal;
   log.AddWorkStep(kStepTriangulateQuadCommand, 0, 0, 0, CString());
   const Shape before = ShapeOf(scene.m_models[0]);
-  actions.OnRadio(22, 4);
+  actions.OnRadio(kPanelDiagonal, 4);
   EXPECT_EQ(LiveFaces(scene.m_models[0]).size(), 2u);
   scene.UndoStep();
   ExpectShape(scene.m_models[0], before);
@@ -118,7 +120,7 @@ TEST_F(UndoRoundTrip, DiagonalClicksComeBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetModels({c.model});
-    log.m_currentPanel = 22;
+    log.m_currentPanel = kPanelDiagonal;
     log.AddWorkStep(StepFromNumber(StepNumber(c.step) - 1), 0, 0, 0, CString());
     const Shape before = ShapeOf(scene.m_models[0]);
     CModel& m = scene.m_models[0];

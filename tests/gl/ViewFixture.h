@@ -30,7 +30,7 @@ class ViewFixture : public ::testing::Test {
     m_previous = QOpenGLContext::currentContext();
     m_previousSurface = m_previous ? m_previous->surface() : nullptr;
     theStepLog.m_list = &list;
-    theStepLog.m_currentPanel = 0;
+    theStepLog.m_currentPanel = kPanelNone;
   }
   void TearDown() override {
     theStepLog.m_list = nullptr;

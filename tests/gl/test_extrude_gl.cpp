@@ -33,7 +33,7 @@ class ExtrudeGL : public fixtures::ProgramGLTest {
     ProgramGLTest::SetUp();
     theScene.m_camera.m_translate = CVector(0, 0, -400);
     theScene.m_camera.m_rotate = CVector(0, 0, 0);
-    theStepLog.m_currentPanel = 19;
+    theStepLog.m_currentPanel = kPanelExtrude;
     theStepLog.StartNewDocument(false);
   }
 };

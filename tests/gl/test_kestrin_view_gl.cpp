@@ -128,7 +128,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   theScene.m_camera.m_translate = CVector(0, 0, -1000);
   theScene.m_zoom = 100;
   theScene.m_toolMode = kStepMoveDrag;
-  theStepLog.m_currentPanel = 5;
+  theStepLog.m_currentPanel = kPanelMove;
   theScene.UpdateGizmoCenter();
   ASSERT_TRUE(theScene.m_gizmoVisible);
   theScene.Render();
@@ -149,7 +149,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   ASSERT_EQ(theScene.m_steps.size(), 1u);
   EXPECT_EQ(theScene.m_steps[0].m_type, kStepMoveDrag);
   EXPECT_FLOAT_EQ(theScene.m_steps[0].m_param1, dx);
-  EXPECT_EQ(theScene.m_steps[0].m_panel, 5);
+  EXPECT_EQ(theScene.m_steps[0].m_panel, kPanelMove);
   EXPECT_TRUE(host.modified);
   window.reset();
 }

@@ -16,15 +16,15 @@ namespace {
 // The frame as the lists see it: which panel is shown, and what they asked of it.
 class FakeShell : public lists::ListShell {
  public:
-  bool IsPanelShown(int panel) const override { return panel == shownPanel; }
-  void SwitchPropertyView(int panel) override {
+  bool IsPanelShown(Panel panel) const override { return panel == shownPanel; }
+  void SwitchPropertyView(Panel panel) override {
     switches.push_back(panel);
     shownPanel = panel;
   }
   void UpdateAllViews() override { ++updates; }
 
-  int shownPanel = 0;
-  std::vector<int> switches;
+  Panel shownPanel = kPanelNone;
+  std::vector<Panel> switches;
   int updates = 0;
 };
 
@@ -146,15 +146,15 @@ TEST_F(ListTest, ModelClicksByRowAndCell) {
 }
 
 TEST_F(ListTest, ModelClickRefreshesTheModelPanelOnlyWhenItIsShown) {
-  shell.shownPanel = 3;
+  shell.shownPanel = kPanelSelect;
   models.OnLButtonDown(1, 100, false);
   EXPECT_TRUE(shell.switches.empty());
-  shell.shownPanel = 1;
+  shell.shownPanel = kPanelModel;
   models.OnLButtonDown(0, 100, false);
-  EXPECT_EQ(shell.switches, std::vector<int>{1});
+  EXPECT_EQ(shell.switches, std::vector<Panel>{kPanelModel});
   // A toggle refreshes nothing.
   models.OnLButtonDown(0, 10, false);
-  EXPECT_EQ(shell.switches, std::vector<int>{1});
+  EXPECT_EQ(shell.switches, std::vector<Panel>{kPanelModel});
 }
 
 TEST_F(ListTest, ModelDoubleClickOnACellTogglesTwice) {
@@ -228,7 +228,7 @@ TEST_F(ListTest, ModelCommandsAddDuplicateDeleteAndSettings) {
   scene.m_currentModel = 2;  // row 1, "C"
   models.OnModelCommand(lists::kModelSettings);
   EXPECT_EQ(scene.m_toolMode, kStepModelSettings);
-  EXPECT_EQ(shell.switches, std::vector<int>{1});
+  EXPECT_EQ(shell.switches, std::vector<Panel>{kPanelModel});
   ExpectLast(kStepModelSettings, 1, 2, 0, "C", "");
 
   models.OnModelCommand(lists::kModelDuplicate);
@@ -288,12 +288,12 @@ TEST_F(ListTest, MaterialClicks) {
 }
 
 TEST_F(ListTest, MaterialClickRefreshesTheMaterialPanelOnlyWhenItIsShown) {
-  shell.shownPanel = 2;
+  shell.shownPanel = kPanelMaterial;
   materials.OnLButtonDown(2, false);
-  EXPECT_EQ(shell.switches, std::vector<int>{2});
-  shell.shownPanel = 1;
+  EXPECT_EQ(shell.switches, std::vector<Panel>{kPanelMaterial});
+  shell.shownPanel = kPanelModel;
   materials.OnLButtonDown(0, false);
-  EXPECT_EQ(shell.switches, std::vector<int>{2});
+  EXPECT_EQ(shell.switches, std::vector<Panel>{kPanelMaterial});
 }
 
 TEST_F(ListTest, CtrlClickMergesMaterialsIntoTheClickedOne) {
@@ -334,7 +334,7 @@ TEST_F(ListTest, MaterialCommands) {
   scene.m_currentMaterial = 2;
   materials.OnMaterialCommand(lists::kMaterialSettings);
   EXPECT_EQ(scene.m_toolMode, kStepMaterialSettings);
-  EXPECT_EQ(shell.switches, std::vector<int>{2});
+  EXPECT_EQ(shell.switches, std::vector<Panel>{kPanelMaterial});
   ExpectLast(kStepMaterialSettings, 1, 2, 0, "M2", "");
 
   materials.OnMaterialCommand(lists::kMaterialAdd);

@@ -25,7 +25,7 @@ namespace {
 class MPanelTest : public ::testing::Test, protected fixtures::LoggedScene {
  protected:
   MPanelTest() : hostScope(&host) {
-    log.m_currentPanel = 1;
+    log.m_currentPanel = kPanelModel;
   }
 
   size_t StepCount() const { return scene.m_steps.size(); }
@@ -60,7 +60,7 @@ class ModelPanelTest : public MPanelTest {
 class MaterialPanelTest : public MPanelTest {
  protected:
   MaterialPanelTest() {
-    log.m_currentPanel = 2;
+    log.m_currentPanel = kPanelMaterial;
     scene.m_materials.resize(2);
     scene.m_materials[0].m_name = "Skin";
     scene.m_materials[1].m_name = "Metal";
@@ -143,7 +143,7 @@ TEST_F(ModelPanelTest, RenameRefusesOtherModelsNamesAndRecordsEitherWay) {
     EXPECT_EQ(refreshes, before + 1);
     EXPECT_TRUE(host.modified);
     ASSERT_EQ(r.step, &scene.m_steps.back());
-    EXPECT_EQ(r.step->m_panel, 1);
+    EXPECT_EQ(r.step->m_panel, kPanelModel);
     ExpectLast(kStepModelName, 0, 0, 0, r.text, old);
   }
   if (!host.messages.empty()) {

@@ -24,7 +24,7 @@ class PanelTest : public ::testing::Test, protected fixtures::LoggedScene {
     ASSERT_FALSE(scene.m_steps.empty());
     fixtures::ExpectStep(Last(), type, p1, p2, p3, text, "");
   }
-  panels::PrimitivePanelActions Primitive(int panel) {
+  panels::PrimitivePanelActions Primitive(Panel panel) {
     return panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(panel), scene, log);
   }
 
@@ -40,7 +40,7 @@ std::string F3(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z)
 
 TEST_F(PanelTest, PrimitiveFieldsApplyMinimaAndRewriteOnlyWhenCorrected) {
   struct Case {
-    int panel;
+    Panel panel;
     PrimitiveGroup group;
     int axis;
     const char* text;
@@ -51,27 +51,27 @@ TEST_F(PanelTest, PrimitiveFieldsApplyMinimaAndRewriteOnlyWhenCorrected) {
     int tool;
   };
   const Case cases[] = {
-      {10, PrimitiveGroup::Size, 0, "0.5", 1, true, "1", 261, 260},        // sphere size
-      {10, PrimitiveGroup::Divisions, 0, "2", 3, true, "3", 264, 263},     // around: at least 3
-      {10, PrimitiveGroup::Divisions, 1, "1", 2, true, "2", 265, 263},     // pole to pole: 2
-      {10, PrimitiveGroup::Divisions, 0, "0.5", 3, true, "3", 264, 263},
-      {11, PrimitiveGroup::Divisions, 1, "1", 1, false, "", 292, 290},     // cylinder bands accept 1
-      {12, PrimitiveGroup::Divisions, 1, "1", 1, false, "", 319, 317},     // cone rings accept 1
-      {9, PrimitiveGroup::Divisions, 2, "0.5", 1, true, "1", 239, 236},    // box: 0.5 gives 1
-      {9, PrimitiveGroup::Divisions, 0, "7", 7, false, "", 237, 236},      // not rewritten
-      {9, PrimitiveGroup::Divisions, 1, "5000", 408, true, "408", 238, 236},  // the box's maximum
-      {13, PrimitiveGroup::Divisions, 1, "2", 3, true, "3", 346, 344},
-      {8, PrimitiveGroup::Size, 1, "1", 1, false, "", 205, 203},           // equal to the minimum
-      {8, PrimitiveGroup::Size, 0, "-5", 1, true, "1", 204, 203},
-      {9, PrimitiveGroup::Position, 1, "-12.5", -12.5f, false, "", 227, 225},  // no limits
-      {9, PrimitiveGroup::Position, 2, "", 0, false, "", 228, 225},            // empty: 0
-      {9, PrimitiveGroup::Position, 0, "abc", 0, false, "", 226, 225},         // letters: 0
-      {9, PrimitiveGroup::Position, 0, "12abc", 12, false, "", 226, 225},      // leading number
-      {12, PrimitiveGroup::Position, 0, "nan", 0, false, "", 308, 307},
-      {12, PrimitiveGroup::Position, 1, "inf", 0, false, "", 309, 307},
-      {12, PrimitiveGroup::Position, 2, "0x10", 0, false, "", 310, 307},
-      {12, PrimitiveGroup::Position, 0, "1e39", 0, false, "", 308, 307},
-      {12, PrimitiveGroup::Size, 0, "1e39", 1, true, "1", 314, 313},  // 0 first, then the bound
+      {kPanelSphere, PrimitiveGroup::Size, 0, "0.5", 1, true, "1", 261, 260},          // sphere size
+      {kPanelSphere, PrimitiveGroup::Divisions, 0, "2", 3, true, "3", 264, 263},       // around: at least 3
+      {kPanelSphere, PrimitiveGroup::Divisions, 1, "1", 2, true, "2", 265, 263},       // pole to pole: 2
+      {kPanelSphere, PrimitiveGroup::Divisions, 0, "0.5", 3, true, "3", 264, 263},
+      {kPanelCylinder, PrimitiveGroup::Divisions, 1, "1", 1, false, "", 292, 290},     // cylinder bands accept 1
+      {kPanelCone, PrimitiveGroup::Divisions, 1, "1", 1, false, "", 319, 317},         // cone rings accept 1
+      {kPanelBox, PrimitiveGroup::Divisions, 2, "0.5", 1, true, "1", 239, 236},        // box: 0.5 gives 1
+      {kPanelBox, PrimitiveGroup::Divisions, 0, "7", 7, false, "", 237, 236},          // not rewritten
+      {kPanelBox, PrimitiveGroup::Divisions, 1, "5000", 408, true, "408", 238, 236},   // the box's maximum
+      {kPanelRing, PrimitiveGroup::Divisions, 1, "2", 3, true, "3", 346, 344},
+      {kPanelPlane, PrimitiveGroup::Size, 1, "1", 1, false, "", 205, 203},             // equal to the minimum
+      {kPanelPlane, PrimitiveGroup::Size, 0, "-5", 1, true, "1", 204, 203},
+      {kPanelBox, PrimitiveGroup::Position, 1, "-12.5", -12.5f, false, "", 227, 225},  // no limits
+      {kPanelBox, PrimitiveGroup::Position, 2, "", 0, false, "", 228, 225},            // empty: 0
+      {kPanelBox, PrimitiveGroup::Position, 0, "abc", 0, false, "", 226, 225},         // letters: 0
+      {kPanelBox, PrimitiveGroup::Position, 0, "12abc", 12, false, "", 226, 225},      // leading number
+      {kPanelCone, PrimitiveGroup::Position, 0, "nan", 0, false, "", 308, 307},
+      {kPanelCone, PrimitiveGroup::Position, 1, "inf", 0, false, "", 309, 307},
+      {kPanelCone, PrimitiveGroup::Position, 2, "0x10", 0, false, "", 310, 307},
+      {kPanelCone, PrimitiveGroup::Position, 0, "1e39", 0, false, "", 308, 307},
+      {kPanelCone, PrimitiveGroup::Size, 0, "1e39", 1, true, "1", 314, 313},           // 0 first, then the bound
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "panel " << c.panel << " text " << c.text);
@@ -101,7 +101,7 @@ TEST_F(PanelTest, PrimitiveFieldsApplyMinimaAndRewriteOnlyWhenCorrected) {
 }
 
 TEST_F(PanelTest, LeavingAnUnchangedFieldRecordsAgainAndKeepsTheOldTextPerGroup) {
-  auto sphere = Primitive(10);
+  auto sphere = Primitive(kPanelSphere);
   scene.m_divisions = CVector(8, 8, 0);
   sphere.OnFieldEdit(PrimitiveGroup::Divisions, 0, "8");
   sphere.OnFieldEdit(PrimitiveGroup::Divisions, 0, "8");
@@ -118,7 +118,7 @@ TEST_F(PanelTest, LeavingAnUnchangedFieldRecordsAgainAndKeepsTheOldTextPerGroup)
 }
 
 TEST_F(PanelTest, RingSizeNeverBelowThicknessThenMinimumOne) {
-  auto ring = Primitive(13);
+  auto ring = Primitive(kPanelRing);
   struct Case {
     CVector size;
     int axis;
@@ -152,25 +152,25 @@ TEST_F(PanelTest, RingSizeNeverBelowThicknessThenMinimumOne) {
 
 TEST_F(PanelTest, FieldsThePanelDoesNotShowDoNothing) {
   // The sphere has one size field (X) and no Z divisions; the plane no Z size.
-  auto sphere = Primitive(10);
+  auto sphere = Primitive(kPanelSphere);
   const size_t steps = scene.m_steps.size();
   EXPECT_EQ(sphere.OnFieldEdit(PrimitiveGroup::Size, 1, "5").step, nullptr);
   EXPECT_EQ(sphere.OnFieldEdit(PrimitiveGroup::Divisions, 2, "5").step, nullptr);
-  EXPECT_EQ(Primitive(8).OnFieldEdit(PrimitiveGroup::Size, 2, "5").step, nullptr);
+  EXPECT_EQ(Primitive(kPanelPlane).OnFieldEdit(PrimitiveGroup::Size, 2, "5").step, nullptr);
   EXPECT_EQ(sphere.OnFieldEdit(PrimitiveGroup::Position, 3, "5").step, nullptr);
   EXPECT_EQ(scene.m_steps.size(), steps);
-  EXPECT_EQ(panels::PrimitivePanelSpecFor(7), nullptr);
-  EXPECT_EQ(panels::PrimitivePanelSpecFor(14), nullptr);
+  EXPECT_EQ(panels::PrimitivePanelSpecFor(kPanelScale), nullptr);
+  EXPECT_EQ(panels::PrimitivePanelSpecFor(kPanelPolygon), nullptr);
 }
 
 TEST_F(PanelTest, ToolButtonsSetTheirCodeAndRecordWithoutChangingParameters) {
   const struct {
-    int panel;
+    Panel panel;
     int codes[3];
     int steps[3];
-  } cases[] = {{8, {198, 203, 207}, {196, 202, 206}},  {9, {225, 231, 236}, {223, 229, 235}},
-               {10, {254, 260, 263}, {252, 258, 262}}, {11, {280, 286, 290}, {278, 284, 289}},
-               {12, {307, 313, 317}, {305, 311, 316}}, {13, {334, 340, 344}, {332, 338, 343}}};
+  } cases[] = {{kPanelPlane, {198, 203, 207}, {196, 202, 206}},    {kPanelBox, {225, 231, 236}, {223, 229, 235}},
+               {kPanelSphere, {254, 260, 263}, {252, 258, 262}},   {kPanelCylinder, {280, 286, 290}, {278, 284, 289}},
+               {kPanelCone, {307, 313, 317}, {305, 311, 316}},     {kPanelRing, {334, 340, 344}, {332, 338, 343}}};
   for (const auto& c : cases) {
     auto panel = Primitive(c.panel);
     for (int g = 0; g < 3; ++g) {
@@ -184,7 +184,7 @@ TEST_F(PanelTest, ToolButtonsSetTheirCodeAndRecordWithoutChangingParameters) {
 }
 
 TEST_F(PanelTest, FillTextsAreFloatsForPositionsAndTruncatedCountsForDivisions) {
-  auto sphere = Primitive(10);
+  auto sphere = Primitive(kPanelSphere);
   scene.m_position = CVector(1.5f, -2, 200);
   scene.m_divisions = CVector(7.9f, -2.5f, 1e30f);
   EXPECT_EQ(sphere.FieldText(PrimitiveGroup::Position, 0), "1.500000");
@@ -204,7 +204,7 @@ TEST_F(PanelTest, CreateWithThreeModelsAppendsMakesCurrentAndRecordsThePreviousI
   scene.m_scale = CVector(200, 200, 200);
   scene.m_divisions = CVector(8, 8, 0);
   scene.m_toolMode = kStepSphereDivide;
-  auto sphere = Primitive(10);
+  auto sphere = Primitive(kPanelSphere);
   int refreshed = 0;
   sphere.OnCreate([&] { ++refreshed; });
   ASSERT_EQ(scene.m_models.size(), 4u);
@@ -238,13 +238,13 @@ TEST_F(PanelTest, CreateBuildsThePreviewOfItsOwnParametersWhateverTheToolMode) {
   scene.Render();  // the preview is a box now
   scene.m_toolMode = kStepSphereMoveCommand;
   scene.m_divisions = CVector(4, 4, 0);
-  Primitive(10).OnCreate();
+  Primitive(kPanelSphere).OnCreate();
   EXPECT_EQ(scene.m_models.back().m_vertices.size(), static_cast<size_t>(4 * (4 + 1)));
   EXPECT_EQ(Last().m_type, kStepSphereCreate);
 }
 
 TEST_F(PanelTest, PlaneRadioActsOnEveryClickAndRecordsNewAndOld) {
-  auto plane = Primitive(8);
+  auto plane = Primitive(kPanelPlane);
   scene.m_planeOrientation = 0;
   scene.m_toolMode = kStepPlaneDivide;
   plane.OnOrientation(1);

@@ -43,7 +43,7 @@ class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     log.m_list = &list;
-    log.m_currentPanel = 14;
+    log.m_currentPanel = kPanelPolygon;
     scene.m_models = {fixtures::Cube()};
     scene.m_camera.m_translate = CVector(0, 0, -1000);
     scene.m_camera.m_rotate = CVector(0, 0, 0);

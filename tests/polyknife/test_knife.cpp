@@ -31,8 +31,8 @@ class KnifeTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     scene.m_toolMode = kStepKnifeDrag;
-    log.m_currentPanel = 23;
-    scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
+    log.m_currentPanel = kPanelKnife;
+    scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""));
   }
   // A cut along the segment A-B of the plane z = 0, seen from the eye above it.
   COperation* Cut(const CVector& a, const CVector& b) {

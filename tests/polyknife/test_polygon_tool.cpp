@@ -292,7 +292,7 @@ class FaceToolViewTest : public SceneTest {
 };
 
 TEST_F(FaceToolViewTest, EachCornerRecordsItsStep) {
-  scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
+  scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""));
   const int points[4][2] = {{300, 200}, {300, 400}, {500, 400}, {500, 200}};
   for (auto& pt : points) {
     input.LButtonDown(pt[0], pt[1]);
@@ -324,7 +324,7 @@ TEST_F(FaceToolViewTest, EachCornerRecordsItsStep) {
 namespace {
 
 TEST_F(FaceToolViewTest, UndoOfACompletedFaceTakesBackEveryCorner) {
-  scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
+  scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""));
   const int points[4][2] = {{300, 200}, {300, 400}, {500, 400}, {500, 200}};
   for (auto& pt : points) {
     input.LButtonDown(pt[0], pt[1]);

@@ -138,8 +138,8 @@ class UVPanelTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    log.m_currentPanel = 24;
-    scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
+    log.m_currentPanel = kPanelUVMapping;
+    scene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""));
     scene.m_position = CVector(0, 0, 200);
     scene.m_rotation = CVector(90, 0, 0);
     scene.m_scale = CVector(200, 200, 200);
@@ -157,7 +157,7 @@ TEST_F(UVPanelTest, RadiosChooseTheDragAndRecordOnEveryClick) {
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(scene.m_toolMode, tools[i]);
     EXPECT_EQ(step->m_type, steps[i]);
-    EXPECT_EQ(step->m_panel, 24);
+    EXPECT_EQ(step->m_panel, kPanelUVMapping);
     EXPECT_EQ(scene.m_steps.size(), before + 1);
   }
   EXPECT_EQ(panel.OnRadio(3), nullptr);

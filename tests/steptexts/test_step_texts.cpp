@@ -455,10 +455,10 @@ TEST(StepTexts, StepTextsAreInsertedAsTheyStand) {
 }
 
 TEST(StepTexts, RecordedStepGivesTheSameTextAsItsParts) {
-  COperation step(kStepModelListClick, 4, 2, 6, "Box1", 9, "end");
+  COperation step(kStepModelListClick, 4, 2, 6, "Box1", kPanelBox, "end");
   EXPECT_EQ(BuildWorkStepText(step), Text(28, 4, 2, 6, "Box1", "end"));
-  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(kStepKnifeDrag, 0, 0, 0, "", 23, "end")), "ナイフをドラッグ終了してください。");
-  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(kStepRotateDrag, 90, 0, -45, "0,0,0", 6, "")),
+  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(kStepKnifeDrag, 0, 0, 0, "", kPanelKnife, "end")), "ナイフをドラッグ終了してください。");
+  EXPECT_STEP_TEXT(BuildWorkStepText(COperation(kStepRotateDrag, 90, 0, -45, "0,0,0", kPanelRotate, "")),
                    "選択した頂点・ライン・面を\n(90.000000,0.000000,-45.000000)だけ回転してください。");
 }
 

@@ -69,13 +69,13 @@ class ProgramGLTest : public ::testing::Test {
     theScene.m_viewWidth = kWidth;
     theScene.m_viewHeight = kHeight;
     theStepLog.m_list = &list;
-    theStepLog.m_currentPanel = 0;
+    theStepLog.m_currentPanel = kPanelNone;
   }
   void TearDown() override {
     gl.MakeCurrent();
     theScene.ReleaseGLContext();
     theStepLog.m_list = nullptr;
-    theStepLog.m_currentPanel = 0;
+    theStepLog.m_currentPanel = kPanelNone;
     theScene.Reset();
     theScene.m_steps.clear();
     if (m_previousContext) m_previousContext->makeCurrent(m_previousSurface);

@@ -89,12 +89,12 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     theScene = CCentigrade();
-    theScene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", 0, ""));
+    theScene.m_steps.assign(1, COperation(kStepOpenDocument, 0, 0, 0, "", kPanelNone, ""));
     theScene.m_currentStep = 0;
     m_list.ResetContent();
     theStepLog.m_list = &m_list;
     theStepLog.AddWorkStepText(theScene.m_steps[0]);
-    theStepLog.m_currentPanel = 0;
+    theStepLog.m_currentPanel = kPanelNone;
     g_fileVersion = 1.0f;
     g_undoFaceCommitted = false;
   }
@@ -107,7 +107,7 @@ class UndoTest : public ::testing::Test {
   }
   // Records a tool command's or a radio's step with the tool mode that command or radio leaves
   // (the checks of that mapping are the lesson's and the program's own tests).
-  COperation* RecordTool(StepType type, int panel = 0) {
+  COperation* RecordTool(StepType type, Panel panel = kPanelNone) {
     theStepLog.m_currentPanel = panel;
     COperation* step = Record(type);
     theScene.m_toolMode = ToolModeLeftBy(theScene.m_steps, static_cast<int>(theScene.m_steps.size()) - 1);

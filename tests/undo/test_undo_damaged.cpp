@@ -85,9 +85,8 @@ TEST_F(UndoDamaged, EveryTypeWithDamagedDataStaysSafe) {
       theScene.m_currentModel = 2;
       const size_t models = theScene.m_models.size();
 
-      const int panel = theScene.UndoStep();
-      EXPECT_GE(panel, 0);
-      EXPECT_LE(panel, 24);
+      const Panel panel = theScene.UndoStep();
+      EXPECT_TRUE(IsPanelNumber(PanelNumber(panel))) << panel;
       ASSERT_GE(theScene.m_steps.size(), 1u);
       EXPECT_EQ(theScene.m_steps[0].m_type, kStepOpenDocument);
       EXPECT_EQ(theScene.m_currentStep, static_cast<int>(theScene.m_steps.size()) - 1);

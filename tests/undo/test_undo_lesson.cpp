@@ -54,8 +54,8 @@ class ScriptedPick : public ViewInputShell {
 
 class NoFrame : public lists::ListShell {
  public:
-  bool IsPanelShown(int) const override { return false; }
-  void SwitchPropertyView(int panel) override { theStepLog.m_currentPanel = panel; }
+  bool IsPanelShown(Panel) const override { return false; }
+  void SwitchPropertyView(Panel panel) override { theStepLog.m_currentPanel = panel; }
   void UpdateAllViews() override {}
 };
 
@@ -64,38 +64,43 @@ class NoFrame : public lists::ListShell {
 enum class Reset { None, SelectMode, Gizmo, Primitive, UVPlane };
 enum class Numbers { Zero, OldDivisions, CurrentModel, CurrentMaterial };
 struct ToolCommand {
-  int step, toolMode, panel;
+  int step, toolMode;
+  Panel panel;
   Reset reset = Reset::None;
   Numbers numbers = Numbers::Zero;
   CVector divisions = CVector(), size = CVector();
 };
 const ToolCommand kTools[] = {
-    {3, 3, 0},
-    {105, 105, 3, Reset::SelectMode},
-    {129, 129, 4},
-    {141, 142, 5, Reset::Gizmo},
-    {159, 160, 6, Reset::Gizmo},
-    {177, 178, 7, Reset::Gizmo},
-    {195, 198, 8, Reset::Primitive, Numbers::OldDivisions, CVector(4, 4, 4), CVector(200, 200, 200)},
-    {222, 225, 9, Reset::Primitive, Numbers::OldDivisions, CVector(1, 1, 1), CVector(200, 200, 200)},
-    {251, 254, 10, Reset::Primitive, Numbers::OldDivisions, CVector(8, 8, 0), CVector(200, 200, 200)},
-    {277, 280, 11, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
-    {304, 307, 12, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
-    {331, 334, 13, Reset::Primitive, Numbers::OldDivisions, CVector(16, 8, 1), CVector(200, 100, 200)},
-    {358, 364, 14, Reset::None, Numbers::CurrentModel},
-    {376, 378, 15, Reset::None, Numbers::CurrentMaterial},
-    {391, 392, 0},
-    {403, 404, 16},
-    {418, 418, 17},
-    {432, 432, 18},
-    {446, 447, 0},
-    {458, 460, 19},
-    {475, 475, 20},
-    {489, 489, 21},
-    {503, 505, 22},
-    {523, 525, 23},
-    {540, 543, 24, Reset::UVPlane},
+    {3, 3, kPanelNone},
+    {105, 105, kPanelSelect, Reset::SelectMode},
+    {129, 129, kPanelRangeSelect},
+    {141, 142, kPanelMove, Reset::Gizmo},
+    {159, 160, kPanelRotate, Reset::Gizmo},
+    {177, 178, kPanelScale, Reset::Gizmo},
+    {195, 198, kPanelPlane, Reset::Primitive, Numbers::OldDivisions, CVector(4, 4, 4), CVector(200, 200, 200)},
+    {222, 225, kPanelBox, Reset::Primitive, Numbers::OldDivisions, CVector(1, 1, 1), CVector(200, 200, 200)},
+    {251, 254, kPanelSphere, Reset::Primitive, Numbers::OldDivisions, CVector(8, 8, 0), CVector(200, 200, 200)},
+    {277, 280, kPanelCylinder, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
+    {304, 307, kPanelCone, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
+    {331, 334, kPanelRing, Reset::Primitive, Numbers::OldDivisions, CVector(16, 8, 1), CVector(200, 100, 200)},
+    {358, 364, kPanelPolygon, Reset::None, Numbers::CurrentModel},
+    {376, 378, kPanelPaint, Reset::None, Numbers::CurrentMaterial},
+    {391, 392, kPanelNone},
+    {403, 404, kPanelFlip},
+    {418, 418, kPanelDoubleSided},
+    {432, 432, kPanelWeldSeparate},
+    {446, 447, kPanelNone},
+    {458, 460, kPanelExtrude},
+    {475, 475, kPanelMirror},
+    {489, 489, kPanelFreeze},
+    {503, 505, kPanelDiagonal},
+    {523, 525, kPanelKnife},
+    {540, 543, kPanelUVMapping, Reset::UVPlane},
 };
+
+// The primitive panels, plane to ring, and their tool commands' steps.
+const Panel kPrimitivePanels[6] = {kPanelPlane, kPanelBox, kPanelSphere, kPanelCylinder, kPanelCone, kPanelRing};
+const int kPrimitiveCommands[6] = {195, 222, 251, 277, 304, 331};
 
 CString Triple(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
 
@@ -205,7 +210,7 @@ class UndoLesson : public UndoTest {
   }
   void GizmoDrag(unsigned int axis, int dx, int dy = 0) { Press({{PICK_GIZMO, 0, axis}}, dx, dy); }
 
-  void Radio(int panel, int index) {
+  void Radio(Panel panel, int index) {
     theStepLog.m_currentPanel = panel;
     ASSERT_NE(panels::RadioPanelActions().OnRadio(panel, index), nullptr);
     Done();
@@ -299,18 +304,19 @@ void UndoLesson::PlayLesson() {
 
   // ---- primitives: every family, its buttons, drags and fields, then the model ----
   Tool(3);
-  for (int panel = 8; panel <= 13; ++panel) {
-    SCOPED_TRACE("primitive panel " + std::to_string(panel));
+  for (int i = 0; i < 6; ++i) {
+    const Panel panel = kPrimitivePanels[i];
+    SCOPED_TRACE(testing::Message() << "primitive panel " << panel);
     const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
     panels::PrimitivePanelActions actions(spec);
-    Tool(panel == 8 ? 195 : panel == 9 ? 222 : panel == 10 ? 251 : panel == 11 ? 277 : panel == 12 ? 304 : 331);
+    Tool(kPrimitiveCommands[i]);
     const panels::PrimitiveGroup groups[] = {panels::PrimitiveGroup::Position, panels::PrimitiveGroup::Size,
                                              panels::PrimitiveGroup::Divisions};
     for (panels::PrimitiveGroup group : groups) {
       const int g = static_cast<int>(group);
       actions.OnToolButton(group);
       Done();
-      if (group != panels::PrimitiveGroup::Divisions) GizmoDrag(0, 30 + 10 * panel);
+      if (group != panels::PrimitiveGroup::Divisions) GizmoDrag(0, 110 + 10 * i);
       for (int axis = 0; axis < 3; ++axis) {
         if (spec.m_fieldSteps[g][axis] == kStepNone) continue;
         const char* value = g == 0 ? "-35.5" : g == 1 ? "120" : "3";
@@ -318,7 +324,7 @@ void UndoLesson::PlayLesson() {
         Done();
       }
     }
-    if (panel == 8) {
+    if (panel == kPanelPlane) {
       actions.OnOrientation(2);
       Done();
     }
@@ -327,7 +333,7 @@ void UndoLesson::PlayLesson() {
   }
   // A primitive placed by a field, then another tool: its undo keeps the placed position.
   Tool(222);
-  panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(9))
+  panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(kPanelBox))
       .OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
   Done();
   Tool(105);
@@ -522,48 +528,48 @@ void UndoLesson::PlayLesson() {
   models.OnLButtonDown(modelRow(imported), 100, false);
   Done();
   Tool(358);
-  Radio(14, 1);  // triangles
+  Radio(kPanelPolygon, 1);  // triangles
   const unsigned int im = static_cast<unsigned int>(imported);
   for (unsigned int v : {0u, 1u, 2u}) Press({{PICK_VERTEX, im, v}});
-  Radio(14, 2);  // quads
+  Radio(kPanelPolygon, 2);  // quads
   for (unsigned int v : {0u, 2u}) Press({{PICK_VERTEX, im, v}});
-  Radio(14, 0);  // lines: the two corners placed become a line
+  Radio(kPanelPolygon, 0);  // lines: the two corners placed become a line
   Press({{PICK_VERTEX, im, 1}});
   Press({{PICK_VERTEX, im, 3}});
 
   Tool(376);
-  Radio(15, 0);
+  Radio(kPanelPaint, 0);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 4}});
   Tool(105);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 0}});
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 1}});
   Tool(376);
-  Radio(15, 1);
-  Radio(15, 2);
+  Radio(kPanelPaint, 1);
+  Radio(kPanelPaint, 2);
   Tool(391);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 5}});
   Tool(403);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 6}});
-  Radio(16, 0);
-  Radio(16, 1);
-  Radio(16, 2);
+  Radio(kPanelFlip, 0);
+  Radio(kPanelFlip, 1);
+  Radio(kPanelFlip, 2);
 
   // ---- mesh edits ----
   Tool(105);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 5}});
   Tool(418);
-  Radio(17, 0);
-  Radio(17, 1);
-  Radio(17, 2);
+  Radio(kPanelDoubleSided, 0);
+  Radio(kPanelDoubleSided, 1);
+  Radio(kPanelDoubleSided, 2);
   Tool(105);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 10}});
   Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 11}});
   Tool(432);
-  Radio(18, 0);
-  Radio(18, 1);
-  Radio(18, 2);
+  Radio(kPanelWeldSeparate, 0);
+  Radio(kPanelWeldSeparate, 1);
+  Radio(kPanelWeldSeparate, 2);
 
   // A face from a selected edge of the imported quad, dragged out.
   Tool(105);
@@ -577,26 +583,26 @@ void UndoLesson::PlayLesson() {
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
   Tool(458);
-  Radio(19, 0);
+  Radio(kPanelExtrude, 0);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 1}}, 0, 12);
   Tool(105);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 3}});
   Tool(458);
-  Radio(19, 1);
+  Radio(kPanelExtrude, 1);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 3}}, 0, 8);
   Tool(105);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 4}});
   Tool(458);
-  Radio(19, 2);
+  Radio(kPanelExtrude, 2);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 4}}, 0, 3);
 
   Tool(105);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 2}});
   Tool(475);
-  Radio(20, 0);
-  Radio(20, 1);
-  Radio(20, 2);
+  Radio(kPanelMirror, 0);
+  Radio(kPanelMirror, 1);
+  Radio(kPanelMirror, 2);
 
   // Subdivision: levels set in the model panel, then frozen and released.
   models.OnLButtonDown(modelRow(box), 100, false);
@@ -604,7 +610,7 @@ void UndoLesson::PlayLesson() {
   panels::ModelPanelActions().OnSubdivision(1);
   Done();
   Tool(489);
-  Radio(21, 0);
+  Radio(kPanelFreeze, 0);
   panels::ModelPanelActions().OnSubdivision(2);
   Done();
   models.OnLButtonDown(modelRow(sphere), 100, false);
@@ -612,37 +618,37 @@ void UndoLesson::PlayLesson() {
   panels::ModelPanelActions().OnSubdivision(1);
   Done();
   Tool(489);
-  Radio(21, 1);
+  Radio(kPanelFreeze, 1);
   panels::ModelPanelActions().OnSubdivision(3);
   Done();
   Tool(489);
-  Radio(21, 2);
+  Radio(kPanelFreeze, 2);
 
   // The diagonal tools: a quad split, its diagonal swapped and deleted; another quad split
   // and a vertex added on its diagonal.
   Tool(503);
   Press({{PICK_FACE, im, 0}});
-  Radio(22, 1);
+  Radio(kPanelDiagonal, 1);
   Press({{PICK_EDGE, im, DiagonalOfLastTwo(s.m_models[imported])}});
-  Radio(22, 2);
+  Radio(kPanelDiagonal, 2);
   Press({{PICK_EDGE, im, DiagonalOfLastTwo(s.m_models[imported])}});
-  Radio(22, 0);
+  Radio(kPanelDiagonal, 0);
   Press({{PICK_FACE, static_cast<unsigned int>(ring), 3}});
-  Radio(22, 3);
+  Radio(kPanelDiagonal, 3);
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), DiagonalOfLastTwo(s.m_models[ring])}});
   Tool(105);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 2}});
   Tool(503);
-  Radio(22, 4);
+  Radio(kPanelDiagonal, 4);
 
   // The knife and the belt tools.
   Tool(523);
-  Radio(23, 0);
+  Radio(kPanelKnife, 0);
   Press({}, 200, 150);  // a knife drag: its begin and end steps
-  Radio(23, 1);
+  Radio(kPanelKnife, 1);
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), 5}});
-  Radio(23, 2);
+  Radio(kPanelKnife, 2);
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), 40}});
 
   // ---- an FBX file, imported while a model other than the last one is current ----
@@ -717,11 +723,10 @@ TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
     if (!types.count(t)) missing.insert(t);
   for (int t = 75; t <= 94; ++t)
     if (!types.count(t)) missing.insert(t);
-  for (int panel = 8; panel <= 13; ++panel) {
-    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
-    const int commands[] = {195, 222, 251, 277, 304, 331};
+  for (int i = 0; i < 6; ++i) {
+    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(kPrimitivePanels[i]);
     std::vector<int> family = {StepNumber(spec.m_toolCodes[0]), StepNumber(spec.m_toolCodes[1]),
-                               StepNumber(spec.m_createStep), commands[panel - 8]};
+                               StepNumber(spec.m_createStep), kPrimitiveCommands[i]};
     for (int g = 0; g < 3; ++g) {
       family.push_back(StepNumber(spec.m_buttonSteps[g]));
       for (int axis = 0; axis < 3; ++axis)

@@ -11,8 +11,8 @@ namespace {
 
 class NoFrame : public lists::ListShell {
  public:
-  bool IsPanelShown(int) const override { return false; }
-  void SwitchPropertyView(int panel) override { theStepLog.m_currentPanel = panel; }
+  bool IsPanelShown(Panel) const override { return false; }
+  void SwitchPropertyView(Panel panel) override { theStepLog.m_currentPanel = panel; }
   void UpdateAllViews() override {}
 };
 
@@ -78,7 +78,7 @@ TEST_F(UndoLists, EveryListActionComesBackAsItWas) {
     theScene.m_materials[1].m_name = "M2";
     theScene.m_materials[2].m_name = "M3";
     if (c.setUp) c.setUp(theScene);
-    RecordTool(kStepSelectTool, 3);
+    RecordTool(kStepSelectTool, kPanelSelect);
     const CCentigrade before = theScene;
     c.action(shell);
     ASSERT_EQ(theScene.m_steps.size(), before.m_steps.size() + 1);

@@ -15,7 +15,7 @@ namespace {
 struct RoundTrip {
   const char* name;
   int priorTool;   // the tool step recorded before the edit (its type is the tool mode after undo)
-  int priorPanel;
+  Panel priorPanel;
   std::function<void(CCentigrade&)> setUp;  // models and selection
   std::function<void(CCentigrade&, StepLog&)> edit;  // the edit, with its step
   int recordedType;  // the type the edit records
@@ -25,36 +25,41 @@ struct RoundTrip {
 
 void Models(CCentigrade& s, std::vector<CModel> models) { s.m_models = std::move(models); }
 
-const panels::PrimitivePanelSpec& Spec(int panel) { return *panels::PrimitivePanelSpecFor(panel); }
+const panels::PrimitivePanelSpec& Spec(Panel panel) { return *panels::PrimitivePanelSpecFor(panel); }
 
 std::vector<RoundTrip> Cases() {
   return {
       // ---- primitives ----
-      {"sphere create", 254, 10, [](CCentigrade& s) { s.m_position = CVector(50, 6, 7); },
-       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(10), s, log).OnCreate(); }, 266},
-      {"box size field", 231, 9, nullptr,
-       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(9), s, log).OnFieldEdit(panels::PrimitiveGroup::Size, 0, "350"); },
-       232},
-      {"cylinder division field", 290, 11, nullptr,
+      {"sphere create", 254, kPanelSphere, [](CCentigrade& s) { s.m_position = CVector(50, 6, 7); },
+       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(kPanelSphere), s, log).OnCreate(); },
+       266},
+      {"box size field", 231, kPanelBox, nullptr,
        [](CCentigrade& s, StepLog& log) {
-         panels::PrimitivePanelActions(Spec(11), s, log).OnFieldEdit(panels::PrimitiveGroup::Divisions, 1, "7");
+         panels::PrimitivePanelActions(Spec(kPanelBox), s, log).OnFieldEdit(panels::PrimitiveGroup::Size, 0, "350");
+       },
+       232},
+      {"cylinder division field", 290, kPanelCylinder, nullptr,
+       [](CCentigrade& s, StepLog& log) {
+         panels::PrimitivePanelActions(Spec(kPanelCylinder), s, log)
+             .OnFieldEdit(panels::PrimitiveGroup::Divisions, 1, "7");
        },
        292},
-      {"ring position field", 334, 13, nullptr,
+      {"ring position field", 334, kPanelRing, nullptr,
        [](CCentigrade& s, StepLog& log) {
-         panels::PrimitivePanelActions(Spec(13), s, log).OnFieldEdit(panels::PrimitiveGroup::Position, 2, "-40");
+         panels::PrimitivePanelActions(Spec(kPanelRing), s, log).OnFieldEdit(panels::PrimitiveGroup::Position, 2, "-40");
        },
        337},
-      {"plane orientation", 198, 8, nullptr,
-       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(8), s, log).OnOrientation(2); }, 210},
+      {"plane orientation", 198, kPanelPlane, nullptr,
+       [](CCentigrade& s, StepLog& log) { panels::PrimitivePanelActions(Spec(kPanelPlane), s, log).OnOrientation(2); },
+       210},
 
       // ---- selection ----
-      {"select mode", 105, 3, nullptr,
+      {"select mode", 105, kPanelSelect, nullptr,
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnSelectMode(2); }, 109},
-      {"select all", 105, 3, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+      {"select all", 105, kPanelSelect, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::SelectAll); },
        111},
-      {"hide selected faces", 105, 3,
+      {"hide selected faces", 105, kPanelSelect,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          SelectFace(s.m_models[0], 1);
@@ -63,7 +68,7 @@ std::vector<RoundTrip> Cases() {
        115},
       // Undoing the show hides the shown faces again, unselected: the selection is the one from
       // before the show.
-      {"show hidden faces", 105, 3,
+      {"show hidden faces", 105, kPanelSelect,
        [](CCentigrade& s) {
          Models(s, {TwoQuads(), Cube("Model2")});
          s.m_models[0].m_faces[1].m_isHidden = true;
@@ -75,14 +80,14 @@ std::vector<RoundTrip> Cases() {
        },
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Show); },
        116},
-      {"fix selection", 105, 3, nullptr,
+      {"fix selection", 105, kPanelSelect, nullptr,
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Fix); }, 117},
-      {"unfix selection", 105, 3, [](CCentigrade& s) { s.m_selectionFixed = true; },
+      {"unfix selection", 105, kPanelSelect, [](CCentigrade& s) { s.m_selectionFixed = true; },
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::Unfix); },
        118},
 
       // ---- transforms ----
-      {"move drag", 142, 5,
+      {"move drag", 142, kPanelMove,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          SelectFace(s.m_models[0], 0);
@@ -94,20 +99,20 @@ std::vector<RoundTrip> Cases() {
          log.AddWorkStep(kStepMoveDrag, 10, 0, -5, "");
        },
        142},
-      {"relative move field", 142, 5,
+      {"relative move field", 142, kPanelMove,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          SelectVertices(s.m_models[0], {0, 2});
        },
        [](CCentigrade& s, StepLog& log) { panels::TransformPanelActions(s, log).OnRelativeMove(1, "12.5"); }, 144},
-      {"absolute move field", 142, 5,
+      {"absolute move field", 142, kPanelMove,
        [](CCentigrade& s) {
          Models(s, {TwoQuads(), TwoQuads("Model2")});
          SelectVertices(s.m_models[0], {1, 4});
          SelectVertices(s.m_models[1], {5});
        },
        [](CCentigrade& s, StepLog& log) { panels::TransformPanelActions(s, log).OnAbsoluteMove(0, "7"); }, 146},
-      {"rotate field about its centre", 159, 6,
+      {"rotate field about its centre", 159, kPanelRotate,
        [](CCentigrade& s) {
          Models(s, {Cube()});
          SelectFace(s.m_models[0], 4);
@@ -122,7 +127,7 @@ std::vector<RoundTrip> Cases() {
        163, true, true},
 
       // ---- face edits ----
-      {"flip selected faces", 405, 16,
+      {"flip selected faces", 405, kPanelFlip,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          SelectFace(s.m_models[0], 1);
@@ -132,7 +137,7 @@ std::vector<RoundTrip> Cases() {
          log.AddWorkStep(kStepFlipSelected, 0, 0, 0, "");
        },
        406},
-      {"flip all faces of the current model", 405, 16,
+      {"flip all faces of the current model", 405, kPanelFlip,
        [](CCentigrade& s) {
          Models(s, {TwoQuads(), Cube()});
          s.m_currentModel = 1;
@@ -143,19 +148,19 @@ std::vector<RoundTrip> Cases() {
          log.AddWorkStep(kStepFlipAll, 1, 0, 0, "");
        },
        407},
-      {"flip one face by a click", 404, 16, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+      {"flip one face by a click", 404, kPanelFlip, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
        [](CCentigrade& s, StepLog& log) {
          s.m_models[0].m_faces[1].Flip();
          log.AddWorkStep(kStepFlipClick, 0, 1, 0, "");
        },
        404},
-      {"delete one face by a click", 392, 0, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+      {"delete one face by a click", 392, kPanelNone, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
        [](CCentigrade& s, StepLog& log) {
          s.m_models[0].RemoveFace(1);
          log.AddWorkStep(kStepDeleteFaceClick, 0, 1, 0, "");
        },
        392},
-      {"paint one face by a click", 378, 15,
+      {"paint one face by a click", 378, kPanelPaint,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          s.m_materials.emplace_back();
@@ -166,7 +171,7 @@ std::vector<RoundTrip> Cases() {
          log.AddWorkStep(kStepPaintClick, 0, 1, 0, "");
        },
        378},
-      {"face from an edge", 447, 0, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
+      {"face from an edge", 447, kPanelNone, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
        [](CCentigrade& s, StepLog& log) {
          s.ClearSelection();
          s.AddFaceFromEdge(0, 0, 0);
@@ -175,7 +180,7 @@ std::vector<RoundTrip> Cases() {
          s.EndFaceFromEdgeDrag();
        },
        447},
-      {"double-sided, with a removed model between", 418, 17,
+      {"double-sided, with a removed model between", 418, kPanelDoubleSided,
        [](CCentigrade& s) {
          Models(s, {TwoQuads(), TwoQuads("Model2"), Cube("Model3")});
          s.m_models[1].m_isRemoved = true;
@@ -185,19 +190,19 @@ std::vector<RoundTrip> Cases() {
          SelectFace(s.m_models[2], 5);
        },
        [](CCentigrade& s, StepLog& log) { s.DoubleSideSelected(log.AddWorkStep(kStepDoubleSide, 0, 0, 0, "")); }, 419},
-      {"single-sided", 418, 17,
+      {"single-sided", 418, kPanelDoubleSided,
        [](CCentigrade& s) {
          Models(s, {Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)},
                          {{0, 1, 2, 3}, {3, 2, 1, 0}})});
        },
        [](CCentigrade& s, StepLog& log) { s.RemoveBackFacingDuplicates(log.AddWorkStep(kStepSingleSide, 0, 0, 0, "")); }, 420},
-      {"overlap removal", 418, 17,
+      {"overlap removal", 418, kPanelDoubleSided,
        [](CCentigrade& s) {
          Models(s, {Make({CVector(0, 0, 0), CVector(0, 1, 0), CVector(1, 1, 0), CVector(1, 0, 0)},
                          {{0, 1, 2, 3}, {0, 1, 2, 3}})});
        },
        [](CCentigrade& s, StepLog& log) { s.RemoveOverlappingFaces(log.AddWorkStep(kStepRemoveOverlapping, 0, 0, 0, "")); }, 421},
-      {"weld", 432, 18,
+      {"weld", 432, kPanelWeldSeparate,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          SelectVertices(s.m_models[0], {1, 2});
@@ -207,7 +212,7 @@ std::vector<RoundTrip> Cases() {
          s.UpdateAllNormals();
        },
        433},
-      {"near weld", 432, 18,
+      {"near weld", 432, kPanelWeldSeparate,
        [](CCentigrade& s) {
          CModel m = TwoQuads();
          m.m_vertices.push_back(CVector(2.2f, 0.1f, 0));
@@ -219,7 +224,7 @@ std::vector<RoundTrip> Cases() {
          s.UpdateAllNormals();
        },
        434},
-      {"separate", 432, 18,
+      {"separate", 432, kPanelWeldSeparate,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          SelectVertices(s.m_models[0], {1, 4});
@@ -231,7 +236,7 @@ std::vector<RoundTrip> Cases() {
        435},
 
       // ---- subdivision ----
-      {"release all subdivision surfaces", 489, 21,
+      {"release all subdivision surfaces", 489, kPanelFreeze,
        [](CCentigrade& s) {
          Models(s, {Cube(), Cube("Model2"), Cube("Model3")});
          s.m_models[0].m_subdivisionLevel = 4;
@@ -242,7 +247,8 @@ std::vector<RoundTrip> Cases() {
        [](CCentigrade& s, StepLog& log) { s.UnfreezeAllModels(log.AddWorkStep(kStepUnfreeze, 0, 0, 0, "")); }, 492},
 
       // ---- model and material lists ----
-      {"model merge", 27, 1, [](CCentigrade& s) { Models(s, {TwoQuads(), Cube("Model2"), TwoQuads("Model3")}); },
+      {"model merge", 27, kPanelModel,
+       [](CCentigrade& s) { Models(s, {TwoQuads(), Cube("Model2"), TwoQuads("Model3")}); },
        [](CCentigrade& s, StepLog& log) {
          // Ctrl+click on row 2 while model 0 is current: model 2 absorbs model 0.
          COperation* step = log.AddWorkStep(kStepModelMerge, 2, 2, 0, "");
@@ -250,7 +256,7 @@ std::vector<RoundTrip> Cases() {
          s.m_currentModel = 2;
        },
        32},
-      {"material merge", 59, 2,
+      {"material merge", 59, kPanelMaterial,
        [](CCentigrade& s) {
          Models(s, {TwoQuads()});
          s.m_materials.resize(3);
@@ -307,7 +313,7 @@ TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
       theScene.m_models[1].m_isRemoved = true;
       theScene.m_models[2].m_faces[0].m_isRemoved = true;
       theScene.m_currentModel = 2;
-      RecordTool(kStepFreezeTool, 21);
+      RecordTool(kStepFreezeTool, kPanelFreeze);
       CCentigrade before = theScene;
 
       COperation* step = Record(type);
@@ -333,17 +339,17 @@ TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
 
 // A tool step's undo goes back to the panel of the step before and takes exactly its line.
 TEST_F(UndoRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
-  RecordTool(kStepSphereCommand, 10);
-  RecordTool(kStepMoveCommand, 5);
+  RecordTool(kStepSphereCommand, kPanelSphere);
+  RecordTool(kStepMoveCommand, kPanelMove);
   EXPECT_EQ(m_list.LineCount(), 3);
-  EXPECT_EQ(theScene.UndoStep(), 10);
+  EXPECT_EQ(theScene.UndoStep(), kPanelSphere);
   theStepLog.TrimToStepCount();
   EXPECT_EQ(m_list.LineCount(), 2);
   EXPECT_EQ(theScene.m_toolMode, kStepSphereMove);  // the sphere command's tool
   EXPECT_EQ(theScene.m_currentStep, 1);
-  EXPECT_EQ(theScene.UndoStep(), 0);
+  EXPECT_EQ(theScene.UndoStep(), kPanelNone);
   // The first step is never undone.
-  EXPECT_EQ(theScene.UndoStep(), 0);
+  EXPECT_EQ(theScene.UndoStep(), kPanelNone);
   EXPECT_EQ(theScene.m_steps.size(), 1u);
 }
 

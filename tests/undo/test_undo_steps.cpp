@@ -19,7 +19,7 @@ class UndoSteps : public UndoTest {
  protected:
   // Appends a hand-made step with the current selection, as if recorded now.
   COperation& Push(StepType type, float p1 = 0, float p2 = 0, float p3 = 0, const CString& text = "",
-                   const CString& text2 = "", int panel = 0) {
+                   const CString& text2 = "", Panel panel = kPanelNone) {
     theStepLog.m_currentPanel = panel;
     return *Record(type, p1, p2, p3, text, text2);
   }
@@ -29,12 +29,12 @@ class UndoSteps : public UndoTest {
 // ---- primitives and transforms ----
 
 TEST_F(UndoSteps, SphereCreateRemovesTheModelAndLeavesTheMoveTool) {
-  Push(kStepSphereCommand, 0, 0, 0, "", "", 10);
-  Push(kStepSphereMove, 0, 0, 0, "", "", 10);
+  Push(kStepSphereCommand, 0, 0, 0, "", "", kPanelSphere);
+  Push(kStepSphereMove, 0, 0, 0, "", "", kPanelSphere);
   theScene.m_models.push_back(Cube("Sphere"));
   theScene.m_currentModel = 1;
-  Push(kStepSphereCreate, 0, 0, 0, "10.000000,20.000000,30.000000", "", 10);
-  EXPECT_EQ(theScene.UndoStep(), 10);
+  Push(kStepSphereCreate, 0, 0, 0, "10.000000,20.000000,30.000000", "", kPanelSphere);
+  EXPECT_EQ(theScene.UndoStep(), kPanelSphere);
   EXPECT_EQ(theScene.m_models.size(), 1u);
   EXPECT_EQ(theScene.m_currentModel, 0);
   EXPECT_EQ(theScene.m_toolMode, kStepSphereMove);
@@ -173,7 +173,7 @@ TEST_F(UndoSteps, RotationPivotFromTheTextOrTheGizmoCentre) {
 TEST_F(UndoSteps, HiddenFacesFlagFollowsTheUndoneHideAndShow) {
   theScene.m_models = {TwoQuads()};
   SelectFace(theScene.m_models[0], 0);
-  Push(kStepSelectTool, 0, 0, 0, "", "", 3);
+  Push(kStepSelectTool, 0, 0, 0, "", "", kPanelSelect);
   panels::SelectPanelActions().OnCommand(panels::SelectCommand::Hide);
   ASSERT_TRUE(theScene.m_hasHiddenFaces);
   theScene.UndoStep();
@@ -198,16 +198,19 @@ TEST_F(UndoSteps, HiddenFacesFlagFollowsTheUndoneHideAndShow) {
 TEST_F(UndoSteps, UndoKeepsThePrimitivePositionAFieldPut) {
   const struct {
     const char* name;
-    int type, mode, panel;
-  } laterSteps[] = {{"the select tool", 105, 105, 3}, {"the move tool", 141, 142, 5}, {"a select click", 106, 105, 3}};
+    int type, mode;
+    Panel panel;
+  } laterSteps[] = {{"the select tool", 105, 105, kPanelSelect},
+                    {"the move tool", 141, 142, kPanelMove},
+                    {"a select click", 106, 105, kPanelSelect}};
   for (const auto& later : laterSteps) {
     SCOPED_TRACE(later.name);
     SetUp();
     theScene.m_models = {Cube()};
     SelectFace(theScene.m_models[0], 1);  // a selection whose centre is elsewhere: (0, 0, 1)
     theScene.m_toolMode = kStepBoxMove;
-    Push(kStepBoxCommand, 1, 1, 1, "200.000000,200.000000,200.000000", "", 9);
-    panels::PrimitivePanelActions box(*panels::PrimitivePanelSpecFor(9));
+    Push(kStepBoxCommand, 1, 1, 1, "200.000000,200.000000,200.000000", "", kPanelBox);
+    panels::PrimitivePanelActions box(*panels::PrimitivePanelSpecFor(kPanelBox));
     box.OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
     theScene.m_toolMode = StepFromNumber(later.mode);
     if (later.type != 105) theScene.UpdateGizmoCenter();  // as the command or the click does
@@ -236,7 +239,8 @@ TEST_F(UndoSteps, UndoKeepsTheUVPlaneAFieldPut) {
   theScene.m_rotation = CVector(90, 0, 0);
   theScene.m_scale = CVector(200, 200, 200);
   theScene.m_toolMode = kStepUVMoveDrag;
-  Push(kStepUVCommand, 0, 0, 0, "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,200.000000,200.000000,200.000000", "", 24);
+  Push(kStepUVCommand, 0, 0, 0,
+       "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,200.000000,200.000000,200.000000", "", kPanelUVMapping);
   theScene.Render();
   panels::UVPanelActions uv;
   uv.OnFieldEdit(panels::UVPanelActions::Position, 0, "30");
@@ -244,7 +248,7 @@ TEST_F(UndoSteps, UndoKeepsTheUVPlaneAFieldPut) {
   const CModel projected = theScene.m_models[0];
   const CVector position = theScene.m_position;
   theScene.m_toolMode = kStepSelectTool;
-  Push(kStepSelectTool, 0, 0, 0, "", "", 3);
+  Push(kStepSelectTool, 0, 0, 0, "", "", kPanelSelect);
 
   theStepLog.m_currentPanel = theScene.UndoStep();
   theScene.Render();
@@ -428,15 +432,15 @@ class FaceToolUndo : public UndoSteps {
   // then two free points that became vertices 6 and 7.
   void ClickQuad(bool complete) {
     theScene.m_models = {TwoQuads()};
-    Push(kStepPolygonCommand, 0, 0, 0, "", "", 14);
-    Push(kStepQuadClick, 0, 0, 0, "0,0,4,0", "1", 14);
-    Push(kStepQuadClick, 0, 0, 0, "0,1,4,0", "2", 14);
-    Push(kStepQuadClick, 0, 0, 0, "-1,6,4,0", "3", 14);
+    Push(kStepPolygonCommand, 0, 0, 0, "", "", kPanelPolygon);
+    Push(kStepQuadClick, 0, 0, 0, "0,0,4,0", "1", kPanelPolygon);
+    Push(kStepQuadClick, 0, 0, 0, "0,1,4,0", "2", kPanelPolygon);
+    Push(kStepQuadClick, 0, 0, 0, "-1,6,4,0", "3", kPanelPolygon);
     if (!complete) {
       theScene.m_clicks.assign(3, FaceToolClick());
       return;
     }
-    Push(kStepQuadClick, 0, 0, 0, "-1,7,4,0", "4", 14);
+    Push(kStepQuadClick, 0, 0, 0, "-1,7,4,0", "4", kPanelPolygon);
     CModel& m = theScene.m_models[0];
     m.m_vertices.push_back(CVector(5, 5, 0));
     m.m_vertices.push_back(CVector(6, 5, 0));
@@ -447,7 +451,7 @@ class FaceToolUndo : public UndoSteps {
 TEST_F(FaceToolUndo, UndoingTheLastClickTakesBackTheWholeFace) {
   ClickQuad(true);
   theScene.m_toolMode = kStepNone;
-  EXPECT_EQ(theScene.UndoStep(), 14);
+  EXPECT_EQ(theScene.UndoStep(), kPanelPolygon);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_EQ(theScene.m_steps.back().m_type, kStepPolygonCommand);
   EXPECT_EQ(theScene.m_models[0].m_vertices.size(), 6u);
@@ -520,7 +524,8 @@ TEST_F(FaceToolUndo, TheChainStopsAtForeignStepsAndAtTheFirstStep) {
   // Clicks numbered beyond a face's corners chain no further, however many there are.
   SetUp();
   theScene.m_models = {TwoQuads()};
-  for (int c = 1; c <= 20000; ++c) theScene.m_steps.emplace_back(kStepQuadClick, 0, 0, 0, "0,0,4,0", 14, std::to_string(c));
+  for (int c = 1; c <= 20000; ++c)
+    theScene.m_steps.emplace_back(kStepQuadClick, 0, 0, 0, "0,0,4,0", kPanelPolygon, std::to_string(c));
   theScene.m_currentStep = static_cast<int>(theScene.m_steps.size()) - 1;
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 20000u);
@@ -528,7 +533,7 @@ TEST_F(FaceToolUndo, TheChainStopsAtForeignStepsAndAtTheFirstStep) {
   // The first step is never undone, even when it looks like a click.
   SetUp();
   theScene.m_models = {TwoQuads()};
-  theScene.m_steps[0] = COperation(kStepQuadClick, 0, 0, 0, "0,0,4,0", 0, "1");
+  theScene.m_steps[0] = COperation(kStepQuadClick, 0, 0, 0, "0,0,4,0", kPanelNone, "1");
   Push(kStepQuadClick, 0, 0, 0, "0,1,4,0", "2");
   theScene.UndoStep();
   ASSERT_EQ(theScene.m_steps.size(), 1u);
@@ -698,17 +703,17 @@ TEST_F(UndoSteps, TwoBeltCutsInARowUndoneOneByOne) {
 TEST_F(UndoSteps, KnifeEndTakesItsBeginAlongButNothingElse) {
   theScene.m_models = {TwoQuads(), Cube()};
   theScene.m_models[1].m_state = kModelLocked;  // locked: the knife skipped it
-  Push(kStepKnifeCutCommand, 0, 0, 0, "", "", 23);
-  Push(kStepKnifeDrag, 1, 2, 3, "", "begin", 23);
+  Push(kStepKnifeCutCommand, 0, 0, 0, "", "", kPanelKnife);
+  Push(kStepKnifeDrag, 1, 2, 3, "", "begin", kPanelKnife);
   CModel& m = theScene.m_models[0];
   m.m_faces[1].m_isRemoved = true;
   m.m_vertices.insert(m.m_vertices.end(), {CVector(), CVector()});
   m.m_faces.push_back(Face({1, 6, 7, 4}));
   m.m_faces.push_back(Face({6, 2, 5, 7}));
-  COperation& end = Push(kStepKnifeDrag, 0, 0, 0, "1,2,3,4,5,6", "end", 23);
+  COperation& end = Push(kStepKnifeDrag, 0, 0, 0, "1,2,3,4,5,6", "end", kPanelKnife);
   end.m_undoIndexLists = {{{6}}, {}};
   end.m_undoIndices = {{0, 1}, {}};
-  EXPECT_EQ(theScene.UndoStep(), 23);
+  EXPECT_EQ(theScene.UndoStep(), kPanelKnife);
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   EXPECT_EQ(theScene.m_toolMode, kStepKnifeDrag);  // the knife radio's tool
   EXPECT_EQ(m.m_vertices.size(), 6u);
@@ -730,7 +735,7 @@ TEST_F(UndoSteps, KnifeEndTakesItsBeginAlongButNothingElse) {
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 2u);
   SetUp();
-  theScene.m_steps[0] = COperation(kStepKnifeDrag, 0, 0, 0, "", 0, "begin");
+  theScene.m_steps[0] = COperation(kStepKnifeDrag, 0, 0, 0, "", kPanelNone, "begin");
   Push(kStepKnifeDrag, 0, 0, 0, "", "end");
   theScene.UndoStep();
   EXPECT_EQ(theScene.m_steps.size(), 1u);
@@ -785,11 +790,11 @@ TEST_F(UndoSteps, UVCommandGivesBackThePlaneAndTheUVs) {
 TEST_F(UndoSteps, ABlankStepOnlyMovesTheLessonBack) {
   theScene.m_models = {TwoQuads()};
   SelectFace(theScene.m_models[0], 1);
-  Push(kStepSelectTool, 0, 0, 0, "", "", 3);
+  Push(kStepSelectTool, 0, 0, 0, "", "", kPanelSelect);
   theScene.ClearSelection();
   Push(kStepNone);
   const CCentigrade before = theScene;
-  EXPECT_EQ(theScene.UndoStep(), 3);
+  EXPECT_EQ(theScene.UndoStep(), kPanelSelect);
   EXPECT_EQ(theScene.m_toolMode, kStepSelectTool);
   EXPECT_TRUE(theScene.m_models[0].m_faces[1].m_isSelected);
   EXPECT_EQ(theScene.m_models[0].m_faces.size(), before.m_models[0].m_faces.size());

@@ -30,7 +30,8 @@ CModel TwoTriangles() {
 struct ToolCase {
   const char* name;
   std::function<void(CCentigrade&)> setUp;
-  int priorTool, priorPanel;
+  int priorTool;
+  Panel priorPanel;
   std::function<void()> edit;
   int recordedType;
   bool selection = true;
@@ -58,7 +59,7 @@ class UndoTools : public UndoTest {
     EXPECT_TRUE(CornersInside(theScene));
   }
 
-  void Radio(int panel, int index) {
+  void Radio(Panel panel, int index) {
     theStepLog.m_currentPanel = panel;
     panels::RadioPanelActions().OnRadio(panel, index);
   }
@@ -71,7 +72,7 @@ class UndoTools : public UndoTest {
     m_input.LButtonUp(10, 10);
   }
 
-  int m_panelOfTool = 0;
+  Panel m_panelOfTool = kPanelNone;
   OneHitShell m_shell;
   ViewInput m_input{theScene, theStepLog, m_shell};
 };
@@ -83,22 +84,29 @@ void SelectFaces(CCentigrade& s, int model, std::vector<int> faces) {
 TEST_F(UndoTools, PanelRadios) {
   const ToolCase cases[] = {
       {"paint the selection", [](CCentigrade& s) { SelectFaces(s, 0, {1}); SelectFaces(s, 1, {0, 2}); s.m_currentMaterial = 1; },
-       377, 15, [&] { Radio(15, 1); }, 379},
-      {"paint the current model", [](CCentigrade& s) { s.m_currentModel = 1; s.m_currentMaterial = 1; }, 377, 15,
-       [&] { Radio(15, 2); }, 380},
-      {"flip the selection", [](CCentigrade& s) { SelectFaces(s, 1, {3}); }, 405, 16, [&] { Radio(16, 1); }, 406},
-      {"flip the current model", [](CCentigrade& s) { s.m_currentModel = 1; }, 405, 16, [&] { Radio(16, 2); }, 407},
-      {"double-sided", [](CCentigrade& s) { SelectFaces(s, 0, {0, 1}); }, 418, 17, [&] { Radio(17, 0); }, 419},
-      {"weld", [](CCentigrade& s) { SelectVertices(s.m_models[0], {0, 1}); }, 432, 18, [&] { Radio(18, 0); }, 433},
-      {"separate", [](CCentigrade& s) { SelectVertices(s.m_models[1], {2, 6}); }, 432, 18, [&] { Radio(18, 2); }, 435},
-      {"mirror XY", [](CCentigrade& s) { SelectFaces(s, 1, {1, 4}); }, 475, 20, [&] { Radio(20, 0); }, 476},
+       377, kPanelPaint, [&] { Radio(kPanelPaint, 1); }, 379},
+      {"paint the current model", [](CCentigrade& s) { s.m_currentModel = 1; s.m_currentMaterial = 1; }, 377, kPanelPaint,
+       [&] { Radio(kPanelPaint, 2); }, 380},
+      {"flip the selection", [](CCentigrade& s) { SelectFaces(s, 1, {3}); }, 405, kPanelFlip,
+       [&] { Radio(kPanelFlip, 1); }, 406},
+      {"flip the current model", [](CCentigrade& s) { s.m_currentModel = 1; }, 405, kPanelFlip,
+       [&] { Radio(kPanelFlip, 2); }, 407},
+      {"double-sided", [](CCentigrade& s) { SelectFaces(s, 0, {0, 1}); }, 418, kPanelDoubleSided,
+       [&] { Radio(kPanelDoubleSided, 0); }, 419},
+      {"weld", [](CCentigrade& s) { SelectVertices(s.m_models[0], {0, 1}); }, 432, kPanelWeldSeparate,
+       [&] { Radio(kPanelWeldSeparate, 0); }, 433},
+      {"separate", [](CCentigrade& s) { SelectVertices(s.m_models[1], {2, 6}); }, 432, kPanelWeldSeparate,
+       [&] { Radio(kPanelWeldSeparate, 2); }, 435},
+      {"mirror XY", [](CCentigrade& s) { SelectFaces(s, 1, {1, 4}); }, 475, kPanelMirror,
+       [&] { Radio(kPanelMirror, 0); }, 476},
       {"mirror YZ of a locked model",
        [](CCentigrade& s) {
          s.m_models[1].m_state = kModelLocked;
          SelectFaces(s, 1, {2});
        },
-       475, 20, [&] { Radio(20, 1); }, 477},
-      {"mirror ZX", [](CCentigrade& s) { SelectFaces(s, 0, {0}); }, 475, 20, [&] { Radio(20, 2); }, 478},
+       475, kPanelMirror, [&] { Radio(kPanelMirror, 1); }, 477},
+      {"mirror ZX", [](CCentigrade& s) { SelectFaces(s, 0, {0}); }, 475, kPanelMirror,
+       [&] { Radio(kPanelMirror, 2); }, 478},
       {"triangulate the selection",
        [](CCentigrade& s) {
          SelectFaces(s, 0, {1});
@@ -106,11 +114,11 @@ TEST_F(UndoTools, PanelRadios) {
          s.m_models[1].m_faces[3].m_isRemoved = true;  // removed earlier, still selected
          SelectFaces(s, 1, {3});
        },
-       503, 22, [&] { Radio(22, 4); }, 512, false},
+       503, kPanelDiagonal, [&] { Radio(kPanelDiagonal, 4); }, 512, false},
       {"freeze the current model", [](CCentigrade& s) { s.m_models[1].m_subdivisionLevel = 0; s.m_currentModel = 1; },
-       489, 21, [&] { Radio(21, 0); }, 490},
-      {"diagonal sub-tool", nullptr, 503, 22, [&] { Radio(22, 3); }, 510},
-      {"triangle kind with pending corners", nullptr, 358, 14, [&] { Radio(14, 1); }, 361},
+       489, kPanelFreeze, [&] { Radio(kPanelFreeze, 0); }, 490},
+      {"diagonal sub-tool", nullptr, 503, kPanelDiagonal, [&] { Radio(kPanelDiagonal, 3); }, 510},
+      {"triangle kind with pending corners", nullptr, 358, kPanelPolygon, [&] { Radio(kPanelPolygon, 1); }, 361},
   };
   for (const ToolCase& c : cases) Run(c);
 }
@@ -118,17 +126,19 @@ TEST_F(UndoTools, PanelRadios) {
 TEST_F(UndoTools, ViewClicks) {
   const ToolCase cases[] = {
       // The sub-tool radios record 504..510 and leave the tool mode of the click.
-      {"triangulate a clicked quad", nullptr, 504, 22, [&] { Click(kStepTriangulateQuadClick, PICK_FACE, 1); }, 505, false, 505},
-      {"swap a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 506, 22,
+      {"triangulate a clicked quad", nullptr, 504, kPanelDiagonal,
+       [&] { Click(kStepTriangulateQuadClick, PICK_FACE, 1); }, 505, false, 505},
+      {"swap a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 506, kPanelDiagonal,
        [&] { Click(kStepSwapDiagonalClick, PICK_EDGE, 1); }, 507, false, 507},
-      {"delete a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 508, 22,
+      {"delete a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 508, kPanelDiagonal,
        [&] { Click(kStepDeleteDiagonalClick, PICK_EDGE, 1); }, 509, false, 509},
-      {"add a vertex on a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 510, 22,
+      {"add a vertex on a diagonal", [](CCentigrade& s) { s.m_models[0] = TwoTriangles(); }, 510, kPanelDiagonal,
        [&] { Click(kStepDiagonalVertexClick, PICK_EDGE, 1); }, 511, false, 511},
-      {"paint a clicked face", [](CCentigrade& s) { s.m_currentMaterial = 1; }, 378, 15,
+      {"paint a clicked face", [](CCentigrade& s) { s.m_currentMaterial = 1; }, 378, kPanelPaint,
        [&] { Click(kStepPaintClick, PICK_FACE, 1); }, 378, false},
-      {"flip a clicked face", nullptr, 404, 16, [&] { Click(kStepFlipClick, PICK_FACE, 0); }, 404},
-      {"delete a clicked face", nullptr, 392, 0, [&] { Click(kStepDeleteFaceClick, PICK_FACE, 1); }, 392, false},
+      {"flip a clicked face", nullptr, 404, kPanelFlip, [&] { Click(kStepFlipClick, PICK_FACE, 0); }, 404},
+      {"delete a clicked face", nullptr, 392, kPanelNone,
+       [&] { Click(kStepDeleteFaceClick, PICK_FACE, 1); }, 392, false},
   };
   for (const ToolCase& c : cases) {
     m_panelOfTool = c.priorPanel;
@@ -139,7 +149,7 @@ TEST_F(UndoTools, ViewClicks) {
 TEST_F(UndoTools, ClipboardCommands) {
   const ToolCase cases[] = {
       // The cut widens the selection to whole faces and leaves it so in its step.
-      {"cut", [](CCentigrade& s) { SelectFaces(s, 0, {1}); SelectFaces(s, 1, {2, 3}); }, 0, 0,
+      {"cut", [](CCentigrade& s) { SelectFaces(s, 0, {1}); SelectFaces(s, 1, {2, 3}); }, 0, kPanelNone,
        [&] {
          theScene.Cut();
          Record(kStepCut);
@@ -152,7 +162,7 @@ TEST_F(UndoTools, ClipboardCommands) {
          SelectFaces(s, 1, {0});
          s.Copy();
        },
-       0, 0,
+       0, kPanelNone,
        [&] { EditPaste(theScene, theStepLog); },
        16},
   };

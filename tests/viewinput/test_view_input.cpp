@@ -40,7 +40,7 @@ class ViewInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     log.m_list = &list;
-    log.m_currentPanel = 5;
+    log.m_currentPanel = kPanelMove;
     scene.m_models = {fixtures::Cube()};
     scene.m_camera.m_rotate = CVector(0, 0, 0);
     scene.Render();
@@ -166,7 +166,7 @@ TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
       {203, 2, CVector(7, 0, 0)}, {203, 1, CVector(0, 7, 0)}, {231, 2, CVector(0, 0, 7)},
   };
   shell.pickResult = true;
-  log.m_currentPanel = 10;
+  log.m_currentPanel = kPanelSphere;
   for (const Case& c : cases) {
     scene.m_toolMode = StepFromNumber(c.tool);
     scene.m_scale = CVector(200, 200, 200);
@@ -186,14 +186,15 @@ TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
 TEST_F(ViewInputTest, ReleaseRecordsTheToolPanelGroupOnlyOffPanelZero) {
   struct Case {
     int tool;
-    int panel;
+    Panel panel;
     bool pick;
     int expectedType;  // 0: nothing recorded
   } cases[] = {
-      {105, 0, true, 106},  {105, 3, false, 0},   {392, 0, true, 392},  {142, 0, true, 0},
-      {142, 5, false, 142}, {160, 6, true, 160},  {198, 0, true, 0},    {198, 10, true, 198},
-      {378, 0, true, 0},    {378, 15, true, 378}, {378, 15, false, 0},  {404, 16, true, 404},
-      {543, 24, false, 543}, {547, 0, false, 0},
+      {105, kPanelNone, true, 106},       {105, kPanelSelect, false, 0},  {392, kPanelNone, true, 392},
+      {142, kPanelNone, true, 0},         {142, kPanelMove, false, 142},  {160, kPanelRotate, true, 160},
+      {198, kPanelNone, true, 0},         {198, kPanelSphere, true, 198}, {378, kPanelNone, true, 0},
+      {378, kPanelPaint, true, 378},      {378, kPanelPaint, false, 0},   {404, kPanelFlip, true, 404},
+      {543, kPanelUVMapping, false, 543}, {547, kPanelNone, false, 0},
   };
   for (const Case& c : cases) {
     scene.m_steps.clear();
@@ -226,7 +227,7 @@ TEST_F(ViewInputTest, StepNumbersAndTexts) {
   EXPECT_EQ(scene.m_steps.back().m_text, "1.000000,2.000000,3.000000");  // the pivot
 
   scene.m_toolMode = kStepPaintClick;
-  log.m_currentPanel = 15;
+  log.m_currentPanel = kPanelPaint;
   scene.m_currentModel = 0;
   scene.m_pickedIndex = 4;
   scene.m_pickedOldMaterial = 2;
@@ -261,7 +262,7 @@ TEST_F(ViewInputTest, RubberBandWithoutHitRecordsNothingButResets) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(scene.m_rubberBand[i], i % 2 ? 61 : 52);
 
   shell.pickResult = true;
-  log.m_currentPanel = 0;
+  log.m_currentPanel = kPanelNone;
   LeftDrag(10, 20, {{50, 60}});
   ASSERT_EQ(StepCount(), 1);
   EXPECT_EQ(scene.m_steps[0].m_type, kStepRangeSelectDrag);
