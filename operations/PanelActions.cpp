@@ -337,10 +337,10 @@ std::string TransformPanelActions::CenterText(int axis) const {
 
 // ---- select panel ----
 
-COperation* SelectPanelActions::OnSelectMode(int mode) {
-  if (mode < 0 || mode > 3) return nullptr;
-  COperation* step =
-      m_log.AddWorkStep(kSelectModeSteps[mode], static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
+COperation* SelectPanelActions::OnSelectMode(SelectMode mode) {
+  if (!IsRadioSelectMode(mode)) return nullptr;
+  COperation* step = m_log.AddWorkStep(kSelectModeSteps[SelectModeNumber(mode)],
+                                       static_cast<float>(SelectModeNumber(m_scene.m_selectMode)), 0, 0, CString());
   m_scene.m_selectMode = mode;
   MarkModified();
   return step;
@@ -348,7 +348,7 @@ COperation* SelectPanelActions::OnSelectMode(int mode) {
 
 COperation* SelectPanelActions::OnCommand(SelectCommand command) {
   auto record = [&](StepType type) {
-    return m_log.AddWorkStep(type, static_cast<float>(m_scene.m_selectMode), 0, 0, CString());
+    return m_log.AddWorkStep(type, static_cast<float>(SelectModeNumber(m_scene.m_selectMode)), 0, 0, CString());
   };
   COperation* step = nullptr;
   switch (command) {
@@ -405,8 +405,9 @@ COperation* SelectPanelActions::OnCommand(SelectCommand command) {
 }
 
 int SelectPanelActions::RadioForMode(int previous) const {
-  const int mode = m_scene.m_selectMode;
-  return mode >= 0 && mode <= 4 ? mode : previous;
+  // The radios are numbered as the modes they choose.
+  const int mode = SelectModeNumber(m_scene.m_selectMode);
+  return IsSelectModeNumber(mode) ? mode : previous;
 }
 
 }  // namespace panels

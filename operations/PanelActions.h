@@ -117,7 +117,7 @@ class SelectPanelActions {
 
   // A mode radio (0 normal, 1 connected, 2 belt, 3 by object) clicked while it is the chosen
   // one: records 107..110 with the old mode, then sets the new one. No render.
-  COperation* OnSelectMode(int mode);
+  COperation* OnSelectMode(SelectMode mode);
   // The eight buttons; each step holds the select mode as its first number.
   COperation* OnCommand(SelectCommand command);
 

@@ -418,7 +418,7 @@ bool CCentigrade::ProcessHits(int count, const unsigned int* buffer, size_t word
   // The gizmo wins over every other hit: the click starts its drag and nothing else.
   for (const PickHit& hit : hits) {
     if (hit.block == PICK_GIZMO) {
-      m_gizmoAxis = hit.element <= 3 ? static_cast<int>(hit.element) : -1;
+      m_gizmoAxis = GizmoAxisFromPickName(hit.element);
       return true;
     }
   }

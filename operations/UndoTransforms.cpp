@@ -99,7 +99,7 @@ bool undo::RevertTransformStep(CCentigrade& s, const UndoneStep& u, const Revert
       }
       if (rule.revert == Revert::Unfix) s.m_selectionFixed = false;
       if (rule.revert == Revert::Fix) s.m_selectionFixed = true;
-      if (p1 >= 0 && p1 <= 4) s.m_selectMode = p1;
+      if (IsSelectModeNumber(p1)) s.m_selectMode = SelectModeFromNumber(p1);
       break;
     case Revert::MoveBack:
       // The move acts only outside the primitive and UV tools, and on the marks the gizmo

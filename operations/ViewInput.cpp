@@ -144,11 +144,11 @@ void ViewInput::MoveDrag(float dx, float dy) {
   const float b = dx - dy, c = dy - dx;
   CVector d;
   switch (s.m_gizmoAxis) {
-    case 0: d = CVector(b, 0, 0); break;
-    case 1: d = CVector(0, b, 0); break;
-    case 2: d = CVector(0, 0, c); break;
-    case 3: d = s.ScreenDeltaToWorld(dx, -dy); break;
-    default: return;
+    case kGizmoX: d = CVector(b, 0, 0); break;
+    case kGizmoY: d = CVector(0, b, 0); break;
+    case kGizmoZ: d = CVector(0, 0, c); break;
+    case kGizmoFree: d = s.ScreenDeltaToWorld(dx, -dy); break;
+    case kGizmoNone: return;
   }
   s.MoveSelection(d);
   Add(s.m_position, d);
@@ -156,13 +156,14 @@ void ViewInput::MoveDrag(float dx, float dy) {
 }
 
 void ViewInput::ScaleDrag(float amount, const int axisOfHandle[3]) {
-  const int a = m_scene.m_gizmoAxis;
-  if (a >= 0 && a <= 2) {
+  const GizmoAxis a = m_scene.m_gizmoAxis;
+  if (IsAxisHandle(a)) {
+    const int component = axisOfHandle[GizmoAxisNumber(a)];
     CVector k;
-    Component(k, axisOfHandle[a]) = amount;
+    Component(k, component) = amount;
     m_scene.ScaleSelectionByDrag(k.m_x, k.m_y, k.m_z);
-    Component(m_dragTotal, axisOfHandle[a]) *= 1 + amount;
-  } else if (a == 3) {
+    Component(m_dragTotal, component) *= 1 + amount;
+  } else if (a == kGizmoFree) {
     m_scene.ScaleSelectionByDrag(amount, amount, amount);
     m_dragTotal = m_dragTotal * (1 + amount);
   }
@@ -171,7 +172,7 @@ void ViewInput::ScaleDrag(float amount, const int axisOfHandle[3]) {
 void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
   CCentigrade& s = m_scene;
   const float b = dx - dy, c = dy - dx;
-  const int a = s.m_gizmoAxis;
+  const GizmoAxis a = s.m_gizmoAxis;
   switch (s.m_toolMode) {
     case kStepRangeSelectTool:
       s.m_rubberBand[2] = x;
@@ -182,16 +183,16 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
       MoveDrag(dx, dy);
       break;
     case kStepRotateDrag:
-      if (a == 0) {
+      if (a == kGizmoX) {
         s.RotateSelectionX(b);
         m_dragTotal.m_x += b;
-      } else if (a == 1) {
+      } else if (a == kGizmoY) {
         s.RotateSelectionY(b);
         m_dragTotal.m_y += b;
-      } else if (a == 2) {
+      } else if (a == kGizmoZ) {
         s.RotateSelectionZ(c);
         m_dragTotal.m_z += c;
-      } else if (a == 3) {
+      } else if (a == kGizmoFree) {
         s.RotateSelectionY(dx);
         m_dragTotal.m_y += dx;
       }
@@ -235,23 +236,23 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
       s.m_knifeLine[3] = y;
       return;
     case kStepUVMoveDrag:
-      if (a == 0) s.m_position.m_x += b;
-      else if (a == 1) s.m_position.m_y += b;
-      else if (a == 2) s.m_position.m_z += c;
-      else if (a == 3) Add(s.m_position, s.ScreenDeltaToWorld(dx, -dy));
+      if (a == kGizmoX) s.m_position.m_x += b;
+      else if (a == kGizmoY) s.m_position.m_y += b;
+      else if (a == kGizmoZ) s.m_position.m_z += c;
+      else if (a == kGizmoFree) Add(s.m_position, s.ScreenDeltaToWorld(dx, -dy));
       break;
     case kStepUVRotateDrag:
-      if (a == 0) s.m_rotation.m_x += b;
-      else if (a == 1) s.m_rotation.m_y += b;
-      else if (a == 2) s.m_rotation.m_z += c;
-      else if (a == 3) s.m_rotation.m_y += dx;
+      if (a == kGizmoX) s.m_rotation.m_x += b;
+      else if (a == kGizmoY) s.m_rotation.m_y += b;
+      else if (a == kGizmoZ) s.m_rotation.m_z += c;
+      else if (a == kGizmoFree) s.m_rotation.m_y += dx;
       break;
     case kStepUVSizeDrag:
-      if (a == 0) {
+      if (a == kGizmoX) {
         s.m_scale.m_x += b;
-      } else if (a == 1 || a == 2) {
+      } else if (a == kGizmoY || a == kGizmoZ) {
         s.m_scale.m_z += b;  // the projection plane's size is x by z
-      } else if (a == 3) {
+      } else if (a == kGizmoFree) {
         s.m_scale.m_x += b;
         s.m_scale.m_y += b;
         s.m_scale.m_z += b;
@@ -306,7 +307,8 @@ void ViewInput::RecordAnyPanel(int x, int y) {
   switch (s.m_toolMode) {
     case kStepSelectTool:
       if (m_pickHit)
-        Record(kStepSelectClick, static_cast<float>(s.m_selectMode), 0, 0, ModelBeforePress(), Format(s.m_position));
+        Record(kStepSelectClick, static_cast<float>(SelectModeNumber(s.m_selectMode)), 0, 0, ModelBeforePress(),
+               Format(s.m_position));
       break;
     case kStepRangeSelectTool:
       if (m_shell.Pick(x, y)) Record(kStepRangeSelectDrag, 0, 0, 0, CString(), Format(s.m_position));

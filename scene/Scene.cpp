@@ -26,7 +26,7 @@ void CCentigrade::Reset() {
   m_showVertices = m_showEdges = m_showFaces = m_showAxis = m_showGrid = true;
   m_verticesSelectable = m_edgesSelectable = m_facesSelectable = true;
   m_gizmoVisible = false;
-  m_gizmoAxis = -1;
+  m_gizmoAxis = kGizmoNone;
   m_hasHiddenFaces = false;
   m_shiftDown = false;
   m_preview = CModel();

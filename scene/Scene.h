@@ -14,13 +14,45 @@ struct ColorRef {
   bool operator==(const ColorRef&) const = default;
 };
 
-// The select panel's modes, the numbers documents and select-mode steps keep.
-enum SelectMode : int {
+// The select panel's modes, the numbers select-mode steps keep in their first value. The
+// type is scoped so a bare number does not pass for a mode; the names stay unqualified.
+enum class SelectMode : int {
   kSelectNormal = 0,
   kSelectConnected = 1,  // the faces connected to the clicked one
   kSelectBelt = 2,       // a belt of quads
   kSelectObject = 3,     // every face of the clicked model
+  kSelectNoRadio = 4,    // no radio of the panel shows it; a click in it selects nothing
 };
+using enum SelectMode;
+
+// The modes the panel's radios choose, in radio order (the last mode has none).
+constexpr bool IsRadioSelectMode(SelectMode mode) { return mode >= kSelectNormal && mode <= kSelectObject; }
+// The stored number of a mode, and back; a number outside the modes has none.
+constexpr int SelectModeNumber(SelectMode mode) { return static_cast<int>(mode); }
+constexpr bool IsSelectModeNumber(int number) {
+  return number >= SelectModeNumber(kSelectNormal) && number <= SelectModeNumber(kSelectNoRadio);
+}
+constexpr SelectMode SelectModeFromNumber(int number) { return static_cast<SelectMode>(number); }
+
+// The gizmo handle a press took: an axis or the free handle (the centre box). The numbers are
+// the handles' pick names; an axis's number is also its vector component.
+enum class GizmoAxis : int {
+  kGizmoNone = -1,
+  kGizmoX = 0,
+  kGizmoY = 1,
+  kGizmoZ = 2,
+  kGizmoFree = 3,
+};
+using enum GizmoAxis;
+
+inline constexpr GizmoAxis kGizmoAxes[3] = {kGizmoX, kGizmoY, kGizmoZ};
+constexpr bool IsAxisHandle(GizmoAxis axis) { return axis >= kGizmoX && axis <= kGizmoZ; }
+// The component of an axis handle (X 0, Y 1, Z 2), and the pick name of any handle.
+constexpr int GizmoAxisNumber(GizmoAxis axis) { return static_cast<int>(axis); }
+// The handle a pick name names; none for a name that is no handle's.
+constexpr GizmoAxis GizmoAxisFromPickName(unsigned int name) {
+  return name <= static_cast<unsigned int>(kGizmoFree) ? static_cast<GizmoAxis>(name) : kGizmoNone;
+}
 
 class CCentigrade {
  public:
@@ -266,11 +298,11 @@ class CCentigrade {
   bool m_smoothShading = true;
   int m_reserved3 = 0;
   ToolMode m_toolMode = kStepNone;
-  int m_selectMode = kSelectNormal;  // a SelectMode
+  SelectMode m_selectMode = kSelectNormal;
   bool m_showVertices = true, m_showEdges = true, m_showFaces = true, m_showAxis = true, m_showGrid = true;
   CVector m_position;
   bool m_gizmoVisible = false;
-  int m_gizmoAxis = -1;  // -1 none, 0 X, 1 Y, 2 Z, 3 free
+  GizmoAxis m_gizmoAxis = kGizmoNone;
   bool m_verticesSelectable = true, m_edgesSelectable = true, m_facesSelectable = true;
   int m_rubberBand[4] = {0, 0, 0, 0};
   bool m_shiftDown = false;

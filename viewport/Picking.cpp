@@ -24,27 +24,34 @@ void NamedTriangles(GLuint name, const CVector* vertices, const gizmo::Triangle*
   glPopName();
 }
 
-void NamedBox(GLuint name, int box) {
-  NamedTriangles(name, &gizmo::BoxVertices()[8 * box], gizmo::BoxTriangles().data(), 12);
+// Each handle is drawn under its own pick name; the gizmo's boxes are kept in handle order
+// (the three axes, then the free box at the centre).
+GLuint PickName(GizmoAxis handle) { return static_cast<GLuint>(GizmoAxisNumber(handle)); }
+
+void NamedBox(GizmoAxis handle) {
+  NamedTriangles(PickName(handle), &gizmo::BoxVertices()[8 * GizmoAxisNumber(handle)], gizmo::BoxTriangles().data(),
+                 12);
 }
 
 
 }  // namespace
 
 void PickMoveGizmo() {
-  NamedBox(3, 3);
-  for (int a = 0; a < 3; ++a)
-    NamedTriangles(a, &gizmo::ArrowVertices()[5 * a], gizmo::ArrowTriangles().data(), 4);
+  NamedBox(kGizmoFree);
+  for (GizmoAxis axis : kGizmoAxes)
+    NamedTriangles(PickName(axis), &gizmo::ArrowVertices()[5 * GizmoAxisNumber(axis)], gizmo::ArrowTriangles().data(),
+                   4);
 }
 
 void PickRotateGizmo() {
-  NamedBox(3, 3);
-  for (int a = 0; a < 3; ++a)
-    NamedTriangles(a, &gizmo::BallVertices()[26 * a], gizmo::BallTriangles().data(), 48);
+  NamedBox(kGizmoFree);
+  for (GizmoAxis axis : kGizmoAxes)
+    NamedTriangles(PickName(axis), &gizmo::BallVertices()[26 * GizmoAxisNumber(axis)], gizmo::BallTriangles().data(),
+                   48);
 }
 
 void PickScaleGizmo() {
-  for (int b = 3; b >= 0; --b) NamedBox(b, b);
+  for (GizmoAxis handle : {kGizmoFree, kGizmoZ, kGizmoY, kGizmoX}) NamedBox(handle);
 }
 
 void PickMatrix(float out[16], double x, double y, double w, double h, const int viewport[4]) {
@@ -235,7 +242,7 @@ bool CCentigrade::Pick(int x, int y, StepLog* log) {
     if (hits < 0) hits = 0;
   }
 
-  m_gizmoAxis = -1;
+  m_gizmoAxis = kGizmoNone;
   if (hits > 0) {
     // A built extrusion counts as handled, so that the drag moves it and the release records it.
     const bool handled = ProcessHits(hits, buffer.data(), buffer.size(), log) || extruded;

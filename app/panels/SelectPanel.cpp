@@ -17,7 +17,7 @@ CSelectPropertyView::CSelectPropertyView(QWidget* parent) : CPropertyView(kPanel
   for (int i = 0; i < 4; ++i) m_modes->AddButton(b.Radio(25, rows[i], 89, 13, modes[i]), i);
   connect(m_modes, &panelkit::RadioGroup::clicked, this, [this](int mode) {
     m_nRadio = mode;
-    m_actions.OnSelectMode(mode);
+    m_actions.OnSelectMode(SelectModeFromNumber(mode));  // the radios are numbered as their modes
   });
 
   struct Entry {

@@ -229,7 +229,7 @@ TEST_F(ShellTest, ToolCommandsResetTheirParametersAndRecordTheOldOnes) {
   frame.Action(ID_TOOL_PAINT)->trigger();  // paint keeps the current material
   EXPECT_EQ(theScene.m_steps.back().m_param1, 1);
   frame.Action(ID_TOOL_SELECT)->trigger();  // select resets the select mode
-  EXPECT_EQ(theScene.m_selectMode, 0);
+  EXPECT_EQ(theScene.m_selectMode, kSelectNormal);
 }
 
 TEST_F(ShellTest, UVCommandKeepsThePlaneAndTheUVsItReplaces) {

@@ -411,7 +411,7 @@ TEST_F(PanelWidgetTest, TransformFieldsShowTheirRestingTextsAfterActing) {
 
 TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   theStepLog.m_currentPanel = kPanelSelect;
-  theScene.m_selectMode = 0;
+  theScene.m_selectMode = kSelectNormal;
   CSelectPropertyView select;
   ShowActive(&select);
   EXPECT_EQ(parts::Choice(&select), 0);
@@ -420,11 +420,11 @@ TEST_F(PanelWidgetTest, SelectPanelRadiosAndButtons) {
   QTest::mouseClick(belt, Qt::LeftButton);
   EXPECT_EQ(Last().m_type, kStepSelectBelt);
   EXPECT_FLOAT_EQ(Last().m_param1, 0);
-  EXPECT_EQ(theScene.m_selectMode, 2);
+  EXPECT_EQ(theScene.m_selectMode, kSelectBelt);
   QTest::mouseClick(belt, Qt::LeftButton);
   EXPECT_FLOAT_EQ(Last().m_param1, 2);
 
-  theScene.m_selectMode = 4;  // the mode without a radio of its own (a document can hold it)
+  theScene.m_selectMode = kSelectNoRadio;  // an undone select-mode step can set it
   select.OnInitialUpdate();
   EXPECT_EQ(parts::Choice(&select), -1);
   QTest::mouseClick(parts::Radio(&select, 0), Qt::LeftButton);

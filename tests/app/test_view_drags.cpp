@@ -102,7 +102,7 @@ TEST_F(ShellTest, ALeftDragThatFindsNothingToDoChangesNothing) {
       ASSERT_NE(radio, nullptr);
       radio->click();
     }
-    ASSERT_EQ(theScene.m_selectMode, 0);
+    ASSERT_EQ(theScene.m_selectMode, kSelectNormal);
     for (const CModel& model : theScene.m_models)
       for (const CFace& face : model.m_faces) ASSERT_FALSE(face.m_isSelected);
     // Where a primitive panel left the centre (the selection's centre is the origin).

@@ -46,11 +46,11 @@ TEST(Scene, ConstructionAndResetState) {
   scene.m_materials.emplace_back();
   scene.m_toolMode = kStepSphereCreate;
   scene.m_currentStep = 4;
-  scene.m_selectMode = 2;
+  scene.m_selectMode = kSelectBelt;
   scene.m_showGrid = false;
   scene.m_facesSelectable = false;
   scene.m_gizmoVisible = true;
-  scene.m_gizmoAxis = 2;
+  scene.m_gizmoAxis = kGizmoZ;
   scene.m_scale = CVector(1, 2, 3);
   scene.m_divisions = CVector(8, 8, 8);
   scene.m_position = CVector(5, 5, 5);
@@ -78,10 +78,10 @@ TEST(Scene, ConstructionAndResetState) {
   EXPECT_EQ(scene.m_materials.size(), 1u);
   EXPECT_EQ(scene.m_toolMode, kStepNone);
   EXPECT_EQ(scene.m_currentStep, 0);
-  EXPECT_EQ(scene.m_selectMode, 0);
+  EXPECT_EQ(scene.m_selectMode, kSelectNormal);
   EXPECT_TRUE(scene.m_showGrid && scene.m_facesSelectable);
   EXPECT_FALSE(scene.m_gizmoVisible);
-  EXPECT_EQ(scene.m_gizmoAxis, -1);
+  EXPECT_EQ(scene.m_gizmoAxis, kGizmoNone);
   EXPECT_EQ(scene.m_scale.m_y, 200);
   EXPECT_EQ(scene.m_divisions.m_x, 1);
   EXPECT_EQ(scene.m_position.m_x, 0);

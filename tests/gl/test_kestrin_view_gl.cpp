@@ -134,7 +134,7 @@ TEST_F(ViewFixture, DragsOrbitPanZoomAndMoveTheSelection) {
   theScene.Render();
   const QPoint centre(160, 120);
   QTest::mousePress(view, Qt::LeftButton, {}, centre);
-  EXPECT_EQ(theScene.m_gizmoAxis, 3);
+  EXPECT_EQ(theScene.m_gizmoAxis, kGizmoFree);
   QTest::mouseMove(view, centre + QPoint(10, 0));
   QTest::mouseMove(view, centre + QPoint(20, 0));
   QTest::mouseRelease(view, Qt::LeftButton, {}, centre + QPoint(20, 0));

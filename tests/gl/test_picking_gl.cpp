@@ -96,10 +96,11 @@ TEST_F(PickingGL, GizmoHandlesStartTheirDrag) {
   struct Case {
     int tool;
     CVector point;  // in gizmo units from the gizmo centre
-    int axis;
+    GizmoAxis axis;
   } cases[] = {
-      {142, CVector(90, 0, 0), 0}, {142, CVector(0, 90, 0), 1}, {142, CVector(0, 0, 90), 2}, {142, CVector(0, 0, 0), 3},
-      {160, CVector(0, 85, 0), 1}, {178, CVector(0, 0, 85), 2}, {178, CVector(85, 0, 0), 0}, {178, CVector(0, 0, 0), 3},
+      {142, CVector(90, 0, 0), kGizmoX},   {142, CVector(0, 90, 0), kGizmoY}, {142, CVector(0, 0, 90), kGizmoZ},
+      {142, CVector(0, 0, 0), kGizmoFree}, {160, CVector(0, 85, 0), kGizmoY}, {178, CVector(0, 0, 85), kGizmoZ},
+      {178, CVector(85, 0, 0), kGizmoX},   {178, CVector(0, 0, 0), kGizmoFree},
   };
   for (const Case& c : cases) {
     scene.m_toolMode = StepFromNumber(c.tool);
@@ -112,7 +113,7 @@ TEST_F(PickingGL, GizmoHandlesStartTheirDrag) {
   // Beside the gizmo the move tool still drags, on no handle.
   scene.m_toolMode = kStepMoveDrag;
   EXPECT_TRUE(ClickAt(scene.m_position + CVector(-150, -150, 0)));
-  EXPECT_EQ(scene.m_gizmoAxis, -1);
+  EXPECT_EQ(scene.m_gizmoAxis, kGizmoNone);
 }
 
 TEST_F(PickingGL, LockedModelIsNotHit) {

@@ -457,19 +457,20 @@ TEST_F(PanelTest, ScaleUnderAPrimitiveOrUVToolRecordsTheSizeStep) {
 
 TEST_F(PanelTest, SelectModeRadiosRecordTheOldModeThenSetTheNew) {
   panels::SelectPanelActions select(scene, log);
-  scene.m_selectMode = 0;
-  select.OnSelectMode(2);
+  scene.m_selectMode = kSelectNormal;
+  select.OnSelectMode(kSelectBelt);
   ExpectStep(kStepSelectBelt, 0, 0, 0, "");
-  EXPECT_EQ(scene.m_selectMode, 2);
-  select.OnSelectMode(2);  // already chosen: recorded again
+  EXPECT_EQ(scene.m_selectMode, kSelectBelt);
+  select.OnSelectMode(kSelectBelt);  // already chosen: recorded again
   ExpectStep(kStepSelectBelt, 2, 0, 0, "");
-  scene.m_selectMode = 4;  // the mode without a radio of its own (a document can hold it)
+  scene.m_selectMode = kSelectNoRadio;  // an undone select-mode step can set it
   EXPECT_EQ(select.RadioForMode(1), 4);  // no radio of the group
-  select.OnSelectMode(0);
+  select.OnSelectMode(kSelectNormal);
   ExpectStep(kStepSelectNormal, 4, 0, 0, "");
-  scene.m_selectMode = 9;
+  EXPECT_EQ(select.OnSelectMode(kSelectNoRadio), nullptr);  // no radio chooses it
+  scene.m_selectMode = SelectModeFromNumber(9);
   EXPECT_EQ(select.RadioForMode(1), 1);
-  EXPECT_EQ(select.OnSelectMode(7), nullptr);
+  EXPECT_EQ(select.OnSelectMode(SelectModeFromNumber(7)), nullptr);
 }
 
 TEST_F(PanelTest, SelectCommandsActRecordWithTheModeAndMarkModified) {
@@ -478,7 +479,7 @@ TEST_F(PanelTest, SelectCommandsActRecordWithTheModeAndMarkModified) {
   m.m_faces[1].m_isSelected = true;
   for (int v : m.m_faces[0].m_vertices) m.m_vertices[v].m_isMarked = true;
   scene.m_models = {m};
-  scene.m_selectMode = 1;
+  scene.m_selectMode = kSelectConnected;
   panels::SelectPanelActions select(scene, log);
 
   host.modified = false;

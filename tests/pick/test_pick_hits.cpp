@@ -64,7 +64,7 @@ TEST_F(ProcessHitsTest, GizmoBeatsEverythingAndTouchesNothingElse) {
   scene.m_models[0].m_vertices[2].m_isMarked = true;
   ASSERT_TRUE(Apply(HitBuffer().Add(PICK_VERTEX, 0, 1, 0.1).Add(PICK_GIZMO, PICK_GIZMO, 2, 0.9).Add(PICK_GIZMO,
                                                                                                  PICK_GIZMO, 0, 0.05)));
-  EXPECT_EQ(scene.m_gizmoAxis, 2);  // the first gizmo record, not the nearest
+  EXPECT_EQ(scene.m_gizmoAxis, kGizmoZ);  // the first gizmo record, not the nearest
   EXPECT_FALSE(scene.m_models[0].m_vertices[1].m_isSelected);
   EXPECT_TRUE(scene.m_models[0].m_vertices[2].m_isMarked);  // marks are not cleared either
 }
@@ -98,7 +98,7 @@ TEST_F(ProcessHitsTest, FixedSelectionIgnoresNormalClicksButNotObjectMode) {
   scene.m_selectionFixed = true;
   EXPECT_TRUE(Apply(HitBuffer().Add(PICK_FACE, 1, 2, 0.5)));
   EXPECT_FALSE(scene.m_models[1].m_faces[2].m_isSelected);
-  scene.m_selectMode = 3;
+  scene.m_selectMode = kSelectObject;
   EXPECT_TRUE(Apply(HitBuffer().Add(PICK_FACE, 1, 2, 0.5)));
   EXPECT_EQ(scene.m_currentModel, 1);
 }
@@ -110,12 +110,12 @@ TEST_F(ProcessHitsTest, LockedModelRefusesTheClick) {
 }
 
 TEST_F(ProcessHitsTest, ConnectedAndBeltModes) {
-  scene.m_selectMode = 1;
+  scene.m_selectMode = kSelectConnected;
   ASSERT_TRUE(Apply(HitBuffer().Add(PICK_FACE, 0, 0, 0.5)));
   for (const CFace& face : scene.m_models[0].m_faces) EXPECT_TRUE(face.m_isSelected);
   for (const CFace& face : scene.m_models[1].m_faces) EXPECT_FALSE(face.m_isSelected);
   // Belt mode reads edges only.
-  scene.m_selectMode = 2;
+  scene.m_selectMode = kSelectBelt;
   EXPECT_FALSE(Apply(HitBuffer().Add(PICK_FACE, 1, 0, 0.5)));
   EXPECT_TRUE(Apply(HitBuffer().Add(PICK_EDGE, 1, 0, 0.5)));
   EXPECT_TRUE(scene.m_models[1].m_faces[0].m_isSelected);

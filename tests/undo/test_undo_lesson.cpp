@@ -39,7 +39,7 @@ class ScriptedPick : public ViewInputShell {
   bool Pick(int, int) override {
     CCentigrade& s = theScene;
     const bool extruded = BuildExtrudeForPick(s, theStepLog);
-    s.m_gizmoAxis = -1;
+    s.m_gizmoAxis = kGizmoNone;
     if (hits.empty()) return DragsWithoutHit(s.m_toolMode) || extruded;
     std::vector<unsigned int> words;
     for (const auto& h : hits) words.insert(words.end(), {3u, 1000u, 1000u, h[0], h[1], h[2]});
@@ -184,7 +184,7 @@ class UndoLesson : public UndoTest {
       s.m_scale = CVector(200, 200, 200);
     }
     s.m_toolMode = StepFromNumber(tool->toolMode);
-    if (tool->reset == Reset::SelectMode) s.m_selectMode = 0;
+    if (tool->reset == Reset::SelectMode) s.m_selectMode = kSelectNormal;
     if (tool->reset == Reset::Gizmo) s.UpdateGizmoCenter();
     if (tool->reset == Reset::Primitive) {
       s.m_divisions = tool->divisions;
@@ -449,7 +449,7 @@ void UndoLesson::PlayLesson() {
   Tool(105);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 0}});
   Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
-  for (int mode : {1, 2, 3, 0}) {
+  for (SelectMode mode : {kSelectConnected, kSelectBelt, kSelectObject, kSelectNormal}) {
     panels::SelectPanelActions().OnSelectMode(mode);
     Done();
   }

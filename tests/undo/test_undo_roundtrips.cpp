@@ -55,7 +55,7 @@ std::vector<RoundTrip> Cases() {
 
       // ---- selection ----
       {"select mode", 105, kPanelSelect, nullptr,
-       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnSelectMode(2); }, 109},
+       [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnSelectMode(kSelectBelt); }, 109},
       {"select all", 105, kPanelSelect, [](CCentigrade& s) { Models(s, {TwoQuads()}); },
        [](CCentigrade& s, StepLog& log) { panels::SelectPanelActions(s, log).OnCommand(panels::SelectCommand::SelectAll); },
        111},

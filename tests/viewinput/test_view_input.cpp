@@ -26,7 +26,7 @@ class ScriptedShell : public ViewInputShell {
   void UpdateAllViews() override { ++viewUpdates; }
 
   bool pickResult = false;
-  std::optional<int> gizmoAxis;
+  std::optional<GizmoAxis> gizmoAxis;
   int picks = 0;
   std::vector<int> rows;
   std::vector<ToolMode> refreshed;
@@ -117,7 +117,7 @@ TEST_F(ViewInputTest, MoveDragFollowsTheHandle) {
   scene.m_toolMode = kStepMoveDrag;
   scene.m_models[0].m_vertices[6].m_isSelected = true;  // (1, 1, 1)
   shell.pickResult = true;
-  shell.gizmoAxis = 2;
+  shell.gizmoAxis = kGizmoZ;
   LeftDrag(100, 100, {{100, 110}});  // straight down on Z
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_z, 11);
   EXPECT_FLOAT_EQ(input.m_dragTotal.m_z, 10);
@@ -126,7 +126,7 @@ TEST_F(ViewInputTest, MoveDragFollowsTheHandle) {
   EXPECT_FLOAT_EQ(scene.m_steps[0].m_param3, 10);
   EXPECT_TRUE(host.modified);
 
-  shell.gizmoAxis = 0;
+  shell.gizmoAxis = kGizmoX;
   const float x = scene.m_position.m_x;
   LeftDrag(100, 100, {{105, 100}, {110, 100}});  // right on X
   EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_x, 11);
@@ -139,7 +139,7 @@ TEST_F(ViewInputTest, ScaleDragOnTheCentreBoxAndItsClamp) {
   scene.m_position = CVector(0, 0, 0);
   scene.m_models[0].m_vertices[6].m_isSelected = true;
   shell.pickResult = true;
-  shell.gizmoAxis = 3;
+  shell.gizmoAxis = kGizmoFree;
   input.LButtonDown(100, 100);
   scene.m_position = CVector(0, 0, 0);  // the pick's gizmo update is not run by the script
   input.MouseMove(120, 100, kLeftButton);
@@ -159,11 +159,12 @@ TEST_F(ViewInputTest, ScaleDragOnTheCentreBoxAndItsClamp) {
 
 TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
   struct Case {
-    int tool, axis;
+    int tool;
+    GizmoAxis axis;
     CVector change;
   } cases[] = {
-      {260, 1, CVector(7, 0, 0)}, {260, 2, CVector(7, 0, 0)}, {260, 3, CVector(7, 7, 7)},
-      {203, 2, CVector(7, 0, 0)}, {203, 1, CVector(0, 7, 0)}, {231, 2, CVector(0, 0, 7)},
+      {260, kGizmoY, CVector(7, 0, 0)}, {260, kGizmoZ, CVector(7, 0, 0)}, {260, kGizmoFree, CVector(7, 7, 7)},
+      {203, kGizmoZ, CVector(7, 0, 0)}, {203, kGizmoY, CVector(0, 7, 0)}, {231, kGizmoZ, CVector(0, 0, 7)},
   };
   shell.pickResult = true;
   log.m_currentPanel = kPanelSphere;
@@ -173,9 +174,9 @@ TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
     shell.gizmoAxis = c.axis;
     shell.refreshed.clear();
     LeftDrag(50, 50, {{57, 50}});
-    EXPECT_FLOAT_EQ(scene.m_scale.m_x, 200 + c.change.m_x) << c.tool << " " << c.axis;
-    EXPECT_FLOAT_EQ(scene.m_scale.m_y, 200 + c.change.m_y) << c.tool << " " << c.axis;
-    EXPECT_FLOAT_EQ(scene.m_scale.m_z, 200 + c.change.m_z) << c.tool << " " << c.axis;
+    EXPECT_FLOAT_EQ(scene.m_scale.m_x, 200 + c.change.m_x) << c.tool << " " << GizmoAxisNumber(c.axis);
+    EXPECT_FLOAT_EQ(scene.m_scale.m_y, 200 + c.change.m_y) << c.tool << " " << GizmoAxisNumber(c.axis);
+    EXPECT_FLOAT_EQ(scene.m_scale.m_z, 200 + c.change.m_z) << c.tool << " " << GizmoAxisNumber(c.axis);
     EXPECT_EQ(shell.refreshed, std::vector<ToolMode>{StepFromNumber(c.tool)});
     // The step keeps the new size and, as its text, the size before the drag.
     EXPECT_EQ(scene.m_steps.back().m_type, StepFromNumber(c.tool));
@@ -216,7 +217,7 @@ TEST_F(ViewInputTest, ReleaseRecordsTheToolPanelGroupOnlyOffPanelZero) {
 
 TEST_F(ViewInputTest, StepNumbersAndTexts) {
   shell.pickResult = true;
-  scene.m_selectMode = 2;
+  scene.m_selectMode = kSelectBelt;
   scene.m_toolMode = kStepSelectTool;
   LeftDrag(1, 1, {});
   EXPECT_EQ(scene.m_steps.back().m_param1, 2);
@@ -273,7 +274,7 @@ TEST_F(ViewInputTest, ObjectSelectShowsTheModelRow) {
   scene.m_models[0].m_isRemoved = true;
   scene.m_currentModel = 1;
   scene.m_toolMode = kStepSelectTool;
-  scene.m_selectMode = 3;
+  scene.m_selectMode = kSelectObject;
   shell.pickResult = true;
   input.LButtonDown(3, 3);
   EXPECT_EQ(shell.rows, std::vector<int>{0});  // the only row shown
@@ -292,7 +293,7 @@ TEST_F(ViewInputTest, ShiftAndLostReleases) {
   scene.m_toolMode = kStepMoveDrag;
   scene.m_models[0].m_vertices[6].m_isSelected = true;
   shell.pickResult = true;
-  shell.gizmoAxis = 0;
+  shell.gizmoAxis = kGizmoX;
   input.LButtonDown(0, 0);
   input.MouseMove(30, 0, 0);
   EXPECT_FALSE(input.m_leftDown);
@@ -311,7 +312,7 @@ TEST_F(ViewInputTest, DragsCountLogicalPixelsOnADenseScreen) {
     // A move on the X handle moves by the logical distance.
     scene.m_toolMode = kStepMoveDrag;
     shell.pickResult = true;
-    shell.gizmoAxis = 0;
+    shell.gizmoAxis = kGizmoX;
     const float x = scene.m_models[0].m_vertices[6].m_x;
     LeftDrag(100, 100, {{100 + d / 2, 100}, {100 + d, 100}});
     EXPECT_FLOAT_EQ(scene.m_models[0].m_vertices[6].m_x, x + 10);
