@@ -49,7 +49,7 @@ void CFace::MarkVertices(std::vector<CVector>& vertices) const {
 }
 
 void CFace::Flip() {
-  if (m_isRemoved || m_isHidden) return;
+  if (!IsLiveAndVisible()) return;
   const int n = CornerCount();
   std::reverse(m_vertices.begin(), m_vertices.end());
   // UVs and corner normals travel with their corners, so a texture stays where it was.
