@@ -48,7 +48,7 @@ void IoList2(CArchive& ar, std::vector<std::vector<T>>& lists, size_t minBytes, 
   IoList(ar, lists, kListBytes, [&](std::vector<T>& inner) { IoList(ar, inner, minBytes, io); });
 }
 
-// A code (step type, tool mode, select mode) is stored as its number, kept as it stands.
+// A code (a step type or tool mode, a panel) is stored as its number, kept as it stands.
 template <typename Code>
 void IoCode(CArchive& ar, Code& code) {
   int32_t number = static_cast<int32_t>(code);
