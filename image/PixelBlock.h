@@ -40,7 +40,6 @@ class PixelBlock {
   void shrink(size_t size);
 
   friend bool operator==(const PixelBlock& a, const PixelBlock& b);
-  friend bool operator!=(const PixelBlock& a, const PixelBlock& b) { return !(a == b); }
 
  private:
   uint8_t* m_data = nullptr;

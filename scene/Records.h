@@ -83,10 +83,6 @@ class FaceIndexList {
   friend bool operator==(const FaceIndexList& a, const std::vector<int>& b) {
     return a.HasEntries() && a.m_size == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
-  friend bool operator==(const std::vector<int>& b, const FaceIndexList& a) { return a == b; }
-  friend bool operator==(const FaceIndexList& a, const FaceIndexList& b) {
-    return a.HasEntries() && b.HasEntries() && a.m_size == b.m_size && std::equal(a.begin(), a.end(), b.begin());
-  }
 
  private:
   const int* m_data = nullptr;

@@ -50,25 +50,49 @@ for f in "$dir"/bin/*; do
   [ -f "$f" ] && nm --defined-only "$f" 2>/dev/null | awk '$2 ~ /^[TtWw]$/ {print $3}'
 done | sort -u >"$dir/kept.txt"
 
-# Ours only: names that begin with a class, namespace or function our sources define (ctags), not
-# Qt's, the standard library's or a test framework's that were emitted beside them; lambdas and
-# moc's tr() are the compiler's and moc's, not ours.
+# Ours only: names that begin with a class, namespace or function our sources define (ctags), and
+# free operators on our types, not Qt's, the standard library's or a test framework's that were
+# emitted beside them; lambdas and moc's tr() are the compiler's and moc's, not ours.
 ctags -R -x --languages=C++ --langmap=C++:+.h --kinds-C++=cfsnu \
   "$root"/platform "$root"/image "$root"/scene "$root"/exchange "$root"/operations "$root"/viewport \
   "$root"/app "$root"/plugins "$root"/helpers "$root"/tools "$root"/tests "$root"/bench |
   awk '{print $1}' | sort -u >"$dir/ours.txt"
-comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(char const\*\|^operator\|^begin(\|^end(' |
+comm -23 "$dir/dropped.txt" "$dir/kept.txt" | c++filt | grep -v '{lambda\|::tr(char const\*\|^begin(\|^end(' |
   awk 'NR == FNR { ours[$1] = 1; next }
        { # Anonymous namespaces anywhere in the name are dropped first, so that neither the
          # first name nor the cut at the argument list stops at their "(".
-         name = $0; gsub(/\(anonymous namespace\)::/, "", name); match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
+         name = $0; gsub(/\(anonymous namespace\)::/, "", name)
+         args = name; sub(/^[^(]*/, "", args); sub(/\(.*/, "", name)
+         # A free operator (a hidden friend) is ours when an operand is a type of ours; the
+         # others are Qt'"'"'s and the libraries'"'"', for their own types and flags.
+         if (name ~ /^operator/) {
+           depth = 0; operand = ""; mine = 0
+           for (i = 2; i <= length(args); i++) {
+             c = substr(args, i, 1)
+             if (depth == 0 && (c == "," || c == ")")) {
+               sub(/^ *(const )?/, "", operand); match(operand, /^[A-Za-z_][A-Za-z_0-9]*/)
+               if (RSTART == 1 && substr(operand, 1, RLENGTH) in ours) mine = 1
+               operand = ""; continue
+             }
+             if (c == "<" || c == "(") depth++
+             if (c == ">" || c == ")") depth--
+             operand = operand c
+           }
+           if (mine) print $0
+           next
+         }
+         match(name, /^[A-Za-z_][A-Za-z_0-9]*/)
          if (RSTART != 1 || !(substr(name, 1, RLENGTH) in ours)) next
          # A standard template instantiated for a type of ours (std::begin, std::forward) starts
          # with its return type: the function itself is the standard library one.
          if (name ~ /^[^(<]* std::/) next
-         # Constructors, destructors and assignments: mostly made by the compiler, left out.
-         sub(/\(.*/, "", name); n = split(name, part, "::"); cls = part[n - 1]; sub(/<.*/, "", cls)
-         if (n > 1 && (part[n] == cls || part[n] == "~" cls || part[n] ~ /^operator=/)) next
+         # What the compiler may make (default, copy and move constructors, copy and move
+         # assignments, destructors) is left out; a constructor or assignment from anything
+         # else is written by us.
+         n = split(name, part, "::"); cls = part[n - 1]; sub(/<.*/, "", cls)
+         self = name; sub(/::[^:]*$/, "", self)
+         special = args == "()" || args == "(" self " const&)" || args == "(" self "&&)" || args == "(" self "&)"
+         if (n > 1 && (part[n] == "~" cls || ((part[n] == cls || part[n] ~ /^operator=/) && special))) next
          print }' "$dir/ours.txt" - |
   sort -u >"$dir/unused-linked.txt"
 

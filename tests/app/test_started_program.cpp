@@ -63,13 +63,19 @@ class StartedProgram : public ::testing::Test {
     ASSERT_TRUE(m_program.waitForStarted(fixtures::kWindowDeadlineMs));
   }
 
+  // The program's main window as the X server names it: the shown window of its process that
+  // carries the program's title; empty while there is none.
+  QString MainWindow() const {
+    const QString pid = QString::number(m_program.processId());
+    return RunTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "VelmarKestrin 1\\.0$"})
+        .split('\n', Qt::SkipEmptyParts)
+        .value(0);
+  }
+
   // The title of the program's main window as the X server holds it; empty while there is none.
   QString MainTitle() const {
-    const QString pid = QString::number(m_program.processId());
-    for (const QString& window :
-         RunTool("xdotool", {"search", "--pid", pid, "--name", "VelmarKestrin 1\\.0$"}).split('\n', Qt::SkipEmptyParts))
-      if (const QString title = RunTool("xdotool", {"getwindowname", window}).trimmed(); !title.isEmpty()) return title;
-    return QString();
+    const QString window = MainWindow();
+    return window.isEmpty() ? QString() : RunTool("xdotool", {"getwindowname", window}).trimmed();
   }
 
   // The program's resident memory in MiB, from the system's page counts; -1 once it is gone.
@@ -81,22 +87,14 @@ class StartedProgram : public ::testing::Test {
     return fields[1].toDouble() * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
   }
 
-  // Keys typed into the program's main window as a user types them.
+  // Keys typed into the program's main window as a user types them, once it is shown; a modifier
+  // the X server still holds down does not join them.
   void Type(const QString& keys) const {
-    const QString pid = QString::number(m_program.processId());
-    const QStringList windows =
-        RunTool("xdotool", {"search", "--pid", pid, "--name", "VelmarKestrin 1\\.0$"}).split('\n', Qt::SkipEmptyParts);
-    ASSERT_FALSE(windows.isEmpty());
-    RunTool("xdotool", {"windowfocus", "--sync", windows.first()});
-    RunTool("xdotool", {"key", keys});
-  }
-
-  // The program's main window as the X server names it; empty while there is none.
-  QString MainWindow() const {
-    const QString pid = QString::number(m_program.processId());
-    return RunTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "VelmarKestrin 1\\.0$"})
-        .split('\n', Qt::SkipEmptyParts)
-        .value(0);
+    QString window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = MainWindow()).isEmpty(); }, fixtures::kWindowDeadlineMs))
+        << "the main window is not shown";
+    RunTool("xdotool", {"windowfocus", "--sync", window});
+    RunTool("xdotool", {"key", "--clearmodifiers", keys});
   }
 
   QString Path(const QString& name) const { return m_temp.filePath(name); }
@@ -286,17 +284,12 @@ TEST_F(StartedProgram, UndoOfARotateDragLeavesTheRotateToolInTheSavedDocument) {
 
   Start({path}, Environment(), m_temp.path());
   const QString title = QStringLiteral("lesson.velmar - VelmarKestrin 1.0");
-  QString seen, window;
+  QString seen;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (seen = MainTitle()) == title; }, fixtures::kWindowDeadlineMs)) << "the title is " << seen.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = MainWindow()).isEmpty(); }, fixtures::kWindowDeadlineMs));
-  auto keys = [&](const char* key) {
-    RunTool("xdotool", {"windowfocus", "--sync", window});
-    RunTool("xdotool", {"key", "--clearmodifiers", key});
-  };
-  keys("ctrl+z");
+  Type("ctrl+z");
   EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = MainTitle()) == QStringLiteral("lesson.velmar* - VelmarKestrin 1.0"); }, fixtures::kWindowDeadlineMs))
       << "the title is " << seen.toStdString();
-  keys("ctrl+s");
+  Type("ctrl+s");
   EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = MainTitle()) == title; }, fixtures::kWindowDeadlineMs)) << "the title is " << seen.toStdString();
   Stop();
 

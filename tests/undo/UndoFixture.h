@@ -61,11 +61,6 @@ inline bool CornersInside(const CCentigrade& s) {
   return true;
 }
 
-struct Snapshot {
-  explicit Snapshot(const CCentigrade& s) : scene(s) {}
-  CCentigrade scene;
-};
-
 // What undo gives back: the whole scene by value, except what no step owns (the clipboard,
 // which copying fills and undo leaves alone, and the last press's pick).
 inline fixtures::SceneComparison UndoComparison() {
