@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ListDialog.h"
+#include "app/ToolCommands.h"
 
 namespace fixtures {
 
@@ -22,6 +23,14 @@ T* Part(const QObject& root, const QString& name = QString()) {
   T* part = root.findChild<T*>(name);
   EXPECT_NE(part, nullptr) << "no part \"" << name.toStdString() << "\" of " << T::staticMetaObject.className();
   return part;
+}
+
+// The tool command whose step is `stepType` (its action is the toolbar button's); none when no
+// tool records it.
+inline const ToolCommand* ToolCommandRecording(StepType stepType) {
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.stepType == stepType) return &tool;
+  return nullptr;
 }
 
 // The left column, where the tool panels take turns.

@@ -37,12 +37,6 @@ void Idle() {
   QObject::disconnect(idle);
 }
 
-int ToolCommandRecording(StepType stepType) {
-  for (const ToolCommand& tool : ToolCommands())
-    if (tool.stepType == stepType) return tool.command;
-  return 0;
-}
-
 }  // namespace
 
 TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore) {
@@ -53,7 +47,8 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
   Idle();
   EXPECT_FALSE(undo->isEnabled());
 
-  const int sphere = ToolCommandRecording(kStepSphereCommand), box = ToolCommandRecording(kStepBoxCommand);
+  const int sphere = fixtures::ToolCommandRecording(kStepSphereCommand)->command;
+  const int box = fixtures::ToolCommandRecording(kStepBoxCommand)->command;
   ASSERT_NE(sphere, 0);
   ASSERT_NE(box, 0);
   frame.Action(sphere)->trigger();
@@ -92,7 +87,7 @@ TEST_F(ShellTest, UndoIsOfferedFromTheSecondStepAndShowsThePanelOfTheStepBefore)
 TEST_F(ShellTest, UndoIsNotOfferedForDocumentsBeforeVersion09) {
   CMainFrame& frame = Start();
   QAction* undo = frame.Action(ID_EDIT_UNDO);
-  frame.Action(ToolCommandRecording(kStepSphereCommand))->trigger();
+  frame.Action(fixtures::ToolCommandRecording(kStepSphereCommand)->command)->trigger();
   g_fileVersion = 0.8f;
   Idle();
   EXPECT_FALSE(undo->isEnabled());
@@ -125,7 +120,7 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
   CMainFrame& frame = StartWithPanels();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frame.Action(ToolCommandRecording(StepFromNumber(c.command)))->trigger();
+    frame.Action(fixtures::ToolCommandRecording(StepFromNumber(c.command))->command)->trigger();
     ASSERT_EQ(theStepLog.m_currentPanel, c.panel);
     CPropertyView* view = frame.PanelView(c.panel);
     ASSERT_NE(view, nullptr);
@@ -146,7 +141,7 @@ TEST_F(ShellTest, AfterAnUndoTheShownPanelShowsTheToolTheNextDragUses) {
 
 TEST_F(ShellTest, UndoOfAMaterialStepKeepsThePrimitivePositionTheFieldShows) {
   CMainFrame& frame = StartWithPanels();
-  frame.Action(ToolCommandRecording(kStepSphereCommand))->trigger();
+  frame.Action(fixtures::ToolCommandRecording(kStepSphereCommand)->command)->trigger();
   auto* sphere = dynamic_cast<CPrimitivePropertyView*>(frame.PanelView(kPanelSphere));
   ASSERT_NE(sphere, nullptr);
   QLineEdit* x = sphere->Field(panels::PrimitiveGroup::Position, 0);

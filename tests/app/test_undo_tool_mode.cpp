@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "BoxInTheView.h"
 #include "FrameParts.h"
 #include "PanelParts.h"
 #include "ShellFixture.h"
@@ -27,12 +28,6 @@ using fixtures::ShellTest;
 namespace {
 
 using fixtures::ToView;
-
-const ToolCommand* ToolRecording(StepType stepType) {
-  for (const ToolCommand& tool : ToolCommands())
-    if (tool.stepType == stepType) return &tool;
-  return nullptr;
-}
 
 // What the user sees of the tool in force: the pressed buttons, the gizmo and the radio.
 struct ToolShown {
@@ -105,24 +100,14 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
   };
 
   CMainFrame& frame = StartWithPanels();
-  auto* view = fixtures::Part<CKestrinView>(frame);
-  ASSERT_NE(view, nullptr);
-  fixtures::ShowActive(&frame);
-  view->grabFramebuffer();  // the context exists and one frame was drawn
-  ASSERT_TRUE(theScene.m_hGLRC);
+  // A box in the middle of the view; every case starts from it.
+  fixtures::BoxInTheView box;
+  ASSERT_NO_FATAL_FAILURE(fixtures::MakeBoxInTheView(frame, box));
+  CKestrinView* view = box.view;
+  const QPoint onAFace = box.onAFace, onAnEdge = box.onAnEdge, corner = box.corner;
+  const std::vector<CModel> models = theScene.m_models;
   QAction* undo = frame.Action(ID_EDIT_UNDO);
   ASSERT_NE(undo, nullptr);
-
-  // A box in the middle of the view, made in its panel; every case starts from it.
-  frame.Action(ToolRecording(kStepBoxCommand)->command)->trigger();
-  QTest::mouseClick(parts::Button(frame.PanelView(kPanelBox), "直方体作成"), Qt::LeftButton);
-  ASSERT_EQ(theScene.m_models.size(), 2u);
-  const std::vector<CModel> models = theScene.m_models;
-  const CModel& box = models[1];
-  const CVector& a = box.m_vertices[box.m_faces[0].m_vertices[0]];
-  const CVector& b = box.m_vertices[box.m_faces[0].m_vertices[1]];
-  const QPoint onAFace = ToView(*view, CVector()), corner(4, 4);
-  const QPoint onAnEdge = ToView(*view, CVector((a.m_x + b.m_x) / 2, (a.m_y + b.m_y) / 2, (a.m_z + b.m_z) / 2));
   const int across = view->width() / 3;
 
   for (const Case& c : cases) {
@@ -130,12 +115,12 @@ TEST_F(ShellTest, AfterAnUndoTheToolInForceActsAgainAsBefore) {
     // The box as it was made, nothing selected, the select tool.
     theScene.m_models = models;
     theScene.m_currentModel = 1;
-    frame.Action(ToolRecording(kStepSelectTool)->command)->trigger();
+    frame.Action(fixtures::ToolCommandRecording(kStepSelectTool)->command)->trigger();
     if (c.selected == Selected::FrontFace) {
       QTest::mouseClick(view, Qt::LeftButton, {}, onAFace);
       ASSERT_EQ(theScene.m_steps.back().m_type, kStepSelectClick);
     }
-    const ToolCommand* tool = ToolRecording(StepFromNumber(c.command));
+    const ToolCommand* tool = fixtures::ToolCommandRecording(StepFromNumber(c.command));
     ASSERT_NE(tool, nullptr);
     frame.Action(tool->command)->trigger();
     if (c.radio) {

@@ -3,29 +3,16 @@
 // primitives, the UV plane and the gizmo share, nor the models, nor the modified mark.
 #include <QAbstractButton>
 #include <QTest>
-#include <cmath>
 
+#include "BoxInTheView.h"
 #include "FrameParts.h"
 #include "PanelParts.h"
 #include "ShellFixture.h"
-#include "ViewPoint.h"
-#include "WidgetFocus.h"
-#include "app/KestrinView.h"
-#include "app/ToolCommands.h"
-#include "scene/ViewMath.h"
 #include "support/SceneCompare.h"
 
 using fixtures::ShellTest;
 
 namespace {
-
-using fixtures::ToView;
-
-int ToolCommandRecording(StepType stepType) {
-  for (const ToolCommand& tool : ToolCommands())
-    if (tool.stepType == stepType) return tool.command;
-  return 0;
-}
 
 // Where the drag starts: on a face of the box, on one of its edges, or in an empty corner.
 enum class Where { OnAFace, OnAnEdge, Empty };
@@ -71,30 +58,13 @@ TEST_F(ShellTest, ALeftDragThatFindsNothingToDoChangesNothing) {
   };
 
   CMainFrame& frame = StartWithPanels();
-  auto* view = fixtures::Part<CKestrinView>(frame);
-  ASSERT_NE(view, nullptr);
-  fixtures::ShowActive(&frame);
-  view->grabFramebuffer();  // the context exists and one frame was drawn
-  ASSERT_TRUE(theScene.m_hGLRC);
-
-  // A box in the middle of the view, made in its panel.
-  frame.Action(ToolCommandRecording(kStepBoxCommand))->trigger();
-  auto* boxPanel = frame.PanelView(kPanelBox);
-  ASSERT_NE(boxPanel, nullptr);
-  QTest::mouseClick(parts::Button(boxPanel, "直方体作成"), Qt::LeftButton);
-  ASSERT_EQ(theScene.m_models.size(), 2u);
-  // The box's middle, the middle of one of its edges (the pick finds edges through faces),
-  // and a corner of the view far from both.
-  const CModel& box = theScene.m_models[1];
-  const CVector& a = box.m_vertices[box.m_faces[0].m_vertices[0]];
-  const CVector& b = box.m_vertices[box.m_faces[0].m_vertices[1]];
-  const QPoint onAFace = ToView(*view, CVector()), corner(4, 4);
-  const QPoint onAnEdge =
-      ToView(*view, CVector((a.m_x + b.m_x) / 2, (a.m_y + b.m_y) / 2, (a.m_z + b.m_z) / 2));
+  fixtures::BoxInTheView box;
+  ASSERT_NO_FATAL_FAILURE(fixtures::MakeBoxInTheView(frame, box));
+  CKestrinView* view = box.view;
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    frame.Action(ToolCommandRecording(StepFromNumber(c.command)))->trigger();
+    frame.Action(fixtures::ToolCommandRecording(StepFromNumber(c.command))->command)->trigger();
     if (c.radio) {
       CPropertyView* panel = frame.PanelView(theStepLog.m_currentPanel);
       ASSERT_NE(panel, nullptr);
@@ -110,7 +80,8 @@ TEST_F(ShellTest, ALeftDragThatFindsNothingToDoChangesNothing) {
     frame.Document().SetModifiedFlag(false);
     const CCentigrade before = theScene;
 
-    const QPoint from = c.where == Where::OnAFace ? onAFace : c.where == Where::OnAnEdge ? onAnEdge : corner;
+    const QPoint from =
+        c.where == Where::OnAFace ? box.onAFace : c.where == Where::OnAnEdge ? box.onAnEdge : box.corner;
     QTest::mousePress(view, Qt::LeftButton, {}, from);
     QTest::mouseMove(view, from + QPoint(15, 10));
     QTest::mouseMove(view, from + QPoint(30, 20));

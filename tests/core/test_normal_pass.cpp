@@ -133,17 +133,19 @@ CModel SpreadFan(int sides, bool shared) {
   return m;
 }
 
+// A model whose crowded vertex the pass works through, at a smoothing angle.
+struct FanCase {
+  const char* what;
+  CModel model;
+  float angle;
+};
+
 }  // namespace
 
 TEST(NormalPass, AVertexOfThousandsOfFacesGetsTheFormulasNormals) {
   // The middle of a fan is worked out once per vertex or per normal, not once per corner: the
   // normals must stay those of the formula, bit for bit, whichever way a vertex is done.
-  struct Case {
-    const char* what;
-    CModel model;
-    float angle;
-  };
-  std::vector<Case> cases;
+  std::vector<FanCase> cases;
   cases.push_back({"flat disc", Fan(3000, 0), 59.5f});
   cases.push_back({"low cone, every pair smoothed", Fan(3000, 10), 59.5f});
   cases.push_back({"steep cone, few pairs smoothed", Fan(2000, 300), 30});
@@ -173,7 +175,7 @@ TEST(NormalPass, AVertexOfThousandsOfFacesGetsTheFormulasNormals) {
   stored.m_faces[501].m_normal = CVector(0, 0.3f, 0);
   stored.m_faces[502].m_normal = CVector(std::nanf(""), 0, 0);
   cases.push_back({"lines with stored normals", stored, 59.5f});
-  for (Case& c : cases) {
+  for (FanCase& c : cases) {
     c.model.m_smoothingAngle = c.angle;
     c.model.UpdateNormals();
     ExpectTheFormulasNormals(c.model, c.what);
@@ -218,12 +220,7 @@ TEST(NormalPass, LinesSharingOneVertexTakeAsLongAsLinesApart) {
 // counted at each corner stay the formula's, and the normals differ from the formula's by
 // rounding only.
 TEST(NormalPass, AVertexPastTheBudgetCountsTheFormulasFacesWithinRounding) {
-  struct Case {
-    const char* what;
-    CModel model;
-    float angle;
-  };
-  std::vector<Case> cases;
+  std::vector<FanCase> cases;
   cases.push_back({"spread fan", SpreadFan(6000, true), 59.5f});
   cases.push_back({"spread fan, narrow angle", SpreadFan(6000, true), 5});
   cases.push_back({"steep cone", Fan(5000, 300), 30});
@@ -239,7 +236,7 @@ TEST(NormalPass, AVertexPastTheBudgetCountsTheFormulasFacesWithinRounding) {
   stored.m_faces[5008].m_normal = CVector(0, -3e30f, 1);
   cases.push_back({"lines with stored normals", stored, 59.5f});
   cases.push_back({"lines with stored normals, wide angle", stored, 120});
-  for (Case& c : cases) {
+  for (FanCase& c : cases) {
     c.model.m_smoothingAngle = c.angle;
     c.model.UpdateNormals();
     const float largest = ExpectTheFormulasNormals(c.model, c.what, 3e-5f);
