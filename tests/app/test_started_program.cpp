@@ -18,6 +18,7 @@
 
 #include "ShellFixture.h"
 #include "scene/Document.h"
+#include "support/Fixtures.h"
 #include "support/Waiting.h"
 
 namespace {
@@ -177,16 +178,7 @@ TEST_F(StartedProgram, ANewDocumentGivesBackTheMemoryOfTheLargeOneItReplaces) {
     constexpr int kSide = 700;
     CCentigrade scene;
     CModel& model = scene.m_models[0];
-    for (int y = 0; y <= kSide; ++y)
-      for (int x = 0; x <= kSide; ++x) model.m_vertices.emplace_back(float(x), 0.0f, float(y));
-    model.m_faces.reserve(static_cast<size_t>(kSide) * kSide);
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x) {
-        const int a = y * (kSide + 1) + x;
-        CFace face;
-        face.SetVertices({a, a + kSide + 1, a + kSide + 2, a + 1});
-        model.m_faces.push_back(std::move(face));
-      }
+    model = fixtures::Grid(kSide, kSide);
     model.AssignDefaultUVs();
     std::string error;
     ASSERT_TRUE(SaveDocumentFile(Path("large.velmar").toStdString(), scene, &error)) << error;
