@@ -41,9 +41,8 @@ int SetSelected(CModel& model, float value, COperation* step, int modelIndex, fl
 }
 
 float RadiansOf(float degrees, int axis) {
-  // Single precision, a quotient and then a product; Z divides by -360.
-  const float divisor = axis == 2 ? -360.0f : 360.0f;
-  return degrees / divisor * kestrin::kTwoPiF;
+  // Z turns the other way (a quotient by -360 is the negated quotient, bit for bit).
+  return kestrin::RadiansByTurn(axis == 2 ? -degrees : degrees);
 }
 
 }  // namespace

@@ -468,7 +468,7 @@ class CrowdedVertex {
 }  // namespace
 
 void CModel::UpdateNormals() {
-  const float limit = m_smoothingAngle / 360.0f * kestrin::kTwoPiF;
+  const float limit = kestrin::RadiansByTurn(m_smoothingAngle);
   const SmoothingTest smooths(limit);
   const size_t vertexCount = m_vertices.size();
   m_vertexInfo.Build(m_faces, vertexCount, VertexFaceTable::Listing::kNotRemovedPerCorner);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Pi.h"
 #include "scene/Geometry.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
@@ -54,7 +55,7 @@ namespace {
 // counted must still be the formula's, and each component within it of the formula's.
 // Returns the largest difference of a component.
 float ExpectTheFormulasNormals(const CModel& m, const char* what, float tolerance = 0) {
-  const SmoothingTest smooths(m.m_smoothingAngle / 360.0f * 6.2831855f);
+  const SmoothingTest smooths(kestrin::RadiansByTurn(m.m_smoothingAngle));
   std::vector<std::vector<int>> facesAt(m.m_vertices.size());
   for (int f = 0; f < static_cast<int>(m.m_faces.size()); ++f)
     if (!m.m_faces[f].m_isRemoved)
@@ -133,6 +134,15 @@ CModel SpreadFan(int sides, bool shared) {
   return m;
 }
 
+// The seconds the same faces may take when they crowd one vertex: many times what the pass takes
+// on them apart, and a generous floor, for a busy machine.
+unsigned DeadlineAfter(CModel apart) {
+  const auto start = std::chrono::steady_clock::now();
+  apart.UpdateNormals();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<unsigned>(std::max(10.0, std::ceil(100 * seconds)));
+}
+
 // A model whose crowded vertex the pass works through, at a smoothing angle.
 struct FanCase {
   const char* what;
@@ -195,11 +205,7 @@ TEST(NormalPass, LinesSharingOneVertexTakeAsLongAsLinesApart) {
     for (int k = 0; k < kLines; ++k) m.m_faces.push_back(shared ? Face({0, k + 1}) : Face({2 * k, 2 * k + 1}));
     return m;
   };
-  CModel apart = lines(false);
-  const auto start = std::chrono::steady_clock::now();
-  apart.UpdateNormals();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const unsigned deadline = static_cast<unsigned>(std::max(10.0, std::ceil(100 * seconds)));
+  const unsigned deadline = DeadlineAfter(lines(false));
   const std::string failure = fixtures::RunInChild(
       [&]() -> std::string {
         CModel shared = lines(true);
@@ -250,16 +256,12 @@ TEST(NormalPass, AVertexPastTheBudgetCountsTheFormulasFacesWithinRounding) {
 // faces.
 TEST(NormalPass, AFanOfDistinctNormalsTakesAsLongAsItsTrianglesApart) {
   constexpr int kSides = 100000;
-  CModel apart = SpreadFan(kSides, false);
-  const auto start = std::chrono::steady_clock::now();
-  apart.UpdateNormals();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const unsigned deadline = static_cast<unsigned>(std::max(10.0, std::ceil(100 * seconds)));
+  const unsigned deadline = DeadlineAfter(SpreadFan(kSides, false));
   const std::string failure = fixtures::RunInChild(
       [&]() -> std::string {
         CModel shared = SpreadFan(kSides, true);
         shared.UpdateNormals();
-        const SmoothingTest smooths(shared.m_smoothingAngle / 360.0f * 6.2831855f);
+        const SmoothingTest smooths(kestrin::RadiansByTurn(shared.m_smoothingAngle));
         for (int i = 0; i < kSides; i += 997) {
           const CVector& own = shared.m_faces[i].m_normal;
           double x = 0, y = 0, z = 0;

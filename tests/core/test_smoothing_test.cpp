@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/Pi.h"
 #include "scene/Geometry.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST(SmoothingTest, DecidesEveryPairAsTheArcCosineDoes) {
   std::uniform_real_distribution<float> anyDot(-1.0f, 1.0f);
   for (float degrees : {0.0f, 1e-6f, 0.01f, 1.0f, 30.0f, 45.0f, 59.5f, 60.0f, 89.99f, 90.0f, 90.01f, 120.0f, 179.99f,
                         180.0f, 180.01f, 360.0f, -1.0f, nan, inf, -inf}) {
-    const float limit = degrees / 360.0f * 6.2831855f;  // as the pass computes it
+    const float limit = kestrin::RadiansByTurn(degrees);  // as the pass computes it
     const SmoothingTest smooths(limit);
     std::vector<float> dots = {-inf, -2.0f, std::nextafter(-1.0f, -2.0f), -1.0f, -0.5f, -0.0f, 0.0f, 0.5f,
                                std::nextafter(1.0f, 0.0f), 1.0f, std::nextafter(1.0f, 2.0f), 2.0f, inf, nan};
