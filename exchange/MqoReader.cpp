@@ -192,10 +192,11 @@ void LoaderMQO::ReadHeader() {
 
 void LoaderMQO::ReadChunks() {
   const AsciiFileString& t = *m_tokenizer;
-  // Every file ends its chunks with an "Eof" line: a file cut between two chunks, or inside the
-  // first line of one, would otherwise read as a whole one with its later objects missing. So
-  // anything after the header is owed that line; only lone lines after it are let pass.
-  bool endMarkDue = false;
+  // Every file ends with an "Eof" line: a file cut between two chunks, inside the first line of
+  // one, or within or just after its header, would otherwise read as a whole one with its
+  // objects missing. So every file owes that line, the header alone included; only lone lines
+  // after it are let pass.
+  bool endMarkDue = true;
   bool endMarkSeen = false;
   for (;;) {
     const int count = ReadLine();

@@ -54,9 +54,13 @@ std::vector<Case> Cases() {
        0},
       {"binary format", "Metasequoia Document\nFormat Binary Ver 1.0\n", MQO_ERR_VERSION, 0, 0},
       {"no version line", "Metasequoia Document\n", MQO_ERR_VERSION, 0, 0},
-      {"keywords ignore case", "METASEQUOIA document extra\r\nformat TEXT ver 1.1\r\n", MQO_OK, 0, 0},
-      {"header only", H, MQO_OK, 0, 0,
+      {"keywords ignore case", "METASEQUOIA document extra\r\nformat TEXT ver 1.1\r\neof\r\n", MQO_OK, 0, 0,
        [](const CCentigrade& s) { EXPECT_EQ(s.m_currentModel, 0); }},
+      // A file owes its end mark from its first line on: one cut in or just after its header is
+      // damaged, not an empty scene.
+      {"header only", H, MQO_ERR_EOF, 0, 0},
+      {"cut in the version", "Metasequoia Document\r\nFormat Text Ver 1.", MQO_ERR_EOF, 0, 0},
+      {"cut before the version", "Metasequoia Document\r\nFormat Text Ver", MQO_ERR_VERSION, 0, 0},
 
       // ---- chunks and skipping ----
       {"nested scene chunk", H + "Scene {\n\tlight {\n\t\tdir 0 1 0\n\t}\n}\n" + Object("a", kQuadVertices) + "Eof\n",
@@ -77,7 +81,7 @@ std::vector<Case> Cases() {
        0},
       {"cut after the first chunk's name", H + "Scene\n", MQO_ERR_EOF, 0, 0},
       {"a lone line before the end mark", H + "xx\n" + E, MQO_OK, 0, 0},
-      {"header and blank lines only", H + "\r\n\n", MQO_OK, 0, 0},
+      {"header and blank lines only", H + "\r\n\n", MQO_ERR_EOF, 0, 0},
       {"header and the end mark only", H + E, MQO_OK, 0, 0},
       {"object without a name", H + "Object {\n}\n" + E, MQO_OK, 1, 0,
        [](const CCentigrade& s) { EXPECT_EQ(Added(s).m_name, "Model2"); }},  // "Model1" clashes
@@ -271,11 +275,11 @@ TEST(MqoReader, ImportAddsToTheScene) {
   EXPECT_NE(scene.m_materials[5].m_name, scene.m_materials[3].m_name);
   EXPECT_EQ(scene.m_models[2].m_faces[0].m_material, 6);
 
-  // A scene without materials gets the default one, even from a header-only file.
+  // A scene without materials gets the default one, even from a file of no chunks.
   CCentigrade bare;
   bare.m_materials.clear();
   bare.m_currentModel = 0;
-  ASSERT_EQ(ImportText(bare, H), MQO_OK);
+  ASSERT_EQ(ImportText(bare, H + E), MQO_OK);
   EXPECT_EQ(bare.m_materials.size(), 1u);
   EXPECT_EQ(bare.m_models.size(), 1u);
   EXPECT_EQ(bare.m_currentModel, 0);

@@ -2,6 +2,7 @@
 // faces it holds (counted by reading the files, not by this reader).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -210,5 +211,30 @@ TEST(MqoTestData, AFileCutBetweenItsChunksIsDamaged) {
     ASSERT_EQ(cutScene.m_models.size(), 1u);
     EXPECT_EQ(cutScene.m_models[0].m_name, "before");
     EXPECT_EQ(cutScene.m_materials.size(), 1u);
+  }
+}
+
+// A real file cut anywhere in its version line or in the line after its header has lost its
+// "Eof" and everything after the cut: it is damaged, never an empty scene.
+TEST(MqoTestData, AFileCutInOrJustAfterItsHeaderIsDamaged) {
+  SKIP_WITHOUT_TEST_DATA();
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scoped(&host);
+  for (const ExpectedFile& expected : kFiles) {
+    SCOPED_TRACE(expected.file);
+    const std::string whole = mqo_fixtures::ReadBytes(TestDataFolder() + "/mqo/" + expected.file);
+    const size_t secondLine = whole.find('\n') + 1;
+    const size_t header = whole.find('\n', secondLine) + 1;
+    const size_t eof = whole.rfind("Eof");
+    ASSERT_TRUE(secondLine > 0 && header > secondLine && eof != std::string::npos && eof >= header);
+    const size_t lineAfter = std::min(whole.find('\n', header) + 1, eof);
+    for (size_t cut = secondLine; cut <= lineAfter; ++cut) {
+      SCOPED_TRACE("the first " + std::to_string(cut) + " bytes");
+      CCentigrade scene;
+      scene.m_models[0].m_name = "before";
+      EXPECT_NE(mqo_fixtures::ImportText(scene, whole.substr(0, cut)), MQO_OK);
+      EXPECT_EQ(scene.m_models.size(), 1u);
+      EXPECT_EQ(scene.m_materials.size(), 1u);
+    }
   }
 }

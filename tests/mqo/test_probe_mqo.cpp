@@ -101,7 +101,7 @@ TEST(ProbeMqo, RunningOutOfMemoryIsAFailureWithAMessage) {
   const fs::path tiny = dir / "tiny.mqo", many = dir / "many.mqo", err = dir / "err.txt";
   {
     std::FILE* f = std::fopen(tiny.c_str(), "wb");
-    std::fputs(mqo_fixtures::kHeader, f);
+    std::fprintf(f, "%sEof\n", mqo_fixtures::kHeader);
     std::fclose(f);
     // Forty thousand materials of long names: a few megabytes of file and of output.
     f = std::fopen(many.c_str(), "wb");
