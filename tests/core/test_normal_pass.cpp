@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,78 @@ unsigned DeadlineAfter(CModel apart) {
   return static_cast<unsigned>(std::max(10.0, std::ceil(100 * seconds)));
 }
 
+// `crowded` vertices each shared by `faces` triangles whose other two corners are their own and
+// lie anywhere near it, so that no two normals at a crowded vertex are alike; the triangles in
+// random order.
+CModel CrowdedVertices(int crowded, int faces) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> near(-10, 10);
+  CModel m;
+  for (int c = 0; c < crowded; ++c) m.m_vertices.emplace_back(near(random) * 10, near(random) * 10, near(random) * 10);
+  for (int c = 0; c < crowded; ++c) {
+    for (int t = 0; t < faces; ++t) {
+      const int first = static_cast<int>(m.m_vertices.size());
+      for (int k = 0; k < 2; ++k) {
+        const CVector& middle = m.m_vertices[c];
+        m.m_vertices.emplace_back(middle.m_x + near(random), middle.m_y + near(random), middle.m_z + near(random));
+      }
+      m.m_faces.push_back(Face({c, first, first + 1}));
+    }
+  }
+  std::shuffle(m.m_faces.begin(), m.m_faces.end(), random);
+  return m;
+}
+
+// The fastest of a few passes over `m`, in seconds.
+double FastestPass(CModel& m) {
+  double fastest = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    m.UpdateNormals();
+    fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return fastest;
+}
+
+// Past every budget of the pass, the corners at vertex 0 of `m` (every `step`th face there)
+// against the formula in double: the faces counted may differ from the formula's only by faces
+// whose angle to the corner's own lies within `bandDegrees` of the smoothing angle, and the
+// normal by at most `maxDegrees`. Empty when they hold, else what failed.
+std::string DiffersOnlyNearTheAngle(const CModel& m, int step, double bandDegrees, double maxDegrees) {
+  const SmoothingTest smooths(kestrin::RadiansByTurn(m.m_smoothingAngle));
+  const double kDegree = 3.14159265358979 / 180;
+  const double limit = m.m_smoothingAngle * kDegree, band = bandDegrees * kDegree;
+  const FaceIndexList faces = m.m_vertexInfo.Faces(0);
+  double widest = 0;
+  for (size_t j = 0; j < faces.size(); j += static_cast<size_t>(step)) {
+    const int i = faces[j];
+    const CFace& face = m.m_faces[i];
+    const CVector& own = face.m_normal;
+    size_t count = 0, near = 0;
+    double x = 0, y = 0, z = 0;
+    for (int f : faces) {
+      const CVector& n = m.m_faces[f].m_normal;
+      const float dot = n.m_x * own.m_x + n.m_y * own.m_y + n.m_z * own.m_z;
+      near += std::fabs(std::acos(std::clamp<double>(dot, -1, 1)) - limit) <= band;
+      if (f != i && !smooths(dot)) continue;
+      x += n.m_x, y += n.m_y, z += n.m_z, ++count;
+    }
+    const size_t k = static_cast<size_t>(std::find(face.m_vertices.begin(), face.m_vertices.end(), 0) -
+                                         face.m_vertices.begin());
+    const size_t got = face.m_cornerNormals.FaceCount(k);
+    count = std::min<size_t>(count, 0xFFFF);  // what a corner keeps
+    if (std::max(got, count) - std::min(got, count) > near)
+      return "face " + std::to_string(i) + " counts " + std::to_string(got) + " of the formula's " +
+             std::to_string(count) + ", " + std::to_string(near) + " near the angle";
+    const double length = std::sqrt(x * x + y * y + z * z);
+    const CVector n = face.m_cornerNormals.Normal(k);
+    const double cosine = (n.m_x * x + n.m_y * y + n.m_z * z) / length;
+    widest = std::max(widest, std::acos(std::min(1.0, cosine)) / kDegree);
+  }
+  std::printf("smoothing %g degrees: widest normal difference %.2f degrees\n", m.m_smoothingAngle, widest);
+  return widest <= maxDegrees ? "" : "normals " + std::to_string(widest) + " degrees apart";
+}
+
 // A model whose crowded vertex the pass works through, at a smoothing angle.
 struct FanCase {
   const char* what;
@@ -253,7 +326,7 @@ TEST(NormalPass, AVertexPastTheBudgetCountsTheFormulasFacesWithinRounding) {
 // A fan of 100,000 triangles whose normals all differ once took the square of their number at
 // its apex (16 s). Shared, its triangles take no longer than many times the same triangles
 // apart (and a generous floor, for a busy machine), and the apex corners count the formula's
-// faces.
+// faces but for those near the smoothing angle.
 TEST(NormalPass, AFanOfDistinctNormalsTakesAsLongAsItsTrianglesApart) {
   constexpr int kSides = 100000;
   const unsigned deadline = DeadlineAfter(SpreadFan(kSides, false));
@@ -261,26 +334,57 @@ TEST(NormalPass, AFanOfDistinctNormalsTakesAsLongAsItsTrianglesApart) {
       [&]() -> std::string {
         CModel shared = SpreadFan(kSides, true);
         shared.UpdateNormals();
-        const SmoothingTest smooths(kestrin::RadiansByTurn(shared.m_smoothingAngle));
-        for (int i = 0; i < kSides; i += 997) {
-          const CVector& own = shared.m_faces[i].m_normal;
-          double x = 0, y = 0, z = 0;
-          size_t count = 0;
-          for (const CFace& other : shared.m_faces) {
-            const CVector& n = other.m_normal;
-            if (&other != &shared.m_faces[i] && !smooths(n.m_x * own.m_x + n.m_y * own.m_y + n.m_z * own.m_z)) continue;
-            x += n.m_x, y += n.m_y, z += n.m_z, ++count;
-          }
-          const double length = std::sqrt(x * x + y * y + z * z);
-          const CVector got = shared.m_faces[i].m_cornerNormals.Normal(0);
-          if (shared.m_faces[i].m_cornerNormals.FaceCount(0) != std::min<size_t>(count, 0xFFFF)) return "wrong count";
-          if (std::fabs(got.m_x - x / length) > 3e-5 || std::fabs(got.m_y - y / length) > 3e-5 ||
-              std::fabs(got.m_z - z / length) > 3e-5) {
-            return "wrong normal";
-          }
-        }
-        return "";
+        return DiffersOnlyNearTheAngle(shared, 997, 8, 5);
       },
       deadline);
   EXPECT_EQ(failure, "") << "deadline " << deadline << " s";
+}
+
+// Vertices shared by two thousand triangles each, every normal its own and the triangles in
+// random order, once took twenty times what a grid of as many triangles in random order takes
+// (each vertex was summed exactly, a corner at a time, reading normals scattered over the whole
+// model). The whole pass now spends a bounded share on exact sums; its crowded vertices take no
+// more than a few times the grid.
+TEST(NormalPass, CrowdedVerticesInAnyOrderTakeAFewTimesAGridOfAsManyCorners) {
+  CModel crowded = CrowdedVertices(125, 2048);
+  CModel grid = fixtures::Grid(439, 439);
+  std::mt19937 random(3);
+  std::shuffle(grid.m_faces.begin(), grid.m_faces.end(), random);
+  ASSERT_NEAR(4.0 * grid.m_faces.size(), 3.0 * crowded.m_faces.size(), 5000.0);  // as many corners
+  double gridSeconds = 1e9, crowdedSeconds = 1e9;
+  for (int round = 0; round < 2; ++round) {  // side by side, so that a busy moment falls on both
+    gridSeconds = std::min(gridSeconds, FastestPass(grid));
+    crowdedSeconds = std::min(crowdedSeconds, FastestPass(crowded));
+  }
+  std::printf("grid %.3f s, crowded %.3f s\n", gridSeconds, crowdedSeconds);
+  EXPECT_LT(crowdedSeconds, 8 * gridSeconds);
+}
+
+
+// One vertex of 200,000 triangles whose normals spread over every direction once took a
+// thousand times the same triangles apart (each corner read a tree of them all, near the edge of
+// the smoothing test everywhere). Past every budget of the pass its faces are grouped by
+// direction: it takes a few times the triangles apart, every corner counts the formula's faces
+// but for those near the smoothing angle, and its normal stays within a few degrees of the
+// formula's.
+TEST(NormalPass, AVertexPastEveryBudgetCountsTheFormulasFacesButThoseNearTheAngle) {
+  CModel shared = CrowdedVertices(1, 200000);
+  CModel apart = shared;
+  for (CFace& face : apart.m_faces) {  // each triangle's middle a vertex of its own
+    face.m_vertices[0] = static_cast<int>(apart.m_vertices.size());
+    apart.m_vertices.push_back(apart.m_vertices[0]);
+  }
+  double apartSeconds = 1e9, sharedSeconds = 1e9;
+  for (int round = 0; round < 2; ++round) {
+    apartSeconds = std::min(apartSeconds, FastestPass(apart));
+    sharedSeconds = std::min(sharedSeconds, FastestPass(shared));
+  }
+  std::printf("apart %.3f s, shared %.3f s\n", apartSeconds, sharedSeconds);
+  EXPECT_LT(sharedSeconds, 10 * apartSeconds);
+
+  for (const float angle : {59.5f, 20.0f, 120.0f}) {
+    shared.m_smoothingAngle = angle;
+    shared.UpdateNormals();
+    EXPECT_EQ(DiffersOnlyNearTheAngle(shared, 4999, 8, 5), "") << angle << " degrees";
+  }
 }
