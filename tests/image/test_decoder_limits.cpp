@@ -1,13 +1,20 @@
-// What a few bytes may make the decoder plug-ins allocate: no chunk length and no claimed
-// picture size beyond what the file can hold reaches an allocation. The files are built here.
+// What a few bytes may make the decoder plug-ins allocate or do: no chunk length and no claimed
+// picture size beyond what the file can hold reaches an allocation, and neither what trails a
+// picture's data nor scans repeated over it cost time out of proportion. The files are built
+// here.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/ErrorText.h"
 #include "platform/Host.h"
@@ -324,6 +331,208 @@ TEST(JpegPlugin, APictureOfMoreScansThanTheLimitIsRefusedAsDamaged) {
   EXPECT_FALSE(LoadJpegFromMemory(decode, past.data(), past.size(), image));
   EXPECT_TRUE(image.IsEmpty());
   EXPECT_EQ(image.m_refusal, ImageRefusal::None);  // the damaged-picture message
+}
+
+// ---- progressive JPEG files of the largest sizes ----
+
+struct ScanSpec {
+  std::vector<int> components;  // indices into the frame's components
+  int ss, se, ah, al;
+};
+
+// libjpeg's own progression script for a picture of this colour space, as its compressor
+// writes it: 10 scans for YCbCr, 2 + 4 a component for the others (14 for RGB, 18 for CMYK).
+std::vector<ScanSpec> SimpleProgression(J_COLOR_SPACE colourSpace, int components) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr error{};
+  c.err = jpeg_std_error(&error);
+  jpeg_create_compress(&c);
+  c.input_components = components;
+  c.in_color_space = colourSpace;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  std::vector<ScanSpec> script;
+  for (int i = 0; i < c.num_scans; ++i) {
+    const jpeg_scan_info& s = c.scan_info[i];
+    script.push_back({std::vector<int>(s.component_index, s.component_index + s.comps_in_scan), s.Ss, s.Se, s.Ah, s.Al});
+  }
+  jpeg_destroy_compress(&c);
+  return script;
+}
+
+// Entropy-coded bits, 0xFF bytes followed by a stuffed zero, the last byte padded with ones.
+class BitWriter {
+ public:
+  void Put(uint32_t value, int count) {
+    while (count-- > 0) {
+      m_byte = static_cast<uint8_t>(m_byte << 1 | ((value >> count) & 1));
+      if (++m_bits == 8) {
+        m_out.push_back(m_byte);
+        if (m_byte == 0xFF) m_out.push_back(0);
+        m_byte = 0;
+        m_bits = 0;
+      }
+    }
+  }
+  Bytes Finish() {
+    while (m_bits != 0) Put(1, 1);
+    return m_out;
+  }
+
+ private:
+  Bytes m_out;
+  uint8_t m_byte = 0;
+  int m_bits = 0;
+};
+
+struct Sampling {
+  unsigned h, v;
+};
+
+// A progressive JPEG whose every coefficient is zero (a flat picture, mid grey for YCbCr) coded
+// by `script`, with components 1, 2, ... sampled as given. A DC scan spends one bit on each
+// block (the one DC code, a difference of 0; or a refinement bit); an AC scan codes its blocks
+// as end-of-band runs of up to 32767 (its table holds the fifteen EOBr codes, 4 bits each, r
+// for EOBr). So every scan passes over all its blocks, in a few bytes for an AC scan.
+Bytes FlatProgressiveJpeg(unsigned width, unsigned height, const std::vector<Sampling>& components,
+                          const std::vector<ScanSpec>& script) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes quant = {0};
+  fixtures::Append(quant, Filled(64, 1));
+  Marker(b, 0xDB, quant);
+  Bytes frame = {8};
+  fixtures::PutBe16(frame, height);
+  fixtures::PutBe16(frame, width);
+  frame.push_back(static_cast<uint8_t>(components.size()));
+  unsigned hMax = 1, vMax = 1;
+  for (size_t c = 0; c < components.size(); ++c) {
+    fixtures::Append(frame, {static_cast<uint8_t>(c + 1), static_cast<uint8_t>(components[c].h << 4 | components[c].v), 0});
+    hMax = std::max(hMax, components[c].h);
+    vMax = std::max(vMax, components[c].v);
+  }
+  Marker(b, 0xC2, frame);
+  Bytes dc = {0x00, 1};
+  fixtures::Append(dc, Filled(15, 0));
+  dc.push_back(0);  // category 0
+  Marker(b, 0xC4, dc);
+  Bytes ac = {0x10, 0, 0, 0, 15};
+  fixtures::Append(ac, Filled(12, 0));
+  for (uint8_t r = 0; r < 15; ++r) ac.push_back(static_cast<uint8_t>(r << 4));  // EOB0 ... EOB14
+  Marker(b, 0xC4, ac);
+  auto blocks = [&](const Sampling& s) {
+    const uint64_t columns = ((width * s.h + hMax - 1) / hMax + 7) / 8;
+    const uint64_t rows = ((height * s.v + vMax - 1) / vMax + 7) / 8;
+    return columns * rows;
+  };
+  const uint64_t mcus = static_cast<uint64_t>((width + 8 * hMax - 1) / (8 * hMax)) * ((height + 8 * vMax - 1) / (8 * vMax));
+  for (const ScanSpec& scan : script) {
+    Bytes header = {static_cast<uint8_t>(scan.components.size())};
+    for (int c : scan.components) fixtures::Append(header, {static_cast<uint8_t>(c + 1), 0x00});
+    fixtures::Append(header, {static_cast<uint8_t>(scan.ss), static_cast<uint8_t>(scan.se),
+                              static_cast<uint8_t>(scan.ah << 4 | scan.al)});
+    Marker(b, 0xDA, header);
+    if (scan.ss == 0) {
+      uint64_t count = 0;
+      for (int c : scan.components) count += components[c].h * components[c].v;
+      count = scan.components.size() > 1 ? count * mcus : blocks(components[scan.components[0]]);
+      fixtures::Append(b, Bytes((count + 7) / 8, 0));
+    } else {
+      BitWriter bits;
+      for (uint64_t left = blocks(components[scan.components[0]]); left > 0;) {
+        const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, 32767));
+        int r = 0;
+        while ((run >> (r + 1)) != 0) ++r;
+        bits.Put(static_cast<uint32_t>(r), 4);
+        bits.Put(run - (1u << r), r);
+        left -= run;
+      }
+      fixtures::Append(b, bits.Finish());
+    }
+  }
+  fixtures::Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+// Takes the rows of a decoding into one buffer, counting the calls.
+struct RowSink {
+  std::vector<uint8_t> row;
+  int begun = 0;
+  int rows = 0;
+};
+
+int SinkBegin(const JpegImageInfo* info, void* context) {
+  auto* sink = static_cast<RowSink*>(context);
+  ++sink->begun;
+  sink->row.assign(static_cast<size_t>(info->width) * info->bitsPerPixel / 8, 0);
+  return 1;
+}
+
+uint8_t* SinkRow(int, void* context) {
+  auto* sink = static_cast<RowSink*>(context);
+  ++sink->rows;
+  return sink->row.data();
+}
+
+const std::vector<Sampling> kYcc420 = {{2, 2}, {1, 1}, {1, 1}};
+
+TEST(JpegPlugin, ProgressivePicturesOfTheLargestSizesDecode) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  struct Case {
+    const char* what;
+    unsigned width, height;
+    std::vector<Sampling> components;
+    std::vector<ScanSpec> script;
+  };
+  // Every size the texture bounds allow: 8192 x 8192 or 16384 x 4096 pixels of 4:2:0 YCbCr take
+  // the same blocks. Four full planes (CMYK at 8192 x 8192) would pass the budget of one
+  // picture's coefficients: 8192 x 4000 is as large as it may be, and 18 scans pass over every
+  // block six times.
+  const Case cases[] = {
+      {"YCbCr 4:2:0, 10 scans", 16384, 4096, kYcc420, SimpleProgression(JCS_RGB, 3)},
+      {"CMYK, 18 scans", 8192, 4000, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, SimpleProgression(JCS_CMYK, 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = FlatProgressiveJpeg(c.width, c.height, c.components, c.script);
+    RowSink sink;
+    EXPECT_EQ(decode(file.data(), file.size(), SinkBegin, SinkRow, &sink), 1);
+    EXPECT_EQ(sink.rows, static_cast<int>(c.height));
+  }
+}
+
+// Each scan of a progressive picture passes over all its blocks however few bytes it holds: 500
+// scans over 8192 x 8192 pixels took 12 s, where the usual 10 take a second. A picture whose
+// scans would pass over more blocks than the decoder's budget is refused as damaged before
+// any scan is read, in a small part of the time the usual picture of its size takes.
+TEST(JpegPlugin, AFullSizePictureOfManyScansIsRefusedBeforeItsScansAreRead) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  std::vector<ScanSpec> script = SimpleProgression(JCS_RGB, 3);
+  ASSERT_EQ(script.size(), 10u);
+  const Bytes usual = FlatProgressiveJpeg(8192, 8192, kYcc420, script);
+  RowSink sink;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(decode(usual.data(), usual.size(), SinkBegin, SinkRow, &sink), 1);
+  const double baseline = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(sink.rows, 8192);
+  EXPECT_EQ(sink.row[0], 128);
+  // The last scan (the last bit of the luma's AC coefficients) again and again, 500 scans in
+  // all: within the count the decoder takes (the decoder warns of each repeat, and reads it).
+  while (script.size() < 500) script.push_back(script.back());
+  const Bytes many = FlatProgressiveJpeg(8192, 8192, kYcc420, script);
+  double fastest = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    RowSink refused;
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(decode(many.data(), many.size(), SinkBegin, SinkRow, &refused), 0);
+    fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(refused.begun, 0);
+    EXPECT_EQ(refused.rows, 0);
+  }
+  EXPECT_LT(fastest * 10, baseline) << "refused in " << fastest << " s; the usual picture took " << baseline << " s";
 }
 
 // ---- a picture larger than the memory there is ----
