@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -213,6 +214,228 @@ TEST(PngPlugin, APicturePastTheLoadsAllowanceIsRefusedBeforeItIsDecoded) {
   EXPECT_TRUE(LoadPngWithDll(path.string(), image));
   EXPECT_EQ(image.GetWidth(), 8192);
   std::filesystem::remove(path);
+}
+
+// ---- what trails a PNG picture's last row ----
+
+// The filtered rows of a picture of one colour (three samples a pixel), in the seven passes
+// when it is interlaced.
+Bytes OneColourRows(uint32_t width, uint32_t height, bool interlaced, const Bytes& pixel) {
+  static const uint32_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
+  static const uint32_t kY0[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+  Bytes raw;
+  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+    const uint32_t x0 = interlaced ? kX0[pass] : 0, dx = interlaced ? kDx[pass] : 1;
+    const uint32_t y0 = interlaced ? kY0[pass] : 0, dy = interlaced ? kDy[pass] : 1;
+    const uint32_t columns = width > x0 ? (width - x0 + dx - 1) / dx : 0;
+    const uint32_t rows = height > y0 ? (height - y0 + dy - 1) / dy : 0;
+    for (uint32_t y = 0; columns && y < rows; ++y) {
+      raw.push_back(0);  // no filter
+      for (uint32_t x = 0; x < columns; ++x) fixtures::Append(raw, pixel);
+    }
+  }
+  return raw;
+}
+
+// Deflate blocks for `raw` that end on a byte (a sync flush) and refer to nothing before them,
+// so that any number of them in a row make one valid stream; no final block.
+Bytes DeflateBlocks(const Bytes& raw) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+  z.next_in = const_cast<uint8_t*>(raw.data());
+  z.avail_in = static_cast<uInt>(raw.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+  EXPECT_EQ(z.avail_in, 0u);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A zlib stream of `raw` and then `zeros` zero bytes, made of one block of at most 16 MiB of
+// zeros deflated once and repeated (a gigabyte in a few dozen milliseconds). `finished`: with
+// the final block and the checksum.
+Bytes ZlibStream(const Bytes& raw, uint64_t zeros = 0, bool finished = true) {
+  Bytes stream = {0x78, 0xDA};
+  fixtures::Append(stream, DeflateBlocks(raw));
+  uLong adler = adler32(adler32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size()));
+  if (zeros > 0) {
+    const Bytes block(static_cast<size_t>(std::min<uint64_t>(zeros, uint64_t{16} << 20)), 0);
+    EXPECT_EQ(zeros % block.size(), 0u);
+    const Bytes packed = DeflateBlocks(block);
+    const uLong blockAdler = adler32(adler32(0, nullptr, 0), block.data(), static_cast<uInt>(block.size()));
+    for (uint64_t n = 0; n < zeros / block.size(); ++n) {
+      fixtures::Append(stream, packed);
+      adler = adler32_combine(adler, blockAdler, static_cast<z_off_t>(block.size()));
+    }
+  }
+  if (finished) {
+    fixtures::Append(stream, {0x01, 0x00, 0x00, 0xFF, 0xFF});  // an empty final stored block
+    fixtures::PutBe32(stream, static_cast<uint32_t>(adler));
+  }
+  return stream;
+}
+
+// An 8-bit RGB PNG whose IDAT chunks hold `idats`, then its IEND chunk.
+Bytes PngOfIdats(uint32_t width, uint32_t height, bool interlaced, const std::vector<Bytes>& idats) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  fixtures::PutBe32(header, width);
+  fixtures::PutBe32(header, height);
+  fixtures::Append(header, {8, 2, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
+  fixtures::Append(png, PngChunk("IHDR", header));
+  for (const Bytes& idat : idats) fixtures::Append(png, PngChunk("IDAT", idat));
+  fixtures::Append(png, PngChunk("IEND", {}));
+  return png;
+}
+
+// The progress a decoding reports; it is stopped once a fraction reaches `stopAt`.
+struct ProgressLog {
+  std::vector<float> fractions;
+  float stopAt = 2;
+};
+
+int LogProgress(float fraction, void* context) {
+  auto* log = static_cast<ProgressLog*>(context);
+  log->fractions.push_back(fraction);
+  return fraction < log->stopAt ? 1 : 0;
+}
+
+// Whether every pixel of the picture is `rgb` (opaque).
+bool AllPixelsAre(const DibStream& image, const Bytes& rgb) {
+  const std::vector<uint8_t> rgba = image.ToRgba();
+  if (rgba.empty()) return false;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    if (rgba[i] != rgb[0] || rgba[i + 1] != rgb[1] || rgba[i + 2] != rgb[2] || rgba[i + 3] != 0xFF) return false;
+  }
+  return true;
+}
+
+// The decoder stops reading once the last row is in: what trails it in the zlib stream is
+// neither inflated nor looked at, while the chunk the rows end in must still be whole and
+// match its CRC. The progress still ends at 1, where a stop still fails the picture.
+TEST(PngPlugin, WhatTrailsTheLastRowIsNotRead) {
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  const Bytes colour = {0x40, 0x80, 0xC0};
+  for (const bool interlaced : {false, true}) {
+    // 5 x 5 has rows in every pass but the second.
+    const Bytes raw = OneColourRows(5, 5, interlaced, colour);
+    const Bytes whole = ZlibStream(raw);
+    Bytes trailing = whole;
+    fixtures::Append(trailing, Filled(100, 0xAB));
+    const Bytes unfinished = ZlibStream(raw, 0, false);
+    const Bytes continued = ZlibStream(raw, 4096);
+    Bytes badCrc = PngOfIdats(5, 5, interlaced, {whole});
+    badCrc[badCrc.size() - 12 - 1] ^= 1;  // the last byte of the IDAT's CRC, before IEND
+    Bytes cut = PngOfIdats(5, 5, interlaced, {trailing});
+    cut.resize(cut.size() - 12 - 4 - 50);  // IEND, the CRC and half of what trails are gone
+    struct Case {
+      const char* what;
+      Bytes file;
+      bool loads;
+    };
+    const Case cases[] = {
+        {"the stream whole", PngOfIdats(5, 5, interlaced, {whole}), true},
+        // libpng inflated these to their end and accepted them.
+        {"bytes after the stream's end", PngOfIdats(5, 5, interlaced, {trailing}), true},
+        {"more zeros in a second IDAT",
+         PngOfIdats(5, 5, interlaced,
+                    {unfinished, Bytes(continued.begin() + static_cast<std::ptrdiff_t>(unfinished.size()),
+                                       continued.end())}),
+         true},
+        // libpng refused this one, finding IEND where it looked for the stream's end.
+        {"the stream without its end", PngOfIdats(5, 5, interlaced, {unfinished}), true},
+        // libpng checked the chunk's CRC after the rows.
+        {"the IDAT's CRC wrong", badCrc, false},
+        {"the file cut inside the IDAT after the rows", cut, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (interlaced ? ", interlaced" : ""));
+      DibStream image;
+      ASSERT_EQ(LoadPngFromMemory(decode, c.file.data(), c.file.size(), image), c.loads);
+      if (!c.loads) {
+        EXPECT_TRUE(image.IsEmpty());
+        continue;
+      }
+      EXPECT_EQ(image.GetWidth(), 5);
+      EXPECT_TRUE(AllPixelsAre(image, colour));
+      for (const float stopAt : {2.0f, 1.0f}) {
+        ProgressLog log;
+        log.stopAt = stopAt;
+        void* header = nullptr;
+        void* bits = nullptr;
+        const int result = decode(c.file.data(), c.file.size(), &header, &bits, LogProgress, &log);
+        EXPECT_EQ(result, stopAt > 1 ? 1 : 0);
+        EXPECT_EQ(header != nullptr, stopAt > 1);
+        EXPECT_EQ(bits != nullptr, stopAt > 1);
+        std::free(header);
+        std::free(bits);
+        ASSERT_EQ(log.fractions.size(), interlaced ? 35u : 5u);  // every row of every pass
+        EXPECT_TRUE(std::is_sorted(log.fractions.begin(), log.fractions.end()));
+        EXPECT_EQ(log.fractions.back(), 1.0f);
+      }
+    }
+  }
+}
+
+// A 1 x 1 picture with 16 GiB of compressed zeros behind its row (a 16 MB file) took 17 s:
+// libpng inflated it all looking for the stream's end. Now the decoding takes a small part of
+// what inflating those zeros takes, and no memory to speak of.
+TEST(PngPlugin, ZerosBehindTheLastRowCostNothing) {
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  constexpr uint64_t kZeros = uint64_t{256} << 20;
+  const Bytes colour = {0x40, 0x80, 0xC0};
+  const Bytes stream = ZlibStream(OneColourRows(1, 1, false, colour), kZeros);
+  const Bytes file = PngOfIdats(1, 1, false, {stream});
+  // The baseline: inflating the stream once, as the decoder did.
+  const auto start = std::chrono::steady_clock::now();
+  z_stream z{};
+  ASSERT_EQ(inflateInit(&z), Z_OK);
+  Bytes out(1 << 20);
+  z.next_in = const_cast<uint8_t*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    status = inflate(&z, Z_NO_FLUSH);
+  }
+  const uint64_t inflated = z.total_out;
+  inflateEnd(&z);
+  const double inflating = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(status, Z_STREAM_END);
+  ASSERT_EQ(inflated, kZeros + 4);
+
+  auto check = [&] {
+    double fastest = 1e9;
+    for (int k = 0; k < 3; ++k) {
+      const auto begun = std::chrono::steady_clock::now();
+      DibStream image;
+      if (!LoadPngFromMemory(decode, file.data(), file.size(), image)) return 1;
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
+      if (!AllPixelsAre(image, colour)) return 2;
+    }
+    if (fastest * 10 > inflating) {
+      std::fprintf(stderr, "decoding took %.3f s, inflating %.3f s\n", fastest, inflating);
+      return 3;
+    }
+    return 0;
+  };
+  if (fixtures::kUnderAddressSanitizer) {
+    EXPECT_EQ(check(), 0);
+    return;
+  }
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild(check);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);  // 1: not loaded, 2: other pixels, 3: too slow
+  EXPECT_GE(run.growthKb, 0);
+  EXPECT_LT(run.growthKb, kModestGrowthKb);
 }
 
 // ---- JPEG files ----
