@@ -53,13 +53,13 @@ uint64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
 constexpr int kMaxScans = 500;
 
 // The work the scans of a picture may take, in blocks times the scans that pass over them: each
-// scan passes over every block of the components it names, however few bytes it holds (500
-// scans over 8192 x 8192 pixels took 12 s, where the usual 10 take under a second). A block
-// costs up to 30 ns a scan (a refinement scan of end-of-band runs still looks at each of its
-// coefficients; a DC scan about 6 ns), so this is about two seconds at most: 64 passes over a
-// full plane of the largest picture, 1M blocks. libjpeg's own scripts pass over each component
-// at most six times (10 scans for YCbCr, 14 for other three-component pictures, 18 for CMYK):
-// 8M for 8192 x 8192 pixels of 4:2:0, 12M for the largest pictures the coefficient budget
+// scan passes over every block of the components it names, however few bytes it holds (500 scans
+// over 8192 x 8192 pixels took 12 s, where the usual 10 take under a second). A block costs about
+// 30 ns a scan, 50 ns on a busy machine (a refinement scan of end-of-band runs still looks at each
+// of its coefficients; a DC scan takes 6 ns), so this is two to three seconds at most: 64 passes
+// over a full plane of the largest picture, 1M blocks. libjpeg's own scripts pass over each
+// component at most six times (10 scans for YCbCr, 14 for other three-component pictures, 18 for
+// CMYK): 8M for 8192 x 8192 pixels of 4:2:0, 12M for the largest pictures the coefficient budget
 // allows, 24M for 8192 x 8192 CMYK; optimising encoders add a few scans to that.
 constexpr uint64_t kMaxBlockScans = uint64_t{64} << 20;
 
