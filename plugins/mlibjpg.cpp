@@ -48,17 +48,39 @@ uint64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
   return bytes;
 }
 
-// The scans a picture may have, as libjpeg's own tools allow. Every scan of a progressive
-// picture passes over all its blocks however few bytes it holds: ten thousand scans of
-// end-of-block runs over 8192 x 8192 pixels took a minute, and no encoder writes more than a
+// The scans a picture may have, as libjpeg's own tools allow; no encoder writes more than a
 // few dozen.
 constexpr int kMaxScans = 500;
 
-// Whether the file holds more than kMaxScans scans, counted from its markers without decoding
-// any: a marker segment is stepped over by its length, a scan's data up to the next marker
-// (0xFF 0x00 is a stuffed byte, 0xFF 0xD0-0xD7 a restart, 0xFF 0xFF fill).
-bool HasTooManyScans(const unsigned char* data, size_t size) {
+// The work the scans of a picture may take, in blocks times the scans that pass over them: each
+// scan passes over every block of the components it names, however few bytes it holds (500 scans
+// over 8192 x 8192 pixels took 12 s, where the usual 10 take under a second). A block costs about
+// 30 ns a scan, 50 ns on a busy machine (a refinement scan of end-of-band runs still looks at each
+// of its coefficients; a DC scan takes 6 ns), so this is two to three seconds at most: 64 passes
+// over a full plane of the largest picture, 1M blocks. libjpeg's own scripts pass over each
+// component at most six times (10 scans for YCbCr, 14 for other three-component pictures, 18 for
+// CMYK): 8M for 8192 x 8192 pixels of 4:2:0, 12M for the largest pictures the coefficient budget
+// allows, 24M for 8192 x 8192 CMYK; optimising encoders add a few scans to that.
+constexpr uint64_t kMaxBlockScans = uint64_t{64} << 20;
+
+// The blocks of a component; an id no component has names nothing (libjpeg refuses that scan).
+uint64_t ComponentBlocks(const jpeg_decompress_struct& cinfo, unsigned id) {
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& component = cinfo.comp_info[c];
+    if (static_cast<unsigned>(component.component_id) == id)
+      return static_cast<uint64_t>(component.width_in_blocks) * component.height_in_blocks;
+  }
+  return 0;
+}
+
+// Whether the file holds more than kMaxScans scans or more than kMaxBlockScans of work, counted
+// from its markers without decoding any: a marker segment is stepped over by its length, a
+// scan's data up to the next marker (0xFF 0x00 is a stuffed byte, 0xFF 0xD0-0xD7 a restart,
+// 0xFF 0xFF fill). A scan header names its components by id, up to four. Every step moves on, so
+// the walk is linear in the file.
+bool HasTooManyScans(const unsigned char* data, size_t size, const jpeg_decompress_struct& cinfo) {
   int scans = 0;
+  uint64_t blockScans = 0;
   size_t pos = 2;  // after the start of image
   while (pos + 1 < size) {
     if (data[pos] != 0xFF || data[pos + 1] == 0xFF) {  // stray bytes or fill before a marker
@@ -72,9 +94,17 @@ bool HasTooManyScans(const unsigned char* data, size_t size) {
       continue;
     }
     if (pos + 3 >= size) break;
+    const size_t body = pos + 4;  // after the marker and its length
     pos += 2 + ((static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3]);
     if (code != 0xDA) continue;
     if (++scans > kMaxScans) return true;
+    const size_t end = std::min(pos, size);
+    if (body < end) {
+      const unsigned named = std::min(data[body], static_cast<unsigned char>(4));
+      for (unsigned i = 0; i < named && body + 1 + 2 * i < end; ++i)
+        blockScans += ComponentBlocks(cinfo, data[body + 1 + 2 * i]);
+      if (blockScans > kMaxBlockScans) return true;
+    }
     while (pos + 1 < size &&
            !(data[pos] == 0xFF && data[pos + 1] != 0x00 && data[pos + 1] != 0xFF &&
              !(data[pos + 1] >= 0xD0 && data[pos + 1] <= 0xD7))) {
@@ -84,11 +114,28 @@ bool HasTooManyScans(const unsigned char* data, size_t size) {
   return false;
 }
 
+// What libjpeg's own count of the scans has reached, in the state that outlives a jump.
+struct ScanProgress {
+  jpeg_progress_mgr base;  // first, so libjpeg's pointer is this one's
+  int scansSeen;
+  uint64_t blockScans;
+};
+
 // Called by libjpeg as it reads the input (before each scan and between its rows): a picture
-// past the scan limit is damaged, and no more of it is read.
-void CheckScans(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+// past either limit is damaged, and no more of it is read. This stops whatever the walk above
+// missed, before the new scan's data.
+void CheckScans(j_common_ptr common) {
+  if (!common->is_decompressor) return;
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto* progress = reinterpret_cast<ScanProgress*>(cinfo->progress);
+  if (cinfo->input_scan_number == progress->scansSeen) return;
+  progress->scansSeen = cinfo->input_scan_number;
+  for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info* component = cinfo->cur_comp_info[i];
+    if (component)
+      progress->blockScans += static_cast<uint64_t>(component->width_in_blocks) * component->height_in_blocks;
+  }
+  if (cinfo->input_scan_number > kMaxScans || progress->blockScans > kMaxBlockScans)
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
@@ -101,7 +148,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
 struct DecodeState {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
-  jpeg_progress_mgr progress;
+  ScanProgress progress;
   unsigned char* scratch;  // one CMYK row
   RgbQuad palette[256];
 };
@@ -124,8 +171,10 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   // The decoder's own working memory is held to the picture budget: past it libjpeg fails
   // (it has no backing store) rather than take more.
   cinfo->mem->max_memory_to_use = static_cast<long>(kMaxTextureBytes);
-  s->progress.progress_monitor = CheckScans;
-  cinfo->progress = &s->progress;
+  s->progress.base.progress_monitor = CheckScans;
+  s->progress.scansSeen = 0;
+  s->progress.blockScans = 0;
+  cinfo->progress = &s->progress.base;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
   if (cinfo->image_width < 1 || cinfo->image_height < 1) {
@@ -160,8 +209,9 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
     jpeg_destroy_decompress(cinfo);
     return kDecodeOutOfMemory;
   }
-  // Counted before any scan is read; libjpeg's own count below stops whatever the walk missed.
-  if (jpeg_has_multiple_scans(cinfo) && HasTooManyScans(data, size)) {
+  // Counted before any scan is read; libjpeg's own count (CheckScans) stops whatever the walk
+  // missed.
+  if (jpeg_has_multiple_scans(cinfo) && HasTooManyScans(data, size, *cinfo)) {
     jpeg_destroy_decompress(cinfo);
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "plugins/ReadFile.h"
 #include "image/DecoderContract.h"
@@ -33,8 +34,64 @@ struct MemoryInput {
   size_t pos;
 };
 
+// Everything that must survive a jump back to setjmp lives here.
+struct DecodeState {
+  png_structp png;
+  png_infop info;
+  MemoryInput input;
+  unsigned char* header;
+  unsigned char* bits;
+  png_bytep* rows;
+  png_uint_32 height;
+  bool readingRows;  // set once the rows are being read
+  bool rowsDone;     // every row is in, and reading stopped there (see ReadBytes)
+};
+
+uint32_t LoadBe32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Whether the chunk whose data holds file offset `pos` is there whole with a matching CRC, the
+// chunks being walked from the signature on as libpng read them.
+bool ChunkAtIsWhole(const MemoryInput& in, size_t pos) {
+  size_t chunk = 8;
+  while (chunk + 8 <= in.size) {
+    const uint64_t dataEnd = chunk + 8 + static_cast<uint64_t>(LoadBe32(in.data + chunk));
+    if (pos <= dataEnd) {
+      if (dataEnd + 4 > in.size) return false;
+      const uLong crc = crc32_z(0, in.data + chunk + 4, static_cast<size_t>(dataEnd - chunk - 4));
+      return crc == LoadBe32(in.data + dataEnd);
+    }
+    chunk = static_cast<size_t>(dataEnd) + 4;
+  }
+  return false;
+}
+
+// Whether libpng has every row: it moves past the last row (or, interlaced, past the seventh
+// pass) just before it finishes the stream; until then its row number and pass stay inside the
+// picture.
+bool RowsAreIn(png_structp png, png_uint_32 height) {
+  return png_get_current_pass_number(png) > 6 || png_get_current_row_number(png) >= height;
+}
+
+// The picture's data ends with its last row. After that row libpng would go on inflating the
+// rest of the zlib stream to find its end (a 1 x 1 picture with 16 GiB of compressed zeros
+// behind it took 17 s), so the first read it asks for once every row is in stops the decoder
+// instead: it asks for at least the chunk's CRC there, having inflated at most what was left
+// of its last read (8 KB) behind the rows. The IDAT chunk the rows ended in is still checked
+// against its CRC, as libpng did when it finished that chunk. Nothing after the last row is
+// looked at: data after it (which libpng inflated and accepted with a warning), a stream
+// without its end (which libpng refused when the rows had used up its IDAT data, finding IEND
+// where it looked for more), the stream's checksum (unless zlib met it while filling the last
+// row, where a mismatch fails as before) and later IDAT chunks. A picture whose rows are all
+// there loads.
 void ReadBytes(png_structp png, png_bytep out, size_t n) {
-  auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  auto* s = static_cast<DecodeState*>(png_get_io_ptr(png));
+  MemoryInput* in = &s->input;
+  if (s->readingRows && RowsAreIn(png, s->height)) {
+    s->rowsDone = ChunkAtIsWhole(*in, in->pos);
+    png_longjmp(png, 1);
+  }
   if (n > in->size - in->pos) png_error(png, "unexpected end of data");
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
@@ -46,16 +103,6 @@ void OnWarning(png_structp, png_const_charp) {}
 void StoreLe32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-
-// Everything that must survive a jump back to setjmp lives here.
-struct DecodeState {
-  png_structp png;
-  png_infop info;
-  MemoryInput input;
-  unsigned char* header;
-  unsigned char* bits;
-  png_bytep* rows;
-};
 
 void Release(DecodeState* s, bool keepBlocks) {
   png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
@@ -78,10 +125,16 @@ int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
     return 0;
   }
   if (setjmp(png_jmpbuf(s->png))) {
+    // Reading stops itself after the last row (see ReadBytes): then the picture is whole, and
+    // only the last row's progress is still to be reported.
+    if (s->rowsDone && (!progress || progress(1.0f, context))) {
+      Release(s, true);
+      return 1;
+    }
     Release(s, false);
     return 0;
   }
-  png_set_read_fn(s->png, &s->input, ReadBytes);
+  png_set_read_fn(s->png, s, ReadBytes);
   png_set_user_limits(s->png, kLibpngSideLimit, kLibpngSideLimit);
   // A chunk's stated length is allocated before its data is read, and this libpng only warns
   // about one past the limit: skip every ancillary chunk the picture does not need (text,
@@ -132,8 +185,16 @@ int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
     Release(s, false);
     return kDecodeOutOfMemory;
   }
+  StoreLe32(s->header, 40);
+  StoreLe32(s->header + 4, width);
+  StoreLe32(s->header + 8, height);
+  s->header[12] = 1;  // planes
+  s->header[14] = static_cast<unsigned char>(bitCount);
+  StoreLe32(s->header + 20, static_cast<uint32_t>(imageBytes));
   // Picture row y is stored row height - 1 - y: the block is bottom-up.
   for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = s->bits + (height - 1 - y) * stride;
+  s->height = height;
+  s->readingRows = true;
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < height; ++y) {
       png_read_row(s->png, s->rows[y], nullptr);
@@ -144,12 +205,6 @@ int Decode(DecodeState* s, PngProgressCallback progress, void* context) {
       }
     }
   }
-  StoreLe32(s->header, 40);
-  StoreLe32(s->header + 4, width);
-  StoreLe32(s->header + 8, height);
-  s->header[12] = 1;  // planes
-  s->header[14] = static_cast<unsigned char>(bitCount);
-  StoreLe32(s->header + 20, static_cast<uint32_t>(imageBytes));
   Release(s, true);
   return 1;
 }

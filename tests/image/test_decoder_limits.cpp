@@ -1,13 +1,21 @@
-// What a few bytes may make the decoder plug-ins allocate: no chunk length and no claimed
-// picture size beyond what the file can hold reaches an allocation. The files are built here.
+// What a few bytes may make the decoder plug-ins allocate or do: no chunk length and no claimed
+// picture size beyond what the file can hold reaches an allocation, and neither what trails a
+// picture's data nor scans repeated over it cost time out of proportion. The files are built
+// here.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/ErrorText.h"
 #include "platform/Host.h"
@@ -208,6 +216,228 @@ TEST(PngPlugin, APicturePastTheLoadsAllowanceIsRefusedBeforeItIsDecoded) {
   std::filesystem::remove(path);
 }
 
+// ---- what trails a PNG picture's last row ----
+
+// The filtered rows of a picture of one colour (three samples a pixel), in the seven passes
+// when it is interlaced.
+Bytes OneColourRows(uint32_t width, uint32_t height, bool interlaced, const Bytes& pixel) {
+  static const uint32_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
+  static const uint32_t kY0[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+  Bytes raw;
+  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+    const uint32_t x0 = interlaced ? kX0[pass] : 0, dx = interlaced ? kDx[pass] : 1;
+    const uint32_t y0 = interlaced ? kY0[pass] : 0, dy = interlaced ? kDy[pass] : 1;
+    const uint32_t columns = width > x0 ? (width - x0 + dx - 1) / dx : 0;
+    const uint32_t rows = height > y0 ? (height - y0 + dy - 1) / dy : 0;
+    for (uint32_t y = 0; columns && y < rows; ++y) {
+      raw.push_back(0);  // no filter
+      for (uint32_t x = 0; x < columns; ++x) fixtures::Append(raw, pixel);
+    }
+  }
+  return raw;
+}
+
+// Deflate blocks for `raw` that end on a byte (a sync flush) and refer to nothing before them,
+// so that any number of them in a row make one valid stream; no final block.
+Bytes DeflateBlocks(const Bytes& raw) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+  z.next_in = const_cast<uint8_t*>(raw.data());
+  z.avail_in = static_cast<uInt>(raw.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+  EXPECT_EQ(z.avail_in, 0u);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A zlib stream of `raw` and then `zeros` zero bytes, made of one block of at most 16 MiB of
+// zeros deflated once and repeated (a gigabyte in a few dozen milliseconds). `finished`: with
+// the final block and the checksum.
+Bytes ZlibStream(const Bytes& raw, uint64_t zeros = 0, bool finished = true) {
+  Bytes stream = {0x78, 0xDA};
+  fixtures::Append(stream, DeflateBlocks(raw));
+  uLong adler = adler32(adler32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size()));
+  if (zeros > 0) {
+    const Bytes block(static_cast<size_t>(std::min<uint64_t>(zeros, uint64_t{16} << 20)), 0);
+    EXPECT_EQ(zeros % block.size(), 0u);
+    const Bytes packed = DeflateBlocks(block);
+    const uLong blockAdler = adler32(adler32(0, nullptr, 0), block.data(), static_cast<uInt>(block.size()));
+    for (uint64_t n = 0; n < zeros / block.size(); ++n) {
+      fixtures::Append(stream, packed);
+      adler = adler32_combine(adler, blockAdler, static_cast<z_off_t>(block.size()));
+    }
+  }
+  if (finished) {
+    fixtures::Append(stream, {0x01, 0x00, 0x00, 0xFF, 0xFF});  // an empty final stored block
+    fixtures::PutBe32(stream, static_cast<uint32_t>(adler));
+  }
+  return stream;
+}
+
+// An 8-bit RGB PNG whose IDAT chunks hold `idats`, then its IEND chunk.
+Bytes PngOfIdats(uint32_t width, uint32_t height, bool interlaced, const std::vector<Bytes>& idats) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  fixtures::PutBe32(header, width);
+  fixtures::PutBe32(header, height);
+  fixtures::Append(header, {8, 2, 0, 0, static_cast<uint8_t>(interlaced ? 1 : 0)});
+  fixtures::Append(png, PngChunk("IHDR", header));
+  for (const Bytes& idat : idats) fixtures::Append(png, PngChunk("IDAT", idat));
+  fixtures::Append(png, PngChunk("IEND", {}));
+  return png;
+}
+
+// The progress a decoding reports; it is stopped once a fraction reaches `stopAt`.
+struct ProgressLog {
+  std::vector<float> fractions;
+  float stopAt = 2;
+};
+
+int LogProgress(float fraction, void* context) {
+  auto* log = static_cast<ProgressLog*>(context);
+  log->fractions.push_back(fraction);
+  return fraction < log->stopAt ? 1 : 0;
+}
+
+// Whether every pixel of the picture is `rgb` (opaque).
+bool AllPixelsAre(const DibStream& image, const Bytes& rgb) {
+  const std::vector<uint8_t> rgba = image.ToRgba();
+  if (rgba.empty()) return false;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    if (rgba[i] != rgb[0] || rgba[i + 1] != rgb[1] || rgba[i + 2] != rgb[2] || rgba[i + 3] != 0xFF) return false;
+  }
+  return true;
+}
+
+// The decoder stops reading once the last row is in: what trails it in the zlib stream is
+// neither inflated nor looked at, while the chunk the rows end in must still be whole and
+// match its CRC. The progress still ends at 1, where a stop still fails the picture.
+TEST(PngPlugin, WhatTrailsTheLastRowIsNotRead) {
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  const Bytes colour = {0x40, 0x80, 0xC0};
+  for (const bool interlaced : {false, true}) {
+    // 5 x 5 has rows in every pass but the second.
+    const Bytes raw = OneColourRows(5, 5, interlaced, colour);
+    const Bytes whole = ZlibStream(raw);
+    Bytes trailing = whole;
+    fixtures::Append(trailing, Filled(100, 0xAB));
+    const Bytes unfinished = ZlibStream(raw, 0, false);
+    const Bytes continued = ZlibStream(raw, 4096);
+    Bytes badCrc = PngOfIdats(5, 5, interlaced, {whole});
+    badCrc[badCrc.size() - 12 - 1] ^= 1;  // the last byte of the IDAT's CRC, before IEND
+    Bytes cut = PngOfIdats(5, 5, interlaced, {trailing});
+    cut.resize(cut.size() - 12 - 4 - 50);  // IEND, the CRC and half of what trails are gone
+    struct Case {
+      const char* what;
+      Bytes file;
+      bool loads;
+    };
+    const Case cases[] = {
+        {"the stream whole", PngOfIdats(5, 5, interlaced, {whole}), true},
+        // libpng inflated these to their end and accepted them.
+        {"bytes after the stream's end", PngOfIdats(5, 5, interlaced, {trailing}), true},
+        {"more zeros in a second IDAT",
+         PngOfIdats(5, 5, interlaced,
+                    {unfinished, Bytes(continued.begin() + static_cast<std::ptrdiff_t>(unfinished.size()),
+                                       continued.end())}),
+         true},
+        // libpng refused this one, finding IEND where it looked for the stream's end.
+        {"the stream without its end", PngOfIdats(5, 5, interlaced, {unfinished}), true},
+        // libpng checked the chunk's CRC after the rows.
+        {"the IDAT's CRC wrong", badCrc, false},
+        {"the file cut inside the IDAT after the rows", cut, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (interlaced ? ", interlaced" : ""));
+      DibStream image;
+      ASSERT_EQ(LoadPngFromMemory(decode, c.file.data(), c.file.size(), image), c.loads);
+      if (!c.loads) {
+        EXPECT_TRUE(image.IsEmpty());
+        continue;
+      }
+      EXPECT_EQ(image.GetWidth(), 5);
+      EXPECT_TRUE(AllPixelsAre(image, colour));
+      for (const float stopAt : {2.0f, 1.0f}) {
+        ProgressLog log;
+        log.stopAt = stopAt;
+        void* header = nullptr;
+        void* bits = nullptr;
+        const int result = decode(c.file.data(), c.file.size(), &header, &bits, LogProgress, &log);
+        EXPECT_EQ(result, stopAt > 1 ? 1 : 0);
+        EXPECT_EQ(header != nullptr, stopAt > 1);
+        EXPECT_EQ(bits != nullptr, stopAt > 1);
+        std::free(header);
+        std::free(bits);
+        ASSERT_EQ(log.fractions.size(), interlaced ? 35u : 5u);  // every row of every pass
+        EXPECT_TRUE(std::is_sorted(log.fractions.begin(), log.fractions.end()));
+        EXPECT_EQ(log.fractions.back(), 1.0f);
+      }
+    }
+  }
+}
+
+// A 1 x 1 picture with 16 GiB of compressed zeros behind its row (a 16 MB file) took 17 s:
+// libpng inflated it all looking for the stream's end. Now the decoding takes a small part of
+// what inflating those zeros takes, and no memory to speak of.
+TEST(PngPlugin, ZerosBehindTheLastRowCostNothing) {
+  Plugin plugin("mlibpng.so", "LoadPNGMemory");
+  auto decode = plugin.Entry<LoadPngMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  constexpr uint64_t kZeros = uint64_t{256} << 20;
+  const Bytes colour = {0x40, 0x80, 0xC0};
+  const Bytes stream = ZlibStream(OneColourRows(1, 1, false, colour), kZeros);
+  const Bytes file = PngOfIdats(1, 1, false, {stream});
+  // The baseline: inflating the stream once, as the decoder did.
+  const auto start = std::chrono::steady_clock::now();
+  z_stream z{};
+  ASSERT_EQ(inflateInit(&z), Z_OK);
+  Bytes out(1 << 20);
+  z.next_in = const_cast<uint8_t*>(stream.data());
+  z.avail_in = static_cast<uInt>(stream.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    status = inflate(&z, Z_NO_FLUSH);
+  }
+  const uint64_t inflated = z.total_out;
+  inflateEnd(&z);
+  const double inflating = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(status, Z_STREAM_END);
+  ASSERT_EQ(inflated, kZeros + 4);
+
+  auto check = [&] {
+    double fastest = 1e9;
+    for (int k = 0; k < 3; ++k) {
+      const auto begun = std::chrono::steady_clock::now();
+      DibStream image;
+      if (!LoadPngFromMemory(decode, file.data(), file.size(), image)) return 1;
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
+      if (!AllPixelsAre(image, colour)) return 2;
+    }
+    if (fastest * 10 > inflating) {
+      std::fprintf(stderr, "decoding took %.3f s, inflating %.3f s\n", fastest, inflating);
+      return 3;
+    }
+    return 0;
+  };
+  if (fixtures::kUnderAddressSanitizer) {
+    EXPECT_EQ(check(), 0);
+    return;
+  }
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild(check);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);  // 1: not loaded, 2: other pixels, 3: too slow
+  EXPECT_GE(run.growthKb, 0);
+  EXPECT_LT(run.growthKb, kModestGrowthKb);
+}
+
 // ---- JPEG files ----
 
 void Marker(Bytes& b, uint8_t code, const Bytes& body) {
@@ -324,6 +554,208 @@ TEST(JpegPlugin, APictureOfMoreScansThanTheLimitIsRefusedAsDamaged) {
   EXPECT_FALSE(LoadJpegFromMemory(decode, past.data(), past.size(), image));
   EXPECT_TRUE(image.IsEmpty());
   EXPECT_EQ(image.m_refusal, ImageRefusal::None);  // the damaged-picture message
+}
+
+// ---- progressive JPEG files of the largest sizes ----
+
+struct ScanSpec {
+  std::vector<int> components;  // indices into the frame's components
+  int ss, se, ah, al;
+};
+
+// libjpeg's own progression script for a picture of this colour space, as its compressor
+// writes it: 10 scans for YCbCr, 2 + 4 a component for the others (14 for RGB, 18 for CMYK).
+std::vector<ScanSpec> SimpleProgression(J_COLOR_SPACE colourSpace, int components) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr error{};
+  c.err = jpeg_std_error(&error);
+  jpeg_create_compress(&c);
+  c.input_components = components;
+  c.in_color_space = colourSpace;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  std::vector<ScanSpec> script;
+  for (int i = 0; i < c.num_scans; ++i) {
+    const jpeg_scan_info& s = c.scan_info[i];
+    script.push_back({std::vector<int>(s.component_index, s.component_index + s.comps_in_scan), s.Ss, s.Se, s.Ah, s.Al});
+  }
+  jpeg_destroy_compress(&c);
+  return script;
+}
+
+// Entropy-coded bits, 0xFF bytes followed by a stuffed zero, the last byte padded with ones.
+class BitWriter {
+ public:
+  void Put(uint32_t value, int count) {
+    while (count-- > 0) {
+      m_byte = static_cast<uint8_t>(m_byte << 1 | ((value >> count) & 1));
+      if (++m_bits == 8) {
+        m_out.push_back(m_byte);
+        if (m_byte == 0xFF) m_out.push_back(0);
+        m_byte = 0;
+        m_bits = 0;
+      }
+    }
+  }
+  Bytes Finish() {
+    while (m_bits != 0) Put(1, 1);
+    return m_out;
+  }
+
+ private:
+  Bytes m_out;
+  uint8_t m_byte = 0;
+  int m_bits = 0;
+};
+
+struct Sampling {
+  unsigned h, v;
+};
+
+// A progressive JPEG whose every coefficient is zero (a flat picture, mid grey for YCbCr) coded
+// by `script`, with components 1, 2, ... sampled as given. A DC scan spends one bit on each
+// block (the one DC code, a difference of 0; or a refinement bit); an AC scan codes its blocks
+// as end-of-band runs of up to 32767 (its table holds the fifteen EOBr codes, 4 bits each, r
+// for EOBr). So every scan passes over all its blocks, in a few bytes for an AC scan.
+Bytes FlatProgressiveJpeg(unsigned width, unsigned height, const std::vector<Sampling>& components,
+                          const std::vector<ScanSpec>& script) {
+  Bytes b = {0xFF, 0xD8};
+  Bytes quant = {0};
+  fixtures::Append(quant, Filled(64, 1));
+  Marker(b, 0xDB, quant);
+  Bytes frame = {8};
+  fixtures::PutBe16(frame, height);
+  fixtures::PutBe16(frame, width);
+  frame.push_back(static_cast<uint8_t>(components.size()));
+  unsigned hMax = 1, vMax = 1;
+  for (size_t c = 0; c < components.size(); ++c) {
+    fixtures::Append(frame, {static_cast<uint8_t>(c + 1), static_cast<uint8_t>(components[c].h << 4 | components[c].v), 0});
+    hMax = std::max(hMax, components[c].h);
+    vMax = std::max(vMax, components[c].v);
+  }
+  Marker(b, 0xC2, frame);
+  Bytes dc = {0x00, 1};
+  fixtures::Append(dc, Filled(15, 0));
+  dc.push_back(0);  // category 0
+  Marker(b, 0xC4, dc);
+  Bytes ac = {0x10, 0, 0, 0, 15};
+  fixtures::Append(ac, Filled(12, 0));
+  for (uint8_t r = 0; r < 15; ++r) ac.push_back(static_cast<uint8_t>(r << 4));  // EOB0 ... EOB14
+  Marker(b, 0xC4, ac);
+  auto blocks = [&](const Sampling& s) {
+    const uint64_t columns = ((width * s.h + hMax - 1) / hMax + 7) / 8;
+    const uint64_t rows = ((height * s.v + vMax - 1) / vMax + 7) / 8;
+    return columns * rows;
+  };
+  const uint64_t mcus = static_cast<uint64_t>((width + 8 * hMax - 1) / (8 * hMax)) * ((height + 8 * vMax - 1) / (8 * vMax));
+  for (const ScanSpec& scan : script) {
+    Bytes header = {static_cast<uint8_t>(scan.components.size())};
+    for (int c : scan.components) fixtures::Append(header, {static_cast<uint8_t>(c + 1), 0x00});
+    fixtures::Append(header, {static_cast<uint8_t>(scan.ss), static_cast<uint8_t>(scan.se),
+                              static_cast<uint8_t>(scan.ah << 4 | scan.al)});
+    Marker(b, 0xDA, header);
+    if (scan.ss == 0) {
+      uint64_t count = 0;
+      for (int c : scan.components) count += components[c].h * components[c].v;
+      count = scan.components.size() > 1 ? count * mcus : blocks(components[scan.components[0]]);
+      fixtures::Append(b, Bytes((count + 7) / 8, 0));
+    } else {
+      BitWriter bits;
+      for (uint64_t left = blocks(components[scan.components[0]]); left > 0;) {
+        const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(left, 32767));
+        int r = 0;
+        while ((run >> (r + 1)) != 0) ++r;
+        bits.Put(static_cast<uint32_t>(r), 4);
+        bits.Put(run - (1u << r), r);
+        left -= run;
+      }
+      fixtures::Append(b, bits.Finish());
+    }
+  }
+  fixtures::Append(b, {0xFF, 0xD9});
+  return b;
+}
+
+// Takes the rows of a decoding into one buffer, counting the calls.
+struct RowSink {
+  std::vector<uint8_t> row;
+  int begun = 0;
+  int rows = 0;
+};
+
+int SinkBegin(const JpegImageInfo* info, void* context) {
+  auto* sink = static_cast<RowSink*>(context);
+  ++sink->begun;
+  sink->row.assign(static_cast<size_t>(info->width) * info->bitsPerPixel / 8, 0);
+  return 1;
+}
+
+uint8_t* SinkRow(int, void* context) {
+  auto* sink = static_cast<RowSink*>(context);
+  ++sink->rows;
+  return sink->row.data();
+}
+
+const std::vector<Sampling> kYcc420 = {{2, 2}, {1, 1}, {1, 1}};
+
+TEST(JpegPlugin, ProgressivePicturesOfTheLargestSizesDecode) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  struct Case {
+    const char* what;
+    unsigned width, height;
+    std::vector<Sampling> components;
+    std::vector<ScanSpec> script;
+  };
+  // Every size the texture bounds allow: 8192 x 8192 or 16384 x 4096 pixels of 4:2:0 YCbCr take
+  // the same blocks. Four full planes (CMYK at 8192 x 8192) would pass the budget of one
+  // picture's coefficients: 8192 x 4000 is as large as it may be, and 18 scans pass over every
+  // block six times.
+  const Case cases[] = {
+      {"YCbCr 4:2:0, 10 scans", 16384, 4096, kYcc420, SimpleProgression(JCS_RGB, 3)},
+      {"CMYK, 18 scans", 8192, 4000, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, SimpleProgression(JCS_CMYK, 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = FlatProgressiveJpeg(c.width, c.height, c.components, c.script);
+    RowSink sink;
+    EXPECT_EQ(decode(file.data(), file.size(), SinkBegin, SinkRow, &sink), 1);
+    EXPECT_EQ(sink.rows, static_cast<int>(c.height));
+  }
+}
+
+// Each scan of a progressive picture passes over all its blocks however few bytes it holds: 500
+// scans over 8192 x 8192 pixels took 12 s, where the usual 10 take a second. A picture whose
+// scans would pass over more blocks than the decoder's budget is refused as damaged before
+// any scan is read, in a small part of the time the usual picture of its size takes.
+TEST(JpegPlugin, AFullSizePictureOfManyScansIsRefusedBeforeItsScansAreRead) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  std::vector<ScanSpec> script = SimpleProgression(JCS_RGB, 3);
+  ASSERT_EQ(script.size(), 10u);
+  const Bytes usual = FlatProgressiveJpeg(8192, 8192, kYcc420, script);
+  RowSink sink;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(decode(usual.data(), usual.size(), SinkBegin, SinkRow, &sink), 1);
+  const double baseline = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(sink.rows, 8192);
+  EXPECT_EQ(sink.row[0], 128);
+  // The last scan (the last bit of the luma's AC coefficients) again and again, 500 scans in
+  // all: within the count the decoder takes (the decoder warns of each repeat, and reads it).
+  while (script.size() < 500) script.push_back(script.back());
+  const Bytes many = FlatProgressiveJpeg(8192, 8192, kYcc420, script);
+  double fastest = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    RowSink refused;
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(decode(many.data(), many.size(), SinkBegin, SinkRow, &refused), 0);
+    fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(refused.begun, 0);
+    EXPECT_EQ(refused.rows, 0);
+  }
+  EXPECT_LT(fastest * 10, baseline) << "refused in " << fastest << " s; the usual picture took " << baseline << " s";
 }
 
 // ---- a picture larger than the memory there is ----
