@@ -98,6 +98,13 @@ void MakeRoom(std::vector<T>& list, size_t more, fbxtree::MemoryBudget* budget) 
   list.reserve(grown);
 }
 
+// What growing a list to `total` elements in all would allocate.
+template <typename T>
+uint64_t GrowthBytes(const std::vector<T>& list, uint64_t total) {
+  if (total > list.max_size()) throw std::bad_alloc();
+  return total > list.capacity() ? (total - list.capacity()) * sizeof(T) : 0;
+}
+
 }  // namespace
 
 FbxMeshBuilder::FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget)
@@ -106,6 +113,15 @@ FbxMeshBuilder::FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBu
 FbxMeshBuilder::~FbxMeshBuilder() {
   // The map goes with the builder; the records stay, and so does what they took.
   if (m_budget) m_budget->Give(kKnownEntryBytes * m_known->map.size());
+}
+
+void FbxMeshBuilder::ReserveTriangles(uint64_t triangles) {
+  const uint64_t total = m_record.m_triangleMaterials.size() + triangles;
+  // Both lists are charged before either is allocated.
+  const uint64_t bytes = GrowthBytes(m_record.m_indices, 3 * total) + GrowthBytes(m_record.m_triangleMaterials, total);
+  if (m_budget) m_budget->Take(bytes);
+  m_record.m_indices.reserve(static_cast<size_t>(3 * total));
+  m_record.m_triangleMaterials.reserve(static_cast<size_t>(total));
 }
 
 void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material) {

@@ -92,6 +92,9 @@ class FbxMeshBuilder {
   ~FbxMeshBuilder();
   FbxMeshBuilder(const FbxMeshBuilder&) = delete;
   FbxMeshBuilder& operator=(const FbxMeshBuilder&) = delete;
+  // Room for `triangles` more triangles, taken from the budget whole before any is added, so
+  // that a mesh too large for it fails before its triangles are made.
+  void ReserveTriangles(uint64_t triangles);
   // Corners in the file's order; `material` indexes the loader's materials (-1 for none).
   void AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material);
 

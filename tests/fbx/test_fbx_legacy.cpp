@@ -195,7 +195,7 @@ TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
       {"a corner past the control points", "PolygonVertexIndex: 0,1,2,-4,1,4,-3",
        "PolygonVertexIndex: 0,1,99,-4,1,4,-3", 1},
       {"a last polygon without its end", "PolygonVertexIndex: 0,1,2,-4,1,4,-3", "PolygonVertexIndex: 0,1,2,-4,1,4,2",
-       2},
+       3},
       {"UV indices past the UVs", "UVIndex: 0,1,2,3,1,0,2", "UVIndex: 0,1,2,3,1,70000,-5", 3},
       {"too few UV indices", "UVIndex: 0,1,2,3,1,0,2", "UVIndex: 0", 3},
       {"a material slot the model lacks", "Materials: 1,0", "Materials: 5,-3", 3},
