@@ -87,8 +87,10 @@ int WriteFbxRecordsTo(const std::string& path, int fd, uint64_t memoryBudget = U
 // become one key, numbered in order of first use.
 class FbxMeshBuilder {
  public:
-  // The records' growth and the key map are taken from `budget` when one is given.
-  explicit FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget = nullptr);
+  // The records' growth and the key map are taken from `budget` when one is given, and the
+  // records' size as written from `recordBytes`.
+  explicit FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget = nullptr,
+                          fbxtree::MemoryBudget* recordBytes = nullptr);
   ~FbxMeshBuilder();
   FbxMeshBuilder(const FbxMeshBuilder&) = delete;
   FbxMeshBuilder& operator=(const FbxMeshBuilder&) = delete;
@@ -103,6 +105,7 @@ class FbxMeshBuilder {
   CFbxLoader::MeshRecord& m_record;
   std::unique_ptr<Known> m_known;
   fbxtree::MemoryBudget* m_budget;
+  fbxtree::MemoryBudget* m_recordBytes;
 };
 
 // A name as the file holds it (UTF-8) in the scene's code page: characters the code page cannot

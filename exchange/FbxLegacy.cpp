@@ -185,9 +185,10 @@ uint64_t MeshListBytes(const Node& mesh) {
 }
 
 // `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7); `slots` are
-// the loader's indices of the materials on the mesh's node, in slot order.
+// the loader's indices of the materials on the mesh's node, in slot order. `records` holds what
+// is left of the record bytes the program takes back.
 CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const std::vector<int>& slots,
-                                MemoryBudget& budget) {
+                                MemoryBudget& budget, MemoryBudget& records) {
   CFbxLoader::MeshRecord record;
   record.m_name = FbxNameToCp932(name);
   const Held lists(budget, MeshListBytes(mesh));
@@ -218,7 +219,7 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
   // reader may hold is refused at once, not after its triangles took their time and memory.
   uint64_t triangles = 0;
   for (size_t p = 0; p < polygons; ++p) triangles += fanTriangles(p);
-  FbxMeshBuilder builder(record, &budget);
+  FbxMeshBuilder builder(record, &budget, &records);
   builder.ReserveTriangles(triangles);
 
   for (size_t p = 0; p < polygons; ++p) {
@@ -274,7 +275,7 @@ void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots
 // ---- version 6: objects named by their full names ----
 
 int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
-                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
+                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget, MemoryBudget& records) {
   const Node* objects = root.Child("Objects");
   std::map<std::string, int> materialIndex;
   std::map<std::string, const Node*> textures;
@@ -307,7 +308,7 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
     if (o->name != "Model" || o->Value(1) != "Mesh") continue;
     const std::vector<int>& slots = slotsOf[o->Value(0)];
     GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials, budget);
-    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots, budget));
+    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots, budget, records));
   }
   return FBX_OK;
 }
@@ -415,7 +416,7 @@ void GiveDiffuseTextures(const Version7Objects& objects, Version7Links& links,
 
 // One mesh record a geometry, named after its node and using the node's materials.
 void ReadGeometries(const Version7Objects& objects, Version7Links& links,
-                    std::vector<CFbxLoader::MeshRecord>& meshes, MemoryBudget& budget) {
+                    std::vector<CFbxLoader::MeshRecord>& meshes, MemoryBudget& budget, MemoryBudget& records) {
   for (const Node* geometry : objects.geometries) {
     const auto model = links.modelOfGeometry.find(geometry->Value(0));
     // A mesh on no node is named after itself.
@@ -424,22 +425,24 @@ void ReadGeometries(const Version7Objects& objects, Version7Links& links,
                                  : ObjectName(geometry->Value(1));
     static const std::vector<int> none;
     const std::vector<int>& slots = model != links.modelOfGeometry.end() ? links.slotsOf[model->second] : none;
-    meshes.push_back(ReadMesh(*geometry, name, slots, budget));
+    meshes.push_back(ReadMesh(*geometry, name, slots, budget, records));
   }
 }
 
 int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
-                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
+                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget, MemoryBudget& records) {
   const Version7Objects objects = ReadObjects(*root.Child("Objects"), MaterialTemplate(root), materials);
   Version7Links links = ReadConnections(root, objects);
   GiveDiffuseTextures(objects, links, materials);
-  ReadGeometries(objects, links, meshes, budget);
+  ReadGeometries(objects, links, meshes, budget, records);
   return FBX_OK;
 }
 
 }  // namespace
 
 bool IsKnownFbxVersion(int version) { return version >= 6000 && version <= 7700; }
+
+uint64_t FbxRecordBytesLimit(uint64_t fileSize) { return (uint64_t{256} << 20) + 32 * fileSize; }
 
 namespace {
 
@@ -474,8 +477,11 @@ int ReadTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
     error = "the FBX file is damaged or cut short";
     return FBX_ERR_READ;
   }
-  const int result = version < 7000 ? ReadVersion6(root, meshes, materials, budget)
-                                    : ReadVersion7(root, meshes, materials, budget);
+  // The records may take what the program takes back from the reading process, whose output
+  // beyond that would be cut off after all the work.
+  MemoryBudget records(FbxRecordBytesLimit(data.size()));
+  const int result = version < 7000 ? ReadVersion6(root, meshes, materials, budget, records)
+                                    : ReadVersion7(root, meshes, materials, budget, records);
   if (result != FBX_OK) {
     meshes.clear();
     materials.clear();

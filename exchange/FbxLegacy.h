@@ -15,10 +15,16 @@
 // The versions the reader knows.
 bool IsKnownFbxVersion(int version);
 
+// The bytes of records the program takes back from the reading process for a file of
+// `fileSize` bytes: 256 MiB plus 32 times the file's size. The reader holds the records it makes
+// (16 bytes a triangle, 20 a distinct corner, as they are written) to it.
+uint64_t FbxRecordBytesLimit(uint64_t fileSize);
+
 // Reads a whole file, ASCII or binary. FBX_OK with the records, or the failure
 // (FBX_ERR_NOT_FBX, FBX_ERR_VERSION, FBX_ERR_READ) with `error` (a reason in English).
 // The lists read out of the file's arrays and the records may take at most `memoryBudget`
-// bytes (the reader process's limit); a file that needs more, or an allocation that fails, is
+// bytes (the reader process's limit), and the records as written at most
+// FbxRecordBytesLimit(data.size()); a file that needs more, or an allocation that fails, is
 // FBX_ERR_MEMORY, found before the triangles of a mesh are made. Arrays the import does not use
 // are never read.
 int ReadFbxTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,

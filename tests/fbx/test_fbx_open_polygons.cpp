@@ -17,7 +17,6 @@
 #include "FbxFixtures.h"
 #include "exchange/FbxImport.h"
 #include "exchange/FbxLegacy.h"
-#include "platform/Cp932.h"
 #include "platform/Host.h"
 #include "scene/StepLog.h"
 #include "support/MemoryLimit.h"
@@ -292,6 +291,8 @@ TEST(FbxOpenPolygon, AFanTooLargeForTheReaderIsRefusedBeforeItIsBuilt) {
   } fans[] = {
       // 1 GiB of records: more than the reading process may hold beside the list.
       {"64M corners", uint32_t{64} << 20},
+      // 320 MiB of records: within the process's memory, more than the program takes back.
+      {"20M corners", uint32_t{20} << 20},
   };
   for (const auto& f : fans) {
     SCOPED_TRACE(f.what);
