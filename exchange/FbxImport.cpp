@@ -88,6 +88,10 @@ namespace {
 // What one entry of the key map costs: its node and its share of the buckets.
 constexpr uint64_t kKnownEntryBytes = 64;
 
+// A key and a triangle as WriteRecords writes them: five floats; a material and three corners.
+constexpr uint64_t kKeyRecordBytes = 5 * 4;
+constexpr uint64_t kTriangleRecordBytes = 4 * 4;
+
 // Room for `more` elements, the growth taken from the budget before it is allocated (doubling,
 // as the list would grow by itself).
 template <typename T>
@@ -98,14 +102,33 @@ void MakeRoom(std::vector<T>& list, size_t more, fbxtree::MemoryBudget* budget) 
   list.reserve(grown);
 }
 
+// What growing a list to `total` elements in all would allocate.
+template <typename T>
+uint64_t GrowthBytes(const std::vector<T>& list, uint64_t total) {
+  if (total > list.max_size()) throw std::bad_alloc();
+  return total > list.capacity() ? (total - list.capacity()) * sizeof(T) : 0;
+}
+
 }  // namespace
 
-FbxMeshBuilder::FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget)
-    : m_record(record), m_known(new Known), m_budget(budget) {}
+FbxMeshBuilder::FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget,
+                               fbxtree::MemoryBudget* recordBytes)
+    : m_record(record), m_known(new Known), m_budget(budget), m_recordBytes(recordBytes) {}
 
 FbxMeshBuilder::~FbxMeshBuilder() {
   // The map goes with the builder; the records stay, and so does what they took.
   if (m_budget) m_budget->Give(kKnownEntryBytes * m_known->map.size());
+}
+
+void FbxMeshBuilder::ReserveTriangles(uint64_t triangles) {
+  const uint64_t total = m_record.m_triangleMaterials.size() + triangles;
+  // Both lists are charged before either is allocated; the records are kept, and so is what
+  // they take of the bytes written.
+  const uint64_t bytes = GrowthBytes(m_record.m_indices, 3 * total) + GrowthBytes(m_record.m_triangleMaterials, total);
+  if (m_recordBytes) m_recordBytes->Take(kTriangleRecordBytes * triangles);
+  if (m_budget) m_budget->Take(bytes);
+  m_record.m_indices.reserve(static_cast<size_t>(3 * total));
+  m_record.m_triangleMaterials.reserve(static_cast<size_t>(total));
 }
 
 void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material) {
@@ -120,6 +143,7 @@ void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int 
     if (added) {
       m_record.m_keys.push_back(key);
       if (m_budget) m_budget->Take(kKnownEntryBytes);
+      if (m_recordBytes) m_recordBytes->Take(kKeyRecordBytes);
     }
     m_record.m_indices.push_back(it->second);
   }
@@ -306,9 +330,6 @@ uint64_t ReaderMemoryLimit(uint64_t fileSize) {
   return (uint64_t{2} << 30) + 16 * fileSize;
 }
 
-// At most this much of the reading process's output is read: records are never larger.
-uint64_t RecordBytesLimit(uint64_t fileSize) { return (uint64_t{256} << 20) + 32 * fileSize; }
-
 // Only a file: a device or a pipe could block the reader or feed it without end. Opened
 // without waiting, so a pipe never blocks the opening itself.
 bool RegularFileSize(const std::string& path, uint64_t& size) {
@@ -336,9 +357,10 @@ int ReadInReaderProcess(const std::string& path, uint64_t fileSize, const std::a
       });
   if (child.pid < 0) return ReadRecords(path, meshes, materials, error, budget);
 
-  // A reader that has not finished in time is caught in a loop on damaged data.
+  // A reader that has not finished in time is caught in a loop on damaged data; output past
+  // what the reader holds its records to is no records.
   const kestrin::ChildOutput out =
-      kestrin::FinishPipedChild(child, RecordBytesLimit(fileSize), kReaderTimeLimit, cancel);
+      kestrin::FinishPipedChild(child, FbxRecordBytesLimit(fileSize), kReaderTimeLimit, cancel);
   if (out.ending == kestrin::ChildEnding::Cancelled) {
     error = "the reading was cancelled";
     return FBX_ERR_CANCELLED;

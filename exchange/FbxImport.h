@@ -87,11 +87,16 @@ int WriteFbxRecordsTo(const std::string& path, int fd, uint64_t memoryBudget = U
 // become one key, numbered in order of first use.
 class FbxMeshBuilder {
  public:
-  // The records' growth and the key map are taken from `budget` when one is given.
-  explicit FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget = nullptr);
+  // The records' growth and the key map are taken from `budget` when one is given, and the
+  // records' size as written from `recordBytes`.
+  explicit FbxMeshBuilder(CFbxLoader::MeshRecord& record, fbxtree::MemoryBudget* budget = nullptr,
+                          fbxtree::MemoryBudget* recordBytes = nullptr);
   ~FbxMeshBuilder();
   FbxMeshBuilder(const FbxMeshBuilder&) = delete;
   FbxMeshBuilder& operator=(const FbxMeshBuilder&) = delete;
+  // Room for `triangles` more triangles, taken from the budget whole before any is added, so
+  // that a mesh too large for it fails before its triangles are made.
+  void ReserveTriangles(uint64_t triangles);
   // Corners in the file's order; `material` indexes the loader's materials (-1 for none).
   void AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material);
 
@@ -100,6 +105,7 @@ class FbxMeshBuilder {
   CFbxLoader::MeshRecord& m_record;
   std::unique_ptr<Known> m_known;
   fbxtree::MemoryBudget* m_budget;
+  fbxtree::MemoryBudget* m_recordBytes;
 };
 
 // A name as the file holds it (UTF-8) in the scene's code page: characters the code page cannot

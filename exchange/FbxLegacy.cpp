@@ -161,11 +161,22 @@ PolygonLayer ReadPolygonLayer(const Node& mesh, const char* layerName, const cha
   return layer;
 }
 
+// A negative index ends its polygon and stands for the control point -index - 1. The end of the
+// list ends the last polygon too, mark or not: writers that lose the mark of the last index
+// still mean that polygon, and give it its entry in the per-polygon layers.
+bool EndsPolygon(const std::vector<int>& corners, size_t k) { return corners[k] < 0 || k + 1 == corners.size(); }
+
+size_t PolygonCount(const std::vector<int>& corners) {
+  size_t polygons = 0;
+  for (size_t k = 0; k < corners.size(); ++k) polygons += EndsPolygon(corners, k);
+  return polygons;
+}
+
 // What building a mesh holds beside the tree: the arrays it reads out, and its lists of one
 // entry a corner (control points, polygon starts, UVs).
 uint64_t MeshListBytes(const Node& mesh) {
   uint64_t bytes = sizeof(double) * Count(mesh.Child("Vertices")) +
-                   (2 * sizeof(int) + sizeof(size_t) + sizeof(CUV)) * Count(mesh.Child("PolygonVertexIndex"));
+                   (sizeof(int) + sizeof(size_t) + sizeof(CUV)) * Count(mesh.Child("PolygonVertexIndex"));
   if (const Node* uv = mesh.Child("LayerElementUV"))
     bytes += sizeof(double) * Count(uv->Child("UV")) + sizeof(int) * Count(uv->Child("UVIndex"));
   if (const Node* material = mesh.Child("LayerElementMaterial"))
@@ -174,32 +185,47 @@ uint64_t MeshListBytes(const Node& mesh) {
 }
 
 // `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7); `slots` are
-// the loader's indices of the materials on the mesh's node, in slot order.
+// the loader's indices of the materials on the mesh's node, in slot order. `records` holds what
+// is left of the record bytes the program takes back.
 CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const std::vector<int>& slots,
-                                MemoryBudget& budget) {
+                                MemoryBudget& budget, MemoryBudget& records) {
   CFbxLoader::MeshRecord record;
   record.m_name = FbxNameToCp932(name);
   const Held lists(budget, MeshListBytes(mesh));
   const std::vector<double> positions = fbxtree::Numbers(mesh.Child("Vertices"));
-  const std::vector<int> polygonCorners = fbxtree::Ints(mesh.Child("PolygonVertexIndex"));
   const size_t points = positions.size() / 3;
 
-  // A negative index ends its polygon and stands for the control point -index - 1.
-  std::vector<int> controlPoints;
+  // The indices become the corners' control points in place, and where each polygon starts.
+  std::vector<int> controlPoints = fbxtree::Ints(mesh.Child("PolygonVertexIndex"));
   std::vector<size_t> polygonStarts{0};
-  controlPoints.reserve(polygonCorners.size());
-  polygonStarts.reserve(1 + static_cast<size_t>(std::count_if(polygonCorners.begin(), polygonCorners.end(),
-                                                              [](int v) { return v < 0; })));
-  for (int v : polygonCorners) {
-    controlPoints.push_back(v < 0 ? -(v + 1) : v);
-    if (v < 0) polygonStarts.push_back(controlPoints.size());
+  polygonStarts.reserve(1 + PolygonCount(controlPoints));
+  for (size_t k = 0; k < controlPoints.size(); ++k) {
+    if (EndsPolygon(controlPoints, k)) polygonStarts.push_back(k + 1);
+    if (controlPoints[k] < 0) controlPoints[k] = -(controlPoints[k] + 1);
   }
+  const size_t polygons = polygonStarts.size() - 1;
   const std::vector<CUV> uvs = CornerUVs(mesh, controlPoints);
   const PolygonLayer materials = ReadPolygonLayer(mesh, "LayerElementMaterial", "Materials");
 
-  FbxMeshBuilder builder(record, &budget);
-  for (size_t p = 0; p + 1 < polygonStarts.size(); ++p) {
+  // A polygon is a fan on its first corner; a corner without a control point makes its polygon
+  // unusable.
+  auto fanTriangles = [&](size_t p) -> size_t {
     const size_t first = polygonStarts[p], count = polygonStarts[p + 1] - first;
+    for (size_t c = first; c < first + count; ++c)
+      if (static_cast<size_t>(controlPoints[c]) >= points) return 0;
+    return count < 3 ? 0 : count - 2;
+  };
+  // Every fan is charged whole before any of it is built, so a polygon of more corners than the
+  // reader may hold is refused at once, not after its triangles took their time and memory.
+  uint64_t triangles = 0;
+  for (size_t p = 0; p < polygons; ++p) triangles += fanTriangles(p);
+  FbxMeshBuilder builder(record, &budget, &records);
+  builder.ReserveTriangles(triangles);
+
+  for (size_t p = 0; p < polygons; ++p) {
+    const size_t fan = fanTriangles(p);
+    if (fan == 0) continue;
+    const size_t first = polygonStarts[p];
     const int slot = materials.At(p);
     const int material = IsIndex(slots, slot) ? slots[slot] : -1;
     auto key = [&](size_t corner) {
@@ -210,12 +236,7 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
       if (corner < uvs.size()) k.m_uv = uvs[corner];
       return k;
     };
-    // A fan on the first corner; a corner without a control point makes its polygon unusable.
-    bool placed = true;
-    for (size_t c = first; c < first + count; ++c)
-      placed = placed && controlPoints[c] >= 0 && static_cast<size_t>(controlPoints[c]) < points;
-    if (!placed) continue;
-    for (size_t c = 1; c + 1 < count; ++c) {
+    for (size_t c = 1; c <= fan; ++c) {
       const CFbxLoader::VertexKey corners[3] = {key(first), key(first + c), key(first + c + 1)};
       builder.AddTriangle(corners, material);
     }
@@ -237,9 +258,7 @@ void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots
                                           (textureElement ? Count(textureElement->Child("TextureId")) : 0)));
   const PolygonLayer materialLayer = ReadPolygonLayer(mesh, "LayerElementMaterial", "Materials");
   const PolygonLayer textureLayer = ReadPolygonLayer(mesh, "LayerElementTexture", "TextureId");
-  const std::vector<int> corners = fbxtree::Ints(mesh.Child("PolygonVertexIndex"));
-  size_t polygons = 0;
-  for (int v : corners) polygons += v < 0;
+  const size_t polygons = PolygonCount(fbxtree::Ints(mesh.Child("PolygonVertexIndex")));
   std::set<int> given;
   for (size_t p = 0; p < std::max<size_t>(polygons, 1); ++p) {
     const int slot = materialLayer.At(p), texture = textureLayer.At(p);
@@ -256,7 +275,7 @@ void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots
 // ---- version 6: objects named by their full names ----
 
 int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
-                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
+                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget, MemoryBudget& records) {
   const Node* objects = root.Child("Objects");
   std::map<std::string, int> materialIndex;
   std::map<std::string, const Node*> textures;
@@ -289,7 +308,7 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
     if (o->name != "Model" || o->Value(1) != "Mesh") continue;
     const std::vector<int>& slots = slotsOf[o->Value(0)];
     GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials, budget);
-    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots, budget));
+    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots, budget, records));
   }
   return FBX_OK;
 }
@@ -397,7 +416,7 @@ void GiveDiffuseTextures(const Version7Objects& objects, Version7Links& links,
 
 // One mesh record a geometry, named after its node and using the node's materials.
 void ReadGeometries(const Version7Objects& objects, Version7Links& links,
-                    std::vector<CFbxLoader::MeshRecord>& meshes, MemoryBudget& budget) {
+                    std::vector<CFbxLoader::MeshRecord>& meshes, MemoryBudget& budget, MemoryBudget& records) {
   for (const Node* geometry : objects.geometries) {
     const auto model = links.modelOfGeometry.find(geometry->Value(0));
     // A mesh on no node is named after itself.
@@ -406,22 +425,24 @@ void ReadGeometries(const Version7Objects& objects, Version7Links& links,
                                  : ObjectName(geometry->Value(1));
     static const std::vector<int> none;
     const std::vector<int>& slots = model != links.modelOfGeometry.end() ? links.slotsOf[model->second] : none;
-    meshes.push_back(ReadMesh(*geometry, name, slots, budget));
+    meshes.push_back(ReadMesh(*geometry, name, slots, budget, records));
   }
 }
 
 int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
-                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
+                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget, MemoryBudget& records) {
   const Version7Objects objects = ReadObjects(*root.Child("Objects"), MaterialTemplate(root), materials);
   Version7Links links = ReadConnections(root, objects);
   GiveDiffuseTextures(objects, links, materials);
-  ReadGeometries(objects, links, meshes, budget);
+  ReadGeometries(objects, links, meshes, budget, records);
   return FBX_OK;
 }
 
 }  // namespace
 
 bool IsKnownFbxVersion(int version) { return version >= 6000 && version <= 7700; }
+
+uint64_t FbxRecordBytesLimit(uint64_t fileSize) { return (uint64_t{256} << 20) + 32 * fileSize; }
 
 namespace {
 
@@ -456,8 +477,11 @@ int ReadTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
     error = "the FBX file is damaged or cut short";
     return FBX_ERR_READ;
   }
-  const int result = version < 7000 ? ReadVersion6(root, meshes, materials, budget)
-                                    : ReadVersion7(root, meshes, materials, budget);
+  // The records may take what the program takes back from the reading process, whose output
+  // beyond that would be cut off after all the work.
+  MemoryBudget records(FbxRecordBytesLimit(data.size()));
+  const int result = version < 7000 ? ReadVersion6(root, meshes, materials, budget, records)
+                                    : ReadVersion7(root, meshes, materials, budget, records);
   if (result != FBX_OK) {
     meshes.clear();
     materials.clear();

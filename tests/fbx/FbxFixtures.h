@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "exchange/FbxImport.h"
+#include "exchange/FbxLegacy.h"
 #include "scene/Scene.h"
 #include "scene/StepLog.h"
 #include "support/TestData.h"
@@ -56,6 +59,48 @@ inline std::string ReadBytes(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// What the reader makes of a file's bytes, read in this process.
+struct Records {
+  int code = FBX_OK;
+  std::string error;
+  std::vector<CFbxLoader::MeshRecord> meshes;
+  std::vector<CFbxLoader::MaterialRecord> materials;
+};
+
+inline Records ReadRecords(std::string_view data) {
+  Records r;
+  r.code = ReadFbxTree(data, r.meshes, r.materials, r.error);
+  return r;
+}
+
+// Every field of the records as bytes, floats bit for bit, so two reads compare whole.
+inline std::string Fingerprint(const Records& r) {
+  std::string out;
+  auto raw = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  auto text = [&](const std::string& t) {
+    const size_t n = t.size();
+    raw(&n, sizeof n);
+    out += t;
+  };
+  for (const CFbxLoader::MaterialRecord& m : r.materials) {
+    text(m.m_name);
+    for (float f : {m.m_diffuse[0], m.m_diffuse[1], m.m_diffuse[2], m.m_emissive, m.m_ambient, m.m_specular,
+                    m.m_shininess})
+      raw(&f, sizeof f);
+    text(m.m_diffuseTexture);
+  }
+  for (const CFbxLoader::MeshRecord& m : r.meshes) {
+    text(m.m_name);
+    const size_t sizes[] = {m.m_keys.size(), m.m_indices.size(), m.m_triangleMaterials.size()};
+    raw(sizes, sizeof sizes);
+    for (const CFbxLoader::VertexKey& k : m.m_keys)
+      for (float f : {k.m_position.m_x, k.m_position.m_y, k.m_position.m_z, k.m_uv.m_u, k.m_uv.m_v}) raw(&f, sizeof f);
+    raw(m.m_indices.data(), m.m_indices.size() * sizeof(uint32_t));
+    raw(m.m_triangleMaterials.data(), m.m_triangleMaterials.size() * sizeof(int));
+  }
+  return out;
 }
 
 // A quad and a triangle in one mesh of the node "板": the quad (0, 1, 2, 3) in the XY plane,

@@ -18,44 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Read {
-  int code = FBX_OK;
-  std::string error;
-  std::vector<CFbxLoader::MeshRecord> meshes;
-  std::vector<CFbxLoader::MaterialRecord> materials;
-};
+using Read = fbx_fixtures::Records;
+using fbx_fixtures::Fingerprint;
 
-Read ReadData(std::string_view data) {
-  Read r;
-  r.code = ReadFbxTree(data, r.meshes, r.materials, r.error);
-  return r;
-}
-
-// Every field of the records as bytes, floats bit for bit, so two reads compare whole.
-std::string Fingerprint(const Read& r) {
-  std::string out;
-  auto raw = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-  auto text = [&](const std::string& t) {
-    const size_t n = t.size();
-    raw(&n, sizeof n);
-    out += t;
-  };
-  for (const CFbxLoader::MaterialRecord& m : r.materials) {
-    text(m.m_name);
-    for (float f : {m.m_diffuse[0], m.m_diffuse[1], m.m_diffuse[2], m.m_emissive, m.m_ambient, m.m_specular,
-                    m.m_shininess})
-      raw(&f, sizeof f);
-    text(m.m_diffuseTexture);
-  }
-  for (const CFbxLoader::MeshRecord& m : r.meshes) {
-    text(m.m_name);
-    for (const CFbxLoader::VertexKey& k : m.m_keys)
-      for (float f : {k.m_position.m_x, k.m_position.m_y, k.m_position.m_z, k.m_uv.m_u, k.m_uv.m_v}) raw(&f, sizeof f);
-    raw(m.m_indices.data(), m.m_indices.size() * sizeof(uint32_t));
-    raw(m.m_triangleMaterials.data(), m.m_triangleMaterials.size() * sizeof(int));
-  }
-  return out;
-}
+Read ReadData(std::string_view data) { return fbx_fixtures::ReadRecords(data); }
 
 template <typename T>
 T Load(std::string_view data, size_t at) {

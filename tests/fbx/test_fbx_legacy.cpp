@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "FbxBinary.h"
 #include "FbxFixtures.h"
 #include "exchange/FbxImport.h"
 #include "exchange/FbxLegacy.h"
@@ -85,70 +86,12 @@ TEST(FbxLegacy, ABoardOfVersion6ComesInLikeANewerFile) {
   ExpectTheBoard(scene);
 }
 
-// ---- the binary form, written here record by record ----
+// ---- the binary form ----
 
-struct Record {
-  std::string name;
-  std::string properties;  // encoded
-  uint32_t count = 0;
-  std::vector<Record> children;
-
-  template <typename T>
-  Record& Raw(char type, T value) {
-    properties += type;
-    properties.append(reinterpret_cast<const char*>(&value), sizeof value);
-    ++count;
-    return *this;
-  }
-  Record& I(int32_t v) { return Raw('I', v); }
-  Record& D(double v) { return Raw('D', v); }
-  Record& S(const std::string& v) {
-    Raw('S', static_cast<uint32_t>(v.size()));
-    properties += v;
-    return *this;
-  }
-  template <typename T>
-  Record& Array(char type, const std::vector<T>& values, bool compress) {
-    std::string bytes(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
-    if (compress) {
-      uLongf size = compressBound(bytes.size());
-      std::string packed(size, '\0');
-      compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                bytes.size(), 9);
-      packed.resize(size);
-      bytes = packed;
-    }
-    properties += type;
-    for (uint32_t v : {static_cast<uint32_t>(values.size()), uint32_t{compress}, static_cast<uint32_t>(bytes.size())})
-      properties.append(reinterpret_cast<const char*>(&v), 4);
-    properties += bytes;
-    ++count;
-    return *this;
-  }
-  Record& Add(Record child) {
-    children.push_back(std::move(child));
-    return *this;
-  }
-};
-
-Record R(const std::string& name) { return Record{name, "", 0, {}}; }
-
-void Put32(std::string& out, size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); }
-
-void Encode(const Record& r, std::string& out) {
-  const size_t start = out.size();
-  out.append(12, '\0');
-  out += static_cast<char>(r.name.size());
-  out += r.name;
-  out += r.properties;
-  for (const Record& c : r.children) Encode(c, out);
-  if (!r.children.empty()) out.append(13, '\0');
-  Put32(out, start, static_cast<uint32_t>(out.size()));
-  Put32(out, start + 4, r.count);
-  Put32(out, start + 8, static_cast<uint32_t>(r.properties.size()));
-}
-
-std::string Name(const std::string& name, const std::string& kind) { return name + std::string("\0\1", 2) + kind; }
+using fbx_binary::Encode;
+using fbx_binary::Name;
+using fbx_binary::R;
+using fbx_binary::Record;
 
 // The board of kLegacyBoard in binary form, version 6100, its vertices compressed. `change`
 // may alter the mesh's record and the objects before they are written.
@@ -252,7 +195,7 @@ TEST(FbxLegacy, DamagedDataNeverReachesOutsideItsLists) {
       {"a corner past the control points", "PolygonVertexIndex: 0,1,2,-4,1,4,-3",
        "PolygonVertexIndex: 0,1,99,-4,1,4,-3", 1},
       {"a last polygon without its end", "PolygonVertexIndex: 0,1,2,-4,1,4,-3", "PolygonVertexIndex: 0,1,2,-4,1,4,2",
-       2},
+       3},
       {"UV indices past the UVs", "UVIndex: 0,1,2,3,1,0,2", "UVIndex: 0,1,2,3,1,70000,-5", 3},
       {"too few UV indices", "UVIndex: 0,1,2,3,1,0,2", "UVIndex: 0", 3},
       {"a material slot the model lacks", "Materials: 1,0", "Materials: 5,-3", 3},
@@ -410,29 +353,7 @@ TEST(FbxLegacy, ATextureOnTheModelGoesToThePolygonsMaterials) {
 
 namespace {
 
-// `bytes` zeros, deflated a block at a time (never held whole).
-std::string DeflatedZeros(size_t bytes) {
-  z_stream stream{};
-  deflateInit(&stream, 9);
-  const std::string zeros(1 << 20, '\0');
-  std::string packed;
-  char out[1 << 16];
-  for (;;) {
-    if (stream.avail_in == 0 && bytes > 0) {
-      const size_t block = std::min(bytes, zeros.size());
-      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-      stream.avail_in = static_cast<uInt>(block);
-      bytes -= block;
-    }
-    stream.next_out = reinterpret_cast<Bytef*>(out);
-    stream.avail_out = sizeof out;
-    const int result = deflate(&stream, bytes == 0 ? Z_FINISH : Z_NO_FLUSH);
-    packed.append(out, sizeof out - stream.avail_out);
-    if (result == Z_STREAM_END || result == Z_STREAM_ERROR) break;
-  }
-  deflateEnd(&stream);
-  return packed;
-}
+using fbx_binary::DeflatedZeros;
 
 // A version 6 binary file, whole but for what its array claims, whose one mesh has `count`
 // zeros of the array type `type` (`size` bytes each) as its vertices, compressed, and claims
