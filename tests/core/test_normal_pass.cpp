@@ -14,6 +14,7 @@
 #include "scene/Geometry.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/MemoryLimit.h"
 
 using fixtures::ExpectVector;
 using fixtures::Face;
@@ -358,6 +359,18 @@ TEST(NormalPass, CrowdedVerticesInAnyOrderTakeAFewTimesAGridOfAsManyCorners) {
   }
   std::printf("grid %.3f s, crowded %.3f s\n", gridSeconds, crowdedSeconds);
   EXPECT_LT(crowdedSeconds, 8 * gridSeconds);
+  // What the pass works out beforehand stays a small share of the model: 256 MiB more address
+  // space than the process has is room for several times its sums.
+  if (fixtures::kAddressSpaceLimitWorks) {
+    const uint64_t limit = static_cast<uint64_t>(fixtures::AddressSpaceKb()) * 1024 + (uint64_t{256} << 20);
+    const std::string failure = fixtures::RunInChild(
+        [&]() -> std::string {
+          crowded.UpdateNormals();
+          return crowded.m_faces[0].m_cornerNormals.size() == 3 ? "" : "no corner normals";
+        },
+        120, limit);
+    EXPECT_EQ(failure, "");
+  }
 }
 
 
