@@ -167,6 +167,12 @@ CModel CrowdedVertices(int crowded, int faces) {
   return m;
 }
 
+// The sanitizer build is not optimised: there the vertex sums' vector code runs several times
+// slower beside the plain code of an ordinary mesh than it does in a build a user runs.
+constexpr double kUnoptimisedSlack = fixtures::kUnderAddressSanitizer ? 4 : 1;
+// Timings are taken side by side this many times (once where the build is slow).
+constexpr int kRounds = fixtures::kUnderAddressSanitizer ? 1 : 2;
+
 // The fastest of a few passes over `m`, in seconds.
 double FastestPass(CModel& m) {
   double fastest = 1e9;
@@ -353,12 +359,12 @@ TEST(NormalPass, CrowdedVerticesInAnyOrderTakeAFewTimesAGridOfAsManyCorners) {
   std::shuffle(grid.m_faces.begin(), grid.m_faces.end(), random);
   ASSERT_NEAR(4.0 * grid.m_faces.size(), 3.0 * crowded.m_faces.size(), 5000.0);  // as many corners
   double gridSeconds = 1e9, crowdedSeconds = 1e9;
-  for (int round = 0; round < 2; ++round) {  // side by side, so that a busy moment falls on both
+  for (int round = 0; round < kRounds; ++round) {  // side by side, so that a busy moment falls on both
     gridSeconds = std::min(gridSeconds, FastestPass(grid));
     crowdedSeconds = std::min(crowdedSeconds, FastestPass(crowded));
   }
   std::printf("grid %.3f s, crowded %.3f s\n", gridSeconds, crowdedSeconds);
-  EXPECT_LT(crowdedSeconds, 8 * gridSeconds);
+  EXPECT_LT(crowdedSeconds, 8 * kUnoptimisedSlack * gridSeconds);
   // What the pass works out beforehand stays a small share of the model: 256 MiB more address
   // space than the process has is room for several times its sums.
   if (fixtures::kAddressSpaceLimitWorks) {
@@ -388,12 +394,12 @@ TEST(NormalPass, AVertexPastEveryBudgetCountsTheFormulasFacesButThoseNearTheAngl
     apart.m_vertices.push_back(apart.m_vertices[0]);
   }
   double apartSeconds = 1e9, sharedSeconds = 1e9;
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     apartSeconds = std::min(apartSeconds, FastestPass(apart));
     sharedSeconds = std::min(sharedSeconds, FastestPass(shared));
   }
   std::printf("apart %.3f s, shared %.3f s\n", apartSeconds, sharedSeconds);
-  EXPECT_LT(sharedSeconds, 10 * apartSeconds);
+  EXPECT_LT(sharedSeconds, 10 * kUnoptimisedSlack * apartSeconds);
 
   for (const float angle : {59.5f, 20.0f, 120.0f}) {
     shared.m_smoothingAngle = angle;
