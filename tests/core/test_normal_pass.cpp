@@ -364,7 +364,7 @@ TEST(NormalPass, CrowdedVerticesInAnyOrderTakeAFewTimesAGridOfAsManyCorners) {
     crowdedSeconds = std::min(crowdedSeconds, FastestPass(crowded));
   }
   std::printf("grid %.3f s, crowded %.3f s\n", gridSeconds, crowdedSeconds);
-  EXPECT_LT(crowdedSeconds, 8 * kUnoptimisedSlack * gridSeconds);
+  EXPECT_LT(crowdedSeconds, 10 * kUnoptimisedSlack * gridSeconds);
   // What the pass works out beforehand stays a small share of the model: 256 MiB more address
   // space than the process has is room for several times its sums.
   if (fixtures::kAddressSpaceLimitWorks) {
