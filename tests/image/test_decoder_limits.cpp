@@ -449,16 +449,28 @@ void Marker(Bytes& b, uint8_t code, const Bytes& body) {
 // A sequential grey JPEG whose Huffman tables give every block the shortest codes there are
 // (one bit for a DC difference of 0, one for end of block), so each zero byte of data codes
 // four blocks of mid grey. `dataBytes` of them follow the scan header.
-// Everything of a grey JPEG before its first scan: the frame (`frameMarker`: sequential or
-// progressive) and the two one-symbol Huffman tables.
-Bytes GreyJpegHead(unsigned width, unsigned height, uint8_t frameMarker) {
+// The start of image and one quantisation table of ones.
+Bytes JpegStart() {
   Bytes b = {0xFF, 0xD8};
   Bytes quant = {0};
   fixtures::Append(quant, Filled(64, 1));
   Marker(b, 0xDB, quant);
+  return b;
+}
+
+// A frame header's sample precision and size; its components follow.
+Bytes FrameHead(unsigned width, unsigned height) {
   Bytes frame = {8};
   fixtures::PutBe16(frame, height);
   fixtures::PutBe16(frame, width);
+  return frame;
+}
+
+// Everything of a grey JPEG before its first scan: the frame (`frameMarker`: sequential or
+// progressive) and the two one-symbol Huffman tables.
+Bytes GreyJpegHead(unsigned width, unsigned height, uint8_t frameMarker) {
+  Bytes b = JpegStart();
+  Bytes frame = FrameHead(width, height);
   fixtures::Append(frame, {1, 1, 0x11, 0});
   Marker(b, frameMarker, frame);
   for (uint8_t table : {0x00, 0x10}) {
@@ -501,10 +513,7 @@ TEST(JpegPlugin, APictureWhoseCoefficientsPassTheBudgetIsRefusedBeforeTheyAreMad
   ASSERT_NE(decode, nullptr);
   // A progressive CMYK header of 8192 x 8192 cut after its first scan's header: a progressive
   // picture keeps every coefficient, 4 x 1024 x 1024 blocks of 128 bytes, 512 MiB.
-  Bytes file = {0xFF, 0xD8};
-  Bytes quant = {0};
-  fixtures::Append(quant, Filled(64, 1));
-  Marker(file, 0xDB, quant);
+  Bytes file = JpegStart();
   Marker(file, 0xC2, {8, 0x20, 0, 0x20, 0, 4, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0, 4, 0x11, 0});
   Bytes huffman = {0x00, 1};
   fixtures::Append(huffman, Filled(15, 0));
@@ -619,13 +628,8 @@ struct Sampling {
 // for EOBr). So every scan passes over all its blocks, in a few bytes for an AC scan.
 Bytes FlatProgressiveJpeg(unsigned width, unsigned height, const std::vector<Sampling>& components,
                           const std::vector<ScanSpec>& script) {
-  Bytes b = {0xFF, 0xD8};
-  Bytes quant = {0};
-  fixtures::Append(quant, Filled(64, 1));
-  Marker(b, 0xDB, quant);
-  Bytes frame = {8};
-  fixtures::PutBe16(frame, height);
-  fixtures::PutBe16(frame, width);
+  Bytes b = JpegStart();
+  Bytes frame = FrameHead(width, height);
   frame.push_back(static_cast<uint8_t>(components.size()));
   unsigned hMax = 1, vMax = 1;
   for (size_t c = 0; c < components.size(); ++c) {
