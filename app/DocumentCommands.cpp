@@ -7,11 +7,14 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include "app/KestrinView.h"
 #include "app/MainFrame.h"
 #include "app/PathText.h"
+#include "app/ScreenFit.h"
 #include "exchange/FbxExport.h"
 #include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
@@ -139,6 +143,68 @@ std::string LocalizedExportMessage(const std::string& cp932Message) {
 
 namespace {
 
+// A message box that keeps to its screen's free area: a text taller than the room there (a path
+// of thousands of characters) scrolls in a pane of its own, every line of it within reach, with
+// the buttons below it on the screen.
+class BoundedMessageBox : public QMessageBox {
+ public:
+  BoundedMessageBox(Icon icon, const QString& title, StandardButtons buttons, QWidget* parent)
+      : QMessageBox(icon, title, QString(), buttons, parent) {
+    // Qt places a box before the window manager has framed it: once framed, it is moved (and
+    // shortened) onto the screen where its frame would pass an edge.
+    screenfit::KeepOnScreenWhenFramed(this);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool done = QMessageBox::event(event);
+    // Qt sizes the box for its whole text again whenever its layout asks: kept short.
+    if (event->type() == QEvent::LayoutRequest && m_pane) Shorten();
+    return done;
+  }
+
+  void showEvent(QShowEvent* event) override {
+    // Qt sizes the box for its whole text here, then places it.
+    QMessageBox::showEvent(event);
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!label || !grid || m_pane || height() <= Room()) return;
+    m_pane = new QScrollArea;
+    m_pane->setObjectName(QStringLiteral("messageText"));
+    m_pane->setFrameShape(QFrame::NoFrame);
+    m_pane->setWidgetResizable(true);
+    m_pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Reached by the wheel, the scroll bar and Tab; Enter and Esc still answer the box.
+    m_pane->setFocusPolicy(Qt::TabFocus);
+    delete grid->replaceWidget(label, m_pane);
+    m_pane->setWidget(label);
+    m_width = width();
+    Shorten();
+  }
+
+ private:
+  // The height the box may take: its screen's free area less the frame round it.
+  int Room() const {
+    const QMargins frame = screenfit::FrameMargins(this);
+    return screenfit::AvailableArea(this).height() - frame.top() - frame.bottom();
+  }
+
+  void Shorten() {
+    // The text wraps at the pane's width (Qt turns wrapping off while it measures).
+    if (auto* label = qobject_cast<QLabel*>(m_pane->widget())) label->setWordWrap(true);
+    // As wide as Qt made it for the whole text, as tall as the room, and shorter where the frame
+    // turns out to need more.
+    setFixedWidth(m_width);
+    const int room = Room();
+    setMinimumHeight(std::min(room, minimumSizeHint().height()));
+    setMaximumHeight(room);
+    resize(width(), room);
+  }
+
+  QScrollArea* m_pane = nullptr;
+  int m_width = 0;
+};
+
 // Every message box of the program is built here. Its text is plain (a '<' in a file name is no
 // markup), and a run without a break point (a long file name) may break anywhere: the box then
 // keeps to the width Qt gives it on its screen and shows every character, where Qt would widen
@@ -146,7 +212,7 @@ namespace {
 QMessageBox::StandardButton RunMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                           QMessageBox::StandardButtons buttons,
                                           QMessageBox::StandardButton byDefault) {
-  QMessageBox box(icon, QStringLiteral("Kestrin"), QString(), buttons, parent);
+  BoundedMessageBox box(icon, QStringLiteral("Kestrin"), buttons, parent);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(byDefault);
   const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();

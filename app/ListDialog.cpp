@@ -1,7 +1,9 @@
 #include "app/ListDialog.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -75,6 +77,91 @@ class WrappedLineDelegate : public QStyledItemDelegate {
   QListWidget* m_list;
 };
 
+// The list scrolls by pixels, a line of text at a step, so that a row taller than the list (a
+// step that names a long model) can be read to its last line: the scroll arrows and the wheel go
+// line by line, and the keys that move between rows first scroll through the rest of a row that
+// runs past the list.
+class StepList : public QListWidget {
+ public:
+  explicit StepList(QWidget* parent) : QListWidget(parent) {
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && currentItem() && ScrollFor(event->key())) {
+      event->accept();
+      return;
+    }
+    QListWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_End) {
+      // The last row to its end, however tall.
+      scrollToBottom();
+    } else if (event->key() == Qt::Key_Up && currentItem()) {
+      // A row taller than the list, reached from below, shows its end first.
+      const QRect reached = visualItemRect(currentItem());
+      if (reached.height() > viewport()->height()) ScrollBy(reached.bottom() - viewport()->rect().bottom());
+    }
+  }
+
+ private:
+  void ScrollBy(int pixels) { verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels); }
+
+  // What the arrow and page keys do where Qt's steps would skip lines of a tall row: true when
+  // the key has been handled.
+  bool ScrollFor(int key) {
+    const QRect view = viewport()->rect();
+    const QRect row = visualItemRect(currentItem());
+    // How far the current row runs past the list, below and above.
+    const int below = row.bottom() - view.bottom(), above = view.top() - row.top();
+    const bool tall = row.height() > view.height();
+    const int line = verticalScrollBar()->singleStep();
+    // A page keeps a line of the one before in view, so that no line is only ever seen cut.
+    const int page = std::max(line, view.height() - line);
+    switch (key) {
+      case Qt::Key_Down:
+        if (below <= 0) return false;
+        ScrollBy(std::min(line, below));
+        return true;
+      case Qt::Key_Up:
+        if (above <= 0) return false;
+        ScrollBy(-std::min(line, above));
+        return true;
+      case Qt::Key_PageDown:
+        // Through a row taller than the list, else a page on to the row at the list's bottom edge.
+        if (tall && below > 0) {
+          ScrollBy(std::min(page, below));
+        } else {
+          ScrollBy(page);
+          MakeCurrentAt(view.bottom());
+        }
+        return true;
+      case Qt::Key_PageUp:
+        if (tall && above > 0) {
+          ScrollBy(-std::min(page, above));
+        } else {
+          ScrollBy(-page);
+          MakeCurrentAt(view.top());
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Makes the row at height `y` of the list current (the first or the last row past either end)
+  // where it lies, without scrolling it to its top.
+  void MakeCurrentAt(int y) {
+    QModelIndex index = indexAt(QPoint(viewport()->rect().center().x(), y));
+    if (!index.isValid()) index = model()->index(y > 0 ? count() - 1 : 0, 0);
+    setAutoScroll(false);
+    setCurrentIndex(index);
+    setAutoScroll(true);
+  }
+};
+
 }  // namespace
 
 CListDialog::CListDialog(StepLog& log, QWidget* parent)
@@ -87,7 +174,7 @@ CListDialog::CListDialog(StepLog& log, QWidget* parent)
   // from every side; the units come from the font, so the lines get the room they were given.
   setFont(panelkit::GothicFont(kFontPoints));
   const panelkit::DialogUnits units(font());
-  m_list = new QListWidget(this);
+  m_list = new StepList(this);
   m_list->setObjectName("workSteps");
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   // A step's instruction longer than the list is wide wraps onto further lines: no line is cut.

@@ -98,6 +98,20 @@ void ApplyPrompt(QAction* action, const char* prompt) {
   if (parts.size() > 1) action->setToolTip(parts.value(1));
 }
 
+// What a tip adds around its text (its frame and margins), with room to spare.
+const QSize kTipMargins(16, 16);
+
+// The width the status bar gives a message: from its left end to the first of its parts that
+// stay while a message shows (the key-state panes, the size grip).
+qreal StatusMessageRoom(const QStatusBar* bar) {
+  // Where the bar draws a message, and the gap it leaves before those parts.
+  constexpr int kMessageLeft = 6, kGap = 2;
+  int right = bar->width();
+  for (const QWidget* part : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (part->isVisible() && part->objectName() != QLatin1String("idleText")) right = std::min(right, part->x());
+  return std::max(0, right - kGap - kMessageLeft);
+}
+
 // Shows the whole path of a recent-file entry as its tip; the menu's other entries say what
 // they do in the status bar only, as before.
 class RecentPathTips : public QObject {
@@ -109,11 +123,11 @@ class RecentPathTips : public QObject {
     const auto* help = static_cast<QHelpEvent*>(event);
     QAction* action = menu->actionAt(help->pos());
     if (action && action->objectName() == QLatin1String("recentFile")) {
-      // A tip wider than its screen wraps, but only where its text lets it: a long name may
-      // break anywhere.
-      const int screenWidth = menu->screen() ? menu->screen()->availableGeometry().width() : 800;
+      // A long path takes as many lines as it needs, and lines as wide as the screen before the
+      // tip grows taller than it (a tip cannot scroll); the tip's own margins stay beside them.
+      const QSize screen = menu->screen() ? menu->screen()->availableGeometry().size() : QSize(800, 600);
       QToolTip::showText(help->globalPos(),
-                         pathtext::Breakable(action->toolTip(), QFontMetricsF(QToolTip::font()), screenWidth / 4.0),
+                         pathtext::FittedLines(action->toolTip(), QToolTip::font(), screen - kTipMargins),
                          menu, menu->actionGeometry(action));
     } else {
       QToolTip::hideText();
@@ -641,11 +655,14 @@ void CMainFrame::RefreshRecentFileMenu() {
   QAction* before = nullptr;
   for (QAction* action : m_recentMenu->actions())
     if (action->objectName() == QLatin1String("recentEnd")) before = action;
-  // A long path is shortened in its middle, so that the menu keeps its shortcuts on the screen;
-  // the whole path shows in the status bar and as the entry's tip.
+  // A long path is shortened in its middle, so that the menu keeps its shortcuts on the screen,
+  // and so is it in the status bar, to the room the bar has beside its key-state panes; the
+  // whole path shows as the entry's tip.
   const QFontMetricsF metrics(m_recentMenu->font());
   const int screenWidth = screen() ? screen()->availableGeometry().width() : 800;
   const qreal width = std::min(screenWidth / 2.0, metrics.averageCharWidth() * 60);
+  const QFontMetricsF statusMetrics(statusBar()->font());
+  const qreal statusRoom = StatusMessageRoom(statusBar());
   for (int i = 0; i < files.size(); ++i) {
     const QString path = files[i];
     const QString whole = QDir::toNativeSeparators(path);
@@ -653,7 +670,7 @@ void CMainFrame::RefreshRecentFileMenu() {
     shown.replace(QLatin1Char('&'), QLatin1String("&&"));  // a '&' of the name is no mnemonic
     auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
     action->setObjectName(QStringLiteral("recentFile"));
-    action->setStatusTip(whole);
+    action->setStatusTip(pathtext::Shortened(whole, statusMetrics, statusRoom));
     action->setToolTip(whole);
     action->setData(path);
     connect(action, &QAction::triggered, this, [this, path] {
@@ -723,7 +740,9 @@ void CMainFrame::SetToolBarTexts() {
 void CMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   // The idle text sits under the command prompts, which cover it while a command is pointed at.
-  bar->addWidget(new QLabel(QString::fromUtf8("レディ")), 1);
+  auto* idle = new QLabel(QString::fromUtf8("レディ"));
+  idle->setObjectName(QStringLiteral("idleText"));
+  bar->addWidget(idle, 1);
   // The key-state panes follow the keyboard's locks where the platform reports them.
   new CLockIndicators(bar);  // the bar owns them
 }

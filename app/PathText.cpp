@@ -1,6 +1,9 @@
 #include "app/PathText.h"
 
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace pathtext {
 
@@ -9,6 +12,24 @@ const QChar kZeroWidthSpace(0x200B);
 const QString kEllipsis(QChar(0x2026));
 
 bool IsSpace(const QString& grapheme) { return grapheme.size() == 1 && grapheme[0].isSpace(); }
+
+// The lines `text` takes at `width` pixels of `font`, each paragraph on lines of its own.
+QStringList LinesAt(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode wrap) {
+  QTextOption option;
+  option.setWrapMode(wrap);
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
 }  // namespace
 
 QString Breakable(const QString& text, const QFontMetricsF& metrics, qreal widest) {
@@ -57,6 +78,23 @@ QString Shortened(const QString& path, const QFontMetricsF& metrics, qreal width
   // The name alone is too long: its start and its end (the extension) stay.
   const QString prefix = slash >= 0 ? kEllipsis + QLatin1Char('/') : QString();
   return prefix + metrics.elidedText(name, Qt::ElideMiddle, width - metrics.horizontalAdvance(prefix));
+}
+
+QString FittedLines(const QString& text, const QFont& font, const QSize& room) {
+  const qsizetype most = std::max(1, static_cast<int>(room.height() / QFontMetricsF(font).lineSpacing()));
+  QStringList lines;
+  for (qreal width = room.width() / 2.0;; width = std::min<qreal>(room.width(), width * 1.25)) {
+    lines = LinesAt(text, font, std::max<qreal>(width, 1), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (lines.size() <= most || width >= room.width()) break;
+  }
+  // Lines filled to the end, where breaking only between words leaves too many (a path of
+  // folders nearly a line long each).
+  if (lines.size() > most) lines = LinesAt(text, font, std::max(room.width(), 1), QTextOption::WrapAnywhere);
+  if (lines.size() > most) {
+    const qsizetype head = (most - 1) / 2, tail = most - 1 - head;
+    lines = lines.mid(0, head) + QStringList{kEllipsis} + lines.mid(lines.size() - tail);
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace pathtext

@@ -1,8 +1,12 @@
 // Long file names as a user meets them: a damaged file's message, the save question and the
 // File menu's recent entries keep to the screen and show the name, every character of it in the
-// messages, shortened in the middle in the menu. The suite runs these again on an 800 x 600
-// screen and on a 2x screen of that size (tests/CMakeLists.txt).
+// messages (scrolled to where a path of thousands of characters is taller than the screen),
+// shortened in the middle in the menu and the status bar, whole in the entry's tip. The suite
+// runs these again on an 800 x 600 screen and on a 2x screen of that size, under a window
+// manager (tests/CMakeLists.txt).
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -10,9 +14,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "DialogProbe.h"
 #include "DrawnText.h"
@@ -56,36 +65,70 @@ QString ScreenName(const QWidget* window) {
       .arg(screen->devicePixelRatio());
 }
 
-// What a user cannot read of a message box: the box off its screen's free area, its text
-// outside the box or cut, and the characters of `whole` that it does not draw.
+// Whether `run` of the text of a message box can be brought into its view: inside the label
+// and the label inside the box, or, where the text scrolls in a pane, inside the pane once the
+// pane is scrolled to it.
+bool InReach(QWidget* box, QLabel* label, const QRectF& run) {
+  QWidget* shownIn = label;
+  QWidget* parent = label->parentWidget();
+  if (auto* pane = qobject_cast<QScrollArea*>(parent ? parent->parentWidget() : nullptr)) {
+    pane->verticalScrollBar()->setValue(static_cast<int>(run.top()));
+    shownIn = pane->viewport();
+  }
+  const QRectF at(label->mapTo(shownIn, run.topLeft()), run.size());
+  const QRect shown(shownIn->mapTo(box, QPoint(0, 0)), shownIn->size());
+  return QRectF(shownIn->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(at) && box->rect().contains(shown);
+}
+
+// What a user cannot read or reach of a message box: the box or a button off its screen's free
+// area, a line of its text out of the box's view however it is scrolled, and the characters of
+// `whole` that it does not draw.
 QStringList MessageBoxFaults(QWidget* window, const QString& whole) {
   QStringList faults;
   const QRect area = window->screen()->availableGeometry();
+  const auto describe = [](const QRect& r) {
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
   if (!area.contains(window->frameGeometry()))
-    faults << QString("the box %1,%2 %3x%4 passes the screen's free area %5x%6")
-                  .arg(window->frameGeometry().x())
-                  .arg(window->frameGeometry().y())
-                  .arg(window->frameGeometry().width())
-                  .arg(window->frameGeometry().height())
-                  .arg(area.width())
-                  .arg(area.height());
+    faults << QString("the box %1 passes the screen's free area %2")
+                  .arg(describe(window->frameGeometry()), describe(area));
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible()) continue;
+    const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
+    if (!window->rect().contains(at) || !area.contains(at.translated(window->geometry().topLeft())))
+      faults << QString("the button \"%1\" at %2 is off the box or the screen").arg(button->text(), describe(at));
+  }
   auto* label = window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   if (!label) return faults << "no text";
-  if (!window->rect().contains(label->geometry())) faults << "the text passes the box";
   QString drawn;
   for (const fixtures::DrawnRun& run : fixtures::DrawnTexts(label)) {
     drawn += run.text;
-    if (!QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(run.box))
-      faults << QString("\"%1\" drawn at %2..%3 in a text %4 pixels wide")
+    if (!InReach(window, label, run.box))
+      faults << QString("\"%1\" drawn at %2..%3 x %4..%5 cannot be brought into view")
                     .arg(run.text)
                     .arg(run.box.left())
                     .arg(run.box.right())
-                    .arg(label->width());
+                    .arg(run.box.top())
+                    .arg(run.box.bottom());
   }
+  if (auto* pane = window->findChild<QScrollArea*>()) pane->verticalScrollBar()->setValue(0);
   if (Readable(drawn) != Readable(static_cast<QMessageBox*>(window)->text()))
     faults << "drawn \"" + drawn + "\" of \"" + static_cast<QMessageBox*>(window)->text() + "\"";
   if (!Readable(drawn).contains(Readable(whole))) faults << "\"" + whole + "\" is not drawn whole";
   return faults;
+}
+
+// A folder path of `length` characters under `root`, of folders of 120 characters at most (a
+// folder's name holds 255 bytes at most, a path 4,096).
+QString DeepFolder(const QString& root, int length) {
+  QString folder = root;
+  for (int i = 0; folder.size() < length; ++i) {
+    const int room = std::clamp(length - static_cast<int>(folder.size()) - 1, 1, 120);
+    QString name = QString("folder%1-").arg(i, 2, 10, QChar('0'));
+    while (name.size() < room) name += QChar(static_cast<char16_t>(u'a' + name.size() % 26));
+    folder += '/' + name.left(room);
+  }
+  return folder;
 }
 
 }  // namespace
@@ -153,6 +196,42 @@ TEST_F(ShellTest, LongFileNamesShowWholeInMessagesAndTheSaveQuestion) {
   frame.Document().SetModifiedFlag(false);
 }
 
+TEST_F(ShellTest, LongFileNamesUnderDeepFoldersKeepTheMessageBoxAndItsButtonOnTheScreen) {
+  // A damaged document deep in folders, named on the command line: the program says why it
+  // cannot open it, in a box that keeps its frame and its button on the screen and lets every
+  // character of the path be read.
+  const QString source = fixtures::TestDataDir() + "/bad/bmpsuite_b_badwidth.bmp";
+  if (!QFile::exists(source)) GTEST_SKIP() << "no test data";
+  for (const int length : {2100, 3900}) {
+    SCOPED_TRACE(QString("a folder path of %1 characters").arg(length).toStdString());
+    const QString folder = DeepFolder(m_temp.path(), length);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/damaged.velmar";
+    ASSERT_TRUE(QFile::copy(source, path));
+    FrameOptions options = Options();
+    options.prompts.message = nullptr;
+    QStringList faults;
+    bool shown = false;
+    WhenMessageBox([&](QWidget* box) {
+      shown = true;
+      faults = MessageBoxFaults(box, path);
+      const QString name = QString("message-deep-folder-%1-%2").arg(length).arg(ScreenName(box));
+      EXPECT_TRUE(box->grab().save(Artefact(name + ".png")));
+      if (auto* pane = box->findChild<QScrollArea*>()) {
+        // And scrolled to its end, where the reason is.
+        pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+        EXPECT_TRUE(box->grab().save(Artefact(name + "-end.png")));
+      }
+      static_cast<QDialog*>(box)->accept();
+    });
+    // A first document that cannot be read ends the program once the user has been told.
+    m_frame = ProcessShellCommand(ParseCommandLine({path}), options);
+    EXPECT_FALSE(m_frame);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  }
+}
+
 TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTheScreen) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
@@ -161,6 +240,9 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTh
   const QString folder = Path(LongName(100, "d"));
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString shortName = folder + "/lesson&1.velmar";
+  // And a path of nearly the most the system allows, deep in folders.
+  const QString deepPath = DeepFolder(m_temp.path(), 3860) + "/deep-lesson.velmar";
+  RecentFiles().Add(deepPath);
   RecentFiles().Add(longName);
   RecentFiles().Add(shortName);
 
@@ -178,7 +260,7 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTh
   std::vector<QAction*> recent;
   for (QAction* action : file->actions())
     if (action->objectName() == QLatin1String("recentFile")) recent.push_back(action);
-  ASSERT_EQ(recent.size(), 2u);
+  ASSERT_EQ(recent.size(), 3u);
   EXPECT_TRUE(recent[0]->text().startsWith("&1 ")) << recent[0]->text().toStdString();
   EXPECT_TRUE(recent[1]->text().startsWith("&2 ")) << recent[1]->text().toStdString();
   // The folder gives way and the name stays; a name too long for the menu keeps its start and end.
@@ -186,14 +268,33 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTh
   EXPECT_TRUE(recent[0]->text().contains(QChar(0x2026))) << recent[0]->text().toStdString();
   EXPECT_TRUE(recent[1]->text().endsWith(longName.right(16))) << recent[1]->text().toStdString();
   EXPECT_TRUE(recent[1]->text().contains(QString(QChar(0x2026)) + "/StepListLong")) << recent[1]->text().toStdString();
-  // The whole path in the status bar and as the tip.
-  EXPECT_EQ(recent[0]->statusTip(), shortName);
-  EXPECT_EQ(recent[0]->toolTip(), shortName);
-  EXPECT_EQ(recent[1]->statusTip(), longName);
-  file->setActiveAction(recent[1]);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return frame.statusBar()->currentMessage() == longName; },
-                              fixtures::kWindowDeadlineMs))
-      << frame.statusBar()->currentMessage().toStdString();
+  // The whole path as the tip; in the status bar as much of it as the bar has room for before
+  // its key-state panes, shortened in the middle where it must, the file name kept.
+  const std::pair<QAction*, QString> entries[] = {{recent[0], shortName}, {recent[1], longName}, {recent[2], deepPath}};
+  int panes = frame.statusBar()->width();
+  for (QLabel* pane : frame.statusBar()->findChildren<QLabel*>())
+    if (pane->isVisible() && pane->text() == "CAP") panes = pane->x();
+  for (const auto& [action, whole] : entries) {
+    SCOPED_TRACE(whole.size());
+    EXPECT_EQ(action->toolTip(), whole);
+    file->setActiveAction(action);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.statusBar()->currentMessage().isEmpty(); },
+                                fixtures::kWindowDeadlineMs));
+    const QString message = frame.statusBar()->currentMessage();
+    QString drawn;
+    for (const fixtures::DrawnRun& run : fixtures::DrawnTexts(frame.statusBar())) {
+      if (!message.contains(run.text)) continue;
+      drawn += run.text;
+      EXPECT_LE(run.box.right(), panes) << "\"" << run.text.toStdString() << "\" runs under the key-state panes";
+    }
+    EXPECT_EQ(drawn, message);
+    if (message != whole) {
+      EXPECT_TRUE(message.contains(QChar(0x2026))) << message.toStdString();
+      EXPECT_TRUE(message.endsWith(whole.right(12))) << message.toStdString();
+    }
+  }
+  EXPECT_EQ(frame.statusBar()->currentMessage(), recent[2]->statusTip());
+  EXPECT_TRUE(frame.grab().save(Artefact(QString("status-bar-recent-%1.png").arg(ScreenName(&frame)))));
 
   // Every entry's text, and the shortcut column whole, inside the menu on the screen.
   QStringList faults;
@@ -216,27 +317,36 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTh
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
   EXPECT_TRUE(file->grab().save(Artefact(QString("file-menu-recent-%1.png").arg(ScreenName(file)))));
 
-  // The tip over the long entry shows its whole path on the screen.
-  const QRect entry = file->actionGeometry(recent[1]);
-  QHelpEvent hover(QEvent::ToolTip, entry.center(), file->mapToGlobal(entry.center()));
-  QCoreApplication::sendEvent(file, &hover);
-  QWidget* tip = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-          if (window->objectName() == QLatin1String("qtooltip_label") && window->isVisible()) tip = window;
-        return tip != nullptr;
-      },
-      fixtures::kWindowDeadlineMs));
-  if (tip) {
-    EXPECT_TRUE(area.contains(tip->frameGeometry())) << tip->frameGeometry().width() << " pixels wide";
+  // The tip over a long entry shows its whole path on the screen.
+  for (const auto& [action, path, picture] : {std::tuple(recent[1], longName, "file-menu-tip"),
+                                              std::tuple(recent[2], deepPath, "file-menu-tip-deep")}) {
+    const QString whole = path;
+    SCOPED_TRACE(whole.size());
+    QToolTip::hideText();
+    const QRect entry = file->actionGeometry(action);
+    QHelpEvent hover(QEvent::ToolTip, entry.center(), file->mapToGlobal(entry.center()));
+    QCoreApplication::sendEvent(file, &hover);
+    QWidget* tip = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("qtooltip_label") && window->isVisible() &&
+                Readable(static_cast<QLabel*>(window)->text()) == Readable(whole))
+              tip = window;
+          return tip != nullptr;
+        },
+        fixtures::kWindowDeadlineMs));
+    if (!tip) continue;
+    EXPECT_TRUE(area.contains(tip->frameGeometry()))
+        << tip->frameGeometry().x() << "," << tip->frameGeometry().y() << " " << tip->frameGeometry().width() << "x"
+        << tip->frameGeometry().height() << " on " << area.width() << "x" << area.height();
     QString tipText;
     for (const fixtures::DrawnRun& run : fixtures::DrawnTexts(tip)) {
       tipText += run.text;
       EXPECT_TRUE(QRectF(tip->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(run.box)) << run.text.toStdString();
     }
-    EXPECT_EQ(Readable(tipText), Readable(longName));
-    EXPECT_TRUE(tip->grab().save(Artefact(QString("file-menu-tip-%1.png").arg(ScreenName(tip)))));
+    EXPECT_EQ(Readable(tipText), Readable(whole));
+    EXPECT_TRUE(tip->grab().save(Artefact(QString("%1-%2.png").arg(picture, ScreenName(tip)))));
   }
   file->close();
 }
