@@ -438,10 +438,10 @@ void UndoLesson::PlayLesson() {
     // The file dialog makes the chosen file's folder the current one.
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(fixtures::TestDataFolder() + "/images/bmp");
-    panel.OnTextureChosen(fixtures::TestDataFolder() + "/images/bmp/suite_g_rgb24.bmp");
+    panel.OnTextureChosen(fixtures::TestDataFile("images/bmp/suite_g_rgb24.bmp"));
     std::filesystem::current_path(here);
     Done();
-    panel.OnKillFocusTextureName(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp");
+    panel.OnKillFocusTextureName(fixtures::TestDataFile("images/bmp/suite_g_pal8.bmp"));
     Done();
   }
 
@@ -657,7 +657,7 @@ void UndoLesson::PlayLesson() {
   materials.OnLButtonDown(1, false);
   Done();
   {
-    const std::string path = fixtures::TestDataFolder() + "/fbx/ufbx_maya_cube_7100_ascii.fbx";
+    const std::string path = fixtures::TestDataFile("fbx/ufbx_maya_cube_7100_ascii.fbx");
     CFbxLoader loader;
     const int code = loader.Load(path);
     const size_t modelsBefore = s.m_models.size();
