@@ -37,11 +37,11 @@
 #include "app/PropertyView.h"
 #include "app/ScreenFit.h"
 #include "app/Splitters.h"
-#include "app/ToolCommands.h"
 #include "app/ToolIcons.h"
 #include "app/UndoCommand.h"
 #include "app/panels/PanelKit.h"
 #include "operations/Clipboard.h"
+#include "operations/ToolCommands.h"
 #include "operations/ViewCommands.h"
 #include "platform/Cp932.h"
 #include "scene/StepLog.h"
@@ -588,7 +588,7 @@ void CMainFrame::CreateActions() {
   for (const ToolCommand& tool : ToolCommands()) {
     const ToolCommand* entry = &tool;
     QAction* action = command(tool.command, tool.caption, tool.prompt, [this, entry] {
-      if (RunToolCommand(*entry, *this)) Document().SetModifiedFlag(true);
+      if (RunToolCommand(*entry, [this](Panel panel) { SwitchPropertyView(panel); })) Document().SetModifiedFlag(true);
     });
     action->setCheckable(true);
   }

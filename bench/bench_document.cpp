@@ -1,8 +1,10 @@
-// Saving and loading a scene of 1,000,000 quads, beside writing and reading the same number
-// of bytes with plain buffered file I/O in the same run, and the load beside the two floors
+// Saving and opening a scene of 1,000,000 quads, beside writing and reading the same number
+// of bytes with plain buffered file I/O in the same run, and the read beside the two floors
 // (bench::IoFloor, bench::AllocationFloor).
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,16 +60,33 @@ int main(int argc, char** argv) {
     std::fclose(f);
   });
 
-  // The scene read is destroyed after the clock stops: the load is what is measured.
-  std::vector<CCentigrade> loaded(3);
-  int run = 0;
-  const size_t heapBefore = bench::HeapInUse();
-  const double load = bench::FreshBestOf(3, [&] {
+  // Opening the document as the program does before its first frame: the file read into a new
+  // scene, its steps applied and its normals built; the read alone is timed too. Each run's
+  // scene is destroyed and its memory given back before the next, outside the clock, as the
+  // program gives back a document it replaces. (Runs that each kept their scene took memory the
+  // process had not had before, which on the shared machine the figures come from costs many
+  // times what memory given back a moment before does: the read alone took twice as long as a
+  // whole process that opens the file and builds its normals.)
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  double open = 1e300, read = 1e300, sceneBytes = 0;
+  for (int run = 0; run < 3; ++run) {
+    kestrin::ReturnFreedMemory();
+    const size_t heapBefore = bench::HeapInUse();
+    CCentigrade opened;
     CKestrinDoc doc;
-    if (!LoadDocumentFile(path, loaded[run++], doc, &error)) std::fprintf(stderr, "load failed: %s\n", error.c_str());
-  });
-  // What one scene read holds.
-  const double sceneBytes = static_cast<double>(bench::HeapInUse() - heapBefore) / 3;
+    const Clock::time_point start = Clock::now();
+    if (!LoadDocumentFile(path, opened, doc, &error)) std::fprintf(stderr, "load failed: %s\n", error.c_str());
+    const Clock::duration reading = Clock::now() - start;
+    // What the scene read holds, for the allocation floor.
+    sceneBytes = static_cast<double>(bench::HeapInUse() - heapBefore);
+    const Clock::time_point rest = Clock::now();
+    StepLog(opened).ApplyLoadedSteps(doc.m_keepAllSteps, false);
+    opened.UpdateAllNormals();
+    const Clock::duration finishing = Clock::now() - rest;
+    read = std::min(read, seconds(reading));
+    open = std::min(open, seconds(reading + finishing));
+  }
   const double plainRead = bench::FreshBestOf(3, [&] {
     std::vector<uint8_t> in(size);
     FILE* f = std::fopen(plain.c_str(), "rb");
@@ -78,12 +97,13 @@ int main(int argc, char** argv) {
 
   std::printf("document of 1,000,000 quads: %zu bytes\n", size);
   bench::Report("save document", save, "buffered write + fsync", plainWrite, 3.0);
-  bench::Report("load document", load, "buffered read", plainRead, 3.0);
+  bench::Report("open document", open, "buffered read", plainRead, 3.0);
   const double ioFloor = bench::IoFloor(path);
   const double allocationFloor = bench::AllocationFloor(sceneBytes);
-  bench::ReportBeside("load document", load, "I/O floor", ioFloor);
+  bench::ReportBeside("read of it (no normals)", read, "buffered read", plainRead);
+  bench::ReportBeside("read of it (no normals)", read, "I/O floor", ioFloor);
   std::printf("%-28s %.0f MiB\n", "the scene read holds", sceneBytes / 1048576.0);
-  bench::ReportBeside("load document", load, "allocation floor", allocationFloor);
+  bench::ReportBeside("read of it (no normals)", read, "allocation floor", allocationFloor);
   if (!getenv("KEEP")) std::remove(path.c_str());
   std::remove(plain.c_str());
   return 0;

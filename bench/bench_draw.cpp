@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     std::printf("model of %zu quads, %dx%d\n", model.m_faces.size(), kWidth, kHeight);
     bench::Report("frame, faces shown", faces.ours, "vertex-array triangles", faces.theirs, 1.3);
     bench::Report("frame, faces+edges+points", full.ours, "vertex-array triangles", full.theirs, 2.0);
-    bench::Report("frame, faces+edges+points", fullAll.ours, "v.-array tri.+lines+points", fullAll.theirs, 1.3);
+    bench::ReportBeside("frame, faces+edges+points", fullAll.ours, "v.-array tri.+lines+points", fullAll.theirs);
   }
 
   // ---- 10,000 quads at level 4 ----

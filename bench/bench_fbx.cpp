@@ -1,7 +1,8 @@
 // Writing and opening an FBX file of 1,000,000 quads: the export beside the MQO export of the
-// same scene, the import (read, records, normals) beside Assimp reading the same file, and the
-// import's peak memory beside the file's size, in one run. Each side runs in a process of its
-// own, so that one side's memory never counts for the other.
+// same scene (best of three in this process, each run starting with the freed memory given
+// back), the import (read, records, normals) beside Assimp reading the same file, and the
+// import's peak memory beside the file's size, in one run. Each import runs once, in a process
+// of its own, so that one side's memory never counts for the other.
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <sys/stat.h>

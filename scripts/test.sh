@@ -12,8 +12,9 @@ export KESTRIN_TESTDATA="${KESTRIN_TESTDATA:-$root/../shared/testdata}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# The tests that read real files skip without them, and a skip looks like a pass: say so last,
-# where it is read, and fail the run on CI.
+# Without the test-data folder every test that reads it skips whole (tests/support/TestData.h),
+# and in a long run a skip passes for a pass: say so last, where it is read, and fail the run on
+# CI. With the folder there, a file missing from it fails the test that names it.
 report_test_data() {
   local status=$?
   if [ ! -d "$KESTRIN_TESTDATA" ]; then

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/ListDialog.h"
-#include "app/ToolCommands.h"
+#include "operations/ToolCommands.h"
 
 namespace fixtures {
 

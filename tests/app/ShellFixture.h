@@ -118,6 +118,8 @@ class ShellTest : public ::testing::Test {
   QString chosenPath;
 };
 
+// The test-data folder and one of its files as Qt paths (support/TestData.h has the rule).
 inline QString TestDataDir() { return QString::fromStdString(TestDataFolder()); }
+inline QString TestDataPath(const std::string& relative) { return QString::fromStdString(TestDataFile(relative)); }
 
 }  // namespace fixtures

@@ -183,8 +183,8 @@ TEST_F(ShellTest, OpenDispatchesByExtension) {
 }
 
 TEST_F(ShellTest, OpeningAnMqoFileTwiceAddsItTwiceWithUniqueNames) {
-  const QString mqo = fixtures::TestDataDir() + "/mqo/lsb_cube.mqo";
-  if (!QFile::exists(mqo)) GTEST_SKIP() << "no test data";
+  SKIP_WITHOUT_TEST_DATA();
+  const QString mqo = fixtures::TestDataPath("mqo/lsb_cube.mqo");
   CMainFrame& frame = Start();
   chosenPath = mqo;
   frame.Action(ID_FILE_OPEN)->trigger();
@@ -225,8 +225,8 @@ TEST_F(ShellTest, OpeningABrokenMqoFileSaysSoAndChangesNothing) {
 }
 
 TEST_F(ShellTest, OpeningAnFbxFileAddsItsMeshesAsAStep) {
-  const QString fbx = fixtures::TestDataDir() + "/fbx/ufbx_maya_textured_cube_7500_binary.fbx";
-  if (!QFile::exists(fbx)) GTEST_SKIP() << "no test data";
+  SKIP_WITHOUT_TEST_DATA();
+  const QString fbx = fixtures::TestDataPath("fbx/ufbx_maya_textured_cube_7500_binary.fbx");
   CMainFrame& frame = Start();
   const size_t models = theScene.m_models.size();
   const size_t materials = theScene.m_materials.size();

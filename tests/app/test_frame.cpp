@@ -6,7 +6,7 @@
 
 #include "FrameParts.h"
 #include "ShellFixture.h"
-#include "app/ToolCommands.h"
+#include "operations/ToolCommands.h"
 #include "support/Waiting.h"
 
 using fixtures::CountingPanel;

@@ -244,11 +244,10 @@ TEST_F(ShellTest, TheStepListOpensAtItsTemplatesPlaceBelowTheBarsAndOnTheScreen)
 }
 
 TEST_F(ShellTest, TheStepListShowsEveryCharacterOfLongFileNamesAtItsWidthAndWidened) {
+  SKIP_WITHOUT_TEST_DATA();
   // File names without a break point, longer than the list is wide.
-  const QStringList files = {fixtures::TestDataDir() + "/mqo/bmqo_single_material_with_materialex2.mqo",
-                             fixtures::TestDataDir() + "/fbx/ufbx_maya_textured_cube_7500_binary.fbx"};
-  for (const QString& file : files)
-    if (!QFile::exists(file)) GTEST_SKIP() << "no test data";
+  const QStringList files = {fixtures::TestDataPath("mqo/bmqo_single_material_with_materialex2.mqo"),
+                             fixtures::TestDataPath("fbx/ufbx_maya_textured_cube_7500_binary.fbx")};
   CMainFrame& frame = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
   for (const QString& file : files) ASSERT_TRUE(frame.Document().OpenDocumentFile(file));

@@ -134,6 +134,7 @@ QString DeepFolder(const QString& root, int length) {
 }  // namespace
 
 TEST_F(ShellTest, LongFileNamesShowWholeInMessagesAndTheSaveQuestion) {
+  SKIP_WITHOUT_TEST_DATA();
   // The program's own message boxes, not the test's recorder.
   FrameOptions options = Options();
   options.prompts.message = nullptr;
@@ -154,8 +155,7 @@ TEST_F(ShellTest, LongFileNamesShowWholeInMessagesAndTheSaveQuestion) {
                         {"pil_truncated_jpeg.jpg", 244, "mqo"},
                         {"bmpsuite_b_badwidth.bmp", 244, "velmar"}};
   for (const Case& c : cases) {
-    const QString source = fixtures::TestDataDir() + "/bad/" + c.damaged;
-    if (!QFile::exists(source)) GTEST_SKIP() << "no test data";
+    const QString source = fixtures::TestDataPath(std::string("bad/") + c.damaged);
     const QString path = Path(LongName(c.length, c.ext));
     ASSERT_TRUE(QFile::copy(source, path)) << path.toStdString();
     SCOPED_TRACE(QString("%1 characters, .%2").arg(c.length).arg(c.ext).toStdString());

@@ -238,7 +238,6 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelValuesTrackbarsAndName) {
 TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   SKIP_WITHOUT_TEST_DATA();
   CMaterialPropertyView panel;
-  const QString folder = fixtures::TestDataDir() + QStringLiteral("/images/bmp");
   QString answer;
   QString filterShown;
   panel.m_textureDialog = [&](QWidget*, const QString& filter) {
@@ -255,7 +254,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   EXPECT_TRUE(filterShown.contains(QStringLiteral("*.bmp")));
 
   // Chosen: the file name only, found in the folder the dialog chose.
-  answer = folder + QStringLiteral("/suite_g_pal8.bmp");
+  answer = fixtures::TestDataPath("images/bmp/suite_g_pal8.bmp");
   QTest::mouseClick(TextureButton(&panel), Qt::LeftButton);
   const CMaterial& m = theScene.m_materials[1];
   EXPECT_EQ(m.m_textureName, "suite_g_pal8.bmp");
@@ -273,7 +272,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   const QString current = QDir::currentPath();
   const size_t before = StepCount();
   Enter(TextureName(&panel), QStringLiteral("C:\\tex\\wood.bmp"));
-  answer = fixtures::TestDataDir() + QStringLiteral("/bad/bmpsuite_b_badbitcount.bmp");
+  answer = fixtures::TestDataPath("bad/bmpsuite_b_badbitcount.bmp");
   QTest::mouseClick(TextureButton(&panel), Qt::LeftButton);
   EXPECT_EQ(m.m_textureName, "suite_g_pal8.bmp");
   EXPECT_EQ(m.m_image.get(), image);

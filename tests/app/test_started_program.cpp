@@ -107,16 +107,14 @@ class StartedProgram : public ::testing::Test {
 }  // namespace
 
 TEST_F(StartedProgram, ARelativePathOpensTheFileInTheFolderItWasStartedIn) {
-  const QString data = fixtures::TestDataDir();
-  if (!QFile::exists(data + "/mqo/psc_torus.mqo") || !QFile::exists(data + "/fbx/assimp_phong_cube.fbx"))
-    GTEST_SKIP() << "no test data at " << data.toStdString();
+  SKIP_WITHOUT_TEST_DATA();
   ASSERT_TRUE(QDir(m_temp.path()).mkpath("sub"));
   CCentigrade scene;
   scene.m_models[0].m_name = "Saved";
   std::string error;
   ASSERT_TRUE(SaveDocumentFile(Path("sub/name.velmar").toStdString(), scene, &error)) << error;
-  ASSERT_TRUE(QFile::copy(data + "/mqo/psc_torus.mqo", Path("sub/name.mqo")));
-  ASSERT_TRUE(QFile::copy(data + "/fbx/assimp_phong_cube.fbx", Path("sub/name.fbx")));
+  ASSERT_TRUE(QFile::copy(fixtures::TestDataPath("mqo/psc_torus.mqo"), Path("sub/name.mqo")));
+  ASSERT_TRUE(QFile::copy(fixtures::TestDataPath("fbx/assimp_phong_cube.fbx"), Path("sub/name.fbx")));
   // A document gives the window its name; an import marks the new document modified (a failed
   // one says so in a message box and leaves it as it was).
   const struct {

@@ -114,8 +114,8 @@ TEST_F(ShellTest, PrintRequestOpensTheDocumentAndEnds) {
 }
 
 TEST_F(ShellTest, StartWithAnMqoFileSetsUpANewDocumentThenImports) {
-  const QString path = fixtures::TestDataDir() + "/mqo/lsb_cube.mqo";
-  if (!QFile::exists(path)) GTEST_SKIP() << "no test data at " << path.toStdString();
+  SKIP_WITHOUT_TEST_DATA();
+  const QString path = fixtures::TestDataPath("mqo/lsb_cube.mqo");
   CMainFrame& frame = Start({path});
   EXPECT_TRUE(frame.Document().PathName().isEmpty());
   EXPECT_TRUE(fixtures::TitleSaysModified(frame));
@@ -130,13 +130,11 @@ TEST_F(ShellTest, StartWithAnMqoFileSetsUpANewDocumentThenImports) {
 // A path typed in a terminal is relative to the folder the program started in; opening a file
 // makes the file's folder the current one, so the path must not be read after that.
 TEST_F(ShellTest, ARelativePathOnTheCommandLineOpensTheFileInTheStartingFolder) {
-  const QString data = fixtures::TestDataDir();
-  if (!QFile::exists(data + "/mqo/psc_torus.mqo") || !QFile::exists(data + "/fbx/assimp_phong_cube.fbx"))
-    GTEST_SKIP() << "no test data at " << data.toStdString();
+  SKIP_WITHOUT_TEST_DATA();
   ASSERT_TRUE(QDir(m_temp.path()).mkpath("sub"));
   WriteDocument("sub/name.velmar");
-  ASSERT_TRUE(QFile::copy(data + "/mqo/psc_torus.mqo", Path("sub/name.mqo")));
-  ASSERT_TRUE(QFile::copy(data + "/fbx/assimp_phong_cube.fbx", Path("sub/name.fbx")));
+  ASSERT_TRUE(QFile::copy(fixtures::TestDataPath("mqo/psc_torus.mqo"), Path("sub/name.mqo")));
+  ASSERT_TRUE(QFile::copy(fixtures::TestDataPath("fbx/assimp_phong_cube.fbx"), Path("sub/name.fbx")));
   struct Case {
     const char* name;
     const char* title;

@@ -14,11 +14,11 @@
 #include "WidgetFocus.h"
 #include "app/ListDialog.h"
 #include "app/MaterialList.h"
-#include "app/ToolCommands.h"
 #include "app/UndoCommand.h"
 #include "app/panels/PanelKit.h"
 #include "app/panels/PrimitivePanels.h"
 #include "operations/ListActions.h"
+#include "operations/ToolCommands.h"
 
 using fixtures::ShellTest;
 

@@ -242,9 +242,11 @@ std::string AngleName(float angle) {
   return s.str();
 }
 
-// Every case: its name and its model with normals computed.
-std::vector<std::pair<std::string, CModel>> Cases(const std::string& testData) {
-  std::vector<std::pair<std::string, CModel>> cases;
+using Cases = std::vector<std::pair<std::string, CModel>>;
+
+// The generated cases: each its name and its model with normals computed.
+Cases BuiltCases() {
+  Cases cases;
   const std::pair<const char*, CModel> meshes[] = {
       {"cube", fixtures::Cube()},        {"cube-sphere", CubeSphere(6)},      {"creased-torus", CreasedTorus()},
       {"terrain-1", RoughTerrain(1)},    {"terrain-2", RoughTerrain(2)},      {"hinges", Hinges()},
@@ -270,8 +272,13 @@ std::vector<std::pair<std::string, CModel>> Cases(const std::string& testData) {
     m.UpdateNormals();
     cases.emplace_back("terrain-3-edited", std::move(m));
   }
+  return cases;
+}
 
-  const std::filesystem::path folder = std::filesystem::path(testData) / "mqo";
+// Every model of the test data's MQO files at its own smoothing angle, 90 and 180 degrees.
+Cases TestDataCases() {
+  Cases cases;
+  const std::filesystem::path folder = std::filesystem::path(fixtures::TestDataFolder()) / "mqo";
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
@@ -300,43 +307,64 @@ std::vector<std::pair<std::string, CModel>> Cases(const std::string& testData) {
   return cases;
 }
 
-}  // namespace
+std::string Line(const CModel& model) {
+  const Summary s = Summarise(model);
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(s.digest));
+  return std::to_string(s.faces) + ' ' + std::to_string(s.corners) + ' ' + digest;
+}
 
-TEST(NormalsGolden, EveryCornerNormalIsTheOneRecorded) {
-  const auto cases = Cases(fixtures::TestDataFolder());
-  if (std::getenv("KESTRIN_WRITE_NORMALS_GOLDEN")) {
-    std::filesystem::create_directories(std::filesystem::path(kGoldenPath).parent_path());
-    std::ofstream out(kGoldenPath, std::ios::binary);
-    out << "# case faces corners digest\n";
-    for (const auto& [name, model] : cases) {
-      const Summary s = Summarise(model);
-      char digest[17];
-      std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(s.digest));
-      out << name << ' ' << s.faces << ' ' << s.corners << ' ' << digest << '\n';
-    }
-    GTEST_SKIP() << "wrote " << kGoldenPath;
-  }
+// Writes the record of every case, the test data's included where it is there.
+void WriteRecord() {
+  std::filesystem::create_directories(std::filesystem::path(kGoldenPath).parent_path());
+  std::ofstream out(kGoldenPath, std::ios::binary);
+  out << "# case faces corners digest\n";
+  Cases cases = BuiltCases();
+  if (fixtures::HasTestData())
+    for (auto& c : TestDataCases()) cases.push_back(std::move(c));
+  for (const auto& [name, model] : cases) out << name << ' ' << Line(model) << '\n';
+}
 
+std::map<std::string, std::string> ReadRecord() {
   std::map<std::string, std::string> golden;
   std::ifstream in(kGoldenPath, std::ios::binary);
-  ASSERT_TRUE(in) << kGoldenPath;
+  EXPECT_TRUE(in) << kGoldenPath;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     const size_t space = line.find(' ');
     golden[line.substr(0, space)] = line.substr(space + 1);
   }
+  return golden;
+}
+
+}  // namespace
+
+TEST(NormalsGolden, EveryCornerNormalIsTheOneRecorded) {
+  if (std::getenv("KESTRIN_WRITE_NORMALS_GOLDEN")) {
+    WriteRecord();
+    GTEST_SKIP() << "wrote " << kGoldenPath;
+  }
+  const std::map<std::string, std::string> golden = ReadRecord();
   ASSERT_FALSE(golden.empty());
-  for (const auto& [name, model] : cases) {
-    const Summary s = Summarise(model);
-    char digest[17];
-    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(s.digest));
-    const std::string got = std::to_string(s.faces) + ' ' + std::to_string(s.corners) + ' ' + digest;
+  for (const auto& [name, model] : BuiltCases()) {
     const auto it = golden.find(name);
-    // A test-data folder may hold files the record does not know; generated cases are all known.
     if (it == golden.end()) {
-      EXPECT_EQ(name.rfind("mqo/", 0), 0u) << "no record for " << name;
+      ADD_FAILURE() << "no record for " << name;
       continue;
     }
-    EXPECT_EQ(got, it->second) << name;
+    EXPECT_EQ(Line(model), it->second) << name;
+  }
+}
+
+// A test-data folder may hold files the record does not know: those are left unchecked.
+TEST(NormalsGolden, EveryCornerNormalOfTheTestDataIsTheOneRecorded) {
+  SKIP_WITHOUT_TEST_DATA();
+  if (std::getenv("KESTRIN_WRITE_NORMALS_GOLDEN")) GTEST_SKIP() << "the record is being written";
+  const std::map<std::string, std::string> golden = ReadRecord();
+  ASSERT_FALSE(golden.empty());
+  for (const auto& [name, model] : TestDataCases()) {
+    const auto it = golden.find(name);
+    if (it == golden.end()) continue;
+    EXPECT_EQ(Line(model), it->second) << name;
   }
 }

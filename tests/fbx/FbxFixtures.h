@@ -20,8 +20,6 @@ namespace fbx_fixtures {
 
 namespace fs = std::filesystem;
 
-using fixtures::TestDataFolder;
-
 // A folder of its own for one test, removed with it.
 class TempFolder {
  public:

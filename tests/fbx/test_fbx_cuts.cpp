@@ -55,7 +55,7 @@ size_t BinaryBoundaries(std::string_view data, size_t at, bool wide, std::set<si
 
 std::vector<fs::path> TestFiles() {
   std::vector<fs::path> files;
-  const fs::path folder = fbx_fixtures::TestDataFolder() + "/fbx";
+  const fs::path folder = fs::path(fixtures::TestDataFolder()) / "fbx";
   if (fs::is_directory(folder))
     for (const auto& entry : fs::directory_iterator(folder))
       if (entry.path().extension() == ".fbx") files.push_back(entry.path());
@@ -66,8 +66,9 @@ std::vector<fs::path> TestFiles() {
 // Every FBX file of the test data cut at every record boundary (binary) or after every line and
 // at every brace (ASCII), in its first bytes, and at 64 points spread over it.
 TEST(FbxCuts, EveryCutOfATestFileIsDamagedOrTheWholeFile) {
+  SKIP_WITHOUT_TEST_DATA();
   const std::vector<fs::path> files = TestFiles();
-  if (files.empty()) GTEST_SKIP() << "no FBX test data";
+  if (files.empty()) GTEST_SKIP() << "no FBX files under " << fixtures::TestDataFolder();
   size_t checked = 0;
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());

@@ -186,10 +186,9 @@ TEST(FbxExport, AWrittenSceneReadsBackWithItsTrianglesNamesAndMaterials) {
 }
 
 // Calls `each(path, scene)` for every MQO and FBX file of the test data that reads, with the
-// scene it read (normals built). False when there is no test data.
-bool ForEachReadableTestFile(const std::function<void(const fs::path&, CCentigrade&)>& each) {
-  const fs::path data = fbx_fixtures::TestDataFolder();
-  if (!fs::is_directory(data)) return false;
+// scene it read (normals built).
+void ForEachReadableTestFile(const std::function<void(const fs::path&, CCentigrade&)>& each) {
+  const fs::path data = fixtures::TestDataFolder();
   for (const char* sub : {"mqo", "fbx"}) {
     for (const auto& entry : fs::directory_iterator(data / sub)) {
       const std::string ext = entry.path().extension().string();
@@ -203,7 +202,6 @@ bool ForEachReadableTestFile(const std::function<void(const fs::path&, CCentigra
       each(entry.path(), scene);
     }
   }
-  return true;
 }
 
 // The written text read by a reader that is not the program's: the objects, their values and
@@ -366,11 +364,12 @@ TEST(FbxExport, TheFileHoldsOneSharedMeshPerModelWithEveryMaterial) {
 // Readers that are not the program's take every export of the test data: the text reader of
 // the tests and Assimp find the same meshes, triangles and materials.
 TEST(FbxExport, OtherReadersTakeEveryExportOfTheTestData) {
+  SKIP_WITHOUT_TEST_DATA();
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   TempFolder folder("assimp");
   int seen = 0;
-  const bool found = ForEachReadableTestFile([&](const fs::path&, CCentigrade& scene) {
+  ForEachReadableTestFile([&](const fs::path&, CCentigrade& scene) {
       ++seen;
       const std::string out = folder / "out.fbx";
       std::string message;
@@ -412,17 +411,17 @@ TEST(FbxExport, OtherReadersTakeEveryExportOfTheTestData) {
         EXPECT_TRUE(ours) << name.C_Str();
       }
   });
-  if (!found) GTEST_SKIP() << "no test data";
   EXPECT_GT(seen, 10);
 }
 
 // MQO -> FBX -> import: the triangles, UVs and materials, unused materials and empty models
 // included.
 TEST(FbxExport, EveryTestFileComesBackWhole) {
+  SKIP_WITHOUT_TEST_DATA();
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   TempFolder folder("whole");
-  const bool found = ForEachReadableTestFile([&](const fs::path&, CCentigrade& scene) {
+  ForEachReadableTestFile([&](const fs::path&, CCentigrade& scene) {
       // An unused material and an empty model come back too.
       scene.m_materials.emplace_back().m_name = "Unused";
       scene.m_models.emplace_back().m_name = "Empty";
@@ -474,7 +473,6 @@ TEST(FbxExport, EveryTestFileComesBackWhole) {
         }
       }
   });
-  if (!found) GTEST_SKIP() << "no test data";
 }
 
 TEST(FbxExport, FacesWithoutUVsOrNormalsAndStrayMaterialsAreWritten) {

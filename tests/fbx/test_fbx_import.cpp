@@ -176,8 +176,9 @@ const std::vector<Expected>& Table() {
 TEST(FbxImport, EveryTestFileComesInWithWhatItHolds) {
   kestrin::RecordingHost host;  // textures not found beside the test's folder show their message
   kestrin::ScopedHost scoped(&host);
-  const fs::path folder = fbx_fixtures::TestDataFolder() + "/fbx";
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no FBX test data";
+  SKIP_WITHOUT_TEST_DATA();
+  const fs::path folder = fs::path(fixtures::TestDataFolder()) / "fbx";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no FBX files under " << fixtures::TestDataFolder();
   int seen = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".fbx") continue;
@@ -223,10 +224,23 @@ TEST(FbxImport, EveryTestFileComesInWithWhatItHolds) {
   EXPECT_GT(seen, 0);
 }
 
-// Files the reader cannot take: nothing at all is added, and the result says why.
+// A file the reader cannot take: the result says why, and nothing at all is added.
+void ExpectFailureAddingNothing(const std::string& path, int expected) {
+  SCOPED_TRACE(path);
+  CCentigrade scene;
+  scene.m_models[0].m_name = "Kept";
+  CFbxLoader loader;
+  EXPECT_EQ(loader.Load(path), expected);
+  EXPECT_FALSE(loader.m_error.empty());
+  EXPECT_TRUE(loader.m_meshes.empty() && loader.m_materials.empty());
+  EXPECT_EQ(ImportFbxFile(scene, path), expected);
+  ASSERT_EQ(scene.m_models.size(), 1u);
+  EXPECT_EQ(scene.m_models[0].m_name, "Kept");
+  EXPECT_EQ(scene.m_materials.size(), 1u);
+}
+
 TEST(FbxImport, AFileThatFailsAddsNothing) {
   TempFolder folder("broken");
-  const std::string data = fbx_fixtures::TestDataFolder() + "/fbx/";
   struct Case {
     std::string path;
     int result;
@@ -243,29 +257,12 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
   fbx_fixtures::WriteBytes(folder / "noise.fbx", noise);
   cases.push_back({folder / "noise.fbx", FBX_ERR_NOT_FBX});
-  // A version from the future, in both forms.
+  // A version from the future.
   std::string future = fbx_fixtures::kQuadAndTriangle;
   future.replace(future.find("FBXVersion: 7400"), 16, "FBXVersion: 9100");
   fbx_fixtures::WriteBytes(folder / "future.fbx", future);
   cases.push_back({folder / "future.fbx", FBX_ERR_VERSION});
-  std::string futureBinary = fbx_fixtures::ReadBytes(data + "ufbx_maya_textured_cube_7500_binary.fbx");
-  if (futureBinary.size() > 27) {
-    const uint32_t version = 9100;
-    std::memcpy(futureBinary.data() + 23, &version, 4);
-    fbx_fixtures::WriteBytes(folder / "future_binary.fbx", futureBinary);
-    cases.push_back({folder / "future_binary.fbx", FBX_ERR_VERSION});
-  }
-  // Cut copies of real files, binary and ASCII.
-  for (const char* name : {"ufbx_maya_textured_cube_7500_binary.fbx", "assimp_phong_cube.fbx"}) {
-    const std::string bytes = fbx_fixtures::ReadBytes(data + name);
-    if (bytes.empty()) continue;
-    for (size_t keep : {bytes.size() / 2, bytes.size() - 200, size_t{30}}) {
-      const std::string cut = folder / ("cut" + std::to_string(keep) + name);
-      fbx_fixtures::WriteBytes(cut, bytes.substr(0, keep));
-      cases.push_back({cut, FBX_ERR_READ});
-    }
-  }
-  // A version 6 text cut inside an element.
+  // A version 6 text cut inside an element, and a version 7 one.
   const std::string legacy = fbx_fixtures::kLegacyBoard;
   fbx_fixtures::WriteBytes(folder / "cut_legacy.fbx", legacy.substr(0, legacy.find("Texture:")));
   cases.push_back({folder / "cut_legacy.fbx", FBX_ERR_READ});
@@ -273,18 +270,29 @@ TEST(FbxImport, AFileThatFailsAddsNothing) {
   fbx_fixtures::WriteBytes(folder / "cut_ascii.fbx", ascii.substr(0, ascii.find("UVIndex")));
   cases.push_back({folder / "cut_ascii.fbx", FBX_ERR_READ});
 
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    CCentigrade scene;
-    scene.m_models[0].m_name = "Kept";
-    CFbxLoader loader;
-    EXPECT_EQ(loader.Load(c.path), c.result);
-    EXPECT_FALSE(loader.m_error.empty());
-    EXPECT_TRUE(loader.m_meshes.empty() && loader.m_materials.empty());
-    EXPECT_EQ(ImportFbxFile(scene, c.path), c.result);
-    ASSERT_EQ(scene.m_models.size(), 1u);
-    EXPECT_EQ(scene.m_models[0].m_name, "Kept");
-    EXPECT_EQ(scene.m_materials.size(), 1u);
+  for (const Case& c : cases) ExpectFailureAddingNothing(c.path, c.result);
+}
+
+// The same for copies of real files, binary and ASCII: a binary one from the future, and each
+// cut short.
+TEST(FbxImport, ADamagedCopyOfARealFileAddsNothing) {
+  SKIP_WITHOUT_TEST_DATA();
+  TempFolder folder("broken-real");
+  std::string futureBinary = fbx_fixtures::ReadBytes(fixtures::TestDataFile("fbx/ufbx_maya_textured_cube_7500_binary.fbx"));
+  ASSERT_GT(futureBinary.size(), 27u);
+  const uint32_t version = 9100;
+  std::memcpy(futureBinary.data() + 23, &version, 4);
+  fbx_fixtures::WriteBytes(folder / "future_binary.fbx", futureBinary);
+  ExpectFailureAddingNothing(folder / "future_binary.fbx", FBX_ERR_VERSION);
+
+  for (const char* name : {"ufbx_maya_textured_cube_7500_binary.fbx", "assimp_phong_cube.fbx"}) {
+    const std::string bytes = fbx_fixtures::ReadBytes(fixtures::TestDataFile(std::string("fbx/") + name));
+    ASSERT_GT(bytes.size(), 400u) << name;
+    for (size_t keep : {bytes.size() / 2, bytes.size() - 200, size_t{30}}) {
+      const std::string cut = folder / ("cut" + std::to_string(keep) + name);
+      fbx_fixtures::WriteBytes(cut, bytes.substr(0, keep));
+      ExpectFailureAddingNothing(cut, FBX_ERR_READ);
+    }
   }
 }
 

@@ -236,7 +236,7 @@ TEST(FbxOpenPolygon, RealFilesWithoutTheLastEndMarkComeInWhole) {
   TempFolder folder("real-open");
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
-    const std::string original = fbx_fixtures::TestDataFolder() + "/fbx/" + f.file;
+    const std::string original = fixtures::TestDataFile(std::string("fbx/") + f.file);
     std::string bytes = fbx_fixtures::ReadBytes(original);
     ASSERT_FALSE(bytes.empty());
     if (*f.closedEnd) {

@@ -13,23 +13,26 @@ namespace {
 
 using fixtures::Shell;
 
-TEST(ProbeFbx, InfoAndConvert) {
-  const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
-  if (access(probe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
-  fbx_fixtures::TempFolder folder("probe");
+const std::string kProbe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
 
-  const std::string cube = fbx_fixtures::TestDataFolder() + "/fbx/ufbx_maya_textured_cube_7500_binary.fbx";
-  if (std::filesystem::exists(cube)) {
-    // A new document's empty model and material, then the file's mesh and material; the import
-    // is the second step.
-    const std::string expected =
-        "{\"result\": 0, \"models\": [{\"name\": \"Model1\", \"removed\": false, \"state\": 0, \"level\": 0, "
-        "\"vertices\": 0, \"faces\": {\"2\": 0, \"3\": 0, \"4\": 0}}, {\"name\": \"pCube1\", \"removed\": false, "
-        "\"state\": 0, \"level\": 0, \"vertices\": 14, \"faces\": {\"2\": 0, \"3\": 12, \"4\": 0}}], \"materials\": "
-        "[{\"name\": \"Material1\", \"texture\": \"\", \"removed\": false}, {\"name\": \"phong1\", \"texture\": "
-        "\"checkerboard_diffuse.png\", \"removed\": false}], \"steps\": 2}\n";
-    EXPECT_EQ(Shell(probe + " info '" + cube + "' 2>/dev/null"), expected);
-  }
+TEST(ProbeFbx, InfoOfARealFile) {
+  SKIP_WITHOUT_TEST_DATA();
+  if (access(kProbe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
+  const std::string cube = fixtures::TestDataFile("fbx/ufbx_maya_textured_cube_7500_binary.fbx");
+  // A new document's empty model and material, then the file's mesh and material; the import
+  // is the second step.
+  const std::string expected =
+      "{\"result\": 0, \"models\": [{\"name\": \"Model1\", \"removed\": false, \"state\": 0, \"level\": 0, "
+      "\"vertices\": 0, \"faces\": {\"2\": 0, \"3\": 0, \"4\": 0}}, {\"name\": \"pCube1\", \"removed\": false, "
+      "\"state\": 0, \"level\": 0, \"vertices\": 14, \"faces\": {\"2\": 0, \"3\": 12, \"4\": 0}}], \"materials\": "
+      "[{\"name\": \"Material1\", \"texture\": \"\", \"removed\": false}, {\"name\": \"phong1\", \"texture\": "
+      "\"checkerboard_diffuse.png\", \"removed\": false}], \"steps\": 2}\n";
+  EXPECT_EQ(Shell(kProbe + " info '" + cube + "' 2>/dev/null"), expected);
+}
+
+TEST(ProbeFbx, InfoAndConvert) {
+  if (access(kProbe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
+  fbx_fixtures::TempFolder folder("probe");
 
   // An own document with a Japanese model name and a quad, converted to FBX and read back.
   CCentigrade scene;
@@ -38,8 +41,8 @@ TEST(ProbeFbx, InfoAndConvert) {
   const std::string velmar = folder / "box.velmar", fbx = folder / "box.fbx";
   std::string error;
   ASSERT_TRUE(SaveDocumentFile(velmar, scene, &error)) << error;
-  EXPECT_EQ(Shell(probe + " convert '" + velmar + "' '" + fbx + "'"), "");
-  const std::string back = Shell(probe + " info '" + fbx + "'");
+  EXPECT_EQ(Shell(kProbe + " convert '" + velmar + "' '" + fbx + "'"), "");
+  const std::string back = Shell(kProbe + " info '" + fbx + "'");
   EXPECT_NE(back.find("{\"name\": \"箱\", \"removed\": false, \"state\": 0, \"level\": 0, \"vertices\": "),
             std::string::npos)
       << back;
@@ -49,11 +52,11 @@ TEST(ProbeFbx, InfoAndConvert) {
   // no output file from it.
   const std::string bad = folder / "bad.fbx";
   fbx_fixtures::WriteBytes(bad, std::string("Kaydara FBX Binary  \0\x1a\0", 23));
-  EXPECT_EQ(Shell(probe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -2, \"error\": ", 0), 0u);
-  EXPECT_EQ(Shell(probe + " convert '" + bad + "' '" + (folder / "x.fbx") + "' 2>/dev/null").rfind("failed", 0), 0u);
+  EXPECT_EQ(Shell(kProbe + " info '" + bad + "' 2>/dev/null").rfind("failed: {\"result\": -2, \"error\": ", 0), 0u);
+  EXPECT_EQ(Shell(kProbe + " convert '" + bad + "' '" + (folder / "x.fbx") + "' 2>/dev/null").rfind("failed", 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(folder / "x.fbx"));
   // A write into a missing folder fails with a message.
-  EXPECT_EQ(Shell(probe + " convert '" + velmar + "' '" + (folder / "no/x.fbx") + "' 2>&1").rfind("failed: ", 0), 0u);
+  EXPECT_EQ(Shell(kProbe + " convert '" + velmar + "' '" + (folder / "no/x.fbx") + "' 2>&1").rfind("failed: ", 0), 0u);
 }
 
 }  // namespace

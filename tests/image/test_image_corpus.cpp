@@ -139,6 +139,7 @@ std::vector<fs::path> FilesUnder(const fs::path& folder) {
 }  // namespace
 
 TEST(ImageCorpus, SupportedFilesMatchTheReferenceDecoder) {
+  SKIP_WITHOUT_TEST_DATA();
   if (access(kConvert, X_OK) != 0) GTEST_SKIP() << kConvert << " is not installed";
   std::vector<fs::path> files = FilesUnder(fs::path(fixtures::TestDataFolder()) / "images");
   if (files.empty()) GTEST_SKIP() << "no images under " << fixtures::TestDataFolder();
@@ -184,6 +185,7 @@ TEST(ImageCorpus, SupportedFilesMatchTheReferenceDecoder) {
 }
 
 TEST(ImageCorpus, DamagedFilesFailCleanly) {
+  SKIP_WITHOUT_TEST_DATA();
   // Header fields that no reader uses (the resolution, and the image size of rows that are
   // all there) are no damage to us.
   const std::set<std::string> harmless = {"bmpsuite_b_baddens1.bmp", "bmpsuite_b_baddens2.bmp",

@@ -397,8 +397,8 @@ TEST_F(MaterialPanelTest, TexturesFromTheDialogKeepTheFileNameTypedOnesTheWholeT
 
 TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
   SKIP_WITHOUT_TEST_DATA();
-  const std::string working = fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp";
-  const std::string undecodable = fixtures::TestDataFolder() + "/images/bmp/suite_q_rgb24jpeg.bmp";
+  const std::string working = fixtures::TestDataFile("images/bmp/suite_g_pal8.bmp");
+  const std::string undecodable = fixtures::TestDataFile("images/bmp/suite_q_rgb24jpeg.bmp");
   const std::string failed = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました") + "\n";
   // The message names the file and says why on a line of its own.
   const std::string missing = "\n" + kestrin::ErrorText(ENOENT);
@@ -497,10 +497,10 @@ TEST_F(MaterialPanelTest, UndoGivesBackWhatEachPanelStepChanged) {
       {"texture chosen", [&] {
          const std::filesystem::path saved = std::filesystem::current_path();
          std::filesystem::current_path(fixtures::TestDataFolder() + "/images/bmp");
-         actions.OnTextureChosen(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp");
+         actions.OnTextureChosen(fixtures::TestDataFile("images/bmp/suite_g_pal8.bmp"));
          std::filesystem::current_path(saved);
        }},
-      {"texture typed", [&] { actions.OnKillFocusTextureName(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp"); }},
+      {"texture typed", [&] { actions.OnKillFocusTextureName(fixtures::TestDataFile("images/bmp/suite_g_pal8.bmp")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

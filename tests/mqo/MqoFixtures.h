@@ -38,8 +38,6 @@ inline std::string ReadBytes(const std::string& path) {
   return s.str();
 }
 
-using fixtures::TestDataFolder;
-
 // "Metasequoia Document" and a version line, with LF line ends.
 constexpr const char* kHeader = "Metasequoia Document\nFormat Text Ver 1.0\n";
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ TEST(MqoOpen, EachImportAddsItsModelsAndRecordsItsStep) {
   CCentigrade& scene = logged.scene;
   StepLog& log = logged.log;
   fixtures::FakeStepList& list = logged.list;
-  const std::string path = mqo_fixtures::TestDataFolder() + "/mqo/lsb_medaka.mqo";
+  const std::string path = fixtures::TestDataFile("mqo/lsb_medaka.mqo");
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -71,11 +72,14 @@ TEST(MqoOpen, PathsTheCodePageCannotHoldShowAQuestionMark) {
   log.StartNewDocument(true);
 
   const std::string good = (folder / "魚\xF0\x9F\x90\x9F.mqo").string();
-  std::filesystem::copy_file(mqo_fixtures::TestDataFolder() + "/mqo/lsb_medaka.mqo", good,
-                             std::filesystem::copy_options::overwrite_existing);
+  {
+    std::ofstream out(good, std::ios::binary);
+    out << mqo_fixtures::kHeader << "Object \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+        << "\tface 1 {\n\t\t3 V(0 1 2)\n\t}\n}\nEof\n";
+  }
   ASSERT_TRUE(OpenMqoFile(scene, log, good, true).Succeeded());
   EXPECT_EQ(scene.m_steps.back().m_text, kestrin::Cp932("魚?.mqo"));
-  host.messages.clear();  // its texture is not beside the copy
+  EXPECT_TRUE(host.messages.empty());
 
   const std::string missing = (folder / "無い\xF0\x9F\x90\x9F.mqo").string();
   const std::string shown = (folder / "無い?.").string();  // the name up to its extension

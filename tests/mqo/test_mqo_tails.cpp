@@ -36,7 +36,7 @@ TEST(MqoTails, ALastLineWithoutALineFeedReadsLikeOneWithIt) {
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   const std::string original =
-      mqo_fixtures::ReadBytes(mqo_fixtures::TestDataFolder() + "/mqo/bmqo_single_object_with_edge.mqo");
+      mqo_fixtures::ReadBytes(fixtures::TestDataFile("mqo/bmqo_single_object_with_edge.mqo"));
   // The file ends "\t}\r\n}\r\nEof\r\n": its face chunk, its object and the end mark.
   const size_t eof = original.rfind("Eof");
   const size_t objectEnd = original.rfind("}\r\n}\r\n");

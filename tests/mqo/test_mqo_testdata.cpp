@@ -13,7 +13,6 @@
 #include "support/TestData.h"
 
 using mqo_fixtures::EmptyScene;
-using mqo_fixtures::TestDataFolder;
 
 namespace {
 
@@ -62,13 +61,12 @@ const std::vector<ExpectedFile> kFiles = {
 
 TEST(MqoTestData, EveryFileLoadsWithTheCountsItHolds) {
   SKIP_WITHOUT_TEST_DATA();
-  const std::string folder = TestDataFolder() + "/mqo/";
   kestrin::RecordingHost host;  // texture files that are not there show their message here
   kestrin::ScopedHost scoped(&host);
   for (const ExpectedFile& expected : kFiles) {
     SCOPED_TRACE(expected.file);
     CCentigrade scene = EmptyScene();
-    const MqoImportResult result = ImportMqoFile(scene, folder + expected.file);
+    const MqoImportResult result = ImportMqoFile(scene, fixtures::TestDataFile(std::string("mqo/") + expected.file));
     ASSERT_TRUE(result.opened);
     EXPECT_EQ(result.code, MQO_OK);
     // A file without materials gets the one default material.
@@ -102,7 +100,7 @@ TEST(MqoTestData, EveryFileLoadsWithTheCountsItHolds) {
 TEST(MqoTestData, EveryFileInTheFolderLoads) {
   SKIP_WITHOUT_TEST_DATA();
   // Whatever files the folder holds: each reads whole without a failure code.
-  const std::filesystem::path folder = std::filesystem::path(TestDataFolder()) / "mqo";
+  const std::filesystem::path folder = std::filesystem::path(fixtures::TestDataFolder()) / "mqo";
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   int files = 0;
@@ -121,7 +119,7 @@ TEST(MqoTestData, MaterialsArriveWithTheirValuesAndNames) {
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
   CCentigrade scene = EmptyScene();
-  ASSERT_EQ(ImportMqoFile(scene, TestDataFolder() + "/mqo/wgl_isu.mqo").code, MQO_OK);
+  ASSERT_EQ(ImportMqoFile(scene, fixtures::TestDataFile("mqo/wgl_isu.mqo")).code, MQO_OK);
   ASSERT_EQ(scene.m_materials.size(), 2u);
   // Shift-JIS names stay the file's CP932 bytes.
   EXPECT_EQ(scene.m_materials[0].m_name, "\x96\xd8");
@@ -133,7 +131,7 @@ TEST(MqoTestData, MaterialsArriveWithTheirValuesAndNames) {
   EXPECT_EQ(scene.m_models[1].m_mirrorAxis, 1);
 
   CCentigrade textured = EmptyScene();
-  ASSERT_EQ(ImportMqoFile(textured, TestDataFolder() + "/mqo/bmqo_texture.mqo").code, MQO_OK);
+  ASSERT_EQ(ImportMqoFile(textured, fixtures::TestDataFile("mqo/bmqo_texture.mqo")).code, MQO_OK);
   EXPECT_EQ(textured.m_materials[0].m_textureName, "texture.png");
   EXPECT_EQ(textured.m_materials[0].m_shader, 3);
   EXPECT_FLOAT_EQ(textured.m_materials[0].m_opacity, 0.762f);
@@ -148,8 +146,7 @@ TEST(MqoTestData, MaterialsArriveWithTheirValuesAndNames) {
 // before, inside and after an object, reads alike.
 TEST(MqoTestData, LineEndsAndSkippedChunksChangeNothing) {
   SKIP_WITHOUT_TEST_DATA();
-  const std::string folder = TestDataFolder() + "/mqo/";
-  const std::string crlf = mqo_fixtures::ReadBytes(folder + "bmqo_vertexattr.mqo");
+  const std::string crlf = mqo_fixtures::ReadBytes(fixtures::TestDataFile("mqo/bmqo_vertexattr.mqo"));
   ASSERT_NE(crlf.find("\r\n"), std::string::npos);
   std::string lf;
   for (char c : crlf)
@@ -170,7 +167,7 @@ TEST(MqoTestData, LineEndsAndSkippedChunksChangeNothing) {
   }
 
   // A BVertex chunk's binary block may hold line feeds and braces: it is skipped by length.
-  const std::string bvertex = mqo_fixtures::ReadBytes(folder + "bmqo_single_object_with_bvertex.mqo");
+  const std::string bvertex = mqo_fixtures::ReadBytes(fixtures::TestDataFile("mqo/bmqo_single_object_with_bvertex.mqo"));
   CCentigrade c = EmptyScene();
   ASSERT_EQ(mqo_fixtures::ImportText(c, bvertex), MQO_OK);
   std::string tricky = bvertex;
@@ -191,7 +188,7 @@ TEST(MqoTestData, AFileCutBetweenItsChunksIsDamaged) {
   SKIP_WITHOUT_TEST_DATA();
   kestrin::RecordingHost host;
   kestrin::ScopedHost scoped(&host);
-  const std::string whole = mqo_fixtures::ReadBytes(TestDataFolder() + "/mqo/lsb_cube.mqo");
+  const std::string whole = mqo_fixtures::ReadBytes(fixtures::TestDataFile("mqo/lsb_cube.mqo"));
   ASSERT_FALSE(whole.empty());
   std::vector<size_t> cuts;  // where each object but the first starts, and the end mark
   for (size_t at = whole.find("\nObject"); at != std::string::npos; at = whole.find("\nObject", at + 1))
@@ -222,7 +219,7 @@ TEST(MqoTestData, AFileCutInOrJustAfterItsHeaderIsDamaged) {
   kestrin::ScopedHost scoped(&host);
   for (const ExpectedFile& expected : kFiles) {
     SCOPED_TRACE(expected.file);
-    const std::string whole = mqo_fixtures::ReadBytes(TestDataFolder() + "/mqo/" + expected.file);
+    const std::string whole = mqo_fixtures::ReadBytes(fixtures::TestDataFile(std::string("mqo/") + expected.file));
     const size_t secondLine = whole.find('\n') + 1;
     const size_t header = whole.find('\n', secondLine) + 1;
     const size_t eof = whole.rfind("Eof");

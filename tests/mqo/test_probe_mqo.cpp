@@ -25,7 +25,7 @@ TEST(ProbeMqo, InfoAndConvert) {
   SKIP_WITHOUT_TEST_DATA();
   const std::string probe = KESTRIN_BINARY_DIR "/bin/kestrin-probe";
   if (access(probe.c_str(), X_OK) != 0) GTEST_SKIP() << "needs the probe";
-  const std::string edge = mqo_fixtures::TestDataFolder() + "/mqo/bmqo_single_object_with_edge.mqo";
+  const std::string edge = fixtures::TestDataFile("mqo/bmqo_single_object_with_edge.mqo");
   // A new document's empty model, then the file's object; the import is the second step.
   const std::string expected =
       "{\"result\": 0, \"models\": [{\"name\": \"Model1\", \"removed\": false, \"state\": 0, \"level\": 0, "

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 #include "UndoFixture.h"
 #include "support/ImageFixtures.h"
@@ -20,10 +21,10 @@
 #include "operations/ModelMaterialPanels.h"
 #include "operations/PanelActions.h"
 #include "operations/PickHits.h"
+#include "operations/ToolCommands.h"
 #include "operations/UndoRevert.h"
 #include "operations/UvProjection.h"
 #include "operations/ViewInput.h"
-#include "platform/Numbers.h"
 #include "support/DocumentBytes.h"
 #include "support/TestData.h"
 
@@ -59,50 +60,20 @@ class NoFrame : public lists::ListShell {
   void UpdateAllViews() override {}
 };
 
-// The tool commands as the frame runs them: tool mode, what the command resets, its panel and
-// the numbers and text of its step.
-enum class Reset { None, SelectMode, Gizmo, Primitive, UVPlane };
-enum class Numbers { Zero, OldDivisions, CurrentModel, CurrentMaterial };
-struct ToolCommand {
-  int step, toolMode;
-  Panel panel;
-  Reset reset = Reset::None;
-  Numbers numbers = Numbers::Zero;
-  CVector divisions = CVector(), size = CVector();
-};
-const ToolCommand kTools[] = {
-    {3, 3, kPanelNone},
-    {105, 105, kPanelSelect, Reset::SelectMode},
-    {129, 129, kPanelRangeSelect},
-    {141, 142, kPanelMove, Reset::Gizmo},
-    {159, 160, kPanelRotate, Reset::Gizmo},
-    {177, 178, kPanelScale, Reset::Gizmo},
-    {195, 198, kPanelPlane, Reset::Primitive, Numbers::OldDivisions, CVector(4, 4, 4), CVector(200, 200, 200)},
-    {222, 225, kPanelBox, Reset::Primitive, Numbers::OldDivisions, CVector(1, 1, 1), CVector(200, 200, 200)},
-    {251, 254, kPanelSphere, Reset::Primitive, Numbers::OldDivisions, CVector(8, 8, 0), CVector(200, 200, 200)},
-    {277, 280, kPanelCylinder, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
-    {304, 307, kPanelCone, Reset::Primitive, Numbers::OldDivisions, CVector(8, 1, 1), CVector(200, 200, 200)},
-    {331, 334, kPanelRing, Reset::Primitive, Numbers::OldDivisions, CVector(16, 8, 1), CVector(200, 100, 200)},
-    {358, 364, kPanelPolygon, Reset::None, Numbers::CurrentModel},
-    {376, 378, kPanelPaint, Reset::None, Numbers::CurrentMaterial},
-    {391, 392, kPanelNone},
-    {403, 404, kPanelFlip},
-    {418, 418, kPanelDoubleSided},
-    {432, 432, kPanelWeldSeparate},
-    {446, 447, kPanelNone},
-    {458, 460, kPanelExtrude},
-    {475, 475, kPanelMirror},
-    {489, 489, kPanelFreeze},
-    {503, 505, kPanelDiagonal},
-    {523, 525, kPanelKnife},
-    {540, 543, kPanelUVMapping, Reset::UVPlane},
-};
-
-// The primitive panels, plane to ring, and their tool commands' steps.
+// The primitive panels, plane to ring.
 const Panel kPrimitivePanels[6] = {kPanelPlane, kPanelBox, kPanelSphere, kPanelCylinder, kPanelCone, kPanelRing};
-const int kPrimitiveCommands[6] = {195, 222, 251, 277, 304, 331};
 
-CString Triple(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.m_z); }
+// The tool command of the frame's table whose button is `command`, or the one that shows `panel`.
+const ToolCommand* FindTool(int command) {
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.command == command) return &tool;
+  return nullptr;
+}
+const ToolCommand& ToolShowing(Panel panel) {
+  for (const ToolCommand& tool : ToolCommands())
+    if (tool.panel == panel) return tool;
+  throw std::logic_error("no tool command shows that panel");
+}
 
 // The number the pick gives edge `edge` of face `face` (counted over the live visible faces).
 unsigned int EdgeNumber(const CModel& model, int face, int edge) {
@@ -147,56 +118,17 @@ class UndoLesson : public UndoTest {
   // is the one it left.
   void Unrecorded() { after.back() = theScene; }
 
-  void Tool(int step) {
-    const ToolCommand* tool = nullptr;
-    for (const ToolCommand& t : kTools)
-      if (t.step == step) tool = &t;
-    ASSERT_NE(tool, nullptr) << step;
-    CCentigrade& s = theScene;
-    float n[3] = {0, 0, 0};
-    CString text;
-    if (tool->numbers == Numbers::OldDivisions) {
-      n[0] = s.m_divisions.m_x;
-      n[1] = s.m_divisions.m_y;
-      n[2] = s.m_divisions.m_z;
-      text = Triple(s.m_scale);
-    }
-    if (tool->numbers == Numbers::CurrentModel) n[0] = static_cast<float>(s.m_currentModel);
-    if (tool->numbers == Numbers::CurrentMaterial) n[0] = static_cast<float>(s.m_currentMaterial);
-    std::vector<std::vector<VertexPosition>> uvs(s.m_models.size());
-    std::vector<std::vector<int>> bare(s.m_models.size());
-    if (tool->reset == Reset::UVPlane) {
-      // What the projection is about to replace: the plane and the selected faces' UVs.
-      text = Triple(s.m_position) + "," + Triple(s.m_rotation) + "," + Triple(s.m_scale);
-      for (size_t m = 0; m < s.m_models.size(); ++m) {
-        const CModel& model = s.m_models[m];
-        if (!model.IsEditable()) continue;
-        for (size_t f = 0; f < model.m_faces.size(); ++f) {
-          const CFace& face = model.m_faces[f];
-          if (!face.IsLiveAndVisible() || !face.m_isSelected) continue;
-          if (face.m_uvs.empty()) bare[m].push_back(static_cast<int>(f));
-          for (size_t c = 0; c < face.m_uvs.size(); ++c)
-            uvs[m].push_back(VertexPosition{static_cast<int>(f * 4 + c), face.m_uvs[c].m_u, face.m_uvs[c].m_v, 0});
-        }
-      }
-      s.m_position = CVector(0, 0, 200);
-      s.m_rotation = CVector(90, 0, 0);
-      s.m_scale = CVector(200, 200, 200);
-    }
-    s.m_toolMode = StepFromNumber(tool->toolMode);
-    if (tool->reset == Reset::SelectMode) s.m_selectMode = kSelectNormal;
-    if (tool->reset == Reset::Gizmo) s.UpdateGizmoCenter();
-    if (tool->reset == Reset::Primitive) {
-      s.m_divisions = tool->divisions;
-      s.m_scale = tool->size;
-    }
-    theStepLog.m_currentPanel = tool->panel;
-    COperation* recorded = Record(StepFromNumber(step), n[0], n[1], n[2], text);
-    if (tool->reset == Reset::UVPlane) {
-      recorded->m_undoPositions = uvs;
-      recorded->m_undoIndices = bare;
-    }
-    s.Render();
+  // A tool command as the frame runs it; the frame shows the panel, making it the current
+  // one, and renders.
+  void Tool(int command) {
+    const ToolCommand* tool = FindTool(command);
+    ASSERT_NE(tool, nullptr) << command;
+    const COperation* step = RunToolCommand(*tool, [&](Panel panel) {
+      frame.SwitchPropertyView(panel);
+      theScene.Render();
+    });
+    ASSERT_NE(step, nullptr);
+    toolsRun.insert(command);
     Done();
   }
 
@@ -290,6 +222,7 @@ class UndoLesson : public UndoTest {
 
   std::vector<CCentigrade> after;  // the scene after each step
   std::set<int> types;             // the step types the lesson recorded
+  std::set<int> toolsRun;          // the tool commands the lesson ran
   NoFrame frame;
   ScriptedPick pick;
   ViewInput input{theScene, theStepLog, pick};
@@ -303,13 +236,13 @@ void UndoLesson::PlayLesson() {
   Done();  // the new document's first step
 
   // ---- primitives: every family, its buttons, drags and fields, then the model ----
-  Tool(3);
+  Tool(ID_TOOL_COMPLETE);
   for (int i = 0; i < 6; ++i) {
     const Panel panel = kPrimitivePanels[i];
     SCOPED_TRACE(testing::Message() << "primitive panel " << panel);
     const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
     panels::PrimitivePanelActions actions(spec);
-    Tool(kPrimitiveCommands[i]);
+    Tool(ToolShowing(panel).command);
     const panels::PrimitiveGroup groups[] = {panels::PrimitiveGroup::Position, panels::PrimitiveGroup::Size,
                                              panels::PrimitiveGroup::Divisions};
     for (panels::PrimitiveGroup group : groups) {
@@ -332,11 +265,11 @@ void UndoLesson::PlayLesson() {
     Done();
   }
   // A primitive placed by a field, then another tool: its undo keeps the placed position.
-  Tool(222);
+  Tool(ID_TOOL_BOX);
   panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(kPanelBox))
       .OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
   Done();
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
 
   // ---- an imported file ----
   {
@@ -360,7 +293,7 @@ void UndoLesson::PlayLesson() {
 
   // A face of the cone hidden, and left hidden while the steps below are recorded: the
   // document's hidden-faces flag stays set through them.
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Press({{PICK_FACE, static_cast<unsigned int>(cone), 0}});
   Select(panels::SelectCommand::Hide);
   ASSERT_TRUE(s.m_hasHiddenFaces);
@@ -438,15 +371,15 @@ void UndoLesson::PlayLesson() {
     // The file dialog makes the chosen file's folder the current one.
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(fixtures::TestDataFolder() + "/images/bmp");
-    panel.OnTextureChosen(fixtures::TestDataFolder() + "/images/bmp/suite_g_rgb24.bmp");
+    panel.OnTextureChosen(fixtures::TestDataFile("images/bmp/suite_g_rgb24.bmp"));
     std::filesystem::current_path(here);
     Done();
-    panel.OnKillFocusTextureName(fixtures::TestDataFolder() + "/images/bmp/suite_g_pal8.bmp");
+    panel.OnKillFocusTextureName(fixtures::TestDataFile("images/bmp/suite_g_pal8.bmp"));
     Done();
   }
 
   // ---- selection ----
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 0}});
   Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
   for (SelectMode mode : {kSelectConnected, kSelectBelt, kSelectObject, kSelectNormal}) {
@@ -467,13 +400,13 @@ void UndoLesson::PlayLesson() {
   Select(panels::SelectCommand::Show);
   Select(panels::SelectCommand::Fix);
   Select(panels::SelectCommand::Unfix);
-  Tool(129);
+  Tool(ID_TOOL_RANGE_SELECT);
   Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 0}, {PICK_VERTEX, static_cast<unsigned int>(sphere), 1}},
         40, 30);
 
   // A face of the cylinder selected, the cylinder merged into the plane, then another row
   // clicked: undoing the click leaves the centre where the merge left it.
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(cylinder), 0}});
   models.OnLButtonDown(modelRow(cylinder), 100, false);
@@ -485,10 +418,10 @@ void UndoLesson::PlayLesson() {
   Done();
 
   // ---- move, rotate and scale ----
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 0}});
-  Tool(141);
+  Tool(ID_TOOL_MOVE);
   GizmoDrag(1, 0, -25);
   {
     panels::TransformPanelActions panel;
@@ -501,7 +434,7 @@ void UndoLesson::PlayLesson() {
       Done();
     }
   }
-  Tool(159);
+  Tool(ID_TOOL_ROTATE);
   GizmoDrag(0, 15);
   {
     panels::TransformPanelActions panel;
@@ -512,7 +445,7 @@ void UndoLesson::PlayLesson() {
       Done();
     }
   }
-  Tool(177);
+  Tool(ID_TOOL_SCALE);
   GizmoDrag(3, 20);
   {
     panels::TransformPanelActions panel;
@@ -527,7 +460,7 @@ void UndoLesson::PlayLesson() {
   // ---- the face tools ----
   models.OnLButtonDown(modelRow(imported), 100, false);
   Done();
-  Tool(358);
+  Tool(ID_TOOL_POLYGON);
   Radio(kPanelPolygon, 1);  // triangles
   const unsigned int im = static_cast<unsigned int>(imported);
   for (unsigned int v : {0u, 1u, 2u}) Press({{PICK_VERTEX, im, v}});
@@ -537,69 +470,69 @@ void UndoLesson::PlayLesson() {
   Press({{PICK_VERTEX, im, 1}});
   Press({{PICK_VERTEX, im, 3}});
 
-  Tool(376);
+  Tool(ID_TOOL_PAINT);
   Radio(kPanelPaint, 0);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 4}});
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 0}});
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 1}});
-  Tool(376);
+  Tool(ID_TOOL_PAINT);
   Radio(kPanelPaint, 1);
   Radio(kPanelPaint, 2);
-  Tool(391);
+  Tool(ID_TOOL_DELETE_FACE);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 5}});
-  Tool(403);
+  Tool(ID_TOOL_FLIP);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 6}});
   Radio(kPanelFlip, 0);
   Radio(kPanelFlip, 1);
   Radio(kPanelFlip, 2);
 
   // ---- mesh edits ----
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 5}});
-  Tool(418);
+  Tool(ID_TOOL_DOUBLE_SIDED);
   Radio(kPanelDoubleSided, 0);
   Radio(kPanelDoubleSided, 1);
   Radio(kPanelDoubleSided, 2);
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 10}});
   Press({{PICK_VERTEX, static_cast<unsigned int>(sphere), 11}});
-  Tool(432);
+  Tool(ID_TOOL_WELD_SEPARATE);
   Radio(kPanelWeldSeparate, 0);
   Radio(kPanelWeldSeparate, 1);
   Radio(kPanelWeldSeparate, 2);
 
   // A face from a selected edge of the imported quad, dragged out.
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_EDGE, im, 0}});
-  Tool(446);
+  Tool(ID_TOOL_FACE_FROM_LINE);
   Press({{PICK_EDGE, im, 0}}, 20, -10);
 
   // Extrusions: each press builds, the drag pulls, the release records.
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
-  Tool(458);
+  Tool(ID_TOOL_EXTRUDE);
   Radio(kPanelExtrude, 0);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 1}}, 0, 12);
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 3}});
-  Tool(458);
+  Tool(ID_TOOL_EXTRUDE);
   Radio(kPanelExtrude, 1);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 3}}, 0, 8);
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 4}});
-  Tool(458);
+  Tool(ID_TOOL_EXTRUDE);
   Radio(kPanelExtrude, 2);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 4}}, 0, 3);
 
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 2}});
-  Tool(475);
+  Tool(ID_TOOL_MIRROR);
   Radio(kPanelMirror, 0);
   Radio(kPanelMirror, 1);
   Radio(kPanelMirror, 2);
@@ -609,7 +542,7 @@ void UndoLesson::PlayLesson() {
   Done();
   panels::ModelPanelActions().OnSubdivision(1);
   Done();
-  Tool(489);
+  Tool(ID_TOOL_FREEZE);
   Radio(kPanelFreeze, 0);
   panels::ModelPanelActions().OnSubdivision(2);
   Done();
@@ -617,16 +550,16 @@ void UndoLesson::PlayLesson() {
   Done();
   panels::ModelPanelActions().OnSubdivision(1);
   Done();
-  Tool(489);
+  Tool(ID_TOOL_FREEZE);
   Radio(kPanelFreeze, 1);
   panels::ModelPanelActions().OnSubdivision(3);
   Done();
-  Tool(489);
+  Tool(ID_TOOL_FREEZE);
   Radio(kPanelFreeze, 2);
 
   // The diagonal tools: a quad split, its diagonal swapped and deleted; another quad split
   // and a vertex added on its diagonal.
-  Tool(503);
+  Tool(ID_TOOL_DIAGONAL);
   Press({{PICK_FACE, im, 0}});
   Radio(kPanelDiagonal, 1);
   Press({{PICK_EDGE, im, DiagonalOfLastTwo(s.m_models[imported])}});
@@ -636,14 +569,14 @@ void UndoLesson::PlayLesson() {
   Press({{PICK_FACE, static_cast<unsigned int>(ring), 3}});
   Radio(kPanelDiagonal, 3);
   Press({{PICK_EDGE, static_cast<unsigned int>(ring), DiagonalOfLastTwo(s.m_models[ring])}});
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 2}});
-  Tool(503);
+  Tool(ID_TOOL_DIAGONAL);
   Radio(kPanelDiagonal, 4);
 
   // The knife and the belt tools.
-  Tool(523);
+  Tool(ID_TOOL_KNIFE);
   Radio(kPanelKnife, 0);
   Press({}, 200, 150);  // a knife drag: its begin and end steps
   Radio(kPanelKnife, 1);
@@ -657,7 +590,7 @@ void UndoLesson::PlayLesson() {
   materials.OnLButtonDown(1, false);
   Done();
   {
-    const std::string path = fixtures::TestDataFolder() + "/fbx/ufbx_maya_cube_7100_ascii.fbx";
+    const std::string path = fixtures::TestDataFile("fbx/ufbx_maya_cube_7100_ascii.fbx");
     CFbxLoader loader;
     const int code = loader.Load(path);
     const size_t modelsBefore = s.m_models.size();
@@ -668,7 +601,7 @@ void UndoLesson::PlayLesson() {
   }
 
   // ---- the edit menu ----
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(sphere), 3}});
   EditCopy();
@@ -679,11 +612,11 @@ void UndoLesson::PlayLesson() {
   Done();
 
   // ---- the UV plane ----
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::DeselectAll);
   Press({{PICK_FACE, static_cast<unsigned int>(box), 0}});
   Press({{PICK_FACE, static_cast<unsigned int>(box), 1}});
-  Tool(540);
+  Tool(ID_TOOL_UV_MAPPING);
   {
     panels::UVPanelActions panel;
     const int radios[] = {1, 2, 0};
@@ -703,7 +636,7 @@ void UndoLesson::PlayLesson() {
     }
   }
   // Another tool after the plane: undoing it keeps the plane where the fields put it.
-  Tool(105);
+  Tool(ID_TOOL_SELECT);
   Select(panels::SelectCommand::SelectAll);
 }
 
@@ -726,7 +659,7 @@ TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
   for (int i = 0; i < 6; ++i) {
     const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(kPrimitivePanels[i]);
     std::vector<int> family = {StepNumber(spec.m_toolCodes[0]), StepNumber(spec.m_toolCodes[1]),
-                               StepNumber(spec.m_createStep), kPrimitiveCommands[i]};
+                               StepNumber(spec.m_createStep), StepNumber(ToolShowing(kPrimitivePanels[i]).stepType)};
     for (int g = 0; g < 3; ++g) {
       family.push_back(StepNumber(spec.m_buttonSteps[g]));
       for (int axis = 0; axis < 3; ++axis)
@@ -736,6 +669,8 @@ TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
       if (!types.count(t)) missing.insert(t);
   }
   ASSERT_TRUE(missing.empty()) << "not in the lesson: " << ::testing::PrintToString(missing);
+  for (const ToolCommand& tool : ToolCommands())
+    EXPECT_TRUE(toolsRun.count(tool.command)) << "tool command " << tool.command << " is not in the lesson";
   UndoToTheFirstStep(false);
 }
 

@@ -9,8 +9,8 @@
 
 #include "FrameParts.h"
 #include "ShellFixture.h"
-#include "app/ToolCommands.h"
 #include "app/UndoCommand.h"
+#include "operations/ToolCommands.h"
 #include "support/DocumentBytes.h"
 #include "support/Waiting.h"
 

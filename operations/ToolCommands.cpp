@@ -1,9 +1,9 @@
-#include "app/ToolCommands.h"
+#include "operations/ToolCommands.h"
 
-#include "app/MainFrame.h"
 #include "operations/UvProjection.h"
 #include "platform/Numbers.h"
 #include "scene/Scene.h"
+#include "scene/StepLog.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ bool IsToolPressed(const ToolCommand& tool, ToolMode toolMode) {
   return false;
 }
 
-COperation* RunToolCommand(const ToolCommand& tool, CMainFrame& frame) {
+COperation* RunToolCommand(const ToolCommand& tool, const std::function<void(Panel)>& showPanel) {
   CCentigrade& scene = theScene;
   float numbers[3] = {0, 0, 0};
   CString text;
@@ -165,8 +165,8 @@ COperation* RunToolCommand(const ToolCommand& tool, CMainFrame& frame) {
     default: break;
   }
 
-  frame.SwitchPropertyView(tool.panel);
-  COperation* step = frame.AddWorkStep(tool.stepType, numbers[0], numbers[1], numbers[2], text, CString());
+  showPanel(tool.panel);
+  COperation* step = theStepLog.AddWorkStep(tool.stepType, numbers[0], numbers[1], numbers[2], text, CString());
   if (step && tool.reset == ToolReset::UVPlane) {
     step->m_undoPositions = std::move(uvBefore.uvs);
     step->m_undoIndices = std::move(uvBefore.bareFaces);

@@ -274,9 +274,9 @@ std::vector<RoundTrip> Cases() {
   };
 }
 
-class UndoRoundTrip : public UndoTest {};
+class StepRoundTrip : public UndoTest {};
 
-TEST_F(UndoRoundTrip, EveryEditComesBackAsItWas) {
+TEST_F(StepRoundTrip, EveryEditComesBackAsItWas) {
   for (const RoundTrip& c : Cases()) {
     SCOPED_TRACE(c.name);
     SetUp();
@@ -301,7 +301,7 @@ TEST_F(UndoRoundTrip, EveryEditComesBackAsItWas) {
 // The freeze removes the old faces and vertices and sets the level to 0; its undo brings the
 // old geometry back and the level each frozen model had. A step of an older document keeps no
 // level: its model stays at level 0.
-TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
+TEST_F(StepRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
   for (StepType type : {kStepFreezeCurrent, kStepFreezeAll})
     for (bool olderStep : {false, true}) {
       SCOPED_TRACE(std::to_string(StepNumber(type)) + (olderStep ? ", a step without levels" : ""));
@@ -338,7 +338,7 @@ TEST_F(UndoRoundTrip, FreezeOfTheCurrentModelAndOfAllModels) {
 }
 
 // A tool step's undo goes back to the panel of the step before and takes exactly its line.
-TEST_F(UndoRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
+TEST_F(StepRoundTrip, ToolCommandStepsGoBackToThePreviousPanel) {
   RecordTool(kStepSphereCommand, kPanelSphere);
   RecordTool(kStepMoveCommand, kPanelMove);
   EXPECT_EQ(m_list.LineCount(), 3);

@@ -30,9 +30,9 @@ void ExpectShape(const CModel& m, const Shape& s) {
   EXPECT_EQ(now.materials, s.materials);
 }
 
-class UndoRoundTrip : public SceneTest {
+class FaceToolRoundTrip : public SceneTest {
  protected:
-  UndoRoundTrip() {
+  FaceToolRoundTrip() {
     scene.m_materials.resize(3);
     scene.m_currentMaterial = 2;
   }
@@ -41,7 +41,7 @@ class UndoRoundTrip : public SceneTest {
 
 }  // namespace
 
-TEST_F(UndoRoundTrip, PanelEditsComeBackToTheSceneBefore) {
+TEST_F(FaceToolRoundTrip, PanelEditsComeBackToTheSceneBefore) {
   struct Case {
     const char* what;
     Panel panel;
@@ -71,7 +71,7 @@ TEST_F(UndoRoundTrip, PanelEditsComeBackToTheSceneBefore) {
   }
 }
 
-TEST_F(UndoRoundTrip, TriangulateUndoLeavesAFaceRemovedBeforeAlone) {
+TEST_F(FaceToolRoundTrip, TriangulateUndoLeavesAFaceRemovedBeforeAlone) {
   // Face 0 was cut earlier but is still selected in the snapshot: undo must not revive it.
   CModel m = TwoQuads();
   for (CFace& f : m.m_faces) f.m_isSelected = true;
@@ -87,7 +87,7 @@ TEST_F(UndoRoundTrip, TriangulateUndoLeavesAFaceRemovedBeforeAlone) {
   EXPECT_TRUE(scene.m_models[0].m_faces[0].m_isRemoved);
 }
 
-TEST_F(UndoRoundTrip, CutAndPasteComeBack) {
+TEST_F(FaceToolRoundTrip, CutAndPasteComeBack) {
   SetModels({TwoQuads()});
   scene.m_models[0].m_faces[0].m_isSelected = true;
   log.AddWorkStep(kStepSelectTool, 0, 0, 0, CString());
@@ -104,7 +104,7 @@ TEST_F(UndoRoundTrip, CutAndPasteComeBack) {
   EXPECT_EQ(scene.m_models.size(), 1u);
 }
 
-TEST_F(UndoRoundTrip, DiagonalClicksComeBack) {
+TEST_F(FaceToolRoundTrip, DiagonalClicksComeBack) {
   struct Case {
     const char* what;
     CModel model;
@@ -141,7 +141,7 @@ TEST_F(UndoRoundTrip, DiagonalClicksComeBack) {
   }
 }
 
-TEST_F(UndoRoundTrip, UndoingACutKeepsWhatEarlierEditsRemoved) {
+TEST_F(FaceToolRoundTrip, UndoingACutKeepsWhatEarlierEditsRemoved) {
   // A quad triangulated by a click stays removed and selected; a face deletion left a vertex
   // removed and selected. Cutting the new triangles and undoing the cut must bring back the
   // triangles only.

@@ -1,12 +1,12 @@
 #pragma once
 // The 25 tool commands as one table: what each sets, which panel it shows, the step it
-// records and the tool modes for which its button shows pressed.
+// records and the tool modes for which its button shows pressed. Here rather than in app/, so
+// that a command runs headless as the frame runs it.
+#include <functional>
 #include <vector>
 
 #include "operations/CommandIds.h"
 #include "scene/Records.h"
-
-class CMainFrame;
 
 enum class ToolReset {
   None,
@@ -47,6 +47,7 @@ const std::vector<ToolCommand>& ToolCommands();
 // Whether the tool's button shows pressed for `toolMode`.
 bool IsToolPressed(const ToolCommand& tool, ToolMode toolMode);
 
-// Runs a tool command on theScene through the frame: sets the tool mode and what the tool
-// resets, shows its panel (which renders) and records its step. Returns the recorded step.
-COperation* RunToolCommand(const ToolCommand& tool, CMainFrame& frame);
+// Runs a tool command on theScene: sets the tool mode and what the tool resets, has the frame
+// show its panel (`showPanel`, which makes it the current panel and renders) and records its
+// step through theStepLog. Returns the recorded step.
+COperation* RunToolCommand(const ToolCommand& tool, const std::function<void(Panel)>& showPanel);
