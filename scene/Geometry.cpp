@@ -330,9 +330,9 @@ class NormalTree {
 // while the tree's reads last; after both, by cells (NormalCells).
 struct PassBudget {
   static constexpr uint64_t kExactBase = uint64_t{1} << 24;
-  static constexpr uint64_t kExactPerCorner = 256;  // normals read, eight sums at once
+  static constexpr uint64_t kExactPerCorner = 128;  // normals read, eight sums at once
   static constexpr uint64_t kTreeBase = uint64_t{1} << 21;
-  static constexpr uint64_t kTreePerCorner = 8;  // boxes and normals read, one sum at a time
+  static constexpr uint64_t kTreePerCorner = 4;  // boxes and normals read, one sum at a time
   explicit PassBudget(size_t corners)
       : exact(kExactBase + kExactPerCorner * static_cast<uint64_t>(corners)),
         tree(kTreeBase + kTreePerCorner * static_cast<uint64_t>(corners)) {}
