@@ -88,10 +88,6 @@ bool CopyFaceInto(CCentigrade& scene, CModel& target) {
 
 }  // namespace
 
-bool IsFaceTool(ToolMode toolMode) {
-  return toolMode == kStepLineClick || toolMode == kStepTriangleClick || toolMode == kStepQuadClick;
-}
-
 void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]) {
   const float aspectF = viewmath::ViewAspect(viewWidth, viewHeight);
   const double aspect = aspectF > 0 && std::isfinite(aspectF) ? aspectF : 1.0;
@@ -99,7 +95,7 @@ void PointerProjection(float viewAngle, float viewWidth, float viewHeight, doubl
 }
 
 bool UpdatePointerPlane(CCentigrade& scene) {
-  if (IsFaceTool(scene.m_toolMode)) {
+  if (IsFaceToolClick(scene.m_toolMode)) {
     const CVector anchor = scene.m_clicks.empty() ? CVector() : scene.m_clicks.back().m_position;
     scene.m_pointerPlane.BuildPointerTriangle(scene.m_modelview, CVector(anchor.m_x, anchor.m_y, anchor.m_z));
     return true;

@@ -223,7 +223,7 @@ bool CCentigrade::Pick(int x, int y, StepLog* log) {
     region.y = static_cast<double>((y0 + y1) / 2);
     region.w = static_cast<double>(std::max(x1 - x0, 1LL));
     region.h = static_cast<double>(std::max(y1 - y0, 1LL));
-  } else if (m_toolMode == kStepLineClick || m_toolMode == kStepTriangleClick || m_toolMode == kStepQuadClick) {
+  } else if (IsFaceToolClick(m_toolMode)) {
     region.w = region.h = kFaceToolPickSize * ratio;
   }
 

@@ -447,7 +447,7 @@ void DrawToolOverlays(const CCentigrade& scene) {
     glColor3f(0, 1, 1);
     DrawLines(lines);
   }
-  if (IsFaceTool(tool)) scene.m_polygon.DrawPolygonInProgress();
+  if (IsFaceToolClick(tool)) scene.m_polygon.DrawPolygonInProgress();
   if (IsUVTool(tool)) DrawUVProjectionPlane(scene.m_position, scene.m_rotation, scene.m_scale);
   glPopMatrix();
 
