@@ -73,8 +73,6 @@ bool FindEdgeByNumber(const CModel& model, int number, EdgeOwners owners, int& f
 
 // ---- what a pass draws ----
 
-bool PickDrawsGizmo(const CCentigrade& scene) { return scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool(); }
-
 bool PickDrawsVertices(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
     case kStepSelectTool:

@@ -253,6 +253,17 @@ int GizmoListForTool(ToolMode toolMode) {
   }
 }
 
+int ShownGizmoList(const CCentigrade& scene) {
+  const bool shown = scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool();
+  return shown ? GizmoListForTool(scene.m_toolMode) : -1;
+}
+
+void MultGizmoMatrix(const CCentigrade& scene) {
+  glTranslatef(scene.m_position.m_x, scene.m_position.m_y, scene.m_position.m_z);
+  const float s = scene.m_zoom != 0 ? 60.0f / scene.m_zoom : 1.0f;
+  glScalef(s, s, s);
+}
+
 float PixelRatio(const CCentigrade& scene) {
   const float ratio = scene.m_pixelRatio;
   return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0f;
@@ -358,10 +369,9 @@ bool g_surfaceRanShortOfMemory = false;
 void LoadViewMatrices(CCentigrade& scene) {
   glMatrixMode(GL_PROJECTION);
   float projection[16];
-  const float aspect = viewmath::ViewAspect(scene.m_viewWidth, scene.m_viewHeight);
-  viewmath::Perspective(projection, scene.m_viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
+  viewmath::ViewProjection(projection, scene.m_viewAngle, scene.m_viewWidth, scene.m_viewHeight);
   glLoadMatrixf(projection);
-  glViewport(0, 0, static_cast<GLsizei>(scene.m_viewWidth), static_cast<GLsizei>(scene.m_viewHeight));
+  glViewport(0, 0, viewmath::ViewportPixels(scene.m_viewWidth), viewmath::ViewportPixels(scene.m_viewHeight));
 
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -451,12 +461,10 @@ void DrawToolOverlays(const CCentigrade& scene) {
   if (IsUVTool(tool)) DrawUVProjectionPlane(scene.m_position, scene.m_rotation, scene.m_scale);
   glPopMatrix();
 
-  const int gizmoList = GizmoListForTool(tool);
-  if ((scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool()) && gizmoList >= 0 && g_listBase) {
+  const int gizmoList = ShownGizmoList(scene);
+  if (gizmoList >= 0 && g_listBase) {
     glPushMatrix();
-    glTranslatef(scene.m_position.m_x, scene.m_position.m_y, scene.m_position.m_z);
-    const float s = scene.m_zoom != 0 ? 60.0f / scene.m_zoom : 1.0f;
-    glScalef(s, s, s);
+    MultGizmoMatrix(scene);
     glCallList(g_listBase + gizmoList);
     glPopMatrix();
   }

@@ -53,7 +53,7 @@ ToolShown Shown(CMainFrame& frame) {
     QAction* action = frame.Action(tool.command);
     shown.pressed.push_back(action && action->isChecked());
   }
-  if (PickDrawsGizmo(theScene)) shown.gizmo = GizmoListForTool(theScene.m_toolMode);
+  shown.gizmo = ShownGizmoList(theScene);
   if (CPropertyView* panel = frame.PanelView(theStepLog.m_currentPanel)) shown.radio = parts::Choice(panel);
   return shown;
 }
