@@ -240,15 +240,16 @@ void SetUpLighting() {
 
 int GizmoListForTool(ToolMode toolMode) {
   switch (toolMode) {
-    case kStepMoveDrag: case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove:
-    case kStepConeMove: case kStepRingMove: case kStepUVMoveDrag:
+    case kStepMoveDrag: case kStepUVMoveDrag:
       return LIST_MOVE_GIZMO;
     case kStepRotateDrag: case kStepUVRotateDrag:
       return LIST_ROTATE_GIZMO;
-    case kStepScaleDrag: case kStepPlaneSize: case kStepBoxSize: case kStepSphereSize: case kStepCylinderSize:
-    case kStepConeSize: case kStepRingSize: case kStepUVSizeDrag:
+    case kStepScaleDrag: case kStepUVSizeDrag:
       return LIST_SCALE_GIZMO;
     default:
+      // A primitive's move and size drags; its division tool has no drag, and no gizmo.
+      if (IsPrimitiveMoveTool(toolMode)) return LIST_MOVE_GIZMO;
+      if (IsPrimitiveSizeTool(toolMode)) return LIST_SCALE_GIZMO;
       return -1;
   }
 }

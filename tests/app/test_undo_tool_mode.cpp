@@ -195,7 +195,7 @@ TEST(UndoToolModes, EveryCommandAndRadioStepLeavesTheToolItSets) {
       EXPECT_EQ(left(radio.m_step), radio.m_toolMode) << radio.m_step;
     }
   for (Panel panel : {kPanelPlane, kPanelBox, kPanelSphere, kPanelCylinder, kPanelCone, kPanelRing}) {
-    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
+    const PrimitiveFamily& spec = *PrimitiveFamilyOfPanel(panel);
     for (int g = 0; g < 3; ++g) EXPECT_EQ(left(spec.m_buttonSteps[g]), spec.m_toolCodes[g]) << spec.m_buttonSteps[g];
     EXPECT_EQ(left(spec.m_createStep), spec.m_toolCodes[0]);
   }
