@@ -44,6 +44,7 @@
 #include "operations/ToolCommands.h"
 #include "operations/ViewCommands.h"
 #include "platform/Cp932.h"
+#include "scene/PrimitiveFamilies.h"
 #include "scene/StepLog.h"
 
 namespace {
@@ -416,33 +417,29 @@ void CMainFrame::SwitchPropertyView(Panel panel) {
 }
 
 void CMainFrame::OnToolFieldsChanged(ToolMode toolMode) {
-  // A drag in the view moved or sized a primitive or the UV plane: the tool's own panel
-  // (shown or not) shows the new values.
+  // A drag in the view moved or sized a primitive or moved, turned or sized the UV plane: the
+  // tool's own panel (shown or not) shows the new values.
+  using Update = void (CPropertyView::*)();
   struct Refresh {
-    ToolMode toolMode;
     Panel panel;
-    void (CPropertyView::*update)();
+    Update update;
   };
-  static const Refresh refreshes[] = {
-      {kStepPlaneMove, kPanelPlane, &CPropertyView::UpdatePositionEdits},
-      {kStepPlaneSize, kPanelPlane, &CPropertyView::UpdateScaleEdits},
-      {kStepBoxMove, kPanelBox, &CPropertyView::UpdatePositionEdits},
-      {kStepBoxSize, kPanelBox, &CPropertyView::UpdateScaleEdits},
-      {kStepSphereMove, kPanelSphere, &CPropertyView::UpdatePositionEdits},
-      {kStepSphereSize, kPanelSphere, &CPropertyView::UpdateScaleEdits},
-      {kStepCylinderMove, kPanelCylinder, &CPropertyView::UpdatePositionEdits},
-      {kStepCylinderSize, kPanelCylinder, &CPropertyView::UpdateScaleEdits},
-      {kStepConeMove, kPanelCone, &CPropertyView::UpdatePositionEdits},
-      {kStepConeSize, kPanelCone, &CPropertyView::UpdateScaleEdits},
-      {kStepRingMove, kPanelRing, &CPropertyView::UpdatePositionEdits},
-      {kStepRingSize, kPanelRing, &CPropertyView::UpdateScaleEdits},
-      {kStepUVMoveDrag, kPanelUVMapping, &CPropertyView::UpdatePositionEdits},
-      {kStepUVRotateDrag, kPanelUVMapping, &CPropertyView::UpdateRotationEdits},
-      {kStepUVSizeDrag, kPanelUVMapping, &CPropertyView::UpdateScaleEdits},
-  };
-  for (const Refresh& refresh : refreshes)
-    if (refresh.toolMode == toolMode)
-      if (CPropertyView* panel = PanelView(refresh.panel)) (panel->*refresh.update)();
+  const Refresh refresh = [toolMode]() -> Refresh {
+    int group = -1;
+    if (const PrimitiveFamily* family = PrimitiveFamilyOfTool(toolMode, &group)) {
+      // The move and size groups; dividing has no drag.
+      const Update updates[3] = {&CPropertyView::UpdatePositionEdits, &CPropertyView::UpdateScaleEdits, nullptr};
+      return {family->m_panel, updates[group]};
+    }
+    switch (toolMode) {
+      case kStepUVMoveDrag: return {kPanelUVMapping, &CPropertyView::UpdatePositionEdits};
+      case kStepUVRotateDrag: return {kPanelUVMapping, &CPropertyView::UpdateRotationEdits};
+      case kStepUVSizeDrag: return {kPanelUVMapping, &CPropertyView::UpdateScaleEdits};
+      default: return {kPanelNone, nullptr};
+    }
+  }();
+  if (refresh.update)
+    if (CPropertyView* panel = PanelView(refresh.panel)) (panel->*refresh.update)();
 }
 
 // ---- steps ----

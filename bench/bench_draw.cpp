@@ -55,8 +55,7 @@ struct Arrays {
 void SetUpViewLikeTheFrame(CCentigrade& scene) {
   scene.Render();
   float projection[16];
-  viewmath::Perspective(projection, scene.m_viewAngle, float(kWidth) / kHeight,
-      viewmath::kNearPlane, viewmath::kFarPlane);
+  viewmath::ViewProjection(projection, scene.m_viewAngle, kWidth, kHeight);
   glViewport(0, 0, kWidth, kHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixf(projection);

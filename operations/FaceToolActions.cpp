@@ -162,7 +162,7 @@ void RadioPanelActions::CommitPendingCorners(const RadioControl& control) {
   // back; a step of another kind (none while corners are pending) is left alone.
   if (committed <= 0 || m_scene.m_steps.empty()) return;
   COperation& last = m_scene.m_steps.back();
-  if (last.m_type != kStepLineClick && last.m_type != kStepTriangleClick && last.m_type != kStepQuadClick) return;
+  if (!IsFaceToolClick(last.m_type)) return;
   last.m_undoIndices.resize(1);
   last.m_undoIndices[0].push_back(committed);
 }

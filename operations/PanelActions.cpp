@@ -4,6 +4,7 @@
 
 #include "operations/Selection.h"
 #include "operations/Transforms.h"
+#include "operations/UvProjection.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
 
@@ -26,84 +27,17 @@ CString VectorText(const CVector& v) { return kestrin::FormatF3(v.m_x, v.m_y, v.
 
 // The size tool of the primitive family or of the UV plane that a tool code belongs to.
 ToolMode SizeToolOf(ToolMode toolMode) {
-  static const ToolMode kFamilies[][3] = {{kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide},
-                                     {kStepBoxMove, kStepBoxSize, kStepBoxDivide},
-                                     {kStepSphereMove, kStepSphereSize, kStepSphereDivide},
-                                     {kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide},
-                                     {kStepConeMove, kStepConeSize, kStepConeDivide},
-                                     {kStepRingMove, kStepRingSize, kStepRingDivide},
-                                     {kStepUVMoveDrag, kStepUVSizeDrag, kStepUVRotateDrag}};
-  for (const auto& family : kFamilies)
-    for (StepType tool : family)
-      if (tool == toolMode) return family[1];
-  return toolMode;
+  if (const PrimitiveFamily* family = PrimitiveFamilyOfTool(toolMode)) return family->m_toolCodes[kPrimitiveSizeGroup];
+  return IsUVTool(toolMode) ? kStepUVSizeDrag : toolMode;
 }
 
 void MarkModified() { kestrin::CurrentHost().SetModified(true); }
-
-// Codes per panel, in the panels' order (plane to ring).
-const PrimitivePanelSpec kPrimitivePanels[] = {
-    {kPanelPlane,
-     PrimitiveKind::Plane,
-     {kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide},
-     {kStepPlaneMoveCommand, kStepPlaneSizeCommand, kStepPlaneDivisionCommand},
-     kStepPlaneCreate,
-     {{kStepPlaneMoveX, kStepPlaneMoveY, kStepPlaneMoveZ},
-      {kStepPlaneSizeX, kStepPlaneSizeY, kStepNone},
-      {kStepPlaneDivisionX, kStepPlaneDivisionY, kStepNone}}},
-    {kPanelBox,
-     PrimitiveKind::Box,
-     {kStepBoxMove, kStepBoxSize, kStepBoxDivide},
-     {kStepBoxMoveCommand, kStepBoxSizeCommand, kStepBoxDivisionCommand},
-     kStepBoxCreate,
-     {{kStepBoxMoveX, kStepBoxMoveY, kStepBoxMoveZ},
-      {kStepBoxSizeX, kStepBoxSizeY, kStepBoxSizeZ},
-      {kStepBoxDivisionX, kStepBoxDivisionY, kStepBoxDivisionZ}}},
-    {kPanelSphere,
-     PrimitiveKind::Sphere,
-     {kStepSphereMove, kStepSphereSize, kStepSphereDivide},
-     {kStepSphereMoveCommand, kStepSphereSizeCommand, kStepSphereDivisionCommand},
-     kStepSphereCreate,
-     {{kStepSphereMoveX, kStepSphereMoveY, kStepSphereMoveZ},
-      {kStepSphereSizeX, kStepNone, kStepNone},
-      {kStepSphereDivisionX, kStepSphereDivisionY, kStepNone}}},
-    {kPanelCylinder,
-     PrimitiveKind::Cylinder,
-     {kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide},
-     {kStepCylinderMoveCommand, kStepCylinderSizeCommand, kStepCylinderDivisionCommand},
-     kStepCylinderCreate,
-     {{kStepCylinderMoveX, kStepCylinderMoveY, kStepCylinderMoveZ},
-      {kStepCylinderSizeX, kStepCylinderSizeY, kStepNone},
-      {kStepCylinderDivisionX, kStepCylinderDivisionY, kStepNone}}},
-    {kPanelCone,
-     PrimitiveKind::Cone,
-     {kStepConeMove, kStepConeSize, kStepConeDivide},
-     {kStepConeMoveCommand, kStepConeSizeCommand, kStepConeDivisionCommand},
-     kStepConeCreate,
-     {{kStepConeMoveX, kStepConeMoveY, kStepConeMoveZ},
-      {kStepConeSizeX, kStepConeSizeY, kStepNone},
-      {kStepConeDivisionX, kStepConeDivisionY, kStepNone}}},
-    {kPanelRing,
-     PrimitiveKind::Ring,
-     {kStepRingMove, kStepRingSize, kStepRingDivide},
-     {kStepRingMoveCommand, kStepRingSizeCommand, kStepRingDivisionCommand},
-     kStepRingCreate,
-     {{kStepRingMoveX, kStepRingMoveY, kStepRingMoveZ},
-      {kStepRingSizeX, kStepRingSizeY, kStepNone},
-      {kStepRingDivisionX, kStepRingDivisionY, kStepNone}}},
-};
 
 }  // namespace
 
 // ---- primitive panels ----
 
-const PrimitivePanelSpec* PrimitivePanelSpecFor(Panel panel) {
-  for (const PrimitivePanelSpec& spec : kPrimitivePanels)
-    if (spec.m_panel == panel) return &spec;
-  return nullptr;
-}
-
-PrimitivePanelActions::PrimitivePanelActions(const PrimitivePanelSpec& spec, CCentigrade& scene, StepLog& log)
+PrimitivePanelActions::PrimitivePanelActions(const PrimitiveFamily& spec, CCentigrade& scene, StepLog& log)
     : m_spec(spec), m_scene(scene), m_log(log) {}
 
 CVector& PrimitivePanelActions::GroupVector(PrimitiveGroup group) const {

@@ -22,27 +22,19 @@ struct FieldResult {
 // ---------------------------------------------------------------------------------------
 // The six primitive panels.
 
-enum class PrimitiveGroup { Position = 0, Size = 1, Divisions = 2 };
-
-// One primitive panel's codes. An axis whose step is 0 has no field on that panel.
-struct PrimitivePanelSpec {
-  Panel m_panel;
-  PrimitiveKind m_kind;
-  ToolMode m_toolCodes[3];    // move, size, division: the tool mode each group and button sets
-  StepType m_buttonSteps[3];  // steps of the move, scale and division buttons
-  StepType m_createStep;
-  StepType m_fieldSteps[3][3];  // [group][axis]
+// A panel's groups, in the order of the families' columns (scene/PrimitiveFamilies.h).
+enum class PrimitiveGroup {
+  Position = kPrimitiveMoveGroup,
+  Size = kPrimitiveSizeGroup,
+  Divisions = kPrimitiveDivisionGroup,
 };
-
-// The plane, box, sphere, cylinder, cone and ring panels; null for any other panel.
-const PrimitivePanelSpec* PrimitivePanelSpecFor(Panel panel);
 
 class PrimitivePanelActions {
  public:
-  explicit PrimitivePanelActions(const PrimitivePanelSpec& spec, CCentigrade& scene = theScene,
+  explicit PrimitivePanelActions(const PrimitiveFamily& spec, CCentigrade& scene = theScene,
                                  StepLog& log = theStepLog);
 
-  const PrimitivePanelSpec& Spec() const { return m_spec; }
+  const PrimitiveFamily& Spec() const { return m_spec; }
 
   // The move, scale and division buttons (group 0, 1, 2): the tool mode and the button's step.
   COperation* OnToolButton(PrimitiveGroup group);
@@ -65,7 +57,7 @@ class PrimitivePanelActions {
  private:
   CVector& GroupVector(PrimitiveGroup group) const;
 
-  const PrimitivePanelSpec& m_spec;
+  const PrimitiveFamily& m_spec;
   CCentigrade& m_scene;
   StepLog& m_log;
 };

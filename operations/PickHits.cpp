@@ -5,6 +5,7 @@
 #include "operations/Extrude.h"
 #include "platform/Cp932.h"
 #include "platform/Host.h"
+#include "scene/PrimitiveFamilies.h"
 
 const char* const kSameVertexMessage = "同一頂点は無効です！";
 
@@ -73,8 +74,6 @@ bool FindEdgeByNumber(const CModel& model, int number, EdgeOwners owners, int& f
 
 // ---- what a pass draws ----
 
-bool PickDrawsGizmo(const CCentigrade& scene) { return scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool(); }
-
 bool PickDrawsVertices(const CCentigrade& scene) {
   switch (scene.m_toolMode) {
     case kStepSelectTool:
@@ -114,13 +113,12 @@ bool PickDrawsFaces(const CCentigrade& scene) {
 
 bool DragsWithoutHit(ToolMode toolMode) {
   switch (toolMode) {
-    case kStepMoveDrag: case kStepRotateDrag: case kStepScaleDrag: case kStepPlaneMove: case kStepPlaneSize:
-    case kStepBoxMove: case kStepBoxSize: case kStepSphereMove: case kStepSphereSize:
-    case kStepCylinderMove: case kStepCylinderSize: case kStepConeMove: case kStepConeSize: case kStepRingMove:
-    case kStepRingSize: case kStepKnifeDrag: case kStepUVMoveDrag: case kStepUVRotateDrag: case kStepUVSizeDrag:
+    case kStepMoveDrag: case kStepRotateDrag: case kStepScaleDrag: case kStepKnifeDrag: case kStepUVMoveDrag:
+    case kStepUVRotateDrag: case kStepUVSizeDrag:
       return true;
     default:
-      return false;
+      // A primitive's move and size drags; its division tool has no drag.
+      return IsPrimitiveMoveTool(toolMode) || IsPrimitiveSizeTool(toolMode);
   }
 }
 

@@ -48,8 +48,8 @@ int EdgeNumberCount(const CFace& face);
 // among `owners`.
 bool FindEdgeByNumber(const CModel& model, int number, EdgeOwners owners, int& face, int& edge);
 
-// What the selection pass draws for the scene's tool mode and switches.
-bool PickDrawsGizmo(const CCentigrade& scene);
+// What the selection pass draws for the scene's tool mode and switches (the gizmo: the one the
+// view shows, viewport/SceneGL.h).
 bool PickDrawsVertices(const CCentigrade& scene);
 bool PickDrawsEdges(const CCentigrade& scene);
 bool PickDrawsFaces(const CCentigrade& scene);

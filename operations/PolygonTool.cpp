@@ -12,11 +12,6 @@
 
 namespace {
 
-// The view's viewport: its size in whole pixels, as the renderer sets it.
-float ViewportSize(float size) {
-  return size > 0 && size < 1e9f ? static_cast<float>(static_cast<int>(size)) : 0.0f;
-}
-
 bool Near(const CVector& a, const CVector& b) {
   return std::fabs(a.m_x - b.m_x) < kSameCornerDistance && std::fabs(a.m_y - b.m_y) < kSameCornerDistance &&
          std::fabs(a.m_z - b.m_z) < kSameCornerDistance;
@@ -88,18 +83,8 @@ bool CopyFaceInto(CCentigrade& scene, CModel& target) {
 
 }  // namespace
 
-bool IsFaceTool(ToolMode toolMode) {
-  return toolMode == kStepLineClick || toolMode == kStepTriangleClick || toolMode == kStepQuadClick;
-}
-
-void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]) {
-  const float aspectF = viewmath::ViewAspect(viewWidth, viewHeight);
-  const double aspect = aspectF > 0 && std::isfinite(aspectF) ? aspectF : 1.0;
-  viewmath::Perspective(projection, viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
-}
-
 bool UpdatePointerPlane(CCentigrade& scene) {
-  if (IsFaceTool(scene.m_toolMode)) {
+  if (IsFaceToolClick(scene.m_toolMode)) {
     const CVector anchor = scene.m_clicks.empty() ? CVector() : scene.m_clicks.back().m_position;
     scene.m_pointerPlane.BuildPointerTriangle(scene.m_modelview, CVector(anchor.m_x, anchor.m_y, anchor.m_z));
     return true;
@@ -150,12 +135,21 @@ bool CModel::UnprojectToPlane(float x, float y, float w, float h, const float mo
   return true;
 }
 
-CVector CCentigrade::UnprojectToPointerPlane(const CVector& offset, int x, int y) const {
+namespace {
+// A view pixel on the pointer plane (moved by `point` on the way in), through the projection
+// and viewport the view draws and picks with.
+bool UnprojectThroughView(const CCentigrade& scene, float x, float y, CVector& point) {
   double projection[16];
-  PointerProjection(m_viewAngle, m_viewWidth, m_viewHeight, projection);
+  viewmath::ViewProjection(projection, scene.m_viewAngle, scene.m_viewWidth, scene.m_viewHeight);
+  return scene.m_pointerPlane.UnprojectToPlane(x, y, static_cast<float>(viewmath::ViewportPixels(scene.m_viewWidth)),
+                                               static_cast<float>(viewmath::ViewportPixels(scene.m_viewHeight)),
+                                               scene.m_modelview, projection, point);
+}
+}  // namespace
+
+CVector CCentigrade::UnprojectToPointerPlane(const CVector& offset, int x, int y) const {
   CVector point(offset.m_x, offset.m_y, offset.m_z);
-  if (!m_pointerPlane.UnprojectToPlane(static_cast<float>(x), static_cast<float>(y), ViewportSize(m_viewWidth),
-                                       ViewportSize(m_viewHeight), m_modelview, projection, point))
+  if (!UnprojectThroughView(*this, static_cast<float>(x), static_cast<float>(y), point))
     return CVector(offset.m_x, offset.m_y, offset.m_z);
   return point;
 }
@@ -204,12 +198,8 @@ CString CCentigrade::ClickFaceTool(float x, float y, int& model, int& vertex, CV
     return text;
   }
 
-  double projection[16];
-  PointerProjection(m_viewAngle, m_viewWidth, m_viewHeight, projection);
   CVector p;
-  if (!m_pointerPlane.UnprojectToPlane(x, y, ViewportSize(m_viewWidth), ViewportSize(m_viewHeight), m_modelview,
-                                       projection, p))
-    return "-1";
+  if (!UnprojectThroughView(*this, x, y, p)) return "-1";
   for (const FaceToolClick& click : m_clicks) {
     if (Near(click.m_position, p)) {
       kestrin::CurrentHost().ShowMessage(kestrin::Cp932(kSameVertexMessage));

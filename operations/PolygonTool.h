@@ -8,13 +8,6 @@
 // A corner closer than this to an earlier corner of the face on all three axes repeats it.
 constexpr float kSameCornerDistance = 10.0f;
 
-// The perspective the unprojection uses: the one the view draws and picks with, unrounded;
-// a view of no height or of no finite, positive aspect counts as square.
-void PointerProjection(float viewAngle, float viewWidth, float viewHeight, double projection[16]);
-
-// Whether the tool mode builds faces corner by corner (360 lines, 362 triangles, 364 quads).
-bool IsFaceTool(ToolMode toolMode);
-
 // What the render does for the pointer plane: rebuilt through the last corner of the face
 // under construction (the origin before the first) for the face tools, through the origin for
 // the knife. True when the tool has a pointer plane.

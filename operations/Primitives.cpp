@@ -49,25 +49,6 @@ Counts CountsOf(PrimitiveKind kind, const CVector& divisions) {
 
 }  // namespace
 
-PrimitiveKind PrimitiveKindForTool(ToolMode toolMode) {
-  struct Entry {
-    ToolMode codes[3];
-    PrimitiveKind kind;
-  };
-  static const Entry kTable[] = {
-      {{kStepPlaneMove, kStepPlaneSize, kStepPlaneDivide}, PrimitiveKind::Plane},
-      {{kStepBoxMove, kStepBoxSize, kStepBoxDivide}, PrimitiveKind::Box},
-      {{kStepSphereMove, kStepSphereSize, kStepSphereDivide}, PrimitiveKind::Sphere},
-      {{kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide}, PrimitiveKind::Cylinder},
-      {{kStepConeMove, kStepConeSize, kStepConeDivide}, PrimitiveKind::Cone},
-      {{kStepRingMove, kStepRingSize, kStepRingDivide}, PrimitiveKind::Ring},
-  };
-  for (const Entry& e : kTable)
-    for (ToolMode code : e.codes)
-      if (code == toolMode) return e.kind;
-  return PrimitiveKind::None;
-}
-
 DivisionBounds DivisionBoundsOf(PrimitiveKind kind) {
   // Maximums: plane 999 x 999 vertices, box 998786 at 408 per side, sphere 1000 x 999,
   // cylinder 1000 x 999 + 2, cone 999 x 999 + 2, ring 999 x 999: all under a million.

@@ -4,12 +4,8 @@
 // renderer draws the result with the segments of PrimitiveWireframe.
 #include <vector>
 
+#include "scene/PrimitiveFamilies.h"
 #include "scene/Records.h"
-
-enum class PrimitiveKind { None, Plane, Box, Sphere, Cylinder, Cone, Ring };
-
-// The primitive whose preview the tool mode shows (the primitive tools' codes), else None.
-PrimitiveKind PrimitiveKindForTool(ToolMode toolMode);
 
 // Division bounds of one primitive: the panel minimums per count, and one maximum for every
 // count that keeps the primitive under a million vertices.

@@ -1,7 +1,9 @@
 #include "operations/Selection.h"
 
 #include <algorithm>
-#include <array>
+
+#include "operations/UvProjection.h"
+#include "scene/PrimitiveFamilies.h"
 
 namespace {
 
@@ -129,14 +131,7 @@ void WalkBelt(CModel& model, const VertexFaceTable& facesByVertex, int startFace
 
 }  // namespace
 
-bool IsPrimitiveOrUVToolMode(ToolMode toolMode) {
-  static constexpr std::array<ToolMode, 21> kTools = {
-      kStepPlaneMove,  kStepPlaneSize,    kStepPlaneDivide,  kStepBoxMove,      kStepBoxSize,      kStepBoxDivide,
-      kStepSphereMove, kStepSphereSize,   kStepSphereDivide, kStepCylinderMove, kStepCylinderSize, kStepCylinderDivide,
-      kStepConeMove,   kStepConeSize,     kStepConeDivide,   kStepRingMove,     kStepRingSize,     kStepRingDivide,
-      kStepUVMoveDrag, kStepUVRotateDrag, kStepUVSizeDrag};
-  return std::find(kTools.begin(), kTools.end(), toolMode) != kTools.end();
-}
+bool IsPrimitiveOrUVToolMode(ToolMode toolMode) { return PrimitiveFamilyOfTool(toolMode) || IsUVTool(toolMode); }
 
 VertexFaceTable LiveFacesByVertex(const CModel& model) {
   VertexFaceTable table;

@@ -10,6 +10,7 @@
 #include "operations/Selection.h"
 #include "operations/UvProjection.h"
 #include "platform/Numbers.h"
+#include "scene/PrimitiveFamilies.h"
 
 namespace undo {
 
@@ -104,89 +105,17 @@ void UpdateEveryModelNormals(CCentigrade& s) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Primitive parameters, family by family: command, move command and steps, size command
-// and steps, divisions command and fields, create; then the family's three tools. The move
-// steps are the drag and then the X, Y and Z fields.
+// Primitive parameters, family by family (scene/PrimitiveFamilies.h).
 
-struct PrimitiveFamily {
-  StepType command, moveCommand;
-  std::initializer_list<StepType> moves;
-  StepType sizeCommand;
-  std::initializer_list<StepType> sizes;
-  StepType divisionCommand;
-  std::initializer_list<StepType> divisions;
-  StepType create;
-  ToolMode moveTool, sizeTool, divisionTool;
-};
-
-const PrimitiveFamily kPrimitiveFamilies[] = {
-    {kStepPlaneCommand,
-     kStepPlaneMoveCommand,
-     {kStepPlaneMove, kStepPlaneMoveX, kStepPlaneMoveY, kStepPlaneMoveZ},
-     kStepPlaneSizeCommand,
-     {kStepPlaneSize, kStepPlaneSizeX, kStepPlaneSizeY},
-     kStepPlaneDivisionCommand,
-     {kStepPlaneDivisionX, kStepPlaneDivisionY},
-     kStepPlaneCreate,
-     kStepPlaneMove,
-     kStepPlaneSize,
-     kStepPlaneDivide},
-    {kStepBoxCommand,
-     kStepBoxMoveCommand,
-     {kStepBoxMove, kStepBoxMoveX, kStepBoxMoveY, kStepBoxMoveZ},
-     kStepBoxSizeCommand,
-     {kStepBoxSize, kStepBoxSizeX, kStepBoxSizeY, kStepBoxSizeZ},
-     kStepBoxDivisionCommand,
-     {kStepBoxDivisionX, kStepBoxDivisionY, kStepBoxDivisionZ},
-     kStepBoxCreate,
-     kStepBoxMove,
-     kStepBoxSize,
-     kStepBoxDivide},
-    {kStepSphereCommand,
-     kStepSphereMoveCommand,
-     {kStepSphereMove, kStepSphereMoveX, kStepSphereMoveY, kStepSphereMoveZ},
-     kStepSphereSizeCommand,
-     {kStepSphereSize, kStepSphereSizeX},
-     kStepSphereDivisionCommand,
-     {kStepSphereDivisionX, kStepSphereDivisionY},
-     kStepSphereCreate,
-     kStepSphereMove,
-     kStepSphereSize,
-     kStepSphereDivide},
-    {kStepCylinderCommand,
-     kStepCylinderMoveCommand,
-     {kStepCylinderMove, kStepCylinderMoveX, kStepCylinderMoveY, kStepCylinderMoveZ},
-     kStepCylinderSizeCommand,
-     {kStepCylinderSize, kStepCylinderSizeX, kStepCylinderSizeY},
-     kStepCylinderDivisionCommand,
-     {kStepCylinderDivisionX, kStepCylinderDivisionY},
-     kStepCylinderCreate,
-     kStepCylinderMove,
-     kStepCylinderSize,
-     kStepCylinderDivide},
-    {kStepConeCommand,
-     kStepConeMoveCommand,
-     {kStepConeMove, kStepConeMoveX, kStepConeMoveY, kStepConeMoveZ},
-     kStepConeSizeCommand,
-     {kStepConeSize, kStepConeSizeX, kStepConeSizeY},
-     kStepConeDivisionCommand,
-     {kStepConeDivisionX, kStepConeDivisionY},
-     kStepConeCreate,
-     kStepConeMove,
-     kStepConeSize,
-     kStepConeDivide},
-    {kStepRingCommand,
-     kStepRingMoveCommand,
-     {kStepRingMove, kStepRingMoveX, kStepRingMoveY, kStepRingMoveZ},
-     kStepRingSizeCommand,
-     {kStepRingSize, kStepRingSizeX, kStepRingSizeY},
-     kStepRingDivisionCommand,
-     {kStepRingDivisionX, kStepRingDivisionY},
-     kStepRingCreate,
-     kStepRingMove,
-     kStepRingSize,
-     kStepRingDivide},
-};
+// The steps that set a group's vector: the group's drag or whole-vector step (moving and
+// sizing have one; no drag divides), then its typed fields in axis order.
+std::vector<StepType> GroupSteps(const PrimitiveFamily& f, int group) {
+  std::vector<StepType> steps;
+  if (group != kPrimitiveDivisionGroup) steps.push_back(f.m_toolCodes[group]);
+  for (StepType field : f.m_fieldSteps[group])
+    if (field != kStepNone) steps.push_back(field);
+  return steps;
+}
 
 // ---------------------------------------------------------------------------------------
 // The centre. One member is the primitive's position, the UV plane's centre and the gizmo
@@ -208,14 +137,13 @@ bool CentreKeptInStep(const COperation& step, CVector& out) {
     return true;
   };
   for (const PrimitiveFamily& f : kPrimitiveFamilies) {
-    const StepType* moves = f.moves.begin();
-    if (t == moves[0]) {
+    if (t == f.m_toolCodes[kPrimitiveMoveGroup]) {
       out = CVector(numbers[0], numbers[1], numbers[2]);
       return true;
     }
     for (int axis = 0; axis < 3; ++axis)
-      if (t == moves[axis + 1]) return field(axis);
-    if (t == f.create) return TryParseXYZ(step.m_text, out);
+      if (t == f.m_fieldSteps[kPrimitiveMoveGroup][axis]) return field(axis);
+    if (t == f.m_createStep) return TryParseXYZ(step.m_text, out);
   }
   switch (t) {
     case kStepUVCommand:
@@ -298,9 +226,9 @@ CVector SelectionCentreOf(const CCentigrade& s, const COperation& step) {
 bool MovesCentre(const COperation& step) {
   const StepType type = step.m_type;
   for (const PrimitiveFamily& f : kPrimitiveFamilies) {
-    for (StepType move : f.moves)
+    for (StepType move : GroupSteps(f, kPrimitiveMoveGroup))
       if (type == move) return true;
-    if (type == f.create) return true;
+    if (type == f.m_createStep) return true;
   }
   switch (type) {
     case kStepPaste: case kStepSelectClick: case kStepRangeSelectDrag: case kStepMoveCommand:
@@ -466,7 +394,7 @@ void RefreshSelectionMarks(CCentigrade& s) {
 // The revert of each step type, as data: the family whose file reverts it (none: the step
 // changes nothing that undo gives back), what it reverts, and the tool mode afterwards.
 
-void Add(std::map<StepType, RevertRule>& table, RevertFamily family, std::initializer_list<StepType> types,
+void Add(std::map<StepType, RevertRule>& table, RevertFamily family, const std::vector<StepType>& types,
          Revert revert, ToolMode toolMode = kNoRevertToolMode) {
   for (StepType t : types) table[t] = RevertRule{revert, toolMode, family};
 }
@@ -520,15 +448,14 @@ const std::map<StepType, RevertRule>& RevertTable() {
     Add(t, transforms, {kStepRotateZ}, Revert::RotateBackZ);
     Add(t, transforms, {kStepScaleDrag}, Revert::ScaleBack);
     // Primitive parameters, family by family.
+    const Revert kGroupReverts[3] = {Revert::PrimitivePosition, Revert::PrimitiveSize, Revert::PrimitiveDivisions};
     for (const PrimitiveFamily& f : kPrimitiveFamilies) {
-      Add(t, primitives, {f.command}, Revert::PrimitiveCommand);
-      Add(t, none, {f.moveCommand}, Revert::None, f.moveTool);
-      Add(t, primitives, f.moves, Revert::PrimitivePosition, f.moveTool);
-      Add(t, none, {f.sizeCommand}, Revert::None, f.sizeTool);
-      Add(t, primitives, f.sizes, Revert::PrimitiveSize, f.sizeTool);
-      Add(t, none, {f.divisionCommand}, Revert::None, f.divisionTool);
-      Add(t, primitives, f.divisions, Revert::PrimitiveDivisions, f.divisionTool);
-      Add(t, primitives, {f.create}, Revert::PrimitiveCreate, f.moveTool);
+      Add(t, primitives, {f.m_command}, Revert::PrimitiveCommand);
+      for (int g = 0; g < 3; ++g) {
+        Add(t, none, {f.m_buttonSteps[g]}, Revert::None, f.m_toolCodes[g]);
+        Add(t, primitives, GroupSteps(f, g), kGroupReverts[g], f.m_toolCodes[g]);
+      }
+      Add(t, primitives, {f.m_createStep}, Revert::PrimitiveCreate, f.m_toolCodes[kPrimitiveMoveGroup]);
     }
     Add(t, primitives, {kStepPlaneOrientation}, Revert::PlaneOrientation, kStepPlaneMove);
     // UV mapping.
@@ -614,12 +541,14 @@ const std::map<StepType, ToolMode>& ModeLeftTable() {
     // Primitives: the command and the create leave the move tool; each group's command, drag
     // and fields leave that group's tool.
     for (const PrimitiveFamily& f : kPrimitiveFamilies) {
-      sets({{f.command, f.moveTool}, {f.create, f.moveTool}, {f.moveCommand, f.moveTool}, {f.sizeCommand, f.sizeTool},
-            {f.divisionCommand, f.divisionTool}});
-      for (StepType type : f.moves) t[type] = f.moveTool;
-      for (StepType type : f.sizes) t[type] = f.sizeTool;
-      for (StepType type : f.divisions) t[type] = f.divisionTool;
-      own({f.divisionTool});  // no step records it, but a step of a tool's code leaves that tool
+      const ToolMode moveTool = f.m_toolCodes[kPrimitiveMoveGroup];
+      sets({{f.m_command, moveTool}, {f.m_createStep, moveTool}});
+      for (int g = 0; g < 3; ++g) {
+        t[f.m_buttonSteps[g]] = f.m_toolCodes[g];
+        for (StepType type : GroupSteps(f, g)) t[type] = f.m_toolCodes[g];
+      }
+      // No step records the division tool, but a step of a tool's code leaves that tool.
+      own({f.m_toolCodes[kPrimitiveDivisionGroup]});
     }
     sets({{kStepPlaneOrientation, kStepPlaneMove}});
     // Face tools, painting, deletion and flipping.

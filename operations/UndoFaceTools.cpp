@@ -10,10 +10,6 @@ bool g_undoFaceCommitted = false;
 namespace undo {
 namespace {
 
-bool IsFaceToolClick(StepType type) {
-  return type == kStepLineClick || type == kStepTriangleClick || type == kStepQuadClick;
-}
-
 // A change of the face kind completes the corners already placed as a face of their own and
 // keeps their count in the last click's step. Its undo takes that face out of the model again
 // and puts the corners back under construction, as they were before the change; the click

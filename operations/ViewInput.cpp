@@ -8,8 +8,10 @@
 #include "operations/Extrude.h"
 #include "operations/Transforms.h"
 #include "operations/Undo.h"
+#include "operations/UvProjection.h"
 #include "platform/Host.h"
 #include "platform/Numbers.h"
+#include "scene/PrimitiveFamilies.h"
 #include "scene/StepLog.h"
 
 namespace {
@@ -26,15 +28,24 @@ void Add(CVector& to, const CVector& d) {
 
 float& Component(CVector& v, int axis) { return axis == 0 ? v.m_x : (axis == 1 ? v.m_y : v.m_z); }
 
-bool IsPrimitiveSizeTool(ToolMode tool) {
-  return tool == kStepPlaneSize || tool == kStepBoxSize || tool == kStepSphereSize || tool == kStepCylinderSize ||
-         tool == kStepConeSize || tool == kStepRingSize;
+// The tools whose drag changes what their panel's fields show: a primitive's move and size
+// drags and the UV plane's three (dividing has no drag).
+bool DragChangesToolFields(ToolMode tool) {
+  return IsPrimitiveMoveTool(tool) || IsPrimitiveSizeTool(tool) || IsUVTool(tool);
 }
 
 // Which size or scale axis each gizmo handle (X, Y, Z) drives, per tool.
 const int kEachAxis[3] = {0, 1, 2};
 const int kPlaneLikeAxes[3] = {0, 1, 0};  // plane, cylinder, cone, ring: Z drives x
 const int kSphereAxes[3] = {0, 0, 0};     // a sphere has one size
+
+const int* SizeAxesOfHandles(PrimitiveKind kind) {
+  switch (kind) {
+    case PrimitiveKind::Box: return kEachAxis;
+    case PrimitiveKind::Sphere: return kSphereAxes;
+    default: return kPlaneLikeAxes;
+  }
+}
 
 }  // namespace
 
@@ -123,16 +134,7 @@ void ViewInput::MouseMove(int x, int y, unsigned int buttons) {
     s.m_zoom = std::max(s.m_zoom + (dx + dy) / 10, 1.0f);
   } else {
     LeftDrag(x, y, dx, dy);
-    switch (s.m_toolMode) {
-      case kStepPlaneMove: case kStepPlaneSize: case kStepBoxMove: case kStepBoxSize: case kStepSphereMove:
-      case kStepSphereSize: case kStepCylinderMove: case kStepCylinderSize:
-      case kStepConeMove: case kStepConeSize: case kStepRingMove: case kStepRingSize: case kStepUVMoveDrag:
-      case kStepUVRotateDrag: case kStepUVSizeDrag:
-        m_shell.RefreshToolFields(s.m_toolMode);
-        break;
-      default:
-        break;
-    }
+    if (DragChangesToolFields(s.m_toolMode)) m_shell.RefreshToolFields(s.m_toolMode);
   }
   s.Render();
   m_lastPoint[0] = x;
@@ -178,8 +180,7 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
       s.m_rubberBand[2] = x;
       s.m_rubberBand[3] = y;
       return;
-    case kStepMoveDrag: case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove:
-    case kStepConeMove: case kStepRingMove:
+    case kStepMoveDrag:
       MoveDrag(dx, dy);
       break;
     case kStepRotateDrag:
@@ -200,15 +201,6 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
     case kStepScaleDrag:
       // A fast drag to the left must not flatten or mirror the selection in one move.
       ScaleDrag(std::max(b / 100, kMinScaleDragFactor - 1), kEachAxis);
-      break;
-    case kStepBoxSize:
-      ScaleDrag(b, kEachAxis);
-      break;
-    case kStepPlaneSize: case kStepCylinderSize: case kStepConeSize: case kStepRingSize:
-      ScaleDrag(b, kPlaneLikeAxes);
-      break;
-    case kStepSphereSize:
-      ScaleDrag(b, kSphereAxes);
       break;
     case kStepFaceFromLineDrag:
       if (m_pickHit) {
@@ -259,7 +251,13 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
       }
       break;
     default:
-      return;
+      if (IsPrimitiveMoveTool(s.m_toolMode))
+        MoveDrag(dx, dy);
+      else if (IsPrimitiveSizeTool(s.m_toolMode))
+        ScaleDrag(b, SizeAxesOfHandles(PrimitiveKindForTool(s.m_toolMode)));
+      else
+        return;
+      break;
   }
   MarkModified();
 }
@@ -345,14 +343,6 @@ void ViewInput::RecordToolPanel(int x, int y) {
       // The pivot goes with the step, so undo turns back about the same point.
       Record(tool, m_dragTotal, FormatPivot(s.m_position));
       break;
-    case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove: case kStepConeMove:
-    case kStepRingMove:
-      Record(tool, s.m_position, m_startPosition);
-      break;
-    case kStepPlaneSize: case kStepBoxSize: case kStepSphereSize: case kStepCylinderSize: case kStepConeSize:
-    case kStepRingSize:
-      Record(tool, s.m_scale, m_startScale);
-      break;
     case kStepPaintClick:
       if (m_pickHit)
         Record(kStepPaintClick, model, picked, static_cast<float>(s.m_pickedOldMaterial), ModelBeforePress(),
@@ -436,6 +426,11 @@ void ViewInput::RecordToolPanel(int x, int y) {
       Record(kStepUVSizeDrag, s.m_scale, m_startScale);
       break;
     default:
+      // A primitive's move and size drags keep the new vector, and the one before as their text.
+      if (IsPrimitiveMoveTool(tool))
+        Record(tool, s.m_position, m_startPosition);
+      else if (IsPrimitiveSizeTool(tool))
+        Record(tool, s.m_scale, m_startScale);
       break;
   }
 }

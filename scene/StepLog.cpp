@@ -76,9 +76,6 @@ bool KeepsUndoDataInPreviousStep(StepType type) {
   return type == kStepExtrudeRegionDrag || type == kStepExtrudeEachDrag || type == kStepBevelDrag ||
          type == kStepBeltCutClick || type == kStepBoundaryDeleteClick;
 }
-bool IsFaceToolClick(StepType type) {
-  return type == kStepLineClick || type == kStepTriangleClick || type == kStepQuadClick;
-}
 bool IsKnifeBegin(const COperation& step) { return step.m_type == kStepKnifeDrag && step.m_text2 != "end"; }
 }  // namespace
 

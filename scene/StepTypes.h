@@ -306,6 +306,12 @@ constexpr StepType CommandStepOfTool(StepType tool) {
   }
 }
 
+// The face tools' clicks, which are also their tool modes: each places one corner of a line,
+// triangle or quad, and undoing one walks back through the clicks before it.
+constexpr bool IsFaceToolClick(StepType type) {
+  return type == kStepLineClick || type == kStepTriangleClick || type == kStepQuadClick;
+}
+
 // The steps of the select panel's four select modes, in mode order.
 inline constexpr StepType kSelectModeSteps[4] = {kStepSelectNormal, kStepSelectConnected, kStepSelectBelt,
                                                  kStepSelectObject};

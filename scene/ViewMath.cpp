@@ -79,8 +79,6 @@ void CameraModelview(const CAnimation& camera, float zoom, float out[16]) {
   Scale(out, s, s, s);
 }
 
-float ViewAspect(float width, float height) { return height > 0 ? width / height : 1.0f; }
-
 void Perspective(double m[16], double fovyDegrees, double aspect, double zNear, double zFar) {
   const double f = 1.0 / std::tan(fovyDegrees * kestrin::kPi / 360.0);
   std::fill(m, m + 16, 0.0);
@@ -95,6 +93,27 @@ void Perspective(float m[16], double fovyDegrees, double aspect, double zNear, d
   double exact[16];
   Perspective(exact, fovyDegrees, aspect, zNear, zFar);
   for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(exact[i]);
+}
+
+namespace {
+float ViewAspect(float width, float height) {
+  const float aspect = height > 0 ? width / height : 1.0f;
+  return aspect > 0 && std::isfinite(aspect) ? aspect : 1.0f;
+}
+}  // namespace
+
+void ViewProjection(double m[16], float viewAngle, float width, float height) {
+  Perspective(m, viewAngle, ViewAspect(width, height), kNearPlane, kFarPlane);
+}
+
+void ViewProjection(float m[16], float viewAngle, float width, float height) {
+  Perspective(m, viewAngle, ViewAspect(width, height), kNearPlane, kFarPlane);
+}
+
+int ViewportPixels(float size) {
+  // Far past any screen, but within int: a float that large is cut rather than converted.
+  constexpr float kLargest = 1e9f;
+  return size >= 1 ? static_cast<int>(std::min(size, kLargest)) : 0;
 }
 
 CVector TransformPoint(const float m[16], const CVector& p, float* w) {

@@ -145,11 +145,12 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
   int viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   // The renderer draws into the whole view; use its size even before the first frame set it.
-  if (scene.m_viewWidth >= 1 && scene.m_viewHeight >= 1) {
+  const int width = viewmath::ViewportPixels(scene.m_viewWidth), height = viewmath::ViewportPixels(scene.m_viewHeight);
+  if (width > 0 && height > 0) {
     viewport[0] = viewport[1] = 0;
-    viewport[2] = static_cast<int>(std::min(scene.m_viewWidth, static_cast<float>(INT_MAX)));
-    viewport[3] = static_cast<int>(std::min(scene.m_viewHeight, static_cast<float>(INT_MAX)));
-    glViewport(0, 0, viewport[2], viewport[3]);
+    viewport[2] = width;
+    viewport[3] = height;
+    glViewport(0, 0, width, height);
   }
   glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
   glRenderMode(GL_SELECT);
@@ -165,8 +166,7 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
   // the viewport; a sixty-fourth of a pixel aside the nearest face wins again.
   if (2 * (pickX - viewport[0]) == viewport[2] && 2 * (pickY - viewport[1]) == viewport[3]) pickX += 1.0 / 64;
   PickMatrix(pick, pickX, pickY, region.w, region.h, viewport);
-  const float aspect = viewmath::ViewAspect(scene.m_viewWidth, scene.m_viewHeight);
-  viewmath::Perspective(perspective, scene.m_viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
+  viewmath::ViewProjection(perspective, scene.m_viewAngle, scene.m_viewWidth, scene.m_viewHeight);
   viewmath::Multiply(pick, perspective, projection);
   glLoadMatrixf(projection);
 
@@ -176,14 +176,13 @@ int SelectionPass(CCentigrade& scene, const PickRegion& region, std::vector<GLui
   glLoadMatrixf(modelview);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
 
-  if (PickDrawsGizmo(scene)) {
+  const int gizmoList = ShownGizmoList(scene);
+  if (gizmoList >= 0) {
     glPushName(PICK_GIZMO);
     glPushName(PICK_GIZMO);
     glPushMatrix();
-    glTranslatef(scene.m_position.m_x, scene.m_position.m_y, scene.m_position.m_z);
-    const float s = scene.m_zoom != 0 ? 60.0f / scene.m_zoom : 1.0f;
-    glScalef(s, s, s);
-    switch (GizmoListForTool(scene.m_toolMode)) {
+    MultGizmoMatrix(scene);
+    switch (gizmoList) {
       case LIST_MOVE_GIZMO: PickMoveGizmo(); break;
       case LIST_ROTATE_GIZMO: PickRotateGizmo(); break;
       case LIST_SCALE_GIZMO: PickScaleGizmo(); break;
@@ -223,7 +222,7 @@ bool CCentigrade::Pick(int x, int y, StepLog* log) {
     region.y = static_cast<double>((y0 + y1) / 2);
     region.w = static_cast<double>(std::max(x1 - x0, 1LL));
     region.h = static_cast<double>(std::max(y1 - y0, 1LL));
-  } else if (m_toolMode == kStepLineClick || m_toolMode == kStepTriangleClick || m_toolMode == kStepQuadClick) {
+  } else if (IsFaceToolClick(m_toolMode)) {
     region.w = region.h = kFaceToolPickSize * ratio;
   }
 

@@ -240,17 +240,29 @@ void SetUpLighting() {
 
 int GizmoListForTool(ToolMode toolMode) {
   switch (toolMode) {
-    case kStepMoveDrag: case kStepPlaneMove: case kStepBoxMove: case kStepSphereMove: case kStepCylinderMove:
-    case kStepConeMove: case kStepRingMove: case kStepUVMoveDrag:
+    case kStepMoveDrag: case kStepUVMoveDrag:
       return LIST_MOVE_GIZMO;
     case kStepRotateDrag: case kStepUVRotateDrag:
       return LIST_ROTATE_GIZMO;
-    case kStepScaleDrag: case kStepPlaneSize: case kStepBoxSize: case kStepSphereSize: case kStepCylinderSize:
-    case kStepConeSize: case kStepRingSize: case kStepUVSizeDrag:
+    case kStepScaleDrag: case kStepUVSizeDrag:
       return LIST_SCALE_GIZMO;
     default:
+      // A primitive's move and size drags; its division tool has no drag, and no gizmo.
+      if (IsPrimitiveMoveTool(toolMode)) return LIST_MOVE_GIZMO;
+      if (IsPrimitiveSizeTool(toolMode)) return LIST_SCALE_GIZMO;
       return -1;
   }
+}
+
+int ShownGizmoList(const CCentigrade& scene) {
+  const bool shown = scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool();
+  return shown ? GizmoListForTool(scene.m_toolMode) : -1;
+}
+
+void MultGizmoMatrix(const CCentigrade& scene) {
+  glTranslatef(scene.m_position.m_x, scene.m_position.m_y, scene.m_position.m_z);
+  const float s = scene.m_zoom != 0 ? 60.0f / scene.m_zoom : 1.0f;
+  glScalef(s, s, s);
 }
 
 float PixelRatio(const CCentigrade& scene) {
@@ -358,10 +370,9 @@ bool g_surfaceRanShortOfMemory = false;
 void LoadViewMatrices(CCentigrade& scene) {
   glMatrixMode(GL_PROJECTION);
   float projection[16];
-  const float aspect = viewmath::ViewAspect(scene.m_viewWidth, scene.m_viewHeight);
-  viewmath::Perspective(projection, scene.m_viewAngle, aspect, viewmath::kNearPlane, viewmath::kFarPlane);
+  viewmath::ViewProjection(projection, scene.m_viewAngle, scene.m_viewWidth, scene.m_viewHeight);
   glLoadMatrixf(projection);
-  glViewport(0, 0, static_cast<GLsizei>(scene.m_viewWidth), static_cast<GLsizei>(scene.m_viewHeight));
+  glViewport(0, 0, viewmath::ViewportPixels(scene.m_viewWidth), viewmath::ViewportPixels(scene.m_viewHeight));
 
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -447,16 +458,14 @@ void DrawToolOverlays(const CCentigrade& scene) {
     glColor3f(0, 1, 1);
     DrawLines(lines);
   }
-  if (IsFaceTool(tool)) scene.m_polygon.DrawPolygonInProgress();
+  if (IsFaceToolClick(tool)) scene.m_polygon.DrawPolygonInProgress();
   if (IsUVTool(tool)) DrawUVProjectionPlane(scene.m_position, scene.m_rotation, scene.m_scale);
   glPopMatrix();
 
-  const int gizmoList = GizmoListForTool(tool);
-  if ((scene.m_gizmoVisible || scene.IsPrimitiveOrUVTool()) && gizmoList >= 0 && g_listBase) {
+  const int gizmoList = ShownGizmoList(scene);
+  if (gizmoList >= 0 && g_listBase) {
     glPushMatrix();
-    glTranslatef(scene.m_position.m_x, scene.m_position.m_y, scene.m_position.m_z);
-    const float s = scene.m_zoom != 0 ? 60.0f / scene.m_zoom : 1.0f;
-    glScalef(s, s, s);
+    MultGizmoMatrix(scene);
     glCallList(g_listBase + gizmoList);
     glPopMatrix();
   }

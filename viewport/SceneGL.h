@@ -11,6 +11,12 @@ void SetUpLighting();
 
 // The gizmo list the tool mode shows (-1 none).
 int GizmoListForTool(ToolMode toolMode);
+// The gizmo list the view draws and a click can hit: the tool's, while a selection shows the
+// gizmo or a primitive or UV tool holds it; -1 for none.
+int ShownGizmoList(const CCentigrade& scene);
+// Puts the gizmo's frame on the current matrix, for drawing and picking alike: at the gizmo
+// centre, scaled by 60 / zoom so that the handles keep one size on screen at any zoom.
+void MultGizmoMatrix(const CCentigrade& scene);
 
 // The view's device pixels per logical pixel (1 when the scene holds no sensible ratio).
 float PixelRatio(const CCentigrade& scene);

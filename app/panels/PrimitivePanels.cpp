@@ -39,9 +39,9 @@ const PrimitiveForm& FormOf(Panel panel) {
   return kForms[0];
 }
 
-const panels::PrimitivePanelSpec& SpecOf(Panel panel) {
-  const panels::PrimitivePanelSpec* spec = panels::PrimitivePanelSpecFor(panel);
-  return spec ? *spec : *panels::PrimitivePanelSpecFor(kPanelPlane);
+const PrimitiveFamily& SpecOf(Panel panel) {
+  const PrimitiveFamily* spec = PrimitiveFamilyOfPanel(panel);
+  return spec ? *spec : *PrimitiveFamilyOfPanel(kPanelPlane);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ const panels::PrimitivePanelSpec& SpecOf(Panel panel) {
 CPrimitivePropertyView::CPrimitivePropertyView(Panel panel, QWidget* parent)
     : CPropertyView(panel, parent),
       m_actions(std::make_unique<panels::PrimitivePanelActions>(SpecOf(panel))) {
-  const panels::PrimitivePanelSpec& spec = m_actions->Spec();
+  const PrimitiveFamily& spec = m_actions->Spec();
   const PrimitiveForm& form = FormOf(spec.m_panel);
   panelkit::FormBuilder b(this);
 

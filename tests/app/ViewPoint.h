@@ -15,8 +15,7 @@ namespace fixtures {
 inline QPoint ToView(const QWidget& view, const CVector& p) {
   const CCentigrade& s = theScene;
   float projection[16], modelview[16], m[16];
-  viewmath::Perspective(projection, s.m_viewAngle, s.m_viewWidth / s.m_viewHeight, viewmath::kNearPlane,
-                        viewmath::kFarPlane);
+  viewmath::ViewProjection(projection, s.m_viewAngle, s.m_viewWidth, s.m_viewHeight);
   viewmath::CameraModelview(s.m_camera, s.m_zoom, modelview);
   viewmath::Multiply(projection, modelview, m);
   float w = 1;

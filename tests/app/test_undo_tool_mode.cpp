@@ -53,7 +53,7 @@ ToolShown Shown(CMainFrame& frame) {
     QAction* action = frame.Action(tool.command);
     shown.pressed.push_back(action && action->isChecked());
   }
-  if (PickDrawsGizmo(theScene)) shown.gizmo = GizmoListForTool(theScene.m_toolMode);
+  shown.gizmo = ShownGizmoList(theScene);
   if (CPropertyView* panel = frame.PanelView(theStepLog.m_currentPanel)) shown.radio = parts::Choice(panel);
   return shown;
 }
@@ -195,7 +195,7 @@ TEST(UndoToolModes, EveryCommandAndRadioStepLeavesTheToolItSets) {
       EXPECT_EQ(left(radio.m_step), radio.m_toolMode) << radio.m_step;
     }
   for (Panel panel : {kPanelPlane, kPanelBox, kPanelSphere, kPanelCylinder, kPanelCone, kPanelRing}) {
-    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
+    const PrimitiveFamily& spec = *PrimitiveFamilyOfPanel(panel);
     for (int g = 0; g < 3; ++g) EXPECT_EQ(left(spec.m_buttonSteps[g]), spec.m_toolCodes[g]) << spec.m_buttonSteps[g];
     EXPECT_EQ(left(spec.m_createStep), spec.m_toolCodes[0]);
   }

@@ -22,8 +22,7 @@ class DiagonalPickGL : public fixtures::GLTest {
     scene.Render();
     scene.DrawScene();
     float projection[16], modelview[16], m[16];
-    viewmath::Perspective(projection, scene.m_viewAngle, double(kWidth) / kHeight,
-        viewmath::kNearPlane, viewmath::kFarPlane);
+    viewmath::ViewProjection(projection, scene.m_viewAngle, kWidth, kHeight);
     viewmath::CameraModelview(scene.m_camera, scene.m_zoom, modelview);
     viewmath::Multiply(projection, modelview, m);
     float w = 1;

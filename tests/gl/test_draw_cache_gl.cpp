@@ -710,8 +710,7 @@ TEST_F(DrawCacheGL, ChangesOfASubdividedModelsTopologyRefineItAgain) {
 // The window pixel each vertex of the drawn models falls in, by the view's projection.
 std::vector<std::pair<int, int>> VertexPixels(const CCentigrade& s) {
   float projection[16];
-  viewmath::Perspective(projection, s.m_viewAngle, s.m_viewWidth / s.m_viewHeight,
-      viewmath::kNearPlane, viewmath::kFarPlane);
+  viewmath::ViewProjection(projection, s.m_viewAngle, s.m_viewWidth, s.m_viewHeight);
   std::vector<std::pair<int, int>> pixels;
   for (const CModel& m : s.m_models)
     for (const CVector& v : m.m_vertices) {

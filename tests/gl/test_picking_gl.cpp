@@ -35,8 +35,7 @@ class PickingGL : public ::testing::Test {
   // The view pixel (y downwards) that shows a world point.
   void ToView(const CVector& p, int& x, int& y) const {
     float projection[16], modelview[16], m[16];
-    viewmath::Perspective(projection, scene.m_viewAngle, double(kWidth) / kHeight,
-        viewmath::kNearPlane, viewmath::kFarPlane);
+    viewmath::ViewProjection(projection, scene.m_viewAngle, kWidth, kHeight);
     viewmath::CameraModelview(scene.m_camera, scene.m_zoom, modelview);
     viewmath::Multiply(projection, modelview, m);
     float w = 1;

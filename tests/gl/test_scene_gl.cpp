@@ -257,21 +257,24 @@ TEST_F(SceneGL, FacesWithCornersOutsideTheVertexListDrawNothing) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(SceneGL, ZeroHeightDrawsAndPicksWithASquareAspect) {
+TEST_F(SceneGL, ACollapsedViewDrawsAndPicksWithASquareAspect) {
   Bare();
   scene.m_models = {Triangle(true)};
   scene.m_toolMode = kStepSelectTool;
-  for (float width : {static_cast<float>(kWidth), 0.0f}) {
-    SCOPED_TRACE(width);
+  const struct {
+    float width, height;
+  } sizes[] = {{static_cast<float>(kWidth), 0}, {0, 0}, {0, static_cast<float>(kHeight)}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(::testing::Message() << width << " x " << height);
     scene.m_viewWidth = width;
-    scene.m_viewHeight = 0;
+    scene.m_viewHeight = height;
     Draw();
     const std::array<float, 16> p = Projection();
     for (float v : p) EXPECT_TRUE(std::isfinite(v));
     EXPECT_FLOAT_EQ(p[0], p[5]);  // a collapsed view is drawn as a square one
     for (float v : scene.m_modelview) EXPECT_TRUE(std::isfinite(v));
-    // A click in a view of no height finds nothing to act on and leaves GL as it was.
-    scene.Pick(static_cast<int>(width / 2), 0);
+    // A click in a view of no height or width finds nothing to act on and leaves GL as it was.
+    scene.Pick(static_cast<int>(width / 2), static_cast<int>(height / 2));
     EXPECT_FALSE(scene.m_models[0].m_faces[0].m_isSelected);
     EXPECT_EQ(Projection(), p);
     GLint depth = 0;

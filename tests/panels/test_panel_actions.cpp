@@ -25,7 +25,7 @@ class PanelTest : public ::testing::Test, protected fixtures::LoggedScene {
     fixtures::ExpectStep(Last(), type, p1, p2, p3, text, "");
   }
   panels::PrimitivePanelActions Primitive(Panel panel) {
-    return panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(panel), scene, log);
+    return panels::PrimitivePanelActions(*PrimitiveFamilyOfPanel(panel), scene, log);
   }
 
   kestrin::RecordingHost host;
@@ -159,8 +159,8 @@ TEST_F(PanelTest, FieldsThePanelDoesNotShowDoNothing) {
   EXPECT_EQ(Primitive(kPanelPlane).OnFieldEdit(PrimitiveGroup::Size, 2, "5").step, nullptr);
   EXPECT_EQ(sphere.OnFieldEdit(PrimitiveGroup::Position, 3, "5").step, nullptr);
   EXPECT_EQ(scene.m_steps.size(), steps);
-  EXPECT_EQ(panels::PrimitivePanelSpecFor(kPanelScale), nullptr);
-  EXPECT_EQ(panels::PrimitivePanelSpecFor(kPanelPolygon), nullptr);
+  EXPECT_EQ(PrimitiveFamilyOfPanel(kPanelScale), nullptr);
+  EXPECT_EQ(PrimitiveFamilyOfPanel(kPanelPolygon), nullptr);
 }
 
 TEST_F(PanelTest, ToolButtonsSetTheirCodeAndRecordWithoutChangingParameters) {

@@ -5,6 +5,7 @@
 #include "operations/ViewInput.h"
 #include "platform/Cp932.h"
 #include "platform/Numbers.h"
+#include "scene/ViewMath.h"
 #include "tests/polyknife/PolyKnifeFixture.h"
 
 using fixtures::ExpectVector;
@@ -71,7 +72,7 @@ TEST_F(UnprojectTest, ParallelRayOrEmptyViewLeavesThePoint) {
   float modelview[16];
   std::copy(scene.m_modelview, scene.m_modelview + 16, modelview);
   double projection[16];
-  PointerProjection(30, 800, 600, projection);
+  viewmath::ViewProjection(projection, 30, 800, 600);
   CVector point(1, 2, 3);
   EXPECT_FALSE(edgeOn.UnprojectToPlane(400, 300, 800, 600, modelview, projection, point));
   ExpectVector(point, 1, 2, 3, "unchanged");

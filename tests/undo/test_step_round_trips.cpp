@@ -25,7 +25,7 @@ struct RoundTrip {
 
 void Models(CCentigrade& s, std::vector<CModel> models) { s.m_models = std::move(models); }
 
-const panels::PrimitivePanelSpec& Spec(Panel panel) { return *panels::PrimitivePanelSpecFor(panel); }
+const PrimitiveFamily& Spec(Panel panel) { return *PrimitiveFamilyOfPanel(panel); }
 
 std::vector<RoundTrip> Cases() {
   return {

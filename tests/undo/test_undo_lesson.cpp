@@ -240,7 +240,7 @@ void UndoLesson::PlayLesson() {
   for (int i = 0; i < 6; ++i) {
     const Panel panel = kPrimitivePanels[i];
     SCOPED_TRACE(testing::Message() << "primitive panel " << panel);
-    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(panel);
+    const PrimitiveFamily& spec = *PrimitiveFamilyOfPanel(panel);
     panels::PrimitivePanelActions actions(spec);
     Tool(ToolShowing(panel).command);
     const panels::PrimitiveGroup groups[] = {panels::PrimitiveGroup::Position, panels::PrimitiveGroup::Size,
@@ -266,7 +266,7 @@ void UndoLesson::PlayLesson() {
   }
   // A primitive placed by a field, then another tool: its undo keeps the placed position.
   Tool(ID_TOOL_BOX);
-  panels::PrimitivePanelActions(*panels::PrimitivePanelSpecFor(kPanelBox))
+  panels::PrimitivePanelActions(*PrimitiveFamilyOfPanel(kPanelBox))
       .OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
   Done();
   Tool(ID_TOOL_SELECT);
@@ -657,7 +657,7 @@ TEST_F(UndoLesson, EveryStepUndoneGivesBackTheSceneBeforeIt) {
   for (int t = 75; t <= 94; ++t)
     if (!types.count(t)) missing.insert(t);
   for (int i = 0; i < 6; ++i) {
-    const panels::PrimitivePanelSpec& spec = *panels::PrimitivePanelSpecFor(kPrimitivePanels[i]);
+    const PrimitiveFamily& spec = *PrimitiveFamilyOfPanel(kPrimitivePanels[i]);
     std::vector<int> family = {StepNumber(spec.m_toolCodes[0]), StepNumber(spec.m_toolCodes[1]),
                                StepNumber(spec.m_createStep), StepNumber(ToolShowing(kPrimitivePanels[i]).stepType)};
     for (int g = 0; g < 3; ++g) {

@@ -210,7 +210,7 @@ TEST_F(UndoSteps, UndoKeepsThePrimitivePositionAFieldPut) {
     SelectFace(theScene.m_models[0], 1);  // a selection whose centre is elsewhere: (0, 0, 1)
     theScene.m_toolMode = kStepBoxMove;
     Push(kStepBoxCommand, 1, 1, 1, "200.000000,200.000000,200.000000", "", kPanelBox);
-    panels::PrimitivePanelActions box(*panels::PrimitivePanelSpecFor(kPanelBox));
+    panels::PrimitivePanelActions box(*PrimitiveFamilyOfPanel(kPanelBox));
     box.OnFieldEdit(panels::PrimitiveGroup::Position, 0, "300");
     theScene.m_toolMode = StepFromNumber(later.mode);
     if (later.type != 105) theScene.UpdateGizmoCenter();  // as the command or the click does

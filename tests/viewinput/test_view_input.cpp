@@ -5,8 +5,10 @@
 #include <cmath>
 #include <optional>
 
+#include "operations/PickHits.h"
 #include "operations/ViewInput.h"
 #include "platform/Host.h"
+#include "scene/PrimitiveFamilies.h"
 #include "scene/StepLog.h"
 #include "tests/support/FakeStepList.h"
 #include "tests/support/Fixtures.h"
@@ -181,6 +183,40 @@ TEST_F(ViewInputTest, PrimitiveSizeDragsChangeTheirAxes) {
     // The step keeps the new size and, as its text, the size before the drag.
     EXPECT_EQ(scene.m_steps.back().m_type, StepFromNumber(c.tool));
     EXPECT_EQ(scene.m_steps.back().m_text, "200.000000,200.000000,200.000000");
+  }
+}
+
+TEST_F(ViewInputTest, EveryPrimitivesMoveAndSizeToolsDragAndRecordButItsDivisionToolDoesNot) {
+  shell.pickResult = true;
+  shell.gizmoAxis = kGizmoFree;
+  const CVector position(10, 20, 30), size(200, 200, 200);
+  auto moved = [](const CVector& a, const CVector& b) { return a.m_x != b.m_x || a.m_y != b.m_y || a.m_z != b.m_z; };
+  for (const PrimitiveFamily& family : kPrimitiveFamilies) {
+    log.m_currentPanel = family.m_panel;
+    for (int group = 0; group < 3; ++group) {
+      const ToolMode tool = family.m_toolCodes[group];
+      SCOPED_TRACE(::testing::Message() << "tool " << tool);
+      scene.m_toolMode = tool;
+      scene.m_steps.clear();
+      scene.m_position = position;
+      scene.m_scale = size;
+      shell.refreshed.clear();
+      const bool drags = group != kPrimitiveDivisionGroup;
+      EXPECT_EQ(DragsWithoutHit(tool), drags);
+      LeftDrag(50, 50, {{57, 50}});
+      EXPECT_EQ(shell.refreshed, drags ? std::vector<ToolMode>{tool} : std::vector<ToolMode>{});
+      EXPECT_EQ(moved(scene.m_position, position), group == kPrimitiveMoveGroup);
+      EXPECT_EQ(moved(scene.m_scale, size), group == kPrimitiveSizeGroup);
+      if (!drags) {
+        EXPECT_EQ(StepCount(), 0);
+        continue;
+      }
+      // The step keeps the new vector and, as its text, the one before the drag.
+      ASSERT_EQ(StepCount(), 1);
+      EXPECT_EQ(scene.m_steps[0].m_type, tool);
+      EXPECT_EQ(scene.m_steps[0].m_text, group == kPrimitiveMoveGroup ? "10.000000,20.000000,30.000000"
+                                                                      : "200.000000,200.000000,200.000000");
+    }
   }
 }
 
