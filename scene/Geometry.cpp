@@ -447,17 +447,14 @@ class NormalCells {
       ++m_count[it->second];
     }
     const size_t cells = m_count.size();
-    std::vector<float> mean(3 * cells), add(3 * cells);
+    // Each cell's mean is what it is tested with, as an entry and as a query; its sum is what it adds.
+    std::vector<float> mean(3 * cells), mx(cells), my(cells), mz(cells), ax(cells), ay(cells), az(cells);
     for (size_t c = 0; c < cells; ++c) {
-      for (int a = 0; a < 3; ++a) {
-        mean[3 * c + a] = static_cast<float>(sums[3 * c + a] / m_count[c]);
-        add[3 * c + a] = static_cast<float>(sums[3 * c + a]);
-      }
-    }
-    std::vector<float> mx(cells), my(cells), mz(cells), ax(cells), ay(cells), az(cells);
-    for (size_t c = 0; c < cells; ++c) {
-      mx[c] = mean[3 * c], my[c] = mean[3 * c + 1], mz[c] = mean[3 * c + 2];
-      ax[c] = add[3 * c], ay[c] = add[3 * c + 1], az[c] = add[3 * c + 2];
+      const double* s = &sums[3 * c];
+      mx[c] = mean[3 * c] = static_cast<float>(s[0] / m_count[c]);
+      my[c] = mean[3 * c + 1] = static_cast<float>(s[1] / m_count[c]);
+      mz[c] = mean[3 * c + 2] = static_cast<float>(s[2] / m_count[c]);
+      ax[c] = static_cast<float>(s[0]), ay[c] = static_cast<float>(s[1]), az[c] = static_cast<float>(s[2]);
     }
     const WalkEntries entries{mx.data(), my.data(), mz.data(), ax.data(), ay.data(), az.data(), m_count.data(), cells};
     m_sums = Walk(entries, mean, smooths.Threshold());
