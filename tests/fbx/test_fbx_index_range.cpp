@@ -4,7 +4,6 @@
 // end of a polygon at the first control point, and shift every later polygon's material.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -29,9 +28,9 @@ using fbx_fixtures::ReadRecords;
 // The lists of the mesh below that a case puts its number into.
 enum class List { Corners, Materials, UVIndex };
 
-// A cube's 8 control points, its polygons (0,1,2,3), (4,5,6,7) and (0,4,7,3) with the material
-// slots 0, 1 and 2, and UVs by corner through an index; `at` of `list` is written as the text
-// `text` in the text forms, and as the element type `type` ('d', 'f', 'l' or 'i') in the binary.
+// The lists of a mesh on a cube's 8 control points: its polygons (0,1,2,3), (4,5,6,7) and
+// (0,4,7,3) with the material slots 0, 1 and 2, and UVs by corner through an index; a case puts
+// its number in place of one element.
 struct Mesh {
   std::vector<std::string> corners{"0", "1", "2", "-4", "4", "5", "6", "-8", "0", "4", "7", "-4"};
   std::vector<std::string> materials{"0", "1", "2"};
@@ -147,8 +146,8 @@ std::vector<std::string>& ListOf(Mesh& m, List list) {
 // Each number that does not fit an int, in the forms that can hold it, reads as the index past
 // its list that it stands for: 100 (8 control points, 3 material entries, 4 UVs), or -101 when
 // its sign is set, NaN's included (in the index list, the end of its polygon at control point
-// 100). In the index
-// list that drops the polygon it is in, and every later polygon keeps its own material.
+// 100). In the index list that drops the polygon it is in, and every later polygon keeps its own
+// material. A whole number written with an exponent within the range is itself.
 TEST(FbxIndexRange, ANumberPastTheIntRangeNamesNoElementAndIsNeverWrapped) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -161,31 +160,31 @@ TEST(FbxIndexRange, ANumberPastTheIntRangeNamesNoElementAndIsNeverWrapped) {
     const char* text;                  // in the text forms; nullptr where the text has none
     std::optional<double> number;      // in 'd' and 'f' arrays
     std::optional<int64_t> wide;       // in 'l' arrays
-    bool negative;
+    const char* standIn;               // the index it reads as
   } cases[] = {
-      {"3000000000", "3000000000", 3e9, int64_t{3000000000}, false},
-      {"-3000000000", "-3000000000", -3e9, -int64_t{3000000000}, true},
-      {"2^31", "2147483648", 2147483648.0, int64_t{2147483648}, false},
-      {"-2^31 - 1", "-2147483649", -2147483649.0, int64_t{-2147483649}, true},
-      {"2^32 - 1 (which a cut to 32 bits makes -1)", "4294967295", 4294967295.0, int64_t{4294967295}, false},
-      {"2^32 + 1 (which a cut to 32 bits makes 1)", "4294967297", 4294967297.0, int64_t{4294967297}, false},
-      {"the largest int64", "9223372036854775807", std::nullopt, std::numeric_limits<int64_t>::max(), false},
-      {"the smallest int64", "-9223372036854775808", std::nullopt, std::numeric_limits<int64_t>::min(), true},
-      {"past int64", "99999999999999999999999", 1e23, std::nullopt, false},
-      {"past int64, negative", "-99999999999999999999999", -1e23, std::nullopt, true},
-      {"an exponent", "3e9", std::nullopt, std::nullopt, false},
-      {"an exponent, negative", "-3E+9", std::nullopt, std::nullopt, true},
-      {"a small number with an exponent", "2e0", std::nullopt, std::nullopt, false},  // 2, in range
-      {"past a double", "1e400", kInf, std::nullopt, false},
-      {"past a double, negative", "-1e400", -kInf, std::nullopt, true},
-      {"below a double", "1e-400", std::nullopt, std::nullopt, false},
-      {"a fraction", "2.5", 2.5, std::nullopt, false},
-      {"a fraction, negative", "-2.5", -2.5, std::nullopt, true},
-      {"NaN", "nan", kNaN, std::nullopt, false},
-      {"NaN with its sign set", "-nan", negativeNaN, std::nullopt, true},
-      {"NaN with a payload", nullptr, payloadNaN, std::nullopt, false},
-      {"infinity", "inf", kInf, std::nullopt, false},
-      {"infinity, negative", "-inf", -kInf, std::nullopt, true},
+      {"3000000000", "3000000000", 3e9, int64_t{3000000000}, "100"},
+      {"-3000000000", "-3000000000", -3e9, -int64_t{3000000000}, "-101"},
+      {"2^31", "2147483648", 2147483648.0, int64_t{2147483648}, "100"},
+      {"-2^31 - 1", "-2147483649", -2147483649.0, int64_t{-2147483649}, "-101"},
+      {"2^32 - 1 (which a cut to 32 bits makes -1)", "4294967295", 4294967295.0, int64_t{4294967295}, "100"},
+      {"2^32 + 1 (which a cut to 32 bits makes 1)", "4294967297", 4294967297.0, int64_t{4294967297}, "100"},
+      {"the largest int64", "9223372036854775807", std::nullopt, std::numeric_limits<int64_t>::max(), "100"},
+      {"the smallest int64", "-9223372036854775808", std::nullopt, std::numeric_limits<int64_t>::min(), "-101"},
+      {"past int64", "99999999999999999999999", 1e23, std::nullopt, "100"},
+      {"past int64, negative", "-99999999999999999999999", -1e23, std::nullopt, "-101"},
+      {"an exponent", "3e9", std::nullopt, std::nullopt, "100"},
+      {"an exponent, negative", "-3E+9", std::nullopt, std::nullopt, "-101"},
+      {"a whole number with an exponent, in range", "2e0", std::nullopt, std::nullopt, "2"},
+      {"past a double", "1e400", kInf, std::nullopt, "100"},
+      {"past a double, negative", "-1e400", -kInf, std::nullopt, "-101"},
+      {"below a double", "1e-400", std::nullopt, std::nullopt, "100"},
+      {"a fraction", "2.5", 2.5, std::nullopt, "100"},
+      {"a fraction, negative", "-2.5", -2.5, std::nullopt, "-101"},
+      {"NaN", "nan", kNaN, std::nullopt, "100"},
+      {"NaN with its sign set", "-nan", negativeNaN, std::nullopt, "-101"},
+      {"NaN with a payload", nullptr, payloadNaN, std::nullopt, "100"},
+      {"infinity", "inf", kInf, std::nullopt, "100"},
+      {"infinity, negative", "-inf", -kInf, std::nullopt, "-101"},
   };
   const struct {
     const char* what;
@@ -199,9 +198,7 @@ TEST(FbxIndexRange, ANumberPastTheIntRangeNamesNoElementAndIsNeverWrapped) {
   for (const auto& place : places) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(place.what) + ": " + c.what);
-      // "2e0" is 2 itself.
-      const bool inRange = std::string(c.what) == "a small number with an exponent";
-      const std::string standIn = inRange ? "2" : c.negative ? "-101" : "100";
+      const std::string standIn = c.standIn;
       Mesh expected;
       ListOf(expected, place.list)[place.at] = standIn;
       const fbx_fixtures::Records text6 = ReadRecords(Text6(expected));
@@ -209,7 +206,7 @@ TEST(FbxIndexRange, ANumberPastTheIntRangeNamesNoElementAndIsNeverWrapped) {
       ASSERT_EQ(text6.code, FBX_OK) << text6.error;
       ASSERT_EQ(text7.code, FBX_OK) << text7.error;
       ASSERT_EQ(text6.meshes.size(), 1u);
-      if (place.list == List::Corners && !c.negative && !inRange) {
+      if (place.list == List::Corners && standIn == "100") {
         // The polygon of 100 is dropped: the first and third polygons are 2 triangles each, on
         // their own materials.
         EXPECT_EQ(text6.meshes[0].m_triangleMaterials, (std::vector<int>{0, 0, 2, 2}));
