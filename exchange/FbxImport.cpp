@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -132,6 +133,9 @@ void FbxMeshBuilder::ReserveTriangles(uint64_t triangles) {
 }
 
 void FbxMeshBuilder::AddTriangle(const CFbxLoader::VertexKey (&corners)[3], int material) {
+  // A model numbers its vertices as ints: a mesh of more distinct corners is more than the
+  // program can hold, refused as out of memory rather than numbered past the range.
+  if (m_record.m_keys.size() > size_t{INT_MAX} - 3) throw std::bad_alloc();
   MakeRoom(m_record.m_keys, 3, m_budget);
   MakeRoom(m_record.m_indices, 3, m_budget);
   MakeRoom(m_record.m_triangleMaterials, 1, m_budget);

@@ -66,20 +66,36 @@ const PropertyTable& ClassDefaults(const std::string& shading) {
   return AsciiEqualsIgnoringCase(shading, "phong") ? phong : lambert;
 }
 
+// A material's properties as it reads them: its own, else the file's template for materials,
+// else what its class starts with. The template is looked through, never copied into each
+// material: a file of many materials under a large template costs what its bytes do.
+class MaterialProperties {
+ public:
+  MaterialProperties(const PropertyTable& own, const PropertyTable& templateProps, const PropertyTable& defaults)
+      : m_tables{&own, &templateProps, &defaults} {}
+  const std::vector<double>* Find(const char* name) const {
+    for (const PropertyTable* table : m_tables)
+      if (const auto found = table->find(name); found != table->end()) return &found->second;
+    return nullptr;
+  }
+
+ private:
+  const PropertyTable* m_tables[3];
+};
+
 // colour x factor when both exist (the colour alone when the factor is exactly 1), else zero.
-void Channel(const PropertyTable& props, const char* colour, const char* factor, float out[3]) {
+void Channel(const MaterialProperties& props, const char* colour, const char* factor, float out[3]) {
   out[0] = out[1] = out[2] = 0;
-  const auto c = props.find(colour);
-  const auto f = props.find(factor);
-  if (c == props.end() || c->second.size() < 3 || f == props.end() || f->second.empty()) return;
-  const double k = f->second[0];
-  for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(k == 1.0 ? c->second[i] : c->second[i] * k);
+  const std::vector<double>* c = props.Find(colour);
+  const std::vector<double>* f = props.Find(factor);
+  if (!c || c->size() < 3 || !f || f->empty()) return;
+  const double k = (*f)[0];
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(k == 1.0 ? (*c)[i] : (*c)[i] * k);
 }
 
 CFbxLoader::MaterialRecord ReadMaterial(const Node& material, const PropertyTable& templateProps) {
   CFbxLoader::MaterialRecord record;
   record.m_name = FbxNameToCp932(ObjectName(material.Value(material.values.size() >= 3 ? 1 : 0)));
-  PropertyTable props;
   std::string shading;
   if (const Node* model = material.Child("ShadingModel")) shading = model->Value(0);
   if (shading.empty()) shading = TextProperty(material.Child("Properties70"), "ShadingModel");
@@ -87,10 +103,7 @@ CFbxLoader::MaterialRecord ReadMaterial(const Node& material, const PropertyTabl
   PropertyTable own;
   AddProperties(material.Child("Properties70"), own);
   AddProperties(material.Child("Properties60"), own);
-  // The file's own values first, then its template, then what the class starts with.
-  props = ClassDefaults(shading);
-  for (const auto& [name, value] : templateProps) props[name] = value;
-  for (const auto& [name, value] : own) props[name] = value;
+  const MaterialProperties props(own, templateProps, ClassDefaults(shading));
   float colour[3];
   Channel(props, "DiffuseColor", "DiffuseFactor", record.m_diffuse);
   Channel(props, "EmissiveColor", "EmissiveFactor", colour);
@@ -99,9 +112,8 @@ CFbxLoader::MaterialRecord ReadMaterial(const Node& material, const PropertyTabl
   record.m_ambient = colour[0];
   Channel(props, "SpecularColor", "SpecularFactor", colour);
   record.m_specular = colour[0];
-  const auto shininess = props.find("ShininessExponent");
-  record.m_shininess =
-      shininess != props.end() && !shininess->second.empty() ? static_cast<float>(shininess->second[0]) : 1.0f;
+  const std::vector<double>* shininess = props.Find("ShininessExponent");
+  record.m_shininess = shininess && !shininess->empty() ? static_cast<float>((*shininess)[0]) : 1.0f;
   return record;
 }
 

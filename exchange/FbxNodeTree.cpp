@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/Numbers.h"
 
@@ -45,6 +48,8 @@ bool DeclaredCount(std::string_view text, uint64_t& count) {
   count = 0;
   for (char c : text.substr(1)) {
     if (c < '0' || c > '9') return false;
+    // A count past 64 bits is no count, not the count it would wrap to.
+    if (count > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) return false;
     count = count * 10 + static_cast<uint64_t>(c - '0');
   }
   return true;
@@ -440,8 +445,39 @@ void BinaryElements(const StoredArray& array, Element&& element) {
   if (left != 0 || held != 0) throw DamagedArray();
 }
 
-// Gives `element` each element of a node's arrays, read from the file's bytes.
-template <typename Element>
+// The leading number of a text that is to be an index, the way ParseLeadingNumber reads it, but
+// a number too small for a double stays a fraction (the smallest one, with its sign) instead of
+// becoming zero, and a text without a number ("nan", "inf") is infinite with its sign instead of
+// zero: either would name the first element.
+double LeadingIndexNumber(std::string_view text) {
+  const double value = kestrin::ParseLeadingNumber(std::string(text));
+  if (value != 0) return value;
+  size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  const double sign = at < text.size() && text[at] == '-' ? -1.0 : 1.0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  bool digits = false;
+  for (; at < text.size() && ((text[at] >= '0' && text[at] <= '9') || text[at] == '.'); ++at) {
+    if (text[at] >= '1' && text[at] <= '9') return std::copysign(std::numeric_limits<double>::denorm_min(), sign);
+    digits = digits || text[at] != '.';
+  }
+  return digits ? value : std::copysign(std::numeric_limits<double>::infinity(), sign);
+}
+
+// A number as an index: a whole number within the range of int is itself; any other (past the
+// range, a fraction, infinite, NaN) names no element of any list the reader holds: INT_MAX, or
+// INT_MIN when its sign is set, so that a negative one still ends its polygon, at a control point
+// no mesh has (INT_MIN stands for the control point INT_MAX). Never wrapped: a wrapped 3000000000
+// would be -1, the end of a polygon at the first control point.
+int IndexValue(double value) {
+  if (value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value)) return static_cast<int>(value);
+  return std::signbit(value) ? INT_MIN : INT_MAX;
+}
+
+// Gives `element` each element of a node's arrays, read from the file's bytes. A text element
+// too large or too small for a double reads as 0 among numbers (no geometry uses it), and as
+// infinite or a fraction among indices, which IndexValue puts past every list.
+template <bool kIndices = false, typename Element>
 void ArrayElements(const Node& node, Element&& element) {
   for (const StoredArray& array : node.arrays) {
     switch (array.type) {
@@ -455,9 +491,8 @@ void ArrayElements(const Node& node, Element&& element) {
         ScanElements(array.bytes, 0, [&](std::string_view text) {
           double value = 0;
           const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-          // A number too large or too small for a double: no geometry uses it.
           if (error == std::errc::result_out_of_range) {
-            value = 0;
+            value = kIndices ? LeadingIndexNumber(text) : 0;
           } else if (error != std::errc()) {
             throw DamagedArray();
           }
@@ -488,12 +523,10 @@ std::vector<int> Ints(const Node* node) {
   if (!node) return out;
   out.reserve(Count(node));
   if (node->isArray) {
-    ArrayElements(*node, [&](double d) {
-      out.push_back(d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int>(d) : -1);
-    });
+    ArrayElements<true>(*node, [&](double d) { out.push_back(IndexValue(d)); });
     return out;
   }
-  for (const std::string& v : node->values) out.push_back(kestrin::ParseLeadingInt(v));
+  for (const std::string& v : node->values) out.push_back(IndexValue(LeadingIndexNumber(v)));
   return out;
 }
 

@@ -99,7 +99,10 @@ size_t Count(const Node* node);
 // The numbers of a node: its array elements, or its values read as numbers. An array is read
 // from the file's bytes here, each time; DamagedArray when it is not what it claims.
 std::vector<double> Numbers(const Node* node);
-// The same as ints: an element outside the range of int reads as -1.
+// The same as indices: a whole number within the range of int is itself; any other number (past
+// the range, a fraction, infinite, NaN, a value with no number) names no element of any list:
+// INT_MIN when its sign is set (a polygon's end still), else INT_MAX. Nothing is wrapped or cut
+// into the range.
 std::vector<int> Ints(const Node* node);
 
 // "Model::Cube" -> "Cube".
