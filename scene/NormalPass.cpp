@@ -253,14 +253,16 @@ std::vector<CornerSum> Walk(const WalkEntries& e, const std::vector<float>& quer
   std::vector<CornerSum> out(n);
   const Floats limit = {threshold, threshold, threshold, threshold};
   for (size_t first = 0; first < n; first += kLanes) {
-    Floats q[3][2];
-    for (size_t lane = 0; lane < kLanes; ++lane) {
-      // A short last batch repeats its first query in the lanes it does not use.
-      const size_t d = first + lane < n ? first + lane : first;
-      for (int a = 0; a < 3; ++a) q[a][lane / 4][lane % 4] = queries[3 * d + a];
-    }
-    // Two groups of four, written out so that their sums stay in registers.
-    const Floats qx0 = q[0][0], qy0 = q[1][0], qz0 = q[2][0], qx1 = q[0][1], qy1 = q[1][1], qz1 = q[2][1];
+    // A short last batch repeats its first query in the lanes it does not use.
+    const float* d[kLanes];
+    for (size_t lane = 0; lane < kLanes; ++lane) d[lane] = &queries[3 * (first + lane < n ? first + lane : first)];
+    // Each lane's component `a`, whole vectors built at once (not lane by lane into one left
+    // unset). Two groups of four, written out so that their sums stay in registers.
+    auto group = [&d](size_t g, int a) {
+      return Floats{d[4 * g][a], d[4 * g + 1][a], d[4 * g + 2][a], d[4 * g + 3][a]};
+    };
+    const Floats qx0 = group(0, 0), qy0 = group(0, 1), qz0 = group(0, 2);
+    const Floats qx1 = group(1, 0), qy1 = group(1, 1), qz1 = group(1, 2);
     Floats sx0 = {}, sy0 = {}, sz0 = {}, sx1 = {}, sy1 = {}, sz1 = {};
     Ints count0 = {}, count1 = {};
     for (size_t j = 0; j < e.size; ++j) {
