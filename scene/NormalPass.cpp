@@ -568,9 +568,12 @@ class CrowdedVertex {
 
   // Whether any face at the vertex passes the smoothing test against `own`, which fails against
   // itself. A zero normal's products with finite normals are zeros, which fail as its own did,
-  // and with others NaN, which never passes: nothing passes, and no face need be read.
+  // and with others NaN, which never passes: nothing passes, and no face need be read. A normal
+  // with a NaN component makes every product NaN: nothing passes either, whatever its bits (each
+  // distinct NaN would otherwise read the whole vertex, outside every budget).
   bool AnyPasses(const float* own) {
     if (m_smooths.NothingPasses() || (own[0] == 0 && own[1] == 0 && own[2] == 0)) return false;
+    if (std::isnan(own[0]) || std::isnan(own[1]) || std::isnan(own[2])) return false;
     auto it = m_anyPasses.find(KeyOf(own));
     if (it == m_anyPasses.end()) {
       bool any = false;
