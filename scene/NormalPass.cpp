@@ -58,6 +58,23 @@ struct LocalNormals {
   size_t size() const { return x.size(); }
 };
 
+// The sum of the normals at a vertex (its faces `faces`, their normals gathered in `local`), in
+// its face order, that pass against `own`; face `self` (none when negative) counts without the
+// test, and every face counts when `own` is null. The same floats as SumAtVertex.
+CornerSum SumInOrder(const FaceIndexList& faces, const LocalNormals& local, const SmoothingTest& smooths,
+                     const float* own, int self) {
+  CornerSum sum;
+  for (size_t j = 0; j < local.size(); ++j) {
+    const float other[3] = {local.x[j], local.y[j], local.z[j]};
+    if (own && faces[j] != self && !smooths(PairDot(other, own))) continue;
+    sum.x = sum.x + other[0];
+    sum.y = sum.y + other[1];
+    sum.z = sum.z + other[2];
+    ++sum.count;
+  }
+  return sum;
+}
+
 // The sums of the normals that pass the smoothing test against one normal, at a vertex whose
 // exact sums would cost too much: the vertex's normals in a tree of boxes, each box holding
 // the sum of its normals in double. A box whose every normal passes (or fails) by a margin
@@ -554,16 +571,7 @@ class CrowdedVertex {
   // `self` (none when negative) counts without the test, and every face counts when `own` is
   // null. The same floats as SumAtVertex over the vertex's list.
   CornerSum SumInOrder(const float* own, int self) const {
-    CornerSum sum;
-    for (size_t j = 0; j < m_local.size(); ++j) {
-      const float other[3] = {m_local.x[j], m_local.y[j], m_local.z[j]};
-      if (own && m_faces[j] != self && !m_smooths(PairDot(other, own))) continue;
-      sum.x = sum.x + other[0];
-      sum.y = sum.y + other[1];
-      sum.z = sum.z + other[2];
-      ++sum.count;
-    }
-    return sum;
+    return ::SumInOrder(m_faces, m_local, m_smooths, own, self);
   }
 
   // Whether any face at the vertex passes the smoothing test against `own`, which fails against
@@ -622,38 +630,83 @@ class CrowdedVertex {
   std::unique_ptr<NormalCells> m_cells;
 };
 
-// The sums of every corner at the pass's crowded vertices, worked out a vertex at a time
-// before the faces are visited.
-class CrowdedSums {
+// The sums at a vertex of a few dozen faces (more than kOneCornerAtATime, at most
+// CrowdedVertex::kFaces). A corner at a time, each corner there would read the vertex's normals
+// again from wherever their faces lie in the model; gathered once, side by side, they give the
+// sums of the corners whose normal passes against itself in vectorised walks (eight a walk),
+// and the others' in order. The same floats as a corner at a time, bit for bit, and no budget:
+// a vertex reads at most kFaces normals a corner, from memory close at hand.
+class FewFaces {
  public:
-  CrowdedSums(const VertexFaceTable& table, const std::vector<CVector>& vertices, const std::vector<CFace>& faces,
-              const std::vector<float>& normals, const SmoothingTest& smooths, size_t corners) {
-    PassBudget budget(corners);
-    LocalNormals local;
-    for (size_t v = 0; v < table.size(); ++v) {
-      const FaceIndexList list = table.Faces(v);
-      if (list.size() <= CrowdedVertex::kFaces || vertices[v].m_isRemoved) continue;
-      const size_t at = m_sums.size();
-      m_first.emplace(static_cast<int>(v), at);
-      m_sums.resize(at + list.size());
-      CrowdedVertex::Sum(static_cast<int>(v), list, faces, normals, smooths, budget, local, &m_sums[at]);
+  void Sum(const FaceIndexList& faces, const LocalNormals& local, const SmoothingTest& smooths, CornerSum* out) {
+    m_queries.clear();
+    m_at.clear();
+    for (size_t j = 0; j < faces.size(); ++j) {
+      if (j > 0 && faces[j] == faces[j - 1]) continue;  // the same face again: the same sum, copied below
+      const float own[3] = {local.x[j], local.y[j], local.z[j]};
+      if (smooths(PairDot(own, own))) {
+        m_queries.insert(m_queries.end(), own, own + 3);
+        m_at.push_back(j);
+      } else {
+        out[j] = SumInOrder(faces, local, smooths, own, faces[j]);
+      }
     }
-  }
-
-  // The sum for face `i`'s corner at crowded vertex `v` (its faces `list`); null at an
-  // ordinary vertex.
-  const CornerSum* Find(int v, int i, const FaceIndexList& list) const {
-    if (list.size() <= CrowdedVertex::kFaces) return nullptr;
-    const auto it = m_first.find(v);
-    if (it == m_first.end()) return nullptr;
-    const size_t j = static_cast<size_t>(std::lower_bound(list.begin(), list.end(), i) - list.begin());
-    return &m_sums[it->second + j];
+    if (!m_at.empty()) {
+      if (m_ones.size() < local.size()) m_ones.assign(local.size(), 1);
+      const WalkEntries entries{local.x.data(), local.y.data(), local.z.data(), local.x.data(),
+                                local.y.data(), local.z.data(), m_ones.data(),  local.size()};
+      const std::vector<CornerSum> sums = Walk(entries, m_queries, smooths.Threshold());
+      for (size_t q = 0; q < m_at.size(); ++q) out[m_at[q]] = sums[q];
+    }
+    for (size_t j = 1; j < faces.size(); ++j)
+      if (faces[j] == faces[j - 1]) out[j] = out[j - 1];
   }
 
  private:
-  std::unordered_map<int, size_t> m_first;  // where each crowded vertex's sums begin
-  std::vector<CornerSum> m_sums;
+  std::vector<float> m_queries;
+  std::vector<size_t> m_at;  // the listing each query is for
+  std::vector<int32_t> m_ones;
 };
+
+// The normal of corner `k` from its sum: the sum made unit, (0, 0, 1) where it is zero.
+void SetCorner(CornerNormals& cornerNormals, size_t k, const CornerSum& sum) {
+  const float x = sum.x, y = sum.y, z = sum.z;
+  const float length = std::sqrt(x * x + y * y + z * z);
+  if (length != 0.0f) {
+    const float scale = 1.0f / length;
+    cornerNormals.Set(k, x * scale, y * scale, z * scale, sum.count);
+  } else {
+    cornerNormals.Set(k, 0, 0, 1, sum.count);
+  }
+}
+
+// Works out every vertex of more than kOneCornerAtATime faces whole, a vertex at a time before
+// the faces are visited, and writes the normals of its corners: the sums of one vertex are held
+// at a time, never those of the whole model.
+void SumWholeVertices(const VertexFaceTable& table, const std::vector<CVector>& vertices, std::vector<CFace>& faces,
+                      const std::vector<float>& normals, const SmoothingTest& smooths, size_t corners) {
+  PassBudget budget(corners);
+  LocalNormals local;
+  FewFaces few;
+  std::vector<CornerSum> sums;
+  for (size_t v = 0; v < table.size(); ++v) {
+    const FaceIndexList list = table.Faces(v);
+    if (list.size() <= normal_pass::kOneCornerAtATime || vertices[v].m_isRemoved) continue;
+    sums.resize(list.size());
+    if (list.size() <= CrowdedVertex::kFaces) {
+      local.Gather(list, normals);
+      few.Sum(list, local, smooths, sums.data());
+    } else {
+      CrowdedVertex::Sum(static_cast<int>(v), list, faces, normals, smooths, budget, local, sums.data());
+    }
+    for (size_t j = 0; j < list.size(); ++j) {
+      if (j > 0 && list[j] == list[j - 1]) continue;  // a face naming the vertex twice: all its corners below
+      CFace& face = faces[list[j]];
+      for (size_t k = 0; k < face.m_cornerNormals.size(); ++k)
+        if (face.m_vertices[k] == static_cast<int>(v)) SetCorner(face.m_cornerNormals, k, sums[j]);
+    }
+  }
+}
 
 }  // namespace
 
@@ -677,14 +730,15 @@ void CModel::UpdateNormals() {
 
   // Each corner: the unweighted sum of its own face's normal and of the normals of the other
   // faces at its vertex that pass the smoothing test, in the vertex's face order, made unit.
-  // A vertex of many faces is worked out once, beforehand (see CrowdedVertex).
-  const CrowdedSums crowded(m_vertexInfo, m_vertices, m_faces, normals, smooths, corners);
+  // A vertex of more than a few faces is worked out whole, beforehand (SumWholeVertices).
+  for (CFace& face : m_faces)
+    if (!face.m_isRemoved) face.m_cornerNormals.SetSize(face.m_vertices.size());
+  SumWholeVertices(m_vertexInfo, m_vertices, m_faces, normals, smooths, corners);
   const int faceCount = static_cast<int>(m_faces.size());
   for (int i = 0; i < faceCount; ++i) {
     CFace& face = m_faces[i];
     if (face.m_isRemoved) continue;
     CornerNormals& cornerNormals = face.m_cornerNormals;
-    cornerNormals.SetSize(face.m_vertices.size());
     const float* own = &normals[3 * static_cast<size_t>(i)];
     const size_t n = cornerNormals.size();
     for (size_t k = 0; k < n; ++k) {
@@ -694,17 +748,8 @@ void CModel::UpdateNormals() {
         continue;
       }
       const FaceIndexList faces = m_vertexInfo.Faces(static_cast<size_t>(v));
-      const CornerSum* worked = crowded.Find(v, i, faces);
-      const CornerSum sum = worked ? *worked : SumAtVertex(faces, normals, smooths, own, i);
-      const float x = sum.x, y = sum.y, z = sum.z;
-      const size_t count = sum.count;
-      const float length = std::sqrt(x * x + y * y + z * z);
-      if (length != 0.0f) {
-        const float scale = 1.0f / length;
-        cornerNormals.Set(k, x * scale, y * scale, z * scale, count);
-      } else {
-        cornerNormals.Set(k, 0, 0, 1, count);
-      }
+      if (faces.size() > normal_pass::kOneCornerAtATime) continue;  // written above
+      SetCorner(cornerNormals, k, SumAtVertex(faces, normals, smooths, own, i));
     }
   }
 }

@@ -520,3 +520,33 @@ TEST(NormalPass, NonFiniteNormalsAtACrowdedVertexCostWhatFiniteOnesDo) {
     ExpectTheFormulasNormals(mixed, "every kind of number");
   }
 }
+
+// Vertices of a few dozen faces, every normal its own and the faces in random order, were summed
+// a corner at a time: each corner read all the vertex's normals from wherever their faces lay in
+// the model, so vertices of 64 triangles took two and a half times a grid of as many corners in
+// random order (four times, the whole open of 100,000 such vertices included). Such vertices are
+// now summed whole, from their normals gathered once: they take about what the grid takes (twice
+// leaves room for a busy machine), with the formula's normals bit for bit at every size.
+TEST(NormalPass, VerticesOfAFewDozenFacesTakeAboutWhatAGridOfAsManyCornersTakes) {
+  for (const int faces : {9, 16, 17, 40, 64, 65}) {
+    CModel few = CrowdedVertices(200, faces);
+    for (const float angle : {0.0f, 59.5f, 180.0f}) {
+      few.m_smoothingAngle = angle;
+      few.UpdateNormals();
+      ExpectTheFormulasNormals(few, ("vertices of " + std::to_string(faces) + " faces").c_str());
+    }
+  }
+  // Large enough that the model's normals are far from the processor's caches.
+  CModel grid = fixtures::Grid(1000, 1000);
+  std::mt19937 random(3);
+  std::shuffle(grid.m_faces.begin(), grid.m_faces.end(), random);
+  CModel crowded = CrowdedVertices(4 * 1000 * 1000 / 3 / 64, 64);
+  ASSERT_NEAR(4.0 * grid.m_faces.size(), 3.0 * crowded.m_faces.size(), 200.0);  // as many corners
+  double gridSeconds = 1e9, crowdedSeconds = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    gridSeconds = std::min(gridSeconds, FastestPass(grid));
+    crowdedSeconds = std::min(crowdedSeconds, FastestPass(crowded));
+  }
+  std::printf("grid %.3f s, vertices of 64 faces %.3f s\n", gridSeconds, crowdedSeconds);
+  EXPECT_LT(crowdedSeconds, 2 * kUnoptimisedSlack * gridSeconds);
+}
