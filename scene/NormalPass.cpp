@@ -95,6 +95,9 @@ class NormalTree {
         m_unbounded.push_back(p);
     }
     if (!m_points.empty()) {
+      // Every split halves its points, and only boxes of more than kLeafSize points split: at
+      // most 4 n / kLeafSize + 1 nodes, reserved so that the list never doubles past them.
+      m_nodes.reserve(4 * m_points.size() / kLeafSize + 1);
       m_nodes.emplace_back();
       Build(0, 0, static_cast<uint32_t>(m_points.size()));
     }
@@ -418,20 +421,18 @@ class CrowdedVertex {
   static constexpr size_t kFaces = normal_pass::kCrowdedFaces;
   static constexpr uint64_t kFewNormals = normal_pass::kFewNormals;
 
-  // Writes the sum of every listing at vertex `v` (its faces `faces`, in order) into `out`.
+  // Gives `write` the sum of every face at vertex `v` (its faces `faces`, in order) with the
+  // face's place in the list, once for a face listed twice (side by side, with one sum).
+  template <typename Write>
   static void Sum(int v, const FaceIndexList& faces, const std::vector<CFace>& meshFaces,
                   const std::vector<float>& normals, const SmoothingTest& smooths, PassBudget& budget,
-                  LocalNormals& local, CornerSum* out) {
+                  LocalNormals& local, Write write) {
     local.Gather(faces, normals);
     CrowdedVertex vertex(faces, local, smooths);
     vertex.Plan(budget);
     for (size_t j = 0; j < faces.size(); ++j) {
-      // A face naming the vertex twice is listed twice, side by side, with one sum.
-      if (j > 0 && faces[j] == faces[j - 1]) {
-        out[j] = out[j - 1];
-        continue;
-      }
-      out[j] = vertex.SumFor(faces[j], meshFaces[faces[j]], v, &normals[3 * static_cast<size_t>(faces[j])]);
+      if (j > 0 && faces[j] == faces[j - 1]) continue;
+      write(j, vertex.SumFor(faces[j], meshFaces[faces[j]], v, &normals[3 * static_cast<size_t>(faces[j])]));
     }
   }
 
@@ -477,6 +478,7 @@ class CrowdedVertex {
     // how many listings hold a normal that fails against itself but is neither zero nor NaN
     // (each of those may read the whole list once, and the others cost nothing).
     std::vector<float> passing, failing;
+    passing.reserve(3 * m_local.size());  // never doubled past what the vertex can need
     uint64_t failingListings = 0;
     for (size_t j = 0; j < m_local.size(); ++j) {
       const float n[3] = {m_local.x[j], m_local.y[j], m_local.z[j]};
@@ -688,22 +690,23 @@ void SumWholeVertices(const VertexFaceTable& table, const std::vector<CVector>& 
   PassBudget budget(corners);
   LocalNormals local;
   FewFaces few;
-  std::vector<CornerSum> sums;
+  CornerSum sums[CrowdedVertex::kFaces];
   for (size_t v = 0; v < table.size(); ++v) {
     const FaceIndexList list = table.Faces(v);
     if (list.size() <= normal_pass::kOneCornerAtATime || vertices[v].m_isRemoved) continue;
-    sums.resize(list.size());
-    if (list.size() <= CrowdedVertex::kFaces) {
-      local.Gather(list, normals);
-      few.Sum(list, local, smooths, sums.data());
-    } else {
-      CrowdedVertex::Sum(static_cast<int>(v), list, faces, normals, smooths, budget, local, sums.data());
-    }
-    for (size_t j = 0; j < list.size(); ++j) {
-      if (j > 0 && list[j] == list[j - 1]) continue;  // a face naming the vertex twice: all its corners below
+    // Every corner of the face at the vertex (a face naming it twice has two).
+    auto write = [&](size_t j, const CornerSum& sum) {
       CFace& face = faces[list[j]];
       for (size_t k = 0; k < face.m_cornerNormals.size(); ++k)
-        if (face.m_vertices[k] == static_cast<int>(v)) SetCorner(face.m_cornerNormals, k, sums[j]);
+        if (face.m_vertices[k] == static_cast<int>(v)) SetCorner(face.m_cornerNormals, k, sum);
+    };
+    if (list.size() <= CrowdedVertex::kFaces) {
+      local.Gather(list, normals);
+      few.Sum(list, local, smooths, sums);
+      for (size_t j = 0; j < list.size(); ++j)
+        if (j == 0 || list[j] != list[j - 1]) write(j, sums[j]);
+    } else {
+      CrowdedVertex::Sum(static_cast<int>(v), list, faces, normals, smooths, budget, local, write);
     }
   }
 }
