@@ -136,8 +136,8 @@ CModel SpreadFan(int sides, bool shared) {
   return m;
 }
 
-// The seconds the same faces may take when they crowd one vertex: many times what the pass takes
-// on them apart, and a generous floor, for a busy machine.
+// The seconds the same faces may take when they crowd one vertex: a hundred times what the pass
+// takes on them apart, and at least ten, for a busy machine.
 unsigned DeadlineAfter(CModel apart) {
   const auto start = std::chrono::steady_clock::now();
   apart.UpdateNormals();
@@ -274,10 +274,10 @@ TEST(NormalPass, AVertexOfThousandsOfFacesGetsTheFormulasNormals) {
 
 // A file of line faces that all share one vertex (each line's normal zero) once took the square
 // of their number: 100,000 of them took as long as 20 s, where the same lines on vertices of
-// their own took a fiftieth of a second. Shared, they take no longer than many times the lines
-// apart (and a generous floor, for a busy machine), and every corner gets (0, 0, 1) from its
-// own face alone.
-TEST(NormalPass, LinesSharingOneVertexTakeAsLongAsLinesApart) {
+// their own took a fiftieth of a second. Shared, they finish within a hundred times the lines
+// apart (or ten seconds, for a busy machine, whichever is longer: the square of their number
+// would take far more), and every corner gets (0, 0, 1) from its own face alone.
+TEST(NormalPass, LinesSharingOneVertexFinishWithinAHundredTimesLinesApart) {
   constexpr int kLines = 100000;
   auto lines = [](bool shared) {
     CModel m;
@@ -331,10 +331,11 @@ TEST(NormalPass, AVertexPastTheBudgetCountsTheFormulasFacesWithinRounding) {
 }
 
 // A fan of 100,000 triangles whose normals all differ once took the square of their number at
-// its apex (16 s). Shared, its triangles take no longer than many times the same triangles
-// apart (and a generous floor, for a busy machine), and the apex corners count the formula's
-// faces but for those near the smoothing angle.
-TEST(NormalPass, AFanOfDistinctNormalsTakesAsLongAsItsTrianglesApart) {
+// its apex (16 s). Shared, its triangles finish within a hundred times the same triangles apart
+// (or ten seconds, whichever is longer: a guard against the square; the tests below hold the
+// pass to a few times), and the apex corners count the formula's faces but for those near the
+// smoothing angle.
+TEST(NormalPass, AFanOfDistinctNormalsFinishesWithinAHundredTimesItsTrianglesApart) {
   constexpr int kSides = 100000;
   const unsigned deadline = DeadlineAfter(SpreadFan(kSides, false));
   const std::string failure = fixtures::RunInChild(
