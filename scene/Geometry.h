@@ -1,6 +1,8 @@
 #pragma once
-// Geometry helpers shared by the whole program: matrix inversion, ray/triangle tests,
-// splitting step texts. Normals and default UVs are CModel members (Records.h).
+// Geometry helpers shared by the whole program: vector products, the smoothing test, matrix
+// inversion, ray/triangle tests. Face normals, the vertex face table and default UVs (CModel
+// and VertexFaceTable members, Records.h) are made in Geometry.cpp; the normal pass that sums
+// corner normals is in NormalPass.cpp, and NormalPass.h tells its tiers.
 #include <cmath>
 #include <limits>
 #include <string>

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "support/ChangingFile.h"
 #include "support/ChildProcess.h"
 #include "support/DocumentBytes.h"
+#include "support/Fixtures.h"
 #include "support/MemoryLimit.h"
 
 namespace fs = std::filesystem;
@@ -390,6 +393,71 @@ TEST_F(FilesTest, DocumentsOfTheSmallestRecordsTakeMemoryInProportion) {
     });
     ASSERT_TRUE(run.exited) << "ended by a signal";
     EXPECT_EQ(run.code, shape.mustLoad ? 0 : 1);
+    const double held = static_cast<double>(run.growthKb) * 1024;
+    EXPECT_LE(held, 4.0 * static_cast<double>(size) + 100.0 * 1048576)
+        << "held " << held / 1048576 << " MiB for a file of " << static_cast<double>(size) / 1048576 << " MiB";
+    std::printf("%s: file %.0f MiB, held %.0f MiB\n", shape.name, static_cast<double>(size) / 1048576,
+                held / 1048576);
+    fs::remove(path);
+  }
+}
+
+// Documents whose faces crowd their vertices, every face's normal its own: quads whose every
+// corner is one of 20,000 vertices, and triangles that all share one vertex. The normal pass once
+// kept the sums of every corner at a crowded vertex for the whole model, so an 87 MB document of
+// such quads took 586 MB to open, past the load's own bound. The whole open as the program does
+// it (the load, its steps and the normals) holds at most four times the file plus 100 MiB, as
+// the load alone does.
+TEST_F(FilesTest, DocumentsOfCrowdedVerticesOpenWithinTheLoadsBoundNormalsIncluded) {
+  if (!fixtures::kAddressSpaceLimitWorks) GTEST_SKIP() << "address-space limits do not hold under the sanitizer";
+  struct Shape {
+    const char* name;
+    int faces, shared, corners;  // `shared` 1: every face's first corner the one vertex, the others its own
+  };
+  const Shape shapes[] = {{"quads over 20,000 vertices", 1400000, 20000, 4},
+                          {"triangles around one vertex", 1300000, 1, 3}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const std::string path = Path("crowded.velmar");
+    uint64_t size = 0;
+    {
+      CCentigrade scene = NewDocumentScene();
+      CModel& m = scene.m_models[0];
+      std::mt19937 random(7);
+      std::uniform_real_distribution<float> near(-10, 10);
+      std::uniform_int_distribution<int> pick(0, shape.shared - 1);
+      for (int v = 0; v < shape.shared; ++v) m.m_vertices.emplace_back(near(random) * 10, near(random) * 10, near(random));
+      for (int f = 0; f < shape.faces; ++f) {
+        std::vector<int> corners;
+        while (static_cast<int>(corners.size()) < shape.corners) {
+          if (shape.shared == 1 && !corners.empty()) {
+            corners.push_back(static_cast<int>(m.m_vertices.size()));
+            m.m_vertices.emplace_back(near(random), near(random), near(random));
+            continue;
+          }
+          const int v = pick(random);
+          if (std::find(corners.begin(), corners.end(), v) == corners.end()) corners.push_back(v);
+        }
+        m.m_faces.push_back(fixtures::Face(corners));
+      }
+      const std::vector<uint8_t> bytes = fixtures::DocumentBytes(scene);
+      ASSERT_TRUE(fixtures::WriteFileBytes(path, bytes));
+      size = bytes.size();
+    }
+    const uint64_t limit = static_cast<uint64_t>(fixtures::AddressSpaceKb()) * 1024 + 4 * size + (uint64_t{1} << 30);
+    const fixtures::ChildRun run = fixtures::RunInLimitedChild(
+        [&] {
+          CCentigrade scene;
+          CKestrinDoc doc;
+          if (!LoadDocumentFile(path, scene, doc, nullptr)) return 1;
+          StepLog log(scene);
+          log.ApplyLoadedSteps(doc.m_keepAllSteps, false);
+          scene.UpdateAllNormals();
+          return scene.m_models[0].m_faces.back().m_cornerNormals.size() == static_cast<size_t>(shape.corners) ? 0 : 2;
+        },
+        limit);
+    ASSERT_TRUE(run.exited) << "ended by a signal";
+    EXPECT_EQ(run.code, 0);
     const double held = static_cast<double>(run.growthKb) * 1024;
     EXPECT_LE(held, 4.0 * static_cast<double>(size) + 100.0 * 1048576)
         << "held " << held / 1048576 << " MiB for a file of " << static_cast<double>(size) / 1048576 << " MiB";

@@ -136,8 +136,8 @@ CModel SpreadFan(int sides, bool shared) {
   return m;
 }
 
-// The seconds the same faces may take when they crowd one vertex: many times what the pass takes
-// on them apart, and a generous floor, for a busy machine.
+// The seconds the same faces may take when they crowd one vertex: a hundred times what the pass
+// takes on them apart, and at least ten, for a busy machine.
 unsigned DeadlineAfter(CModel apart) {
   const auto start = std::chrono::steady_clock::now();
   apart.UpdateNormals();
@@ -274,10 +274,10 @@ TEST(NormalPass, AVertexOfThousandsOfFacesGetsTheFormulasNormals) {
 
 // A file of line faces that all share one vertex (each line's normal zero) once took the square
 // of their number: 100,000 of them took as long as 20 s, where the same lines on vertices of
-// their own took a fiftieth of a second. Shared, they take no longer than many times the lines
-// apart (and a generous floor, for a busy machine), and every corner gets (0, 0, 1) from its
-// own face alone.
-TEST(NormalPass, LinesSharingOneVertexTakeAsLongAsLinesApart) {
+// their own took a fiftieth of a second. Shared, they finish within a hundred times the lines
+// apart (or ten seconds, for a busy machine, whichever is longer: the square of their number
+// would take far more), and every corner gets (0, 0, 1) from its own face alone.
+TEST(NormalPass, LinesSharingOneVertexFinishWithinAHundredTimesLinesApart) {
   constexpr int kLines = 100000;
   auto lines = [](bool shared) {
     CModel m;
@@ -331,10 +331,11 @@ TEST(NormalPass, AVertexPastTheBudgetCountsTheFormulasFacesWithinRounding) {
 }
 
 // A fan of 100,000 triangles whose normals all differ once took the square of their number at
-// its apex (16 s). Shared, its triangles take no longer than many times the same triangles
-// apart (and a generous floor, for a busy machine), and the apex corners count the formula's
-// faces but for those near the smoothing angle.
-TEST(NormalPass, AFanOfDistinctNormalsTakesAsLongAsItsTrianglesApart) {
+// its apex (16 s). Shared, its triangles finish within a hundred times the same triangles apart
+// (or ten seconds, whichever is longer: a guard against the square; the tests below hold the
+// pass to a few times), and the apex corners count the formula's faces but for those near the
+// smoothing angle.
+TEST(NormalPass, AFanOfDistinctNormalsFinishesWithinAHundredTimesItsTrianglesApart) {
   constexpr int kSides = 100000;
   const unsigned deadline = DeadlineAfter(SpreadFan(kSides, false));
   const std::string failure = fixtures::RunInChild(
@@ -405,4 +406,148 @@ TEST(NormalPass, AVertexPastEveryBudgetCountsTheFormulasFacesButThoseNearTheAngl
     shared.UpdateNormals();
     EXPECT_EQ(DiffersOnlyNearTheAngle(shared, 4999, 8, 5), "") << angle << " degrees";
   }
+}
+
+namespace {
+
+// The float with the bits `bits` (a NaN of a chosen payload and sign, say).
+float FromBits(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// `n` lines from vertex 0, each to a vertex of its own, with stored normal `normal(k)` (a line
+// keeps the normal its file gives it).
+template <typename Normal>
+CModel LinesAtOneVertex(int n, Normal normal) {
+  CModel m;
+  m.m_vertices.emplace_back(0.0f, 0.0f, 0.0f);
+  for (int k = 0; k < n; ++k) {
+    m.m_vertices.emplace_back(static_cast<float>(k % 1000), static_cast<float>(k / 1000), 1.0f);
+    m.m_faces.push_back(Face({0, k + 1}));
+    m.m_faces.back().m_normal = normal(k);
+  }
+  return m;
+}
+
+// A unit normal of its own for each k, spread over every direction.
+CVector SpreadNormal(int k) {
+  const double z = 1 - 2 * (k + 0.5) / 100003.0, a = 2.399963229728653 * k;  // the golden angle
+  const double r = std::sqrt(1 - z * z);
+  return CVector(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), static_cast<float>(z));
+}
+
+// A NaN with payload `k` (never zero), quiet or signalling, either sign.
+float NaNNumber(int k) {
+  const uint32_t sign = (k & 1) ? 0x80000000u : 0;
+  const uint32_t quiet = (k & 2) ? 0x00400000u : 0;
+  return FromBits(sign | 0x7F800000u | quiet | (1 + static_cast<uint32_t>(k) % 0x3FFFFFu));
+}
+
+}  // namespace
+
+// A normal with a NaN component passes the smoothing test against no face, not even another
+// NaN: each corner of such a face takes its own face alone. Each distinct NaN once read the
+// whole vertex, outside every budget: a fan of 200,000 triangles whose rim corners were NaN of
+// distinct bits took 35 s, where its finite self took under a second. Now NaN and infinite
+// normals, of every sign and payload, cost no more than a few times the same vertex with finite
+// normals (fifteen leaves room for a busy machine), and the corners keep the formula's normals.
+TEST(NormalPass, NonFiniteNormalsAtACrowdedVertexCostWhatFiniteOnesDo) {
+  constexpr int kFaces = 100000;
+  struct Case {
+    const char* what;
+    CModel model, finite;  // the shape, and the same shape with finite numbers
+    float angle;
+  };
+  std::vector<Case> cases;
+  {
+    CModel nan = Fan(kFaces, 300);
+    for (size_t v = 1; v < nan.m_vertices.size(); ++v) nan.m_vertices[v].m_x = NaNNumber(static_cast<int>(v));
+    cases.push_back({"a fan whose rim corners are NaN", nan, Fan(kFaces, 300), 30});
+  }
+  const CModel finiteLines = LinesAtOneVertex(kFaces, SpreadNormal);
+  cases.push_back({"lines with NaN normals", LinesAtOneVertex(kFaces, [](int k) {
+                     return CVector(NaNNumber(k), NaNNumber(k + 7), NaNNumber(k + 13));
+                   }), finiteLines, 59.5f});
+  cases.push_back({"lines with one NaN component", LinesAtOneVertex(kFaces, [](int k) {
+                     const CVector n = SpreadNormal(k);
+                     return k % 3 == 0   ? CVector(NaNNumber(k), n.m_y, -0.0f)
+                            : k % 3 == 1 ? CVector(-0.0f, NaNNumber(k), n.m_z)
+                                         : CVector(n.m_x, 0.0f, NaNNumber(k));
+                   }), finiteLines, 59.5f});
+  cases.push_back({"lines with infinite normals", LinesAtOneVertex(kFaces, [](int k) {
+                     const CVector n = SpreadNormal(k);
+                     const float inf = (k & 1) ? -INFINITY : INFINITY;
+                     return k % 3 == 0 ? CVector(inf, n.m_y, -0.0f) : CVector(n.m_x, -inf, n.m_z);
+                   }), finiteLines, 59.5f});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.model.m_smoothingAngle = c.finite.m_smoothingAngle = c.angle;
+    double finiteSeconds = 1e9, seconds = 1e9;
+    for (int round = 0; round < kRounds; ++round) {  // side by side, so that a busy moment falls on both
+      finiteSeconds = std::min(finiteSeconds, FastestPass(c.finite));
+      const auto start = std::chrono::steady_clock::now();
+      c.model.UpdateNormals();
+      seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("%s: finite %.3f s, as given %.3f s\n", c.what, finiteSeconds, seconds);
+    EXPECT_LT(seconds, 15 * kUnoptimisedSlack * finiteSeconds);
+    // A corner whose face's normal has a NaN component counts its own face alone.
+    size_t wrong = 0;
+    for (const CFace& face : c.model.m_faces) {
+      const CVector& n = face.m_normal;
+      if (!(std::isnan(n.m_x) || std::isnan(n.m_y) || std::isnan(n.m_z))) continue;
+      for (size_t k = 0; k < face.m_cornerNormals.size(); ++k) wrong += face.m_cornerNormals.FaceCount(k) != 1;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+
+  // Within the exact budget, every kind of number mixed at one vertex keeps the formula's
+  // normals bit for bit.
+  CModel mixed = Fan(2000, 20);
+  for (int k = 1; k <= 2000; ++k) mixed.m_faces.push_back(Face({0, k}));
+  for (size_t f = 2000; f < mixed.m_faces.size(); ++f) {
+    const int k = static_cast<int>(f);
+    const CVector n = SpreadNormal(k);
+    const float inf = (k & 1) ? -INFINITY : INFINITY;
+    const CVector kinds[] = {CVector(NaNNumber(k), n.m_y, n.m_z), CVector(inf, n.m_y, -0.0f),
+                             CVector(-0.0f, -0.0f, -0.0f), n, CVector(n.m_x, NaNNumber(k), inf)};
+    mixed.m_faces[f].m_normal = kinds[f % 5];
+  }
+  for (const float angle : {0.0f, 59.5f, 120.0f, 360.0f}) {
+    mixed.m_smoothingAngle = angle;
+    mixed.UpdateNormals();
+    ExpectTheFormulasNormals(mixed, "every kind of number");
+  }
+}
+
+// Vertices of a few dozen faces, every normal its own and the faces in random order, were summed
+// a corner at a time: each corner read all the vertex's normals from wherever their faces lay in
+// the model, so vertices of 64 triangles took two and a half times a grid of as many corners in
+// random order (four times, the whole open of 100,000 such vertices included). Such vertices are
+// now summed whole, from their normals gathered once: they take about what the grid takes (twice
+// leaves room for a busy machine), with the formula's normals bit for bit at every size.
+TEST(NormalPass, VerticesOfAFewDozenFacesTakeAboutWhatAGridOfAsManyCornersTakes) {
+  for (const int faces : {9, 16, 17, 40, 64, 65}) {
+    CModel few = CrowdedVertices(200, faces);
+    for (const float angle : {0.0f, 59.5f, 180.0f}) {
+      few.m_smoothingAngle = angle;
+      few.UpdateNormals();
+      ExpectTheFormulasNormals(few, ("vertices of " + std::to_string(faces) + " faces").c_str());
+    }
+  }
+  // Large enough that the model's normals are far from the processor's caches.
+  CModel grid = fixtures::Grid(1000, 1000);
+  std::mt19937 random(3);
+  std::shuffle(grid.m_faces.begin(), grid.m_faces.end(), random);
+  CModel crowded = CrowdedVertices(4 * 1000 * 1000 / 3 / 64, 64);
+  ASSERT_NEAR(4.0 * grid.m_faces.size(), 3.0 * crowded.m_faces.size(), 200.0);  // as many corners
+  double gridSeconds = 1e9, crowdedSeconds = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    gridSeconds = std::min(gridSeconds, FastestPass(grid));
+    crowdedSeconds = std::min(crowdedSeconds, FastestPass(crowded));
+  }
+  std::printf("grid %.3f s, vertices of 64 faces %.3f s\n", gridSeconds, crowdedSeconds);
+  EXPECT_LT(crowdedSeconds, 2 * kUnoptimisedSlack * gridSeconds);
 }
