@@ -107,7 +107,7 @@ enum class ScanVerdict {
 // (a progressive one: by no first DC scan, which libjpeg's own encoder requires of a script too;
 // the AC coefficients and the lower bits may be left out), and from a Huffman-coded DC scan of
 // fewer bytes than a bit for each of its blocks.
-ScanVerdict JudgeScans(const unsigned char* data, size_t size, const jpeg_decompress_struct& cinfo) {
+ScanVerdict JudgeScans(const unsigned char* data, size_t size, const jpeg_decompress_struct& cinfo, bool multipleScans) {
   const bool arithmetic = cinfo.arith_code;
   const bool progressive = cinfo.progressive_mode;
   int scans = 0;
@@ -155,7 +155,7 @@ ScanVerdict JudgeScans(const unsigned char* data, size_t size, const jpeg_decomp
     // A DC code, or a refinement bit, is at least one bit.
     if (!arithmetic && ss == 0 && (pos - dataStart) < blocks / 8) return ScanVerdict::Damaged;
   }
-  if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) {
+  if (multipleScans) {
     for (int c = 0; c < cinfo.num_components; ++c)
       if (!given[c]) return ScanVerdict::Damaged;
   }
@@ -273,8 +273,9 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   // Judged before any scan is read or the coefficients are made; libjpeg's own count
   // (CheckScans) stops whatever the walk missed. An arithmetic-coded picture past the work budget
   // is too large for it; a Huffman-coded one is damaged (no encoder's script comes near).
-  if (jpeg_has_multiple_scans(cinfo) || cinfo->arith_code) {
-    const ScanVerdict verdict = JudgeScans(data, size, *cinfo);
+  const bool multipleScans = jpeg_has_multiple_scans(cinfo);
+  if (multipleScans || cinfo->arith_code) {
+    const ScanVerdict verdict = JudgeScans(data, size, *cinfo, multipleScans);
     if (verdict != ScanVerdict::Sound) {
       jpeg_destroy_decompress(cinfo);
       return verdict == ScanVerdict::TooCostly ? kDecodeTooLarge : 0;
