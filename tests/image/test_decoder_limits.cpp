@@ -1026,6 +1026,7 @@ TEST(JpegPlugin, APictureWhoseDataAreMissingIsDamaged) {
     }
   }
   ASSERT_LT(lostRestart.size(), restarted.size());
+  const Bytes dcAlone = keepScans(layered, dcFirst, true);  // a blurred picture, every block given
 
   struct Case {
     const char* what;
@@ -1036,6 +1037,7 @@ TEST(JpegPlugin, APictureWhoseDataAreMissingIsDamaged) {
       {"sequential, whole", baseline, &baseline},
       {"sequential, data between the scan and the end", trailing, &baseline},
       {"progressive, whole", layered, &layered},
+      {"progressive, its first DC scan alone", dcAlone, &dcAlone},
       {"sequential, cut at half with the end of image", cutScan(baseline, scanIndices(baseline)[0], true), nullptr},
       {"sequential, cut at half", cutScan(baseline, scanIndices(baseline)[0], false), nullptr},
       {"grey, cut at half with the end of image", cutScan(grey, scanIndices(grey)[0], true), nullptr},
