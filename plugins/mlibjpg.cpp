@@ -19,8 +19,9 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
-  int truncated;
+  int truncated;    // blocks of the picture were never decoded from its data
   int outOfMemory;  // the error was the memory the decoder may use running out
+  int tooCostly;    // arithmetic-coded scans past the work budget
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -55,32 +56,63 @@ constexpr int kMaxScans = 500;
 // The work the scans of a picture may take, in blocks times the scans that pass over them: each
 // scan passes over every block of the components it names, however few bytes it holds (500 scans
 // over 8192 x 8192 pixels took 12 s, where the usual 10 take under a second). A block costs about
-// 30 ns a scan, 50 ns on a busy machine (a refinement scan of end-of-band runs still looks at each
-// of its coefficients; a DC scan takes 6 ns), so this is two to three seconds at most: 64 passes
-// over a full plane of the largest picture, 1M blocks. libjpeg's own scripts pass over each
-// component at most six times (10 scans for YCbCr, 14 for other three-component pictures, 18 for
-// CMYK): 8M for 8192 x 8192 pixels of 4:2:0, 12M for the largest pictures the coefficient budget
-// allows, 24M for 8192 x 8192 CMYK; optimising encoders add a few scans to that.
+// 30 ns a Huffman-coded scan, 50 ns on a busy machine (a refinement scan of end-of-band runs still
+// looks at each of its coefficients; a DC scan takes 6 ns), so this is two to three seconds at
+// most: 64 passes over a full plane of the largest picture, 1M blocks. libjpeg's own scripts pass
+// over each component at most six times (10 scans for YCbCr, 14 for other three-component
+// pictures, 18 for CMYK): 8M for 8192 x 8192 pixels of 4:2:0, 12M for the largest pictures the
+// coefficient budget allows, 24M for 8192 x 8192 CMYK; optimising encoders add a few scans to that.
 constexpr uint64_t kMaxBlockScans = uint64_t{64} << 20;
 
-// The blocks of a component; an id no component has names nothing (libjpeg refuses that scan).
-uint64_t ComponentBlocks(const jpeg_decompress_struct& cinfo, unsigned id) {
-  for (int c = 0; c < cinfo.num_components; ++c) {
-    const jpeg_component_info& component = cinfo.comp_info[c];
-    if (static_cast<unsigned>(component.component_id) == id)
-      return static_cast<uint64_t>(component.width_in_blocks) * component.height_in_blocks;
-  }
-  return 0;
+// What one block of a scan may cost, in Huffman block-scans. Huffman data pay for the work they
+// make: a coefficient that is not zero costs bits, and a run of empty blocks costs one code. An
+// arithmetic decoder adapts until a decision costs next to nothing, and decodes the data after
+// their end as zeros: a few bytes may make each coefficient of a first scan nonzero with the
+// largest magnitude (about 31 decisions, 130-160 ns), each DC difference likewise (200 ns), and
+// make a refinement scan look at every coefficient (6-9 ns each, 20 ns a block besides). So an
+// arithmetic-coded sequential block counts 323, a full-band first scan 315, a full-band
+// refinement 16: 64M is two to three seconds for them too.
+uint64_t BlockWeight(bool arithmetic, bool progressive, unsigned ss, unsigned se, unsigned ah) {
+  if (!arithmetic) return 1;
+  constexpr uint64_t kDcFirst = 8, kAcFirstCoefficient = 5;
+  if (!progressive) return kDcFirst + 63 * kAcFirstCoefficient;
+  if (ss == 0) return ah == 0 ? kDcFirst : 1;
+  const uint64_t band = se >= ss ? std::min(se, 63u) - std::min(ss, 63u) + 1 : 1;
+  return ah == 0 ? band * kAcFirstCoefficient : 1 + band / 4;
 }
 
-// Whether the file holds more than kMaxScans scans or more than kMaxBlockScans of work, counted
-// from its markers without decoding any: a marker segment is stepped over by its length, a
-// scan's data up to the next marker (0xFF 0x00 is a stuffed byte, 0xFF 0xD0-0xD7 a restart,
-// 0xFF 0xFF fill). A scan header names its components by id, up to four. Every step moves on, so
-// the walk is linear in the file.
-bool HasTooManyScans(const unsigned char* data, size_t size, const jpeg_decompress_struct& cinfo) {
+// The index of the component with this id, or -1 (libjpeg refuses a scan naming no component).
+int ComponentIndex(const jpeg_decompress_struct& cinfo, unsigned id) {
+  for (int c = 0; c < cinfo.num_components; ++c)
+    if (static_cast<unsigned>(cinfo.comp_info[c].component_id) == id) return c;
+  return -1;
+}
+
+uint64_t ComponentBlocks(const jpeg_component_info& component) {
+  return static_cast<uint64_t>(component.width_in_blocks) * component.height_in_blocks;
+}
+
+// What the marker walk finds wrong with a picture before any scan is read.
+enum class ScanVerdict {
+  Sound,
+  Damaged,   // more than kMaxScans scans or kMaxBlockScans of work in Huffman-coded scans, or data missing
+  TooCostly  // arithmetic-coded scans past the work budget
+};
+
+// Judges the scans of the file from its markers without decoding any: a marker segment is stepped
+// over by its length, a scan's data up to the next marker (0xFF 0x00 is a stuffed byte, 0xFF
+// 0xD0-0xD7 a restart, 0xFF 0xFF fill). A scan header names its components by id, up to four,
+// then its spectral band and bit positions. Every step moves on, so the walk is linear in the
+// file. Data are missing from a picture of several scans when a component is given by no scan
+// (a progressive one: by no first DC scan, which libjpeg's own encoder requires of a script too;
+// the AC coefficients and the lower bits may be left out), and from a Huffman-coded DC scan of
+// fewer bytes than a bit for each of its blocks.
+ScanVerdict JudgeScans(const unsigned char* data, size_t size, const jpeg_decompress_struct& cinfo, bool multipleScans) {
+  const bool arithmetic = cinfo.arith_code;
+  const bool progressive = cinfo.progressive_mode;
   int scans = 0;
-  uint64_t blockScans = 0;
+  uint64_t work = 0;
+  bool given[MAX_COMPONENTS] = {};
   size_t pos = 2;  // after the start of image
   while (pos + 1 < size) {
     if (data[pos] != 0xFF || data[pos + 1] == 0xFF) {  // stray bytes or fill before a marker
@@ -97,32 +129,48 @@ bool HasTooManyScans(const unsigned char* data, size_t size, const jpeg_decompre
     const size_t body = pos + 4;  // after the marker and its length
     pos += 2 + ((static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3]);
     if (code != 0xDA) continue;
-    if (++scans > kMaxScans) return true;
+    if (++scans > kMaxScans) return ScanVerdict::Damaged;
     const size_t end = std::min(pos, size);
-    if (body < end) {
-      const unsigned named = std::min(data[body], static_cast<unsigned char>(4));
-      for (unsigned i = 0; i < named && body + 1 + 2 * i < end; ++i)
-        blockScans += ComponentBlocks(cinfo, data[body + 1 + 2 * i]);
-      if (blockScans > kMaxBlockScans) return true;
-    }
+    const size_t dataStart = pos;
     while (pos + 1 < size &&
            !(data[pos] == 0xFF && data[pos + 1] != 0x00 && data[pos + 1] != 0xFF &&
              !(data[pos + 1] >= 0xD0 && data[pos + 1] <= 0xD7))) {
       ++pos;
     }
+    if (body >= end) continue;
+    const unsigned named = std::min(data[body], static_cast<unsigned char>(4));
+    const size_t band = body + 1 + 2 * named;  // Ss, Se, then Ah and Al
+    if (band + 2 >= end) continue;             // libjpeg refuses a header this short
+    const unsigned ss = data[band], se = data[band + 1], ah = data[band + 2] >> 4;
+    const uint64_t weight = BlockWeight(arithmetic, progressive, ss, se, ah);
+    uint64_t blocks = 0;
+    for (unsigned i = 0; i < named; ++i) {
+      const int c = ComponentIndex(cinfo, data[body + 1 + 2 * i]);
+      if (c < 0) continue;
+      blocks += ComponentBlocks(cinfo.comp_info[c]);
+      if (!progressive || (ss == 0 && ah == 0)) given[c] = true;
+    }
+    work += blocks * weight;
+    if (work > kMaxBlockScans) return arithmetic ? ScanVerdict::TooCostly : ScanVerdict::Damaged;
+    // A DC code, or a refinement bit, is at least one bit.
+    if (!arithmetic && ss == 0 && (pos - dataStart) < blocks / 8) return ScanVerdict::Damaged;
   }
-  return false;
+  if (multipleScans) {
+    for (int c = 0; c < cinfo.num_components; ++c)
+      if (!given[c]) return ScanVerdict::Damaged;
+  }
+  return ScanVerdict::Sound;
 }
 
 // What libjpeg's own count of the scans has reached, in the state that outlives a jump.
 struct ScanProgress {
   jpeg_progress_mgr base;  // first, so libjpeg's pointer is this one's
   int scansSeen;
-  uint64_t blockScans;
+  uint64_t work;
 };
 
 // Called by libjpeg as it reads the input (before each scan and between its rows): a picture
-// past either limit is damaged, and no more of it is read. This stops whatever the walk above
+// past either limit is refused, and no more of it is read. This stops whatever the walk above
 // missed, before the new scan's data.
 void CheckScans(j_common_ptr common) {
   if (!common->is_decompressor) return;
@@ -130,18 +178,30 @@ void CheckScans(j_common_ptr common) {
   auto* progress = reinterpret_cast<ScanProgress*>(cinfo->progress);
   if (cinfo->input_scan_number == progress->scansSeen) return;
   progress->scansSeen = cinfo->input_scan_number;
+  const uint64_t weight = BlockWeight(cinfo->arith_code, cinfo->progressive_mode, static_cast<unsigned>(cinfo->Ss),
+                                      static_cast<unsigned>(cinfo->Se), static_cast<unsigned>(cinfo->Ah));
   for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
     const jpeg_component_info* component = cinfo->cur_comp_info[i];
-    if (component)
-      progress->blockScans += static_cast<uint64_t>(component->width_in_blocks) * component->height_in_blocks;
+    if (component) progress->work += ComponentBlocks(*component) * weight;
   }
-  if (cinfo->input_scan_number > kMaxScans || progress->blockScans > kMaxBlockScans)
-    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+  auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (cinfo->input_scan_number > kMaxScans) longjmp(error->jump, 1);
+  if (progress->work > kMaxBlockScans) {
+    error->tooCostly = cinfo->arith_code;
+    longjmp(error->jump, 1);
+  }
 }
 
-// Warnings are silent, except that data ending early makes the picture incomplete.
+// Warnings are silent, except those that leave blocks undecoded, which make the picture damaged:
+// the file ending early, a scan's data ending before its last block (at a marker: libjpeg then
+// decodes the rest of the scan as zeros), restart markers missing or out of place, and an
+// arithmetic code that gives up on the rest of its scan. Those that leave every block decoded
+// (bytes between a scan's data and the next marker, a scan repeated) do not.
 void OnMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = 1;
+  if (level >= 0) return;
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_ARITH_BAD_CODE)
+    reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = 1;
 }
 
 // Everything that must survive a jump back to setjmp lives here.
@@ -161,11 +221,12 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   s->error.base.emit_message = OnMessage;
   s->error.truncated = 0;
   s->error.outOfMemory = 0;
+  s->error.tooCostly = 0;
   s->scratch = nullptr;
   if (setjmp(s->error.jump)) {
     jpeg_destroy_decompress(cinfo);
     std::free(s->scratch);
-    return s->error.outOfMemory ? kDecodeOutOfMemory : 0;
+    return s->error.outOfMemory ? kDecodeOutOfMemory : s->error.tooCostly ? kDecodeTooLarge : 0;
   }
   jpeg_create_decompress(cinfo);
   // The decoder's own working memory is held to the picture budget: past it libjpeg fails
@@ -173,7 +234,7 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   cinfo->mem->max_memory_to_use = static_cast<long>(kMaxTextureBytes);
   s->progress.base.progress_monitor = CheckScans;
   s->progress.scansSeen = 0;
-  s->progress.blockScans = 0;
+  s->progress.work = 0;
   cinfo->progress = &s->progress.base;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
@@ -209,11 +270,16 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
     jpeg_destroy_decompress(cinfo);
     return kDecodeOutOfMemory;
   }
-  // Counted before any scan is read; libjpeg's own count (CheckScans) stops whatever the walk
-  // missed.
-  if (jpeg_has_multiple_scans(cinfo) && HasTooManyScans(data, size, *cinfo)) {
-    jpeg_destroy_decompress(cinfo);
-    return 0;
+  // Judged before any scan is read or the coefficients are made; libjpeg's own count
+  // (CheckScans) stops whatever the walk missed. An arithmetic-coded picture past the work budget
+  // is too large for it; a Huffman-coded one is damaged (no encoder's script comes near).
+  const bool multipleScans = jpeg_has_multiple_scans(cinfo);
+  if (multipleScans || cinfo->arith_code) {
+    const ScanVerdict verdict = JudgeScans(data, size, *cinfo, multipleScans);
+    if (verdict != ScanVerdict::Sound) {
+      jpeg_destroy_decompress(cinfo);
+      return verdict == ScanVerdict::TooCostly ? kDecodeTooLarge : 0;
+    }
   }
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -760,6 +761,341 @@ TEST(JpegPlugin, AFullSizePictureOfManyScansIsRefusedBeforeItsScansAreRead) {
     EXPECT_EQ(refused.rows, 0);
   }
   EXPECT_LT(fastest * 10, baseline) << "refused in " << fastest << " s; the usual picture took " << baseline << " s";
+}
+
+// ---- pictures made by libjpeg's own encoder ----
+
+// A JPEG file's pieces: each marker segment with its scan data, if any, behind it.
+struct JpegSegment {
+  uint8_t code;
+  Bytes bytes;  // the marker, its length and body, and a scan's data
+};
+
+std::vector<JpegSegment> JpegSegments(const Bytes& file) {
+  std::vector<JpegSegment> segments;
+  size_t pos = 2;
+  while (pos + 3 < file.size() && file[pos] == 0xFF && file[pos + 1] != 0xD9) {
+    const size_t start = pos;
+    pos += 2 + (static_cast<size_t>(file[pos + 2]) << 8 | file[pos + 3]);
+    if (file[start + 1] == 0xDA) {
+      while (pos + 1 < file.size() && !(file[pos] == 0xFF && file[pos + 1] != 0 && (file[pos + 1] & 0xF8) != 0xD0)) ++pos;
+    }
+    segments.push_back({file[start + 1], Bytes(file.begin() + static_cast<std::ptrdiff_t>(start),
+                                               file.begin() + static_cast<std::ptrdiff_t>(pos))});
+  }
+  return segments;
+}
+
+Bytes JoinJpeg(const std::vector<JpegSegment>& segments, bool endOfImage = true) {
+  Bytes file = {0xFF, 0xD8};
+  for (const JpegSegment& segment : segments) fixtures::Append(file, segment.bytes);
+  if (endOfImage) fixtures::Append(file, {0xFF, 0xD9});
+  return file;
+}
+
+struct EncodeOptions {
+  bool arithmetic = false;
+  bool progressive = false;
+  unsigned restartRows = 0;
+  std::vector<ScanSpec> script;  // for the coefficients below; empty: libjpeg's own
+};
+
+// A grey JPEG of coefficients given directly, as libjpeg's encoder writes them: every block's DC
+// is 0 and each AC coefficient `ac` (a picture of one 8 x 8 pattern over and over).
+Bytes EncodeCoefficients(unsigned width, unsigned height, int16_t ac, const EncodeOptions& options) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr error{};
+  c.err = jpeg_std_error(&error);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  for (int i = 0; i < DCTSIZE2; ++i) c.quant_tbl_ptrs[0]->quantval[i] = 1;
+  c.arith_code = options.arithmetic;
+  std::vector<jpeg_scan_info> scans;
+  for (const ScanSpec& spec : options.script) {
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = 1;
+    scan.Ss = spec.ss, scan.Se = spec.se, scan.Ah = spec.ah, scan.Al = spec.al;
+    scans.push_back(scan);
+  }
+  if (!scans.empty()) {
+    c.scan_info = scans.data();
+    c.num_scans = static_cast<int>(scans.size());
+  }
+  const JDIMENSION columns = (width + 7) / 8, rows = (height + 7) / 8;
+  jvirt_barray_ptr coefficients[1] = {
+      c.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, FALSE, columns, rows, 1)};
+  jpeg_write_coefficients(&c, coefficients);
+  for (JDIMENSION y = 0; y < rows; ++y) {
+    JBLOCKARRAY row = c.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&c), coefficients[0], y, 1, TRUE);
+    for (JDIMENSION x = 0; x < columns; ++x) {
+      row[0][x][0] = 0;
+      for (int k = 1; k < DCTSIZE2; ++k) row[0][x][k] = ac;
+    }
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes file(out, out + size);
+  std::free(out);
+  return file;
+}
+
+// A picture of pixels through libjpeg's encoder: a grey or colour gradient with a little
+// texture, sequential or by libjpeg's progressive script, Huffman or arithmetic coded.
+Bytes EncodePixels(unsigned width, unsigned height, int components, const EncodeOptions& options) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr error{};
+  c.err = jpeg_std_error(&error);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  c.arith_code = options.arithmetic;
+  c.restart_in_rows = static_cast<int>(options.restartRows);
+  if (options.progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
+  while (c.next_scanline < height) {
+    const unsigned y = c.next_scanline;
+    for (unsigned x = 0; x < width; ++x)
+      for (int k = 0; k < components; ++k)
+        row[x * components + k] = static_cast<uint8_t>((x * (k + 1) + y * 2 + ((x ^ y) & 8) * 3) & 0xFF);
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&c, &pointer, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes file(out, out + size);
+  std::free(out);
+  return file;
+}
+
+// An arithmetic decoder adapts until a decision costs next to nothing: a first scan of a single
+// coefficient that every block has at the largest magnitude takes about 150 ns a block and a few
+// dozen bytes. 63 such scans over 8192 x 8192 pixels kept within the 64M block-scans that bound
+// Huffman-coded scans and took 9-17 s; arithmetic-coded blocks now weigh what their scans may
+// cost, and past the budget the picture is refused as too large before any scan is read, in a
+// small part of the time the same picture in two scans takes. Within the budget such pictures
+// load.
+TEST(JpegPlugin, ArithmeticCodedScansAreWeighedByWhatTheyMayCost) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  // libjpeg's encoder writes the DC scan and one of the first AC coefficient; the others of the
+  // 63 repeat that scan's data for coefficients 2 to 62 (every coefficient is alike, and each
+  // scan starts the decoder's statistics afresh).
+  auto picture = [](unsigned side, size_t scans) {
+    EncodeOptions options;
+    options.arithmetic = true;
+    options.script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 1, 0, 0}};
+    std::vector<JpegSegment> segments = JpegSegments(EncodeCoefficients(side, side, 16384, options));
+    const JpegSegment acScan = segments.back();
+    EXPECT_EQ(acScan.code, 0xDA);
+    for (size_t k = 2; k < scans; ++k) {
+      JpegSegment scan = acScan;
+      scan.bytes[4 + 1 + 2 + 0] = scan.bytes[4 + 1 + 2 + 1] = static_cast<uint8_t>(k);  // Ss, Se
+      segments.push_back(scan);
+    }
+    return JoinJpeg(segments);
+  };
+  const Bytes twoScans = picture(8192, 2);
+  RowSink sink;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(decode(twoScans.data(), twoScans.size(), SinkBegin, SinkRow, &sink), 1);
+  const double baseline = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(sink.rows, 8192);
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    int result;
+  };
+  EncodeOptions sequential;
+  sequential.arithmetic = true;
+  const Case cases[] = {
+      {"63 scans of 8192 x 8192", picture(8192, 63), kDecodeTooLarge},
+      // One sequential scan of every coefficient at its largest: 9.5 us a block, in 8 bytes.
+      {"sequential, 8192 x 2048", EncodeCoefficients(8192, 2048, 16384, sequential), kDecodeTooLarge},
+      {"63 scans of 2048 x 2048", picture(2048, 63), 1},
+      {"sequential, 2048 x 1024", EncodeCoefficients(2048, 1024, 16384, sequential), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_LT(c.file.size(), 40'000'000u);
+    double fastest = 1e9;
+    for (int k = 0; k < (c.result == 1 ? 1 : 3); ++k) {
+      RowSink rows;
+      start = std::chrono::steady_clock::now();
+      EXPECT_EQ(decode(c.file.data(), c.file.size(), SinkBegin, SinkRow, &rows), c.result);
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(rows.begun, c.result == 1 ? 1 : 0);
+    }
+    if (c.result != 1) {
+      EXPECT_LT(fastest * 10, baseline) << "refused in " << fastest << " s; two scans took " << baseline << " s";
+    }
+  }
+}
+
+// A picture whose data end before its last block is damaged, whether a marker follows or not:
+// libjpeg decodes what is missing as zeros and only warns. So is a picture of several scans in
+// which a component is given by no scan (for a progressive one, by no first DC scan: libjpeg's
+// encoder requires that much of a script too, the AC coefficients and the lower bits may be left
+// out). What leaves every block decoded (bytes between the data and the next marker) still
+// loads, with the pixels of the whole file.
+TEST(JpegPlugin, APictureWhoseDataAreMissingIsDamaged) {
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  // The first half of the data of the scan at `index`, its end and what follows left out.
+  auto cutScan = [](const Bytes& whole, size_t index, bool endOfImage) {
+    std::vector<JpegSegment> segments = JpegSegments(whole);
+    EXPECT_EQ(segments.at(index).code, 0xDA);
+    Bytes& scan = segments[index].bytes;
+    const size_t header = 2 + (static_cast<size_t>(scan[2]) << 8 | scan[3]);
+    size_t keep = header + (scan.size() - header) / 2;
+    while (keep > header && scan[keep - 1] == 0xFF) --keep;
+    scan.resize(keep);
+    segments.resize(index + 1);
+    return JoinJpeg(segments, endOfImage);
+  };
+  auto scanIndices = [](const Bytes& file) {
+    std::vector<size_t> scans;
+    const std::vector<JpegSegment> segments = JpegSegments(file);
+    for (size_t i = 0; i < segments.size(); ++i)
+      if (segments[i].code == 0xDA) scans.push_back(i);
+    return scans;
+  };
+  // Without the scans of some components, or without their data.
+  auto keepScans = [](const Bytes& whole, const std::function<bool(const JpegSegment&)>& kept, bool data) {
+    std::vector<JpegSegment> segments;
+    for (JpegSegment segment : JpegSegments(whole)) {
+      if (segment.code == 0xDA && !kept(segment)) continue;
+      if (segment.code == 0xDA && !data) segment.bytes.resize(2 + (static_cast<size_t>(segment.bytes[2]) << 8 | segment.bytes[3]));
+      segments.push_back(segment);
+    }
+    return JoinJpeg(segments);
+  };
+  auto dcFirst = [](const JpegSegment& scan) {  // Ss 0 and Ah 0
+    const size_t band = 5 + 2 * static_cast<size_t>(scan.bytes[4]);
+    return scan.bytes[band] == 0 && (scan.bytes[band + 2] >> 4) == 0;
+  };
+  auto namesComponent = [](int id) {
+    return [id](const JpegSegment& scan) {
+      for (unsigned i = 0; i < scan.bytes[4]; ++i)
+        if (scan.bytes[5 + 2 * i] == id) return true;
+      return false;
+    };
+  };
+
+  EncodeOptions plain, progressive, restarts, arithmeticRestarts, arithmetic;
+  progressive.progressive = true;
+  restarts.restartRows = 2;
+  arithmeticRestarts.arithmetic = arithmeticRestarts.progressive = true;
+  arithmeticRestarts.restartRows = 1;
+  arithmetic.arithmetic = arithmetic.progressive = true;
+  const Bytes baseline = EncodePixels(96, 64, 3, plain);
+  const Bytes grey = EncodePixels(96, 64, 1, plain);
+  const Bytes layered = EncodePixels(96, 64, 3, progressive);
+  const Bytes restarted = EncodePixels(96, 64, 3, restarts);
+  // The arithmetic decoder takes a marker as the end of its data and decodes the rest as zeros,
+  // as the standard has it (its encoder leaves out the zero bytes that end a scan): only a
+  // restart marker missing at the next interval shows the data cut.
+  const Bytes arithmeticRestarted = EncodePixels(96, 256, 3, arithmeticRestarts);
+  const Bytes arithmeticLayered = EncodePixels(96, 64, 3, arithmetic);
+  const std::vector<size_t> layers = scanIndices(layered);
+  ASSERT_EQ(layers.size(), 10u);
+  Bytes trailing = baseline;  // bytes between the scan's data and the end of image
+  trailing.insert(trailing.end() - 2, {0x12, 0x34, 0x56});
+  // A restart interval's marker lost: the next interval's data run into the one before.
+  Bytes lostRestart = restarted;
+  for (size_t i = lostRestart.size() / 2; i + 1 < lostRestart.size(); ++i) {
+    if (lostRestart[i] == 0xFF && (lostRestart[i + 1] & 0xF8) == 0xD0) {
+      lostRestart.erase(lostRestart.begin() + static_cast<std::ptrdiff_t>(i), lostRestart.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      break;
+    }
+  }
+  ASSERT_LT(lostRestart.size(), restarted.size());
+  const Bytes dcAlone = keepScans(layered, dcFirst, true);  // a blurred picture, every block given
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    const Bytes* samePixelsAs;  // loads with these pixels; null: refused
+  };
+  const Case cases[] = {
+      {"sequential, whole", baseline, &baseline},
+      {"sequential, data between the scan and the end", trailing, &baseline},
+      {"progressive, whole", layered, &layered},
+      {"progressive, its first DC scan alone", dcAlone, &dcAlone},
+      {"sequential, cut at half with the end of image", cutScan(baseline, scanIndices(baseline)[0], true), nullptr},
+      {"sequential, cut at half", cutScan(baseline, scanIndices(baseline)[0], false), nullptr},
+      {"grey, cut at half with the end of image", cutScan(grey, scanIndices(grey)[0], true), nullptr},
+      {"restart intervals, cut at half with the end of image", cutScan(restarted, scanIndices(restarted)[0], true),
+       nullptr},
+      {"restart intervals, a marker lost", lostRestart, nullptr},
+      {"progressive, the first scan cut at half with the end of image", cutScan(layered, layers[0], true), nullptr},
+      {"progressive, the last scan cut at half with the end of image", cutScan(layered, layers.back(), true), nullptr},
+      {"progressive, no scan with data", keepScans(layered, dcFirst, false), nullptr},
+      {"progressive, no first DC scan", keepScans(layered, [&](const JpegSegment& s) { return !dcFirst(s); }, true),
+       nullptr},
+      {"progressive, a component without its DC",
+       keepScans(layered, [&](const JpegSegment& s) { return !dcFirst(s) || !namesComponent(3)(s); }, true), nullptr},
+      {"arithmetic, restart intervals cut at half with the end of image",
+       cutScan(arithmeticRestarted, scanIndices(arithmeticRestarted)[0], true), nullptr},
+      {"arithmetic, cut at half", cutScan(arithmeticLayered, scanIndices(arithmeticLayered)[0], false), nullptr},
+      {"arithmetic, a component without its DC",
+       keepScans(arithmeticLayered, [&](const JpegSegment& s) { return !dcFirst(s) || !namesComponent(3)(s); }, true),
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DibStream image;
+    const bool loaded = LoadJpegFromMemory(decode, c.file.data(), c.file.size(), image);
+    EXPECT_EQ(loaded, c.samePixelsAs != nullptr);
+    if (!loaded || !c.samePixelsAs) {
+      EXPECT_TRUE(image.IsEmpty());
+      EXPECT_EQ(image.m_refusal, ImageRefusal::None);  // the damaged-picture message
+      continue;
+    }
+    DibStream reference;
+    ASSERT_TRUE(LoadJpegFromMemory(decode, c.samePixelsAs->data(), c.samePixelsAs->size(), reference));
+    EXPECT_EQ(image.ToRgba(), reference.ToRgba());
+  }
+}
+
+// A progressive picture of 8192 x 8192 whose scans hold no data, 251 bytes, loaded as a grey
+// picture after making 675 MB of coefficients and pixels. Its DC scans cannot code a block in
+// less than a bit, so it is refused from its markers, before the coefficients are made.
+TEST(JpegPlugin, AProgressivePictureWithoutDataIsRefusedBeforeItsCoefficientsAreMade) {
+  if (fixtures::kUnderAddressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  Plugin plugin("mlibjpg.so", "LoadJPGMemory");
+  auto decode = plugin.Entry<LoadJpgMemoryFunction>();
+  ASSERT_NE(decode, nullptr);
+  std::vector<ScanSpec> script = SimpleProgression(JCS_RGB, 3);
+  std::vector<JpegSegment> segments = JpegSegments(FlatProgressiveJpeg(8192, 8192, kYcc420, script));
+  for (JpegSegment& segment : segments)
+    if (segment.code == 0xDA) segment.bytes.resize(2 + (static_cast<size_t>(segment.bytes[2]) << 8 | segment.bytes[3]));
+  const Bytes empty = JoinJpeg(segments);
+  ASSERT_LT(empty.size(), 400u);
+  const fixtures::ChildRun run = fixtures::RunInLimitedChild([&] {
+    RowSink sink;
+    return decode(empty.data(), empty.size(), SinkBegin, SinkRow, &sink) == 0 && sink.begun == 0 ? 0 : 1;
+  });
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_GE(run.growthKb, 0);
+  EXPECT_LT(run.growthKb, kModestGrowthKb);  // the coefficients alone are 192 MiB
 }
 
 // ---- a picture larger than the memory there is ----
