@@ -41,8 +41,10 @@ typedef uint8_t* (*JpegRowCallback)(int row, void* context);
 enum {
   kDecodeTooLarge = -1,       // the picture passes the texture budget
   kDecodeNotThisFormat = -2,  // the file does not begin as a file of this format does
-  kDecodeOutOfMemory = -3     // decoding it would take more working memory than the budget, or
+  kDecodeOutOfMemory = -3,    // decoding it would take more working memory than the budget, or
                               // the memory was not there
+  kDecodeTooCostly = -4       // within the budget, but its data would take longer to decode than
+                              // the decoder allows any picture (arithmetic-coded JPEG scans)
 };
 // kDecode... above, or 1 on success.
 typedef int (*LoadJpgFunction)(const char* path, JpegBeginCallback begin, JpegRowCallback row, void* context);

@@ -69,6 +69,7 @@ bool TakeDecoderResult(int result, DibStream& image) {
   if (result == kDecodeTooLarge) image.m_refusal = ImageRefusal::TooLarge;
   if (result == kDecodeNotThisFormat) image.m_refusal = ImageRefusal::Unsupported;
   if (result == kDecodeOutOfMemory) image.m_refusal = ImageRefusal::OutOfMemory;
+  if (result == kDecodeTooCostly) image.m_refusal = ImageRefusal::TooCostly;
   return result == 1;
 }
 

@@ -43,6 +43,7 @@ enum class ImageRefusal {
   Unsupported,  // not a picture the reader takes: another format, or a variant it does not read
   TooLarge,     // over the texture budget; refused before the picture was made
   OutOfMemory,  // within the budget, but the memory was not there
+  TooCostly,    // within the budget, but its coding would take too long to decode
 };
 
 // The 40-byte BITMAPINFOHEADER, little-endian in the blocks and in files.

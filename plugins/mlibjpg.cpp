@@ -226,7 +226,7 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   if (setjmp(s->error.jump)) {
     jpeg_destroy_decompress(cinfo);
     std::free(s->scratch);
-    return s->error.outOfMemory ? kDecodeOutOfMemory : s->error.tooCostly ? kDecodeTooLarge : 0;
+    return s->error.outOfMemory ? kDecodeOutOfMemory : s->error.tooCostly ? kDecodeTooCostly : 0;
   }
   jpeg_create_decompress(cinfo);
   // The decoder's own working memory is held to the picture budget: past it libjpeg fails
@@ -272,13 +272,13 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   }
   // Judged before any scan is read or the coefficients are made; libjpeg's own count
   // (CheckScans) stops whatever the walk missed. An arithmetic-coded picture past the work budget
-  // is too large for it; a Huffman-coded one is damaged (no encoder's script comes near).
+  // costs too much to decode; a Huffman-coded one is damaged (no encoder's script comes near).
   const bool multipleScans = jpeg_has_multiple_scans(cinfo);
   if (multipleScans || cinfo->arith_code) {
     const ScanVerdict verdict = JudgeScans(data, size, *cinfo, multipleScans);
     if (verdict != ScanVerdict::Sound) {
       jpeg_destroy_decompress(cinfo);
-      return verdict == ScanVerdict::TooCostly ? kDecodeTooLarge : 0;
+      return verdict == ScanVerdict::TooCostly ? kDecodeTooCostly : 0;
     }
   }
   bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;

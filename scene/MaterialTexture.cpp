@@ -143,6 +143,11 @@ std::string RefusalText(ImageRefusal why) {
       return kestrin::Cp932(words.c_str());
     }
     case ImageRefusal::OutOfMemory: return kestrin::ErrorText(ENOMEM);
+    // Within the size bounds, so the too-large text would be untrue; Huffman coding of the same
+    // picture is far cheaper to decode and loads.
+    case ImageRefusal::TooCostly:
+      return kestrin::Cp932("画像の展開に時間がかかりすぎるため、読み込みません（算術符号化の JPEG 画像は、"
+                            "ハフマン符号化で保存し直すと読み込めます）。");
     case ImageRefusal::None: break;
   }
   return kestrin::Cp932("ファイルが壊れているか、途中で切れています。");

@@ -924,9 +924,9 @@ TEST(JpegPlugin, ArithmeticCodedScansAreWeighedByWhatTheyMayCost) {
   EncodeOptions sequential;
   sequential.arithmetic = true;
   const Case cases[] = {
-      {"63 scans of 8192 x 8192", picture(8192, 63), kDecodeTooLarge},
+      {"63 scans of 8192 x 8192", picture(8192, 63), kDecodeTooCostly},
       // One sequential scan of every coefficient at its largest: 9.5 us a block, in 8 bytes.
-      {"sequential, 8192 x 2048", EncodeCoefficients(8192, 2048, 16384, sequential), kDecodeTooLarge},
+      {"sequential, 8192 x 2048", EncodeCoefficients(8192, 2048, 16384, sequential), kDecodeTooCostly},
       {"63 scans of 2048 x 2048", picture(2048, 63), 1},
       {"sequential, 2048 x 1024", EncodeCoefficients(2048, 1024, 16384, sequential), 1},
   };
