@@ -8,6 +8,9 @@
 
 class QListWidget;
 class QListWidgetItem;
+namespace steplist {
+class WrappedLineDelegate;
+}
 
 class CListDialog : public QDialog, public StepListWindow {
   Q_OBJECT
@@ -39,9 +42,13 @@ class CListDialog : public QDialog, public StepListWindow {
 
  private:
   void OnDoubleClicked(QListWidgetItem* item);
+  // Scrolls to the last line once the lines being added now are in and the window shows.
+  void ScrollToEndSoon();
 
   StepLog& m_log;
   QListWidget* m_list;
+  steplist::WrappedLineDelegate* m_delegate;
+  bool m_scrollToEnd = false, m_scrollQueued = false;
   std::function<QRect(const QSize& outer)> m_place;
   bool m_placed = false;
 };
