@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -289,6 +290,13 @@ void CListDialog::DeleteLine(int index) {
 void CListDialog::ResetContent() {
   m_list->clear();
   m_delegate->ForgetHeights();
+}
+
+void CListDialog::Show(bool shown) {
+  // The list command given again before the window has reached the screen (while a long list
+  // was being filled) would take it away unseen: it stays, and the next command hides it.
+  if (!shown && isVisible() && !(windowHandle() && windowHandle()->isExposed())) return;
+  setVisible(shown);
 }
 
 int CListDialog::LineCount() const { return m_list->count(); }

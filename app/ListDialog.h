@@ -24,7 +24,7 @@ class CListDialog : public QDialog, public StepListWindow {
   void ResetContent() override;
   int LineCount() const override;
   bool IsShown() const override { return isVisible(); }
-  void Show(bool shown) override { setVisible(shown); }
+  void Show(bool shown) override;
 
   // Where the window's outer rectangle goes, given its outer size, when it is first shown
   // (the owner knows its template's place); unset, the window manager places it.

@@ -430,6 +430,17 @@ TEST(ListDialog, ShowsALongLessonInATimeThatGrowsNoFasterThanItsRows) {
     few = {std::min(few.show, a.show), std::min(few.add, a.add)};
     many = {std::min(many.show, b.show), std::min(many.add, b.add)};
   }
+  // The list command given twice while a long list is being shown: the list shows, and the next
+  // command, once it is on the screen, hides it.
+  Lesson lesson;
+  for (int i = 1; i < 2000; ++i) lesson.Add(kStepSphereCommand);
+  lesson.log.ToggleWorkStepList();
+  lesson.log.ToggleWorkStepList();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&lesson.dialog, fixtures::kWindowDeadlineMs));
+  EXPECT_TRUE(lesson.dialog.isVisible());
+  lesson.log.ToggleWorkStepList();
+  EXPECT_FALSE(lesson.dialog.isVisible());
+
   std::printf("step list of 20 steps shown in %.4f s, a step added in %.4f s; of 2,000 steps %.4f s and %.4f s\n",
               few.show, few.add, many.show, many.add);
   // A hundred times the rows may take a hundred times as long, and no more.
