@@ -399,17 +399,20 @@ TEST(ListDialog, AClickKeepsTheRowInViewWhereItIsRead) {
 }
 
 TEST(ListDialog, ShowsALongLessonInATimeThatGrowsNoFasterThanItsRows) {
-  // A lesson of 2,000 steps, and one of 20, each a tenth of them naming a long model; the list is
-  // shown by the list command, which refills it, and then one step is added while it shows.
+  // A lesson of 2,000 steps, and one of 20: a tenth name a long model, a third are moves by
+  // distances of their own, so that nearly every row is laid out on its own. The list is shown by
+  // the list command, which refills it, and then one step is added while it shows.
   struct Figures {
     double show, add;
   };
   auto measure = [](int steps) {
     Lesson lesson;
-    const CString name = LongName(40);
+    const std::string name = LongName(40);
     for (int i = 1; i < steps; ++i) {
       if (i % 10 == 5)
-        lesson.Add(kStepModelName, name);
+        lesson.Add(kStepModelName, name + " " + std::to_string(i));
+      else if (i % 3 == 0)
+        lesson.Add(kStepMoveDrag, CString(), 0.25f * static_cast<float>(i));
       else
         lesson.Add(kStepSphereCommand);
     }
