@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "BenchUtil.h"
@@ -43,6 +44,13 @@ void FillSteps(CCentigrade& scene, int steps) {
   scene.m_currentStep = steps - 1;
 }
 
+// Waits for `shown`; a list that never shows ends the benchmark with a message.
+void WaitFor(const std::function<bool()>& shown, const char* what) {
+  if (QTest::qWaitFor(shown, kDeadlineMs)) return;
+  std::fprintf(stderr, "%s: not shown within %d ms\n", what, kDeadlineMs);
+  std::exit(1);
+}
+
 bool LastRowShows(QListWidget* list) {
   if (list->count() == 0) return false;
   const QRect last = list->visualItemRect(list->item(list->count() - 1));
@@ -66,11 +74,11 @@ Figures Ours(int steps) {
   QElapsedTimer clock;
   clock.start();
   log.ToggleWorkStepList();
-  QTest::qWaitFor([&] { return list->count() == steps && LastRowShows(list); }, kDeadlineMs);
+  WaitFor([&] { return list->count() == steps && LastRowShows(list); }, "the step list");
   figures.show = clock.nsecsElapsed() / 1e9;
   clock.restart();
   log.AddWorkStep(kStepBoxCommand, 0, 0, 0, CString());
-  QTest::qWaitFor([&] { return list->count() == steps + 1 && LastRowShows(list); }, kDeadlineMs);
+  WaitFor([&] { return list->count() == steps + 1 && LastRowShows(list); }, "the added step");
   figures.add = clock.nsecsElapsed() / 1e9;
   log.m_list = nullptr;
   return figures;
@@ -91,12 +99,12 @@ Figures Plain(int steps, const QSize& size) {
   list.addItems(lines);
   list.show();
   list.scrollToBottom();
-  QTest::qWaitFor([&] { return list.isVisible() && LastRowShows(&list); }, kDeadlineMs);
+  WaitFor([&] { return list.isVisible() && LastRowShows(&list); }, "the plain list");
   figures.show = clock.nsecsElapsed() / 1e9;
   clock.restart();
   list.addItem(lines.value(1));
   list.scrollToBottom();
-  QTest::qWaitFor([&] { return LastRowShows(&list); }, kDeadlineMs);
+  WaitFor([&] { return LastRowShows(&list); }, "the plain list's added line");
   figures.add = clock.nsecsElapsed() / 1e9;
   return figures;
 }

@@ -380,7 +380,11 @@ TEST(ListDialog, AClickKeepsTheRowInViewWhereItIsRead) {
   click(tall, view.center().y());
   EXPECT_FALSE(QTest::qWaitFor([&] { return bar->value() != reading; }, settled))
       << "the view moved from " << reading << " to " << bar->value();
-  EXPECT_TRUE(lesson.dialog.grab().save(fixtures::Artefact("step-list-click-in-a-tall-row.png")));
+  const QScreen* screen = lesson.dialog.screen();
+  EXPECT_TRUE(lesson.dialog.grab().save(fixtures::Artefact(QString("step-list-click-in-a-tall-row-%1x%2@%3x.png")
+                                                               .arg(screen->geometry().width())
+                                                               .arg(screen->geometry().height())
+                                                               .arg(screen->devicePixelRatio()))));
 
   // A row that fits, cut by either edge: scrolled only as far as it takes to show it whole.
   for (const bool atBottom : {true, false}) {
