@@ -1,12 +1,15 @@
 #include "app/ListDialog.h"
 
+#include <QHash>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +18,7 @@
 #include "app/panels/PanelKit.h"
 #include "platform/Cp932.h"
 
-namespace {
+namespace steplist {
 constexpr int kFontPoints = 12;
 constexpr int kWidthDlu = 126, kHeightDlu = 157, kListMarginDlu = 5;
 
@@ -28,13 +31,30 @@ class WrappedLineDelegate : public QStyledItemDelegate {
   explicit WrappedLineDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
 
   // A row is measured and drawn from the same text (the one the style option carries, where a
-  // line feed has become a line separator that always breaks) by the same layout.
+  // line feed has become a line separator that always breaks) by the same layout. A row's height
+  // is laid out once for the list's width and font and then remembered: the list asks for every
+  // row's height each time it lays its rows out, which a long lesson's list does on every step
+  // added.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    QTextLayout layout(item.text, item.font, m_list->viewport());
-    return QSize(m_list->viewport()->width(), LayOut(layout, TextWidth()) + 2 * kMarginY);
+    const int width = TextWidth();
+    if (width != m_heightsWidth || option.font != m_heightsFont) {
+      m_heights.clear();
+      m_heightsWidth = width;
+      m_heightsFont = option.font;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    auto known = m_heights.constFind(text);
+    if (known == m_heights.cend()) {
+      QStyleOptionViewItem item = option;
+      initStyleOption(&item, index);
+      QTextLayout layout(item.text, item.font, m_list->viewport());
+      known = m_heights.insert(text, LayOut(layout, width) + 2 * kMarginY);
+    }
+    return QSize(m_list->viewport()->width(), *known);
   }
+
+  // Forgets the heights of rows that are gone.
+  void ForgetHeights() { m_heights.clear(); }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem item = option;
@@ -75,12 +95,17 @@ class WrappedLineDelegate : public QStyledItemDelegate {
   }
 
   QListWidget* m_list;
+  // Row heights by text, for the text width and font they were laid out at.
+  mutable QHash<QString, int> m_heights;
+  mutable int m_heightsWidth = -1;
+  mutable QFont m_heightsFont;
 };
 
 // The list scrolls by pixels, a line of text at a step, so that a row taller than the list (a
 // step that names a long model) can be read to its last line: the scroll arrows and the wheel go
 // line by line, and the keys that move between rows first scroll through the rest of a row that
-// runs past the list.
+// runs past the list. A row that fits the list is made current only wholly in view, so that the
+// next arrow key moves on from it at once, and a click keeps the place where the user reads.
 class StepList : public QListWidget {
  public:
   explicit StepList(QWidget* parent) : QListWidget(parent) {
@@ -88,8 +113,26 @@ class StepList : public QListWidget {
     verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
   }
 
+  // Qt brings a clicked row into view a moment after the click (once it is no double-click): a
+  // row taller than the list that shows already stays where it is being read; a row that fits is
+  // scrolled only as far as it takes to show it whole, as Qt does.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    if (hint == EnsureVisible && index.isValid() && index == m_clicked) {
+      m_clicked = QPersistentModelIndex();
+      const QRect row = visualRect(index);
+      if (Tall(row) && row.intersects(viewport()->rect())) return;
+    }
+    QListWidget::scrollTo(index, hint);
+  }
+
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    QListWidget::mousePressEvent(event);
+    m_clicked = indexAt(event->position().toPoint());
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
+    m_clicked = QPersistentModelIndex();
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     if (plain && currentItem() && ScrollFor(event->key())) {
       event->accept();
@@ -102,67 +145,98 @@ class StepList : public QListWidget {
     } else if (event->key() == Qt::Key_Up && currentItem()) {
       // A row taller than the list, reached from below, shows its end first.
       const QRect reached = visualItemRect(currentItem());
-      if (reached.height() > viewport()->height()) ScrollBy(reached.bottom() - viewport()->rect().bottom());
+      if (Tall(reached)) ScrollBy(reached.bottom() - viewport()->rect().bottom());
     }
   }
 
  private:
+  bool Tall(const QRect& row) const { return row.height() > viewport()->height(); }
+  QRect RowRect(int row) const { return visualRect(model()->index(row, 0)); }
   void ScrollBy(int pixels) { verticalScrollBar()->setValue(verticalScrollBar()->value() + pixels); }
 
-  // What the arrow and page keys do where Qt's steps would skip lines of a tall row: true when
-  // the key has been handled.
+  // The row at height `y` of the list; past the last row, the last.
+  int RowAt(int y) const {
+    const QModelIndex index = indexAt(QPoint(viewport()->rect().center().x(), y));
+    return index.isValid() ? index.row() : (y > 0 ? count() - 1 : 0);
+  }
+
+  // What the arrow and page keys do where Qt's steps would skip lines of a tall row or leave a
+  // row cut: true when the key has been handled.
   bool ScrollFor(int key) {
     const QRect view = viewport()->rect();
-    const QRect row = visualItemRect(currentItem());
+    const int current = currentRow();
+    const QRect row = RowRect(current);
     // How far the current row runs past the list, below and above.
     const int below = row.bottom() - view.bottom(), above = view.top() - row.top();
-    const bool tall = row.height() > view.height();
+    const bool tall = Tall(row);
     const int line = verticalScrollBar()->singleStep();
     // A page keeps a line of the one before in view, so that no line is only ever seen cut.
     const int page = std::max(line, view.height() - line);
     switch (key) {
       case Qt::Key_Down:
-        if (below <= 0) return false;
+        // Through a row taller than the list; from a row that fits, Qt's step to the next row.
+        if (!tall || below <= 0) return false;
         ScrollBy(std::min(line, below));
         return true;
       case Qt::Key_Up:
-        if (above <= 0) return false;
+        if (!tall || above <= 0) return false;
         ScrollBy(-std::min(line, above));
         return true;
-      case Qt::Key_PageDown:
-        // Through a row taller than the list, else a page on to the row at the list's bottom edge.
+      case Qt::Key_PageDown: {
+        // Through a row taller than the list, else a page on to the last row then wholly shown.
         if (tall && below > 0) {
           ScrollBy(std::min(page, below));
-        } else {
-          ScrollBy(page);
-          MakeCurrentAt(view.bottom());
+          return true;
         }
+        ScrollBy(page);
+        int target = RowAt(view.bottom());
+        // A row cut by the bottom edge shows whole after the next page; the one above it now.
+        if (!Tall(RowRect(target)) && RowRect(target).bottom() > view.bottom() && target - 1 > current &&
+            RowRect(target - 1).top() >= view.top())
+          --target;
+        MakeCurrent(std::max(target, std::min(current + 1, count() - 1)));
         return true;
-      case Qt::Key_PageUp:
+      }
+      case Qt::Key_PageUp: {
         if (tall && above > 0) {
           ScrollBy(-std::min(page, above));
-        } else {
-          ScrollBy(-page);
-          MakeCurrentAt(view.top());
+          return true;
         }
+        ScrollBy(-page);
+        int target = RowAt(view.top());
+        if (!Tall(RowRect(target)) && RowRect(target).top() < view.top() && target + 1 < current &&
+            RowRect(target + 1).bottom() <= view.bottom())
+          ++target;
+        MakeCurrent(std::min(target, std::max(current - 1, 0)));
         return true;
+      }
       default:
         return false;
     }
   }
 
-  // Makes the row at height `y` of the list current (the first or the last row past either end)
-  // where it lies, without scrolling it to its top.
-  void MakeCurrentAt(int y) {
-    QModelIndex index = indexAt(QPoint(viewport()->rect().center().x(), y));
-    if (!index.isValid()) index = model()->index(y > 0 ? count() - 1 : 0, 0);
+  // Makes `row` current: a row that fits the list is scrolled only as far as it takes to show it
+  // whole; a taller one stays where it lies, so that its lines are read on from there.
+  void MakeCurrent(int row) {
+    const QRect rect = RowRect(row), view = viewport()->rect();
+    if (!Tall(rect)) {
+      if (rect.top() < view.top())
+        ScrollBy(rect.top() - view.top());
+      else if (rect.bottom() > view.bottom())
+        ScrollBy(rect.bottom() - view.bottom());
+    }
     setAutoScroll(false);
-    setCurrentIndex(index);
+    setCurrentRow(row);
     setAutoScroll(true);
   }
+
+  // The row last pressed with the mouse, until Qt brings it into view or a key is pressed.
+  QPersistentModelIndex m_clicked;
 };
 
-}  // namespace
+}  // namespace steplist
+
+using namespace steplist;
 
 CListDialog::CListDialog(StepLog& log, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -178,7 +252,8 @@ CListDialog::CListDialog(StepLog& log, QWidget* parent)
   m_list->setObjectName("workSteps");
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   // A step's instruction longer than the list is wide wraps onto further lines: no line is cut.
-  m_list->setItemDelegate(new WrappedLineDelegate(m_list));
+  m_delegate = new WrappedLineDelegate(m_list);
+  m_list->setItemDelegate(m_delegate);
   m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_list->setResizeMode(QListView::Adjust);
   // Wrapped rows are laid out again whenever the list's width changes, so their heights follow
@@ -202,17 +277,27 @@ bool CListDialog::AddLine(const CString& line) {
   QString shown = QString::fromUtf8(kestrin::Cp932ToUtf8(line));
   shown.replace(QLatin1Char(','), QStringLiteral(",\u200B"));
   m_list->addItem(shown);
-  m_list->scrollToBottom();
+  ScrollToEndSoon();
   return true;
 }
 
 void CListDialog::DeleteLine(int index) {
   if (index < 0 || index >= m_list->count()) return;
   delete m_list->takeItem(index);
-  m_list->scrollToBottom();
+  ScrollToEndSoon();
 }
 
-void CListDialog::ResetContent() { m_list->clear(); }
+void CListDialog::ResetContent() {
+  m_list->clear();
+  m_delegate->ForgetHeights();
+}
+
+void CListDialog::Show(bool shown) {
+  // The list command given again before the window has reached the screen (while a long list
+  // was being filled) would take it away unseen: it stays, and the next command hides it.
+  if (!shown && isVisible() && !(windowHandle() && windowHandle()->isExposed())) return;
+  setVisible(shown);
+}
 
 int CListDialog::LineCount() const { return m_list->count(); }
 
@@ -226,7 +311,25 @@ void CListDialog::showEvent(QShowEvent* event) {
     move(outer.topLeft());
   }
   QDialog::showEvent(event);
+  if (m_scrollToEnd) ScrollToEndSoon();
   emit visibilityChanged(true);
+}
+
+void CListDialog::ScrollToEndSoon() {
+  // Scrolling to a row lays every row out first: once for all the lines a refill adds, when the
+  // events are next processed, and not while the window is hidden (showing it scrolls).
+  m_scrollToEnd = true;
+  if (m_scrollQueued) return;
+  m_scrollQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_scrollQueued = false;
+        if (!isVisible()) return;
+        m_scrollToEnd = false;
+        m_list->scrollToBottom();
+      },
+      Qt::QueuedConnection);
 }
 
 void CListDialog::hideEvent(QHideEvent* event) {

@@ -8,6 +8,9 @@
 
 class QListWidget;
 class QListWidgetItem;
+namespace steplist {
+class WrappedLineDelegate;
+}
 
 class CListDialog : public QDialog, public StepListWindow {
   Q_OBJECT
@@ -21,7 +24,7 @@ class CListDialog : public QDialog, public StepListWindow {
   void ResetContent() override;
   int LineCount() const override;
   bool IsShown() const override { return isVisible(); }
-  void Show(bool shown) override { setVisible(shown); }
+  void Show(bool shown) override;
 
   // Where the window's outer rectangle goes, given its outer size, when it is first shown
   // (the owner knows its template's place); unset, the window manager places it.
@@ -39,9 +42,13 @@ class CListDialog : public QDialog, public StepListWindow {
 
  private:
   void OnDoubleClicked(QListWidgetItem* item);
+  // Scrolls to the last line once the lines being added now are in and the window shows.
+  void ScrollToEndSoon();
 
   StepLog& m_log;
   QListWidget* m_list;
+  steplist::WrappedLineDelegate* m_delegate;
+  bool m_scrollToEnd = false, m_scrollQueued = false;
   std::function<QRect(const QSize& outer)> m_place;
   bool m_placed = false;
 };

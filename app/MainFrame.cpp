@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
+#include <QWheelEvent>
+#include <limits>
 #include <optional>
 
 #include "app/DisplayBar.h"
@@ -114,27 +116,133 @@ qreal StatusMessageRoom(const QStatusBar* bar) {
 }
 
 // Shows the whole path of a recent-file entry as its tip; the menu's other entries say what
-// they do in the status bar only, as before.
+// they do in the status bar only, as before. The tip stands beside the menu, never over it: a tip
+// under the pointer takes it from the entry, which loses its highlight and, with it, its tip.
+// Where the whole path cannot fit beside the menu (thousands of characters on a small screen),
+// the tip shows what fits there, the path's start and its end with the file name, and the wheel
+// over the entry scrolls the tip through the whole path.
 class RecentPathTips : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* menu = qobject_cast<QMenu*>(watched);
-    if (!menu || event->type() != QEvent::ToolTip) return false;
+    if (!menu) return false;
+    if (event->type() == QEvent::Wheel) return Scroll(menu, static_cast<QWheelEvent*>(event)->angleDelta().y());
+    if (event->type() == QEvent::Hide) m_action = nullptr;
+    if (event->type() != QEvent::ToolTip) return false;
     const auto* help = static_cast<QHelpEvent*>(event);
     QAction* action = menu->actionAt(help->pos());
     if (action && action->objectName() == QLatin1String("recentFile")) {
-      // A long path takes as many lines as it needs, and lines as wide as the screen before the
-      // tip grows taller than it (a tip cannot scroll); the tip's own margins stay beside them.
-      const QSize screen = menu->screen() ? menu->screen()->availableGeometry().size() : QSize(800, 600);
-      QToolTip::showText(help->globalPos(),
-                         pathtext::FittedLines(action->toolTip(), QToolTip::font(), screen - kTipMargins),
-                         menu, menu->actionGeometry(action));
+      m_action = action;
+      m_first = -1;
+      Place(menu);
+      Show(menu);
     } else {
+      m_action = nullptr;
       QToolTip::hideText();
     }
     return true;
   }
+
+ private:
+  enum class Side { kRight, kBelow, kLeft, kAbove };
+
+  // The room beside the menu with the most of the path in it: the first side where all of it
+  // fits, else the side that holds the most lines.
+  void Place(QMenu* menu) {
+    const QRect area = menu->screen() ? menu->screen()->availableGeometry() : QRect(0, 0, 800, 600);
+    const QRect beside = menu->frameGeometry().adjusted(-kGap, -kGap, kGap, kGap);
+    const std::pair<Side, QRect> sides[] = {
+        {Side::kRight, QRect(QPoint(beside.right() + 1, area.top()), area.bottomRight())},
+        {Side::kBelow, QRect(QPoint(area.left(), beside.bottom() + 1), area.bottomRight())},
+        {Side::kLeft, QRect(area.topLeft(), QPoint(beside.left() - 1, area.bottom()))},
+        {Side::kAbove, QRect(area.topLeft(), QPoint(area.right(), beside.top() - 1))}};
+    const QFont font = QToolTip::font();
+    int best = -1;
+    for (const auto& [side, room] : sides) {
+      const QSize text = room.size() - kTipMargins;
+      if (text.width() < kLeastWidth || text.height() < QFontMetrics(font).lineSpacing()) continue;
+      const QStringList lines = pathtext::WrappedLines(m_action->toolTip(), font, text);
+      const int most = pathtext::LinesThatFit(font, text.height());
+      const bool whole = lines.size() <= most;
+      const int shown = whole ? std::numeric_limits<int>::max() : most;
+      if (shown > best) {
+        best = shown;
+        m_side = side;
+        m_room = room;
+        m_lines = lines;
+        m_most = most;
+      }
+      if (whole) break;
+    }
+  }
+
+  // Lines `m_first` on, with a line of "…" where more lie before or after; before any scrolling,
+  // the path's first and last lines around a line of "…".
+  QString Text() const {
+    const qsizetype count = m_lines.size();
+    if (count <= m_most) return m_lines.join(QLatin1Char('\n'));
+    const QString more(QChar(0x2026));
+    if (m_first < 0) {
+      const qsizetype head = (m_most - 1) / 2, tail = m_most - 1 - head;
+      return (m_lines.mid(0, head) + QStringList{more} + m_lines.mid(count - tail)).join(QLatin1Char('\n'));
+    }
+    const bool before = m_first > 0;
+    qsizetype room = m_most - (before ? 1 : 0);
+    const bool after = m_first + room < count;
+    if (after) --room;
+    QStringList shown;
+    if (before) shown << more;
+    shown += m_lines.mid(m_first, room);
+    if (after) shown << more;
+    return shown.join(QLatin1Char('\n'));
+  }
+
+  bool Scroll(QMenu* menu, int delta) {
+    if (!m_action || menu->activeAction() != m_action || m_lines.size() <= m_most || delta == 0) return false;
+    // A notch of the wheel, three lines; from the start back to the path's start and end.
+    const int last = static_cast<int>(m_lines.size()) - (m_most - 1);
+    m_first = delta < 0 ? std::min(m_first < 0 ? 0 : m_first + 3, last) : (m_first <= 0 ? -1 : std::max(0, m_first - 3));
+    Show(menu);
+    return true;
+  }
+
+  void Show(QMenu* menu) {
+    const QRect entry = menu->actionGeometry(m_action);
+    const QPoint at = menu->mapToGlobal(entry.center());
+    QToolTip::showText(at, Text(), menu, entry);
+    // Qt puts a tip below and right of the pointer; it goes beside the menu instead, level with
+    // the entry where it can.
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+      if (tip->objectName() != QLatin1String("qtooltip_label") || !tip->isVisible()) continue;
+      const QSize size = tip->frameGeometry().size();
+      const QRect menuFrame = menu->frameGeometry();
+      QPoint place;
+      switch (m_side) {
+        case Side::kRight:
+        case Side::kLeft:
+          place = QPoint(m_side == Side::kRight ? m_room.left() : m_room.right() + 1 - size.width(),
+                         std::clamp(at.y() - size.height() / 2, m_room.top(), m_room.bottom() + 1 - size.height()));
+          break;
+        case Side::kBelow:
+        case Side::kAbove:
+          place = QPoint(std::clamp(menuFrame.left(), m_room.left(), m_room.right() + 1 - size.width()),
+                         m_side == Side::kBelow ? m_room.top() : m_room.bottom() + 1 - size.height());
+          break;
+      }
+      tip->move(place);
+    }
+  }
+
+  // Between the menu and the tip; the narrowest room worth a tip.
+  static constexpr int kGap = 4, kLeastWidth = 120;
+
+  QAction* m_action = nullptr;
+  Side m_side = Side::kRight;
+  QRect m_room;
+  QStringList m_lines;
+  int m_most = 1;
+  int m_first = -1;
 };
 
 }  // namespace

@@ -80,8 +80,12 @@ QString Shortened(const QString& path, const QFontMetricsF& metrics, qreal width
   return prefix + metrics.elidedText(name, Qt::ElideMiddle, width - metrics.horizontalAdvance(prefix));
 }
 
-QString FittedLines(const QString& text, const QFont& font, const QSize& room) {
-  const qsizetype most = std::max(1, static_cast<int>(room.height() / QFontMetricsF(font).lineSpacing()));
+int LinesThatFit(const QFont& font, int height) {
+  return std::max(1, static_cast<int>(height / QFontMetricsF(font).lineSpacing()));
+}
+
+QStringList WrappedLines(const QString& text, const QFont& font, const QSize& room) {
+  const qsizetype most = LinesThatFit(font, room.height());
   QStringList lines;
   for (qreal width = room.width() / 2.0;; width = std::min<qreal>(room.width(), width * 1.25)) {
     lines = LinesAt(text, font, std::max<qreal>(width, 1), QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -90,6 +94,12 @@ QString FittedLines(const QString& text, const QFont& font, const QSize& room) {
   // Lines filled to the end, where breaking only between words leaves too many (a path of
   // folders nearly a line long each).
   if (lines.size() > most) lines = LinesAt(text, font, std::max(room.width(), 1), QTextOption::WrapAnywhere);
+  return lines;
+}
+
+QString FittedLines(const QString& text, const QFont& font, const QSize& room) {
+  const qsizetype most = LinesThatFit(font, room.height());
+  QStringList lines = WrappedLines(text, font, room);
   if (lines.size() > most) {
     const qsizetype head = (most - 1) / 2, tail = most - 1 - head;
     lines = lines.mid(0, head) + QStringList{kEllipsis} + lines.mid(lines.size() - tail);

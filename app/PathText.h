@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace pathtext {
 
@@ -24,5 +25,11 @@ QString Shortened(const QString& path, const QFontMetricsF& metrics, qreal width
 // anywhere where it must, or where only full lines fit. A text that fits `room` in no way (more
 // characters than the screen can hold) keeps its first and last lines around a line of "…".
 QString FittedLines(const QString& text, const QFont& font, const QSize& room);
+
+// The lines FittedLines breaks `text` into, all of them, however many fit `room`.
+QStringList WrappedLines(const QString& text, const QFont& font, const QSize& room);
+
+// How many lines of `font` fit `height` pixels (one at least).
+int LinesThatFit(const QFont& font, int height);
 
 }  // namespace pathtext

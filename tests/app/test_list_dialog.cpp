@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 
 #include "DrawnText.h"
@@ -231,4 +233,224 @@ TEST(ListDialog, EveryLineOfARowTallerThanTheListCanBeScrolledIntoView) {
         fixtures::Artefact(QString("step-list-%1-tall-row-end-%2.png").arg(dialog.height()).arg(screen))));
   }
   log.m_list = nullptr;
+}
+
+namespace {
+
+// A lesson's steps and its list window, the window hidden until the list command shows it.
+struct Lesson {
+  kestrin::RecordingHost host;
+  kestrin::ScopedHost scope{&host};
+  CCentigrade scene;
+  StepLog log{scene};
+  CListDialog dialog{log};
+
+  Lesson() {
+    log.StartNewDocument(false);
+    log.m_list = &dialog;
+  }
+  ~Lesson() { log.m_list = nullptr; }
+  Lesson(const Lesson&) = delete;
+  Lesson& operator=(const Lesson&) = delete;
+
+  // Steps as a document brings them: no line until the list is shown.
+  void Add(StepType type, const CString& text = CString(), float value = 0) {
+    scene.m_steps.emplace_back(type, value, -value, 3.0f, text, kPanelNone, CString());
+    scene.m_currentStep = static_cast<int>(scene.m_steps.size()) - 1;
+  }
+  QListWidget* List() { return fixtures::Part<QListWidget>(dialog, "workSteps"); }
+  bool Whole(int row) {
+    const QRect rect = List()->visualItemRect(List()->item(row));
+    return rect.isValid() && List()->viewport()->rect().contains(rect);
+  }
+  // Shows the list and waits until its last row shows.
+  void Show() {
+    log.ToggleWorkStepList();
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, fixtures::kWindowDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List()->count() == LineCount() && Whole(LineCount() - 1); },
+                                fixtures::kWindowDeadlineMs));
+  }
+  int LineCount() const { return static_cast<int>(scene.m_steps.size()); }
+};
+
+// A model's name of `words` words.
+CString LongName(int words) {
+  QStringList list;
+  for (int i = 0; i < words; ++i) list << QString("word%1").arg(i, 4, 10, QChar('0'));
+  return kestrin::Utf8ToCp932Lossy(list.join(' ').toStdString());
+}
+
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST(ListDialog, PageKeysLeaveTheCurrentRowWholeAndOneArrowMovesOneRow) {
+  // Rows of one line and rows that wrap onto two or three, all of them lower than the list.
+  Lesson lesson;
+  for (int i = 1; i < 90; ++i) {
+    if (i % 7 == 3)
+      lesson.Add(kStepMoveDrag, CString(), 12.5f * i);
+    else
+      lesson.Add(i % 2 ? kStepSphereCommand : kStepBoxCommand);
+  }
+  lesson.Show();
+  QListWidget* list = lesson.List();
+  const int last = list->count() - 1;
+  const int defaultHeight = lesson.dialog.height();
+  // The list's own size and others, so that a page ends at every place in a row.
+  for (const int height : {defaultHeight, 140, 173, 251, 333}) {
+    lesson.dialog.resize(lesson.dialog.width(), height);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(QString("list %1x%2").arg(list->viewport()->width()).arg(list->viewport()->height()).toStdString());
+    for (int row = 0; row <= last; ++row)
+      ASSERT_LE(list->visualItemRect(list->item(row)).height(), list->viewport()->height()) << row;
+    // Page keys alone, and each page followed by one Down and one Up.
+    for (const bool arrows : {false, true}) {
+      for (const bool down : {true, false}) {
+        SCOPED_TRACE(std::string(down ? "Page Down" : "Page Up") + (arrows ? " with arrows" : ""));
+        list->setFocus();
+        list->setCurrentRow(down ? 0 : last);
+        if (down)
+          list->scrollToTop();
+        else
+          list->scrollToBottom();
+        QCoreApplication::processEvents();
+        for (int press = 0; press < 200 && list->currentRow() != (down ? last : 0); ++press) {
+          const int before = list->currentRow();
+          QTest::keyClick(list, down ? Qt::Key_PageDown : Qt::Key_PageUp);
+          const int reached = list->currentRow();
+          ASSERT_TRUE(down ? reached > before : reached < before) << "press " << press << " stayed on " << before;
+          ASSERT_TRUE(lesson.Whole(reached)) << "press " << press << ": row " << reached << " at "
+                                             << list->visualItemRect(list->item(reached)).top() << ".."
+                                             << list->visualItemRect(list->item(reached)).bottom();
+          if (!arrows) continue;
+          // One row on and back (back and on from the last row).
+          const int away = reached == last ? last - 1 : reached + 1;
+          const Qt::Key there = away > reached ? Qt::Key_Down : Qt::Key_Up;
+          for (const auto& [key, to] : {std::pair(there, away),
+                                        std::pair(there == Qt::Key_Down ? Qt::Key_Up : Qt::Key_Down, reached)}) {
+            QTest::keyClick(list, key);
+            ASSERT_EQ(list->currentRow(), to) << "press " << press;
+            ASSERT_TRUE(lesson.Whole(to)) << "press " << press << ", row " << to;
+          }
+        }
+        EXPECT_EQ(list->currentRow(), down ? last : 0);
+      }
+    }
+  }
+}
+
+TEST(ListDialog, AClickKeepsTheRowInViewWhereItIsRead) {
+  Lesson lesson;
+  for (int i = 1; i < 12; ++i) lesson.Add(kStepSphereCommand);
+  const int tall = lesson.LineCount();
+  lesson.Add(kStepModelName, LongName(1500));
+  for (int i = 0; i < 12; ++i) lesson.Add(kStepBoxCommand);
+  lesson.Show();
+  QListWidget* list = lesson.List();
+  QScrollBar* bar = list->verticalScrollBar();
+  const QRect view = list->viewport()->rect();
+  auto rowRect = [&](int row) { return list->visualItemRect(list->item(row)); };
+  ASSERT_GT(rowRect(tall).height(), 4 * view.height());
+  auto click = [&](int row, int y) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(view.center().x(), y));
+    EXPECT_EQ(list->currentRow(), row);
+  };
+  // Qt brings a clicked row into view once the time for a double-click has passed: a view that
+  // has not moved by then stays.
+  const int settled = QApplication::doubleClickInterval() + 1000;
+
+  // The wheel to the middle of the tall row, then a click on it.
+  list->scrollToTop();
+  list->setCurrentRow(0);
+  while (rowRect(tall).top() + rowRect(tall).height() / 2 > view.center().y()) {
+    const QPointF at = view.center();
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list->viewport(), &wheel);
+    ASSERT_LT(bar->value(), bar->maximum());
+  }
+  ASSERT_LT(rowRect(tall).top(), 0);
+  const int reading = bar->value();
+  click(tall, view.center().y());
+  EXPECT_FALSE(QTest::qWaitFor([&] { return bar->value() != reading; }, settled))
+      << "the view moved from " << reading << " to " << bar->value();
+  const QScreen* screen = lesson.dialog.screen();
+  EXPECT_TRUE(lesson.dialog.grab().save(fixtures::Artefact(QString("step-list-click-in-a-tall-row-%1x%2@%3x.png")
+                                                               .arg(screen->geometry().width())
+                                                               .arg(screen->geometry().height())
+                                                               .arg(screen->devicePixelRatio()))));
+
+  // A row that fits, cut by either edge: scrolled only as far as it takes to show it whole.
+  for (const bool atBottom : {true, false}) {
+    SCOPED_TRACE(atBottom ? "cut at the bottom" : "cut at the top");
+    const int row = atBottom ? tall + 10 : tall + 1;
+    // Half of the row in view.
+    const int top = rowRect(row).top() + bar->value(), half = rowRect(row).height() / 2;
+    bar->setValue(atBottom ? top + half - view.height() : top + half);
+    const int cut = atBottom ? rowRect(row).bottom() - view.bottom() : view.top() - rowRect(row).top();
+    ASSERT_GT(cut, 0);
+    const int before = bar->value();
+    click(row, atBottom ? view.bottom() - 2 : view.top() + 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lesson.Whole(row); }, fixtures::kWindowDeadlineMs));
+    EXPECT_EQ(bar->value(), before + (atBottom ? cut : -cut));
+  }
+}
+
+TEST(ListDialog, ShowsALongLessonInATimeThatGrowsNoFasterThanItsRows) {
+  // A lesson of 2,000 steps, and one of 20: a tenth name a long model, a third are moves by
+  // distances of their own, so that nearly every row is laid out on its own. The list is shown by
+  // the list command, which refills it, and then one step is added while it shows.
+  struct Figures {
+    double show, add;
+  };
+  auto measure = [](int steps) {
+    Lesson lesson;
+    const std::string name = LongName(40);
+    for (int i = 1; i < steps; ++i) {
+      if (i % 10 == 5)
+        lesson.Add(kStepModelName, name + " " + std::to_string(i));
+      else if (i % 3 == 0)
+        lesson.Add(kStepMoveDrag, CString(), 0.25f * static_cast<float>(i));
+      else
+        lesson.Add(kStepSphereCommand);
+    }
+    Figures figures{};
+    figures.show = Seconds([&] { lesson.Show(); });
+    figures.add = Seconds([&] {
+      lesson.log.AddWorkStep(kStepBoxCommand, 0, 0, 0, "");
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return lesson.List()->count() == lesson.LineCount() && lesson.Whole(lesson.LineCount() - 1); },
+          fixtures::kWindowDeadlineMs));
+    });
+    return figures;
+  };
+  // Side by side, best of three each.
+  Figures few{1e9, 1e9}, many{1e9, 1e9};
+  for (int round = 0; round < 3; ++round) {
+    const Figures a = measure(20), b = measure(2000);
+    few = {std::min(few.show, a.show), std::min(few.add, a.add)};
+    many = {std::min(many.show, b.show), std::min(many.add, b.add)};
+  }
+  // The list command given twice while a long list is being shown: the list shows, and the next
+  // command, once it is on the screen, hides it.
+  Lesson lesson;
+  for (int i = 1; i < 2000; ++i) lesson.Add(kStepSphereCommand);
+  lesson.log.ToggleWorkStepList();
+  lesson.log.ToggleWorkStepList();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&lesson.dialog, fixtures::kWindowDeadlineMs));
+  EXPECT_TRUE(lesson.dialog.isVisible());
+  lesson.log.ToggleWorkStepList();
+  EXPECT_FALSE(lesson.dialog.isVisible());
+
+  std::printf("step list of 20 steps shown in %.4f s, a step added in %.4f s; of 2,000 steps %.4f s and %.4f s\n",
+              few.show, few.add, many.show, many.add);
+  // A hundred times the rows may take a hundred times as long, and no more.
+  EXPECT_LT(many.show, 100 * few.show);
+  EXPECT_LT(many.add, 100 * std::max(few.add, 0.001));
 }

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QWheelEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -47,6 +50,14 @@ QString LongName(int length, const QString& ext) {
   while (name.size() < length) name += QStringLiteral("StepListLongMessageName");
   name.truncate(length - ext.size() - 1);
   return name + QLatin1Char('.') + ext;
+}
+
+// The tip shown now, if any.
+QLabel* ShownTip() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == QLatin1String("qtooltip_label") && window->isVisible())
+      return static_cast<QLabel*>(window);
+  return nullptr;
 }
 
 // What a reader sees of a text: its characters, without the spaces and the line breaks.
@@ -317,36 +328,106 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheFileMenuAndItsShortcutsOnTh
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
   EXPECT_TRUE(file->grab().save(Artefact(QString("file-menu-recent-%1.png").arg(ScreenName(file)))));
 
-  // The tip over a long entry shows its whole path on the screen.
+  // The tip of a long entry stands beside the menu, never over it (a tip under the pointer takes
+  // it from the entry), and shows the whole path; where the path cannot fit there, its start and
+  // its end with the file name, and the wheel over the entry scrolls it through the rest.
   for (const auto& [action, path, picture] : {std::tuple(recent[1], longName, "file-menu-tip"),
                                               std::tuple(recent[2], deepPath, "file-menu-tip-deep")}) {
-    const QString whole = path;
+    const QString whole = Readable(path);
     SCOPED_TRACE(whole.size());
     QToolTip::hideText();
+    file->setActiveAction(action);
     const QRect entry = file->actionGeometry(action);
     QHelpEvent hover(QEvent::ToolTip, entry.center(), file->mapToGlobal(entry.center()));
     QCoreApplication::sendEvent(file, &hover);
-    QWidget* tip = nullptr;
+    QLabel* tip = nullptr;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-          for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("qtooltip_label") && window->isVisible() &&
-                Readable(static_cast<QLabel*>(window)->text()) == Readable(whole))
-              tip = window;
+          tip = ShownTip();
           return tip != nullptr;
         },
         fixtures::kWindowDeadlineMs));
     if (!tip) continue;
-    EXPECT_TRUE(area.contains(tip->frameGeometry()))
-        << tip->frameGeometry().x() << "," << tip->frameGeometry().y() << " " << tip->frameGeometry().width() << "x"
-        << tip->frameGeometry().height() << " on " << area.width() << "x" << area.height();
-    QString tipText;
-    for (const fixtures::DrawnRun& run : fixtures::DrawnTexts(tip)) {
-      tipText += run.text;
-      EXPECT_TRUE(QRectF(tip->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(run.box)) << run.text.toStdString();
-    }
-    EXPECT_EQ(Readable(tipText), Readable(whole));
+    // What the tip shows now, where it stands and what it draws outside itself.
+    auto read = [&](QStringList& faults) {
+      const QRect at = tip->frameGeometry();
+      if (!area.contains(at) || at.intersects(file->frameGeometry()))
+        faults << QString("the tip %1,%2 %3x%4 leaves the screen or covers the menu %5,%6 %7x%8")
+                      .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                      .arg(file->frameGeometry().x()).arg(file->frameGeometry().y())
+                      .arg(file->frameGeometry().width()).arg(file->frameGeometry().height());
+      QString drawn;
+      for (const fixtures::DrawnRun& run : fixtures::DrawnTexts(tip)) {
+        drawn += run.text;
+        if (!QRectF(tip->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(run.box)) faults << "drawn outside: " + run.text;
+      }
+      return Readable(drawn);
+    };
+    QStringList faults;
+    const QString shown = read(faults);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     EXPECT_TRUE(tip->grab().save(Artefact(QString("%1-%2.png").arg(picture, ScreenName(tip)))));
+    if (shown == whole) continue;
+    const QString more(QChar(0x2026)), name = QFileInfo(path).fileName();
+    EXPECT_TRUE(shown.contains(more)) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(whole.left(24))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(Readable(name))) << shown.toStdString();
+    // Notch by notch to the path's end: every character shown on the way, in its place.
+    std::vector<bool> seen(static_cast<size_t>(whole.size()), false);
+    bool end = false;
+    for (int notch = 0; notch < 2000 && !end; ++notch) {
+      QWheelEvent wheel(QPointF(entry.center()), QPointF(file->mapToGlobal(entry.center())), QPoint(), QPoint(0, -120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(file, &wheel);
+      // (Qt closes a tip at a wheel event; the entry's tip is shown anew.)
+      tip = ShownTip();
+      ASSERT_TRUE(tip);
+      QStringList lines = tip->text().split('\n');
+      end = lines.last() != more;
+      lines.removeAll(more);
+      const QString part = Readable(lines.join(QString()));
+      const qsizetype from = whole.indexOf(part);
+      ASSERT_GE(from, 0) << "not a part of the path: " << part.toStdString();
+      std::fill(seen.begin() + from, seen.begin() + from + part.size(), true);
+      read(faults);
+      if (notch == 2) {
+        EXPECT_TRUE(tip->grab().save(Artefact(QString("%1-scrolled-%2.png").arg(picture, ScreenName(tip)))));
+      }
+    }
+    EXPECT_TRUE(end);
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; })) << "parts of the path never shown";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_EQ(file->activeAction(), action);
   }
+  file->close();
+}
+
+TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheEntryHighlightedWhileItsTipShows) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
+  const QString path = DeepFolder(m_temp.path(), 3890) + "/deep-lesson.velmar";
+  RecentFiles().Add(path);
+  QMenu* file = frame.menuBar()->actions().value(0)->menu();
+  ASSERT_TRUE(file);
+  QMenuBar* bar = frame.menuBar();
+  file->popup(bar->mapToGlobal(bar->actionGeometry(bar->actions().value(0)).bottomLeft()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file, fixtures::kWindowDeadlineMs));
+  QAction* entry = nullptr;
+  for (QAction* action : file->actions())
+    if (action->objectName() == QLatin1String("recentFile")) entry = action;
+  ASSERT_TRUE(entry);
+  // The pointer put on the entry as a user puts it there: the menu highlights it, and Qt asks for
+  // its tip once the pointer rests.
+  QCursor::setPos(file->mapToGlobal(file->actionGeometry(entry).center()));
+  auto shown = [&] { return file->activeAction() == entry && ShownTip() != nullptr; };
+  ASSERT_TRUE(QTest::qWaitFor(shown, fixtures::kWindowDeadlineMs));
+  QLabel* tip = ShownTip();
+  EXPECT_FALSE(tip->frameGeometry().intersects(file->frameGeometry()))
+      << tip->frameGeometry().x() << "," << tip->frameGeometry().y() << " " << tip->frameGeometry().width() << "x"
+      << tip->frameGeometry().height();
+  // Three seconds to read it: the entry keeps its highlight and its tip all the while.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return !shown(); }, 3000))
+      << (file->activeAction() == entry ? "the tip went away" : "the entry lost its highlight");
+  EXPECT_TRUE(file->screen()->grabWindow(0).save(Artefact(QString("file-menu-tip-hover-%1.png").arg(ScreenName(file)))));
   file->close();
 }

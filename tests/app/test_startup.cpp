@@ -89,6 +89,8 @@ TEST_F(ShellTest, StartWithADocumentOpensItAndShowsItsCurrentStepsPanel) {
   EXPECT_TRUE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_TRUE(frame.Action(ID_VIEW_WORKSTEP_LIST)->isChecked());
   EXPECT_EQ(fixtures::StepListWindow(frame)->LineCount(), 3);
+  // Once on the screen, the command hides it.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(fixtures::StepListWindow(frame), fixtures::kWindowDeadlineMs));
   frame.Action(ID_VIEW_WORKSTEP_LIST)->trigger();
   EXPECT_FALSE(fixtures::StepListWindow(frame)->isVisible());
   EXPECT_FALSE(frame.Action(ID_VIEW_WORKSTEP_LIST)->isChecked());
