@@ -10,7 +10,8 @@
 class StepListWindow {
  public:
   virtual ~StepListWindow() = default;
-  // Appends a line (CP932) and scrolls it into view; false when the list refuses it.
+  // Appends a line (CP932), to be scrolled into view once the list is drawn; false when the list
+  // refuses it.
   virtual bool AddLine(const CString& line) = 0;
   virtual void DeleteLine(int index) = 0;
   virtual void ResetContent() = 0;
