@@ -358,13 +358,13 @@ void CMainFrame::SwitchPropertyView(Panel panel) {
       m_currentPanelViewId = id;
       m_panels->ShowPaneView(id);
     };
-    if (PrimitiveFamilyOfPanel(panel)) {
-      // A primitive's panel shows the scene's values (the plane's orientation radios too).
+    if (const PrimitiveFamily* family = PrimitiveFamilyOfPanel(panel)) {
+      // A primitive's panel shows the scene's values; the plane's its orientation radios too.
       show();
       view->UpdatePositionEdits();
       view->UpdateScaleEdits();
       view->UpdateDivisionEdits();
-      view->OnInitialUpdate();
+      if (family->m_kind == PrimitiveKind::Plane) view->OnInitialUpdate();
     } else {
       switch (panel) {
         case kPanelNone:
