@@ -3,9 +3,10 @@
 // them apart by: their codes and steps, their tool command's button, texts, start values and
 // pressed ranges, their panel's captions and height, their division bounds and which size each
 // drag handle drives. The tool commands, the panels and the frame, the view's drags and their
-// drawing, the generators' bounds, the preview and undo all read this one table and list no
-// family themselves, so none of these can differ from one place to the next. Only the generators
-// differ in code, one per PrimitiveKind in a switch the compiler checks for every kind.
+// drawing, the generators' bounds, the preview and undo read these from here, so none of them can
+// differ from one place to the next. A family is named elsewhere only by what is its own: its
+// command's id and icon, its panel's class name, its generator (in a switch the compiler checks
+// for every kind), the plane's orientation radios and the ring's size pair.
 #include "scene/Panels.h"
 #include "scene/StepTypes.h"
 
