@@ -466,58 +466,57 @@ void CMainFrame::SwitchPropertyView(Panel panel) {
       m_currentPanelViewId = id;
       m_panels->ShowPaneView(id);
     };
-    switch (panel) {
-      case kPanelNone:
-        if (m_currentPanelViewId != id) show();
-        break;
-      case kPanelModel:
-      case kPanelMaterial:
-        if (m_currentPanelViewId != id) show();
-        view->OnInitialUpdate();
-        break;
-      case kPanelSelect:
-        theScene.m_toolMode = kStepSelectTool;
-        show();
-        view->OnInitialUpdate();
-        break;
-      case kPanelRangeSelect:
-        theScene.m_toolMode = kStepRangeSelectTool;
-        show();
-        break;
-      case kPanelMove:
-        show();
-        break;
-      case kPanelRotate:
-      case kPanelScale:
-        show();
-        view->UpdateCenterEdits();
-        break;
-      case kPanelPlane:
-      case kPanelBox:
-      case kPanelSphere:
-      case kPanelCylinder:
-      case kPanelCone:
-      case kPanelRing:
-        show();
-        view->UpdatePositionEdits();
-        view->UpdateScaleEdits();
-        view->UpdateDivisionEdits();
-        if (panel == kPanelPlane) view->OnInitialUpdate();
-        break;
-      case kPanelPolygon:
-      case kPanelPaint:
-      case kPanelFlip:
-      case kPanelDoubleSided:
-      case kPanelWeldSeparate:
-      case kPanelExtrude:
-      case kPanelMirror:
-      case kPanelFreeze:
-      case kPanelDiagonal:
-      case kPanelKnife:
-      case kPanelUVMapping:
-        show();
-        view->OnInitialUpdate();
-        break;
+    if (const PrimitiveFamily* family = PrimitiveFamilyOfPanel(panel)) {
+      // A primitive's panel shows the scene's values; the plane's its orientation radios too.
+      show();
+      view->UpdatePositionEdits();
+      view->UpdateScaleEdits();
+      view->UpdateDivisionEdits();
+      if (family->m_kind == PrimitiveKind::Plane) view->OnInitialUpdate();
+    } else {
+      switch (panel) {
+        case kPanelNone:
+          if (m_currentPanelViewId != id) show();
+          break;
+        case kPanelModel:
+        case kPanelMaterial:
+          if (m_currentPanelViewId != id) show();
+          view->OnInitialUpdate();
+          break;
+        case kPanelSelect:
+          theScene.m_toolMode = kStepSelectTool;
+          show();
+          view->OnInitialUpdate();
+          break;
+        case kPanelRangeSelect:
+          theScene.m_toolMode = kStepRangeSelectTool;
+          show();
+          break;
+        case kPanelMove:
+          show();
+          break;
+        case kPanelRotate:
+        case kPanelScale:
+          show();
+          view->UpdateCenterEdits();
+          break;
+        case kPanelPolygon:
+        case kPanelPaint:
+        case kPanelFlip:
+        case kPanelDoubleSided:
+        case kPanelWeldSeparate:
+        case kPanelExtrude:
+        case kPanelMirror:
+        case kPanelFreeze:
+        case kPanelDiagonal:
+        case kPanelKnife:
+        case kPanelUVMapping:
+          show();
+          view->OnInitialUpdate();
+          break;
+        default:  // the primitive panels, shown above
+          break;
+      }
     }
   }
   theScene.Render();

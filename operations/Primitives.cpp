@@ -50,18 +50,12 @@ Counts CountsOf(PrimitiveKind kind, const CVector& divisions) {
 }  // namespace
 
 DivisionBounds DivisionBoundsOf(PrimitiveKind kind) {
-  // Maximums: plane 999 x 999 vertices, box 998786 at 408 per side, sphere 1000 x 999,
-  // cylinder 1000 x 999 + 2, cone 999 x 999 + 2, ring 999 x 999: all under a million.
-  switch (kind) {
-    case PrimitiveKind::Plane: return {{1, 1, 1}, 998};
-    case PrimitiveKind::Box: return {{1, 1, 1}, 408};
-    case PrimitiveKind::Sphere: return {{3, 2, 1}, 999};
-    case PrimitiveKind::Cylinder:
-    case PrimitiveKind::Cone: return {{3, 1, 1}, 999};
-    case PrimitiveKind::Ring: return {{3, 3, 1}, 999};
-    case PrimitiveKind::None: break;
-  }
-  return {};
+  const PrimitiveFamily* family = PrimitiveFamilyOfKind(kind);
+  if (!family) return {};
+  DivisionBounds bounds;
+  for (int axis = 0; axis < 3; ++axis) bounds.m_minimum[axis] = family->m_divisionMinimum[axis];
+  bounds.m_maximum = family->m_divisionMaximum;
+  return bounds;
 }
 
 int ClampDivision(float value, int minimum, int maximum) {

@@ -19,12 +19,25 @@ ToolCommand Tool(int command, int toolbar, int button, const char* caption, cons
                      panel,   stepType, numbers, std::move(pressed)};
 }
 
-// A primitive's command opens its family's panel under the family's move tool.
-ToolCommand Primitive(int command, int button, const char* caption, const char* prompt, Panel panel,
-                      CVector divisions, CVector size, std::vector<ToolModeRange> pressed) {
-  const PrimitiveFamily& family = *PrimitiveFamilyOfPanel(panel);
-  return ToolCommand{command, 311, button, caption, prompt, family.m_toolCodes[kPrimitiveMoveGroup],
-                     ToolReset::Primitive, divisions, size, panel, family.m_command, ToolStepNumbers::OldDivisions,
+// A primitive's command opens its family's panel under the family's move tool; everything else
+// it needs is in the family's row.
+ToolCommand Primitive(int command, Panel panel) {
+  const PrimitiveFamily& f = *PrimitiveFamilyOfPanel(panel);
+  std::vector<ToolModeRange> pressed;
+  for (const auto& range : f.m_pressed)
+    if (range[0] != kStepNone) pressed.push_back({range[0], range[1]});
+  return ToolCommand{command,
+                     311,
+                     f.m_toolButton,
+                     f.m_caption,
+                     f.m_prompt,
+                     f.m_toolCodes[kPrimitiveMoveGroup],
+                     ToolReset::Primitive,
+                     CVector(f.m_startDivisions[0], f.m_startDivisions[1], f.m_startDivisions[2]),
+                     CVector(f.m_startSize[0], f.m_startSize[1], f.m_startSize[2]),
+                     panel,
+                     f.m_command,
+                     ToolStepNumbers::OldDivisions,
                      std::move(pressed)};
 }
 
@@ -40,18 +53,12 @@ std::vector<ToolCommand> BuildTable() {
            kStepRotateCommand, kZero, {{kStepRotateCommand, kStepRotateReserved3}}),
       Tool(ID_TOOL_SCALE, 311, 5, "拡縮", "選択部を拡大・縮小する\nスケーリング", kStepScaleDrag, ToolReset::Gizmo, kPanelScale,
            kStepScaleCommand, kZero, {{kStepScaleCommand, kStepScaleReserved6}}),
-      Primitive(ID_TOOL_PLANE, 7, "平面", "平面を作成\n平面作成", kPanelPlane, {4, 4, 4}, {200, 200, 200},
-                {{kStepPlaneCommand, kStepPlaneCreate}}),
-      Primitive(ID_TOOL_BOX, 8, "箱", "立方体の作成\n立方体作成", kPanelBox, {1, 1, 1}, {200, 200, 200},
-                {{kStepBoxCommand, kStepBoxSizeCommand}, {kStepBoxSize, kStepBoxCreate}}),
-      Primitive(ID_TOOL_SPHERE, 9, "球", "球の作成\n球作成", kPanelSphere, {8, 8, 0}, {200, 200, 200},
-                {{kStepSphereCommand, kStepSphereCreate}}),
-      Primitive(ID_TOOL_CYLINDER, 10, "円柱", "円柱の作成\n円柱作成", kPanelCylinder, {8, 1, 1}, {200, 200, 200},
-                {{kStepCylinderCommand, kStepCylinderCreate}}),
-      Primitive(ID_TOOL_CONE, 11, "円錐", "円錐の作成\n円錐作成", kPanelCone, {8, 1, 1}, {200, 200, 200},
-                {{kStepConeCommand, kStepConeCreate}}),
-      Primitive(ID_TOOL_RING, 12, "ﾘﾝｸﾞ", "リングの作成\nリング作成", kPanelRing, {16, 8, 1}, {200, 100, 200},
-                {{kStepRingCommand, kStepRingCreate}}),
+      Primitive(ID_TOOL_PLANE, kPanelPlane),
+      Primitive(ID_TOOL_BOX, kPanelBox),
+      Primitive(ID_TOOL_SPHERE, kPanelSphere),
+      Primitive(ID_TOOL_CYLINDER, kPanelCylinder),
+      Primitive(ID_TOOL_CONE, kPanelCone),
+      Primitive(ID_TOOL_RING, kPanelRing),
       Tool(ID_TOOL_POLYGON, 311, 14, "作成", "ポリゴンの作成\nポリゴン作成", kStepQuadClick, kNone, kPanelPolygon,
            kStepPolygonCommand, ToolStepNumbers::CurrentModel, {{kStepPolygonCommand, kStepPolygonBack}}),
       Tool(ID_TOOL_PAINT, 311, 16, "塗り", "現在の材質で面を塗る\n材質塗り", kStepPaintClick, kNone, kPanelPaint,

@@ -34,18 +34,8 @@ bool DragChangesToolFields(ToolMode tool) {
   return IsPrimitiveMoveTool(tool) || IsPrimitiveSizeTool(tool) || IsUVTool(tool);
 }
 
-// Which size or scale axis each gizmo handle (X, Y, Z) drives, per tool.
+// The scale tool's handles drive their own axes (a primitive's size drag reads its family's row).
 const int kEachAxis[3] = {0, 1, 2};
-const int kPlaneLikeAxes[3] = {0, 1, 0};  // plane, cylinder, cone, ring: Z drives x
-const int kSphereAxes[3] = {0, 0, 0};     // a sphere has one size
-
-const int* SizeAxesOfHandles(PrimitiveKind kind) {
-  switch (kind) {
-    case PrimitiveKind::Box: return kEachAxis;
-    case PrimitiveKind::Sphere: return kSphereAxes;
-    default: return kPlaneLikeAxes;
-  }
-}
 
 }  // namespace
 
@@ -254,7 +244,7 @@ void ViewInput::LeftDrag(int x, int y, float dx, float dy) {
       if (IsPrimitiveMoveTool(s.m_toolMode))
         MoveDrag(dx, dy);
       else if (IsPrimitiveSizeTool(s.m_toolMode))
-        ScaleDrag(b, SizeAxesOfHandles(PrimitiveKindForTool(s.m_toolMode)));
+        ScaleDrag(b, PrimitiveFamilyOfTool(s.m_toolMode)->m_sizeAxesOfHandles);
       else
         return;
       break;

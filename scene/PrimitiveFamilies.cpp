@@ -6,6 +6,12 @@ const PrimitiveFamily* PrimitiveFamilyOfPanel(Panel panel) {
   return nullptr;
 }
 
+const PrimitiveFamily* PrimitiveFamilyOfKind(PrimitiveKind kind) {
+  for (const PrimitiveFamily& family : kPrimitiveFamilies)
+    if (family.m_kind == kind) return &family;
+  return nullptr;
+}
+
 const PrimitiveFamily* PrimitiveFamilyOfTool(ToolMode toolMode, int* group) {
   for (const PrimitiveFamily& family : kPrimitiveFamilies)
     for (int g = 0; g < 3; ++g)

@@ -10,34 +10,11 @@ using panels::PrimitiveGroup;
 
 namespace {
 
-// What differs between the six forms besides the codes of the core's table.
-struct PrimitiveForm {
-  Panel panel;
-  const char* createCaption;
-  int height;                 // dialog units
-  const char* sizeLabels[3];  // null: no label (the sphere's one size field)
-};
-
-const PrimitiveForm kForms[] = {
-    {kPanelPlane, "平面作成", 279, {"X", "Y", "Z"}},
-    {kPanelBox, "直方体作成", 280, {"X", "Y", "Z"}},
-    {kPanelSphere, "球作成", 280, {nullptr, nullptr, nullptr}},
-    {kPanelCylinder, "円柱作成", 248, {"X", "Y", "Z"}},
-    {kPanelCone, "円錐作成", 253, {"X", "Y", "Z"}},
-    {kPanelRing, "リング作成", 264, {"大きさ", "太さ", nullptr}},
-};
-
 const char* const kAxisLabels[3] = {"X", "Y", "Z"};
 // Field columns in dialog units: the fields end at kFieldRight; worded captions start inside
 // their group's frame.
 constexpr int kFieldX = 29, kFieldRight = 106, kWideFieldX = 33, kWideLabelX = 9;
 const char* const kGroupButtons[3] = {"移動", "スケール", "分割数"};
-
-const PrimitiveForm& FormOf(Panel panel) {
-  for (const PrimitiveForm& form : kForms)
-    if (form.panel == panel) return form;
-  return kForms[0];
-}
 
 const PrimitiveFamily& SpecOf(Panel panel) {
   const PrimitiveFamily* spec = PrimitiveFamilyOfPanel(panel);
@@ -50,7 +27,6 @@ CPrimitivePropertyView::CPrimitivePropertyView(Panel panel, QWidget* parent)
     : CPropertyView(panel, parent),
       m_actions(std::make_unique<panels::PrimitivePanelActions>(SpecOf(panel))) {
   const PrimitiveFamily& spec = m_actions->Spec();
-  const PrimitiveForm& form = FormOf(spec.m_panel);
   panelkit::FormBuilder b(this);
 
   // Three groups one above the other, each headed by its tool button lying over its top edge.
@@ -66,7 +42,7 @@ CPrimitivePropertyView::CPrimitivePropertyView(Panel panel, QWidget* parent)
     int fy = y + 20;
     for (int axis = 0; axis < 3; ++axis) {
       if (spec.m_fieldSteps[g][axis] == kStepNone) continue;
-      const char* label = group == PrimitiveGroup::Size ? form.sizeLabels[axis] : kAxisLabels[axis];
+      const char* label = group == PrimitiveGroup::Size ? spec.m_sizeLabels[axis] : kAxisLabels[axis];
       // The ring's worded captions need more room than an axis letter: their fields start
       // further right, and end where the others do.
       const bool wide = label && (label[0] & 0x80);
@@ -92,9 +68,9 @@ CPrimitivePropertyView::CPrimitivePropertyView(Panel panel, QWidget* parent)
     y += 31 + 6;
   }
 
-  QPushButton* create = b.Button(7, y, 111, 15, form.createCaption);
+  QPushButton* create = b.Button(7, y, 111, 15, spec.m_createCaption);
   connect(create, &QPushButton::clicked, this, [this] { m_actions->OnCreate(panelkit::ModelListChanged); });
-  b.Size(form.height);
+  b.Size(spec.m_panelHeight);
   OnInitialUpdate();
 }
 

@@ -7,8 +7,11 @@
 #include "app/KestrinApp.h"
 
 int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (ctest's discovery, `ctest -N`) needs no display: answer it before the
+  // application connects to one, so that the headless tests can be listed and run without one.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   CKestrinApp app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -12,11 +12,14 @@
 #include "viewport/OffscreenGL.h"
 
 int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (ctest's discovery, `ctest -N`) needs no display: answer it before the
+  // application connects to one, so that the headless tests can be listed and run without one.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   SetDefaultSurfaceFormat();
   const QSurfaceFormat format = QSurfaceFormat::defaultFormat();
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  ::testing::InitGoogleTest(&argc, argv);
 
   QOffscreenSurface surface;
   surface.setFormat(format);
