@@ -12,7 +12,6 @@
 #include "app/panels/SelectPanel.h"
 #include "app/panels/TransformPanels.h"
 #include "app/panels/UVPanel.h"
-#include "scene/PrimitiveFamilies.h"
 
 CPropertyView* CreatePanelView(Panel panel, QWidget* parent) {
   if (CPropertyView* view = CreatePropertyPanel(panel, parent)) return view;
@@ -21,8 +20,6 @@ CPropertyView* CreatePanelView(Panel panel, QWidget* parent) {
 
 CPropertyView* CreatePropertyPanel(Panel panelIndex, QWidget* parent) {
   if (IsFaceToolPanel(panelIndex)) return new CFaceToolPropertyView(panelIndex, parent);
-  // The six primitive panels are one form, built from their family's row.
-  if (PrimitiveFamilyOfPanel(panelIndex)) return new CPrimitivePropertyView(panelIndex, parent);
   switch (panelIndex) {
     case kPanelModel: return new CModelPropertyView(parent);
     case kPanelMaterial: return new CMaterialPropertyView(parent);
@@ -30,6 +27,13 @@ CPropertyView* CreatePropertyPanel(Panel panelIndex, QWidget* parent) {
     case kPanelMove: return new CMovePropertyView(parent);
     case kPanelRotate: return new CRotatePropertyView(parent);
     case kPanelScale: return new CScalePropertyView(parent);
+    // One form, built from the family's row; each panel keeps the class its frame names.
+    case kPanelPlane: return new CPlanePropertyView(parent);
+    case kPanelBox: return new CBoxPropertyView(parent);
+    case kPanelSphere: return new CBallPropertyView(parent);
+    case kPanelCylinder: return new CDiskPropertyView(parent);
+    case kPanelCone: return new CConePropertyView(parent);
+    case kPanelRing: return new CRingPropertyView(parent);
     case kPanelUVMapping: return new CUVPropertyView(parent);
     default: return nullptr;
   }
