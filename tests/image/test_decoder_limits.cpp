@@ -23,6 +23,7 @@
 #include "scene/Records.h"
 #include "tests/support/DecoderPlugin.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/JpegEncode.h"
 #include "tests/support/MemoryLimit.h"
 #include "image/DibStream.h"
 #include "platform/ProgramFolder.h"
@@ -568,10 +569,9 @@ TEST(JpegPlugin, APictureOfMoreScansThanTheLimitIsRefusedAsDamaged) {
 
 // ---- progressive JPEG files of the largest sizes ----
 
-struct ScanSpec {
-  std::vector<int> components;  // indices into the frame's components
-  int ss, se, ah, al;
-};
+using fixtures::EncodeOptions;
+using fixtures::EncodePixels;
+using fixtures::ScanSpec;
 
 // libjpeg's own progression script for a picture of this colour space, as its compressor
 // writes it: 10 scans for YCbCr, 2 + 4 a component for the others (14 for RGB, 18 for CMYK).
@@ -793,28 +793,11 @@ Bytes JoinJpeg(const std::vector<JpegSegment>& segments, bool endOfImage = true)
   return file;
 }
 
-struct EncodeOptions {
-  bool arithmetic = false;
-  bool progressive = false;
-  unsigned restartRows = 0;
-  std::vector<ScanSpec> script;  // for the coefficients below; empty: libjpeg's own
-};
-
 // A grey JPEG of coefficients given directly, as libjpeg's encoder writes them: every block's DC
 // is 0 and each AC coefficient `ac` (a picture of one 8 x 8 pattern over and over).
 Bytes EncodeCoefficients(unsigned width, unsigned height, int16_t ac, const EncodeOptions& options) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr error{};
-  c.err = jpeg_std_error(&error);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = width;
-  c.image_height = height;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
+  fixtures::JpegMemoryEncoder encoder(width, height, 1, JCS_GRAYSCALE);
+  jpeg_compress_struct& c = encoder.c;
   for (int i = 0; i < DCTSIZE2; ++i) c.quant_tbl_ptrs[0]->quantval[i] = 1;
   c.arith_code = options.arithmetic;
   std::vector<jpeg_scan_info> scans;
@@ -839,46 +822,7 @@ Bytes EncodeCoefficients(unsigned width, unsigned height, int16_t ac, const Enco
       for (int k = 1; k < DCTSIZE2; ++k) row[0][x][k] = ac;
     }
   }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes file(out, out + size);
-  std::free(out);
-  return file;
-}
-
-// A picture of pixels through libjpeg's encoder: a grey or colour gradient with a little
-// texture, sequential or by libjpeg's progressive script, Huffman or arithmetic coded.
-Bytes EncodePixels(unsigned width, unsigned height, int components, const EncodeOptions& options) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr error{};
-  c.err = jpeg_std_error(&error);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = width;
-  c.image_height = height;
-  c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  c.arith_code = options.arithmetic;
-  c.restart_in_rows = static_cast<int>(options.restartRows);
-  if (options.progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
-  while (c.next_scanline < height) {
-    const unsigned y = c.next_scanline;
-    for (unsigned x = 0; x < width; ++x)
-      for (int k = 0; k < components; ++k)
-        row[x * components + k] = static_cast<uint8_t>((x * (k + 1) + y * 2 + ((x ^ y) & 8) * 3) & 0xFF);
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&c, &pointer, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes file(out, out + size);
-  std::free(out);
-  return file;
+  return encoder.Finish();
 }
 
 // An arithmetic decoder adapts until a decision costs next to nothing: a first scan of a single

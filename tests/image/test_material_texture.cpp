@@ -4,11 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <vector>
-
-#include <jpeglib.h>
 
 #include "platform/Cp932.h"
 #include "platform/ErrorText.h"
@@ -16,6 +12,7 @@
 #include "scene/Records.h"
 #include "scene/Scene.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/JpegEncode.h"
 #include "image/DibStream.h"
 #include "platform/ProgramFolder.h"
 
@@ -32,35 +29,6 @@ fixtures::Bytes SmallBmp() {
   s.table = {0, 0, 255, 0, 255, 0, 0, 0};
   s.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
   return fixtures::MakeBmp(s);
-}
-
-// A plain grey picture, arithmetic-coded in one sequential scan: a few kilobytes that are within
-// the size bounds but would take the decoder seconds.
-fixtures::Bytes ArithmeticGreyJpeg(unsigned side) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr error{};
-  c.err = jpeg_std_error(&error);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = side;
-  c.image_height = side;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  c.arith_code = TRUE;
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(side, 128);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  fixtures::Bytes bytes(out, out + size);
-  jpeg_destroy_compress(&c);
-  std::free(out);
-  return bytes;
 }
 
 // A decoded 2x2 picture as a material holds it.
@@ -220,7 +188,10 @@ TEST_F(MaterialTexture, FailureSaysWhyOnceAndKeepsTheName) {
   cut.resize(cut.size() - 3);
   ASSERT_TRUE(fixtures::WriteFile("cut.bmp", cut));
   ASSERT_TRUE(fixtures::WriteFile("huge.iff", fixtures::Ilbm(fixtures::Chunk("BMHD", fixtures::Bmhd(16384, 16384, 0, 0)))));
-  ASSERT_TRUE(fixtures::WriteFile("costly.jpg", ArithmeticGreyJpeg(4096)));
+  // Arithmetic-coded in one sequential scan: within the size bounds, past what its scan may cost.
+  fixtures::EncodeOptions arithmetic;
+  arithmetic.arithmetic = true;
+  ASSERT_TRUE(fixtures::WriteFile("costly.jpg", fixtures::EncodePixels(4096, 4096, 1, arithmetic)));
   fs::create_directory("folder.bmp");
   struct Case {
     std::string name, reason;
