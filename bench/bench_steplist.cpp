@@ -113,6 +113,12 @@ Figures Plain(int steps, const QSize& size) {
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform says at every show that it cannot raise or size the window: two lines
+  // a run that would bury the figures.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (text.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
   QApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QSize size;
