@@ -537,11 +537,13 @@ TEST(NormalPass, VerticesOfAFewDozenFacesTakeAboutWhatAGridOfAsManyCornersTakes)
       ExpectTheFormulasNormals(few, ("vertices of " + std::to_string(faces) + " faces").c_str());
     }
   }
-  // Large enough that the model's normals are far from the processor's caches.
-  CModel grid = fixtures::Grid(1000, 1000);
+  // Large enough that the model's normals are far from the processor's caches (under the
+  // sanitizer, whose checks outweigh the caches, a quarter of it keeps the run short).
+  const int side = fixtures::kUnderAddressSanitizer ? 500 : 1000;
+  CModel grid = fixtures::Grid(side, side);
   std::mt19937 random(3);
   std::shuffle(grid.m_faces.begin(), grid.m_faces.end(), random);
-  CModel crowded = CrowdedVertices(4 * 1000 * 1000 / 3 / 64, 64);
+  CModel crowded = CrowdedVertices(4 * side * side / 3 / 64, 64);
   ASSERT_NEAR(4.0 * grid.m_faces.size(), 3.0 * crowded.m_faces.size(), 200.0);  // as many corners
   double gridSeconds = 1e9, crowdedSeconds = 1e9;
   for (int round = 0; round < kRounds; ++round) {
