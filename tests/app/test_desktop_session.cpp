@@ -63,14 +63,25 @@ class DesktopSession {
     }
     m_display = ":" + number.trimmed();
     m_manager.setProcessEnvironment(Environment());
-    m_manager.start(QStandardPaths::findExecutable("openbox"), {});
-    if (!QTest::qWaitFor(
-            [&] {
-              return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-            },
-            kDeadlineMs)) {
-      *why = "openbox did not take the screen";
-      return false;
+    // On a busy machine openbox has now and then not marked the screen within the deadline
+    // (once in a few full runs, never alone): a second manager gets a second deadline, and the
+    // failure says what became of both.
+    for (int attempt = 1;; ++attempt) {
+      m_manager.start(QStandardPaths::findExecutable("openbox"), {});
+      const bool marked = QTest::qWaitFor(
+          [&] {
+            return m_manager.state() == QProcess::NotRunning ||
+                   Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+          },
+          kDeadlineMs);
+      if (marked && m_manager.state() != QProcess::NotRunning) break;
+      const bool ended = m_manager.state() == QProcess::NotRunning;
+      Stop(m_manager);
+      *why += QString("openbox did not take the screen %1 (%2, exit %3): %4\n")
+                  .arg(m_display, ended ? "ended" : "still running")
+                  .arg(m_manager.exitCode())
+                  .arg(QString::fromLocal8Bit(m_manager.readAllStandardError()));
+      if (attempt == 2) return false;
     }
     return true;
   }
