@@ -35,10 +35,10 @@ echo "== every program with Clang, headless tests under sanitizers"
 (cd "$root/build/asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
 
 echo "== all tests"
-# The program's own configuration, Release, as scripts/run.sh and scripts/bench.sh build it (with
-# debug information, and the benchmarks built too), so that a warning only its optimiser finds
-# fails here as well. The tests' own code keeps -O2 (tests/CMakeLists.txt).
-"$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DCMAKE_C_FLAGS=-g \
-  -DKESTRIN_BENCH=ON -DKESTRIN_WERROR=ON
+# The program's own configuration, Release, as scripts/run.sh and scripts/bench.sh build it (the
+# benchmarks built too), so that a warning only its optimiser finds fails here as well. The tests'
+# own code keeps -O2 (tests/CMakeLists.txt). No debug information: it made this build a third
+# longer, and the sanitizer build above has it.
+"$root/scripts/build.sh" "$root/build/test" -DCMAKE_BUILD_TYPE=Release -DKESTRIN_BENCH=ON -DKESTRIN_WERROR=ON
 cd "$root/build/test"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs"
