@@ -321,6 +321,14 @@ TEST_F(FilesTest, ADocumentChangedWhileItLoadsFailsAndKeepsTheScene) {
   }
 }
 
+// Opening a document holds at most four times its size plus 100 MiB, the file's bytes included.
+static void ExpectWithinTheOpenBound(const char* name, uint64_t size, int64_t growthKb) {
+  const double held = static_cast<double>(growthKb) * 1024;
+  EXPECT_LE(held, 4.0 * static_cast<double>(size) + 100.0 * 1048576)
+      << "held " << held / 1048576 << " MiB for a file of " << static_cast<double>(size) / 1048576 << " MiB";
+  std::printf("%s: file %.0f MiB, held %.0f MiB\n", name, static_cast<double>(size) / 1048576, held / 1048576);
+}
+
 // Documents made of nothing but the smallest records of one kind, each worth several times its
 // size in memory: whatever such a document claims, the load holds at most four times the file
 // plus 100 MiB (the file's own bytes included) and either loads or fails as too large.
@@ -393,11 +401,7 @@ TEST_F(FilesTest, DocumentsOfTheSmallestRecordsTakeMemoryInProportion) {
     });
     ASSERT_TRUE(run.exited) << "ended by a signal";
     EXPECT_EQ(run.code, shape.mustLoad ? 0 : 1);
-    const double held = static_cast<double>(run.growthKb) * 1024;
-    EXPECT_LE(held, 4.0 * static_cast<double>(size) + 100.0 * 1048576)
-        << "held " << held / 1048576 << " MiB for a file of " << static_cast<double>(size) / 1048576 << " MiB";
-    std::printf("%s: file %.0f MiB, held %.0f MiB\n", shape.name, static_cast<double>(size) / 1048576,
-                held / 1048576);
+    ExpectWithinTheOpenBound(shape.name, size, run.growthKb);
     fs::remove(path);
   }
 }
@@ -458,11 +462,7 @@ TEST_F(FilesTest, DocumentsOfCrowdedVerticesOpenWithinTheLoadsBoundNormalsInclud
         limit);
     ASSERT_TRUE(run.exited) << "ended by a signal";
     EXPECT_EQ(run.code, 0);
-    const double held = static_cast<double>(run.growthKb) * 1024;
-    EXPECT_LE(held, 4.0 * static_cast<double>(size) + 100.0 * 1048576)
-        << "held " << held / 1048576 << " MiB for a file of " << static_cast<double>(size) / 1048576 << " MiB";
-    std::printf("%s: file %.0f MiB, held %.0f MiB\n", shape.name, static_cast<double>(size) / 1048576,
-                held / 1048576);
+    ExpectWithinTheOpenBound(shape.name, size, run.growthKb);
     fs::remove(path);
   }
 }
