@@ -43,8 +43,10 @@ enum {
   kDecodeNotThisFormat = -2,  // the file does not begin as a file of this format does
   kDecodeOutOfMemory = -3,    // decoding it would take more working memory than the budget, or
                               // the memory was not there
-  kDecodeTooCostly = -4       // within the budget, but its data would take longer to decode than
+  kDecodeTooCostly = -4,      // within the budget, but its data would take longer to decode than
                               // the decoder allows any picture (arithmetic-coded JPEG scans)
+  kDecodeUnsupportedCoding = -5  // a file of this format in a coding the decoder does not read
+                                 // (12-bit, lossless or hierarchical JPEG)
 };
 // kDecode... above, or 1 on success.
 typedef int (*LoadJpgFunction)(const char* path, JpegBeginCallback begin, JpegRowCallback row, void* context);

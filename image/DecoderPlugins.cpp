@@ -70,6 +70,7 @@ bool TakeDecoderResult(int result, DibStream& image) {
   if (result == kDecodeNotThisFormat) image.m_refusal = ImageRefusal::Unsupported;
   if (result == kDecodeOutOfMemory) image.m_refusal = ImageRefusal::OutOfMemory;
   if (result == kDecodeTooCostly) image.m_refusal = ImageRefusal::TooCostly;
+  if (result == kDecodeUnsupportedCoding) image.m_refusal = ImageRefusal::UnsupportedCoding;
   return result == 1;
 }
 

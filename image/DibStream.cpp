@@ -390,21 +390,40 @@ bool DecodeRle8(const uint8_t* src, size_t size, int height, size_t stride, uint
   return true;  // every row written; what follows is not needed
 }
 
+// The info header sizes of other versions: OS/2 1.x (12) and 2.x (16 to 64, Windows' V2 and V3
+// of 52 and 56 among them), V4 and V5.
+bool IsOtherBmpHeaderSize(uint32_t size) {
+  return size == 12 || (size >= 16 && size <= 64 && size % 4 == 0) || size == 108 || size == 124;
+}
+
+// RLE4, bit fields, JPEG and PNG pictures inside, alpha bit fields, and the CMYK kinds.
+bool IsOtherBmpCompression(uint32_t compression) {
+  return (compression >= 2 && compression <= 6) || (compression >= 11 && compression <= 13);
+}
+
 }  // namespace
 
 bool ReadBmpMemory(const uint8_t* data, size_t size, DibStream& image) {
   image.Reset();
   constexpr size_t kFileHeader = 14;
   if (size < 2 || ReadLe16(data) != 0x4D42) return image.Refuse(ImageRefusal::Unsupported);
+  // The header sizes, compressions and bit counts of other versions of the format are codings
+  // this reader does not take; any other value is no bitmap's. An OS/2 bitmap may be shorter
+  // than the header read here.
+  if (size >= kFileHeader + 4 && ReadLe32(data + kFileHeader) != kBitmapInfoHeaderSize) {
+    return IsOtherBmpHeaderSize(ReadLe32(data + kFileHeader)) ? image.Refuse(ImageRefusal::UnsupportedCoding) : false;
+  }
   if (size < kFileHeader + kBitmapInfoHeaderSize) return false;
   uint32_t fileSize = ReadLe32(data + 2);
   uint32_t offBits = ReadLe32(data + 10);
   BitmapInfoHeader h = BitmapInfoHeader::Parse(data + kFileHeader);
-  // Other header sizes, compressions and bit counts are variants this reader does not take.
-  if (h.biSize != kBitmapInfoHeaderSize) return image.Refuse(ImageRefusal::Unsupported);
   if (h.biPlanes != 1) return false;
-  if (h.biCompression != 0 && h.biCompression != 1) return image.Refuse(ImageRefusal::Unsupported);
-  if (!IsValidBitCount(h.biBitCount)) return image.Refuse(ImageRefusal::Unsupported);
+  if (h.biCompression != 0 && h.biCompression != 1) {
+    return IsOtherBmpCompression(h.biCompression) ? image.Refuse(ImageRefusal::UnsupportedCoding) : false;
+  }
+  if (!IsValidBitCount(h.biBitCount)) {
+    return h.biBitCount == 2 || h.biBitCount == 64 ? image.Refuse(ImageRefusal::UnsupportedCoding) : false;
+  }
   bool rle = h.biCompression == 1;
   // Run-length data is bottom-up 8-bit only.
   if (rle && (h.biBitCount != 8 || h.biHeight < 0)) return false;

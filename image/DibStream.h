@@ -40,7 +40,9 @@ class TextureAllowance {
 // Why the last reader into an image failed, where the reader knows more than "damaged".
 enum class ImageRefusal {
   None,         // damaged or cut short (or not failed at all)
-  Unsupported,  // not a picture the reader takes: another format, or a variant it does not read
+  Unsupported,  // not a picture the reader takes: another format, or no file of this one
+  UnsupportedCoding,  // a picture of this format in a coding the reader does not decode (12-bit
+                      // or lossless JPEG, RLE4 BMP, 15-bit TGA, ...)
   TooLarge,     // over the texture budget; refused before the picture was made
   OutOfMemory,  // within the budget, but the memory was not there
   TooCostly,    // within the budget, but its coding would take too long to decode

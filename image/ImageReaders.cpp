@@ -34,8 +34,8 @@ struct TgaHeader {
   uint16_t colorMapFirst = 0;
   uint16_t colorMapLength = 0;
   uint8_t colorMapEntrySize = 0;
-  int16_t width = 0;
-  int16_t height = 0;
+  uint16_t width = 0;  // unsigned in the format: up to 65535
+  uint16_t height = 0;
   uint8_t pixelDepth = 0;
   uint8_t descriptor = 0;
 
@@ -125,15 +125,12 @@ bool CouldHold(const ByteCursor& in, const TgaHeader& h, int bytesPerPixel, bool
 }
 
 bool ReadTgaRleIndexed(ByteCursor& in, const TgaHeader& h, DibStream& image) {
-  if (h.colorMapType == 0) return image.Refuse(ImageRefusal::Unsupported);
   if (!CouldHold(in, h, 1, true) || !image.Create(h.width, h.height, 8)) return false;
-  if (h.colorMapEntrySize != 24) return false;
   if (!ReadTgaColorMap(in, h, image)) return false;
   return ReadTgaPackets(in, h, image, 1);
 }
 
 bool ReadTgaRleTrueColor(ByteCursor& in, const TgaHeader& h, DibStream& image) {
-  if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return image.Refuse(ImageRefusal::Unsupported);
   if (!CouldHold(in, h, TgaBytesPerPixel(h.pixelDepth), true) || !image.Create(h.width, h.height, h.pixelDepth)) {
     return false;
   }
@@ -157,11 +154,24 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
   h.height = static_cast<int16_t>(ReadLe16(data + 14));
   h.pixelDepth = data[16];
   h.descriptor = data[17];
-  // TGA has no signature: an image type it does not know is another kind of file.
+  // TGA has no signature: an image type it does not know is another kind of file. Its grey
+  // run-length and Huffman-coded types are codings this reader does not take.
+  if (h.imageType == 11 || h.imageType == 32 || h.imageType == 33) return image.Refuse(ImageRefusal::UnsupportedCoding);
   if (h.imageType != 1 && h.imageType != 2 && h.imageType != 3 && h.imageType != 9 && h.imageType != 10) {
     return image.Refuse(ImageRefusal::Unsupported);
   }
-  // The claim is judged before the file is: a few bytes of packets may claim any size.
+  // The coding first, then the size: the reasons are judged from the header alone, so that a
+  // picture is called too large whatever the rest of the file holds (a few bytes of packets
+  // may claim any size), and a picture of a coding that is not read is said to be so whatever
+  // its size.
+  const bool mapped = h.imageType == 1 || h.imageType == 9;
+  const bool trueColour = h.imageType == 2 || h.imageType == 10;
+  if (mapped && h.colorMapType == 0) return false;  // a colour-mapped picture without its map
+  if ((mapped || h.imageType == 3) && h.pixelDepth != 8) return image.Refuse(ImageRefusal::UnsupportedCoding);
+  if (mapped && h.colorMapEntrySize != 24) return image.Refuse(ImageRefusal::UnsupportedCoding);
+  if (trueColour && h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) {
+    return image.Refuse(ImageRefusal::UnsupportedCoding);
+  }
   if (!image.Admit(h.width, h.height)) return false;
   ByteCursor in(data, size);
   in.Skip(18);
@@ -170,14 +180,10 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
 
   switch (h.imageType) {
     case 1:
-      if (h.pixelDepth != 8 || h.colorMapType == 0 || h.colorMapEntrySize != 24) {
-        return image.Refuse(ImageRefusal::Unsupported);
-      }
       if (!CouldHold(in, h, 1, false) || !image.Create(h.width, signedHeight, 8)) return false;
       if (!ReadTgaColorMap(in, h, image)) return false;
       return ReadTgaRows(in, image, 1);
     case 2: {
-      if (h.pixelDepth != 16 && h.pixelDepth != 24 && h.pixelDepth != 32) return image.Refuse(ImageRefusal::Unsupported);
       if (!CouldHold(in, h, TgaBytesPerPixel(h.pixelDepth), false)) return false;
       if (!image.Create(h.width, signedHeight, h.pixelDepth)) return false;
       if (!SkipTgaColorMap(in, h)) return false;
@@ -185,13 +191,11 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
       return ReadTgaRows(in, image, TgaBytesPerPixel(h.pixelDepth));
     }
     case 3:
-      if (h.pixelDepth != 8) return image.Refuse(ImageRefusal::Unsupported);
       if (!CouldHold(in, h, 1, false) || !image.Create(h.width, signedHeight, 8)) return false;
       image.SetGreyPalette();
       if (!SkipTgaColorMap(in, h)) return false;
       return ReadTgaRows(in, image, 1);
     case 9:
-      if (h.pixelDepth != 8) return image.Refuse(ImageRefusal::Unsupported);
       return ReadTgaRleIndexed(in, h, image);
     case 10:
       return ReadTgaRleTrueColor(in, h, image);
@@ -221,20 +225,26 @@ bool ReadPnmLine(ByteCursor& in, std::string& line) {
   return true;
 }
 
-// A decimal number with an optional sign after leading blanks, as "%d" reads it. Values
-// beyond the int range fail rather than wrap.
+// A decimal number with an optional sign after leading blanks, as "%d" reads it. A value past
+// the int range is held at kPastAnyField, never wrapped: a size of 99999999999 is a picture too
+// large, not a damaged file.
+constexpr int64_t kPastAnyField = int64_t{1} << 40;
 bool ParseInt(const char*& p, int64_t& value) {
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (*p < '0' || *p > '9') return false;
   value = 0;
-  while (*p >= '0' && *p <= '9') {
-    value = value * 10 + (*p++ - '0');
-    if (value > INT32_MAX) return false;
-  }
+  while (*p >= '0' && *p <= '9') value = std::min(value * 10 + (*p++ - '0'), kPastAnyField);
   if (negative) value = -value;
   return true;
+}
+
+// A sample of 0..maxValue (256 to 65535) as a byte, rounded; larger values are taken as the
+// largest.
+uint8_t ScaleSample(int64_t value, int64_t maxValue) {
+  value = std::clamp<int64_t>(value, 0, maxValue);
+  return static_cast<uint8_t>((value * 255 + maxValue / 2) / maxValue);
 }
 
 // Digits accumulate; '-' anywhere makes the number negative; any other byte ends a number
@@ -273,6 +283,9 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
     raw = true, rgb = false;
   } else if (line == "P2\n") {
     raw = false, rgb = false;
+  } else if (line == "P1\n" || line == "P4\n" || line == "P7\n") {
+    // Bitmaps and arbitrary maps: of the family, in codings this reader does not take.
+    return image.Refuse(ImageRefusal::UnsupportedCoding);
   } else {
     return image.Refuse(ImageRefusal::Unsupported);
   }
@@ -282,22 +295,40 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
   const char* p = line.c_str();
   int64_t width = 0, height = 0;
   if (!ParseInt(p, width) || !ParseInt(p, height)) return false;
-  if (!image.Admit(width, height)) return false;
-  // Samples are taken as bytes: a larger maximum means two-byte samples, which would be
-  // read as a different picture.
+  // Samples up to 255 are taken as bytes, whatever the maximum says; a larger maximum means
+  // two-byte samples (most significant first in the raw kinds), scaled to bytes. The format
+  // allows no maximum past 65535.
   if (!ReadPnmLine(in, line)) return false;
   p = line.c_str();
   int64_t maxValue = 0;
-  if (ParseInt(p, maxValue) && maxValue > 255) return image.Refuse(ImageRefusal::Unsupported);
+  const bool wide = ParseInt(p, maxValue) && maxValue > 255;
+  if (maxValue > 65535) return false;
+  // Judged from the header, before the rest of the file is looked at.
+  if (!image.Admit(width, height)) return false;
 
   int bits = rgb ? 24 : 8;
+  const int components = rgb ? 3 : 1;
+  const size_t sampleBytes = raw && wide ? 2 : 1;
   // Every sample takes at least one byte: a file too short for the picture is refused before
   // the picture is made.
-  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * (rgb ? 3 : 1) > in.Remaining()) return false;
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * components * sampleBytes > in.Remaining()) {
+    return false;
+  }
   if (!image.Create(static_cast<int>(width), static_cast<int>(height), bits)) return false;
   for (int row = 0; row < height; ++row) {
     uint8_t* dst = image.GetScanLine(row);
-    if (raw && !rgb) {
+    if (raw && wide) {
+      const size_t rowBytes = static_cast<size_t>(width) * components * 2;
+      if (in.Remaining() < rowBytes) return false;
+      const uint8_t* src = in.Current();
+      for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < components; ++c) {
+          const uint8_t* sample = src + 2 * (components * x + c);
+          dst[components * x + (rgb ? 2 - c : 0)] = ScaleSample((sample[0] << 8) | sample[1], maxValue);
+        }
+      }
+      in.Skip(rowBytes);
+    } else if (raw && !rgb) {
       if (!in.Read(dst, static_cast<size_t>(width))) return false;
     } else if (raw) {
       if (in.Remaining() < static_cast<uint64_t>(width) * 3) return false;
@@ -309,13 +340,13 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
       }
       in.Skip(static_cast<uint64_t>(width) * 3);
     } else {
-      int components = rgb ? 3 : 1;
       for (int x = 0; x < width; ++x) {
         for (int c = 0; c < components; ++c) {
           int value = 0;
           if (!ReadPnmInteger(in, value)) return false;
           // Red, green, blue in the file; blue, green, red in memory.
-          dst[components * x + (rgb ? 2 - c : 0)] = static_cast<uint8_t>(value);
+          dst[components * x + (rgb ? 2 - c : 0)] =
+              wide ? ScaleSample(value, maxValue) : static_cast<uint8_t>(value);
         }
       }
     }
@@ -440,8 +471,15 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
       continue;
     }
     if (chunk + 12 > size) return false;
-    // Another kind of IFF file (a sound, a deep or a PBM picture) is not one this reader takes.
-    if (std::memcmp(p + 8, "ILBM", 4) != 0) return image.Refuse(ImageRefusal::Unsupported);
+    // Another kind of IFF file (a sound, a text) is not one this reader takes; the other
+    // kinds of IFF picture are codings it does not take.
+    if (std::memcmp(p + 8, "ILBM", 4) != 0) {
+      static const char* const kOtherPictures[] = {"PBM ", "ACBM", "DEEP", "RGB8", "RGBN", "YUVN"};
+      for (const char* kind : kOtherPictures) {
+        if (std::memcmp(p + 8, kind, 4) == 0) return image.Refuse(ImageRefusal::UnsupportedCoding);
+      }
+      return image.Refuse(ImageRefusal::Unsupported);
+    }
     uint64_t formEnd = std::min<uint64_t>(chunk + 8 + static_cast<uint64_t>(length), size);
     uint64_t sub = chunk + 12;
     IffBitmapHeader bmhd;
@@ -465,7 +503,7 @@ static bool DecodeIff(const uint8_t* data, size_t size, DibStream& image) {
                    : bmhd.planes <= 8  ? 8
                    : bmhd.planes <= 24 ? 24
                                        : 0;
-        if (bits == 0) return image.Refuse(ImageRefusal::Unsupported);
+        if (bits == 0) return image.Refuse(ImageRefusal::UnsupportedCoding);
         // The claim is judged first: no planes need no body at all, so only the budget bounds
         // what a few bytes may claim.
         if (!image.Admit(bmhd.width, bmhd.height)) return false;

@@ -192,6 +192,62 @@ void CheckScans(j_common_ptr common) {
   }
 }
 
+// What a file's frame header says before libjpeg reads it. libjpeg answers a 12-bit, lossless or
+// hierarchical picture, and one past its own 65500 pixels a side, with the same error as a
+// damaged file; the frame header tells them apart.
+enum class FrameVerdict {
+  Unknown,           // no frame header whole before the first scan: left to libjpeg
+  Readable,          // a coding libjpeg reads, within the texture budget
+  UnsupportedCoding, // a coding libjpeg (8 bits a sample, DCT) does not read
+  TooLarge           // a readable coding past the texture budget
+};
+
+// Walks the marker segments from the start of image to the first frame header (SOFn): stray
+// bytes and fill before a marker are stepped over as libjpeg steps over them, every other
+// segment by its length. The frame kind decides first (sequential, extended, progressive, by
+// Huffman or arithmetic coding: read; lossless, hierarchical, JPEG-LS: not), then the sample
+// precision (8: read; 12: not, as this libjpeg is built for 8), then the size.
+FrameVerdict JudgeFrame(const unsigned char* data, size_t size) {
+  size_t pos = 2;  // after the start of image
+  while (pos + 1 < size) {
+    if (data[pos] != 0xFF || data[pos + 1] == 0xFF) {
+      ++pos;
+      continue;
+    }
+    const unsigned code = data[pos + 1];
+    // A stuffed zero, a restart or a start of image without a length: stepped over.
+    if (code == 0x00 || code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    // Hierarchical pictures begin with the frame of their whole size (DHP) and expand
+    // references (EXP); JPEG-LS has its own frame (SOF55) and parameters (LSE).
+    if (code == 0xDE || code == 0xDF || code == 0xF7 || code == 0xF8) return FrameVerdict::UnsupportedCoding;
+    // A scan or the end before any frame, or a marker libjpeg does not know: libjpeg's to judge.
+    if (code == 0xDA || code == 0xD9 || code < 0xC0 || (code >= 0xF0 && code <= 0xFD)) return FrameVerdict::Unknown;
+    if (pos + 3 >= size) return FrameVerdict::Unknown;
+    const size_t length = (static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3];
+    if (length < 2) return FrameVerdict::Unknown;
+    const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xCC;
+    if (!frame) {
+      pos += 2 + length;
+      continue;
+    }
+    // SOF0 baseline, SOF1 extended, SOF2 progressive, SOF9 and SOF10 the same arithmetic-coded;
+    // SOF3 and SOF11 lossless, SOF5-7 and SOF13-15 hierarchical, 0xC8 reserved.
+    const bool readable = code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA;
+    if (!readable) return FrameVerdict::UnsupportedCoding;
+    if (length < 8 || pos + 9 > size) return FrameVerdict::Unknown;
+    const unsigned precision = data[pos + 4];
+    const unsigned height = (static_cast<unsigned>(data[pos + 5]) << 8) | data[pos + 6];
+    const unsigned width = (static_cast<unsigned>(data[pos + 7]) << 8) | data[pos + 8];
+    if (precision == 12) return FrameVerdict::UnsupportedCoding;
+    if (precision != 8 || width == 0 || height == 0) return FrameVerdict::Unknown;  // libjpeg refuses it
+    return TextureFitsBudget(width, height) ? FrameVerdict::Readable : FrameVerdict::TooLarge;
+  }
+  return FrameVerdict::Unknown;
+}
+
 // Warnings are silent, except those that leave blocks undecoded, which make the picture damaged:
 // the file ending early, a scan's data ending before its last block (at a marker: libjpeg then
 // decodes the rest of the scan as zeros), restart markers missing or out of place, and an
@@ -237,6 +293,13 @@ int Decode(DecodeState* s, const unsigned char* data, size_t size, JpegBeginCall
   s->progress.work = 0;
   cinfo->progress = &s->progress.base;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  // The reason for a refusal is decided from the frame header before libjpeg reads it: its own
+  // errors for these mean damage too.
+  const FrameVerdict frame = JudgeFrame(data, size);
+  if (frame == FrameVerdict::UnsupportedCoding || frame == FrameVerdict::TooLarge) {
+    jpeg_destroy_decompress(cinfo);
+    return frame == FrameVerdict::TooLarge ? kDecodeTooLarge : kDecodeUnsupportedCoding;
+  }
   jpeg_read_header(cinfo, TRUE);
   if (cinfo->image_width < 1 || cinfo->image_height < 1) {
     jpeg_destroy_decompress(cinfo);

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Sides libpng itself accepts (its own default); the texture budget is checked below, so a
-// larger claim is refused as too large rather than as damaged.
+// Sides libpng itself accepts (its own default). A sound header past the texture budget is
+// refused as too large before libpng reads it (IhdrPassesBudget), so libpng's own refusal of a
+// larger side, the same as for a damaged header, is never the reason given.
 constexpr png_uint_32 kLibpngSideLimit = 1000000;
 // What libpng may buffer for one chunk. The chunks the decoder keeps (palette, transparency)
 // are under a kilobyte and every other ancillary chunk is skipped unbuffered, so this only
@@ -95,6 +96,23 @@ void ReadBytes(png_structp png, png_bytep out, size_t n) {
   if (n > in->size - in->pos) png_error(png, "unexpected end of data");
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
+}
+
+// Whether the file's first chunk is a sound IHDR (whole, its CRC matching, its fields ones the
+// format allows) of a picture past the texture budget. Sides past 2^31 - 1 are no PNG's.
+bool IhdrPassesBudget(const unsigned char* data, size_t size) {
+  if (size < 33 || LoadBe32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+  if (crc32_z(0, data + 12, 17) != LoadBe32(data + 29)) return false;
+  const uint32_t width = LoadBe32(data + 16), height = LoadBe32(data + 20);
+  const unsigned depth = data[24], colourType = data[25];
+  const bool depthFits = colourType == 0   ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+                         : colourType == 3 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8)
+                         : (colourType == 2 || colourType == 4 || colourType == 6) && (depth == 8 || depth == 16);
+  if (width < 1 || height < 1 || width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX || !depthFits ||
+      data[26] != 0 || data[27] != 0 || data[28] > 1) {
+    return false;
+  }
+  return !TextureFitsBudget(width, height);
 }
 
 void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -221,6 +239,7 @@ __attribute__((visibility("default"))) int LoadPNGMemory(const unsigned char* da
   *bits = nullptr;
   if (!data || size == 0) return 0;
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return kDecodeNotThisFormat;
+  if (IhdrPassesBudget(data, size)) return kDecodeTooLarge;
   DecodeState* state = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
   if (!state) return 0;
   state->input = MemoryInput{data, size, 0};

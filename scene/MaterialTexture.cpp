@@ -136,6 +136,10 @@ struct DecodedTexture {
 std::string RefusalText(ImageRefusal why) {
   switch (why) {
     case ImageRefusal::Unsupported: return kestrin::Cp932("読み込める形式の画像ではありません。");
+    // A file of a format that is read, saved in one of its codings that is not: saved again
+    // in the usual coding (8-bit, Huffman-coded JPEG; uncompressed or RLE8 BMP) it loads.
+    case ImageRefusal::UnsupportedCoding:
+      return kestrin::Cp932("この符号化方式（ビット数や圧縮の種類）の画像は読み込めません。");
     case ImageRefusal::TooLarge: {
       const int side = TextureSideLimit();
       const std::string words = "画像が大きすぎます（幅と高さは " + std::to_string(side) +

@@ -284,7 +284,7 @@ TEST_F(ModelMaterialWidgetTest, MaterialPanelTextureFromTheDialogAndTyped) {
   EXPECT_EQ(host.messages,
             (std::vector<std::string>{failed + "C:\\tex\\wood.bmp\n" + kestrin::ErrorText(ENOENT),
                                       failed + "bmpsuite_b_badbitcount.bmp\n" +
-                                          kestrin::Cp932("読み込める形式の画像ではありません。")}));
+                                          kestrin::Cp932("ファイルが壊れているか、途中で切れています。")}));
 }
 
 // ---- in the program's frame ----

@@ -403,6 +403,7 @@ TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
   // The message names the file and says why on a line of its own.
   const std::string missing = "\n" + kestrin::ErrorText(ENOENT);
   const std::string notRead = "\n" + kestrin::Cp932("読み込める形式の画像ではありません。");
+  const std::string codingNotRead = "\n" + kestrin::Cp932("この符号化方式（ビット数や圧縮の種類）の画像は読み込めません。");
   const std::string photo = "kestrin-panel-" + std::to_string(::getpid()) + ".jpeg";
   ASSERT_TRUE(fixtures::WriteFile((std::filesystem::temp_directory_path() / photo).string(),
                                   fixtures::Text("a picture of a kind no reader takes")));
@@ -419,8 +420,8 @@ TEST_F(MaterialPanelTest, TextureThatDoesNotLoadLeavesTheMaterialAsItWas) {
       // The chosen file is kept by its name, which the current folder here does not hold.
       {"chosen, not in the current folder", [&] { return actions.OnTextureChosen(undecodable); },
        failed + "suite_q_rgb24jpeg.bmp" + missing},
-      {"typed, not a picture it reads", [&] { return actions.OnKillFocusTextureName(undecodable); },
-       failed + undecodable + notRead},
+      {"typed, a coding of its format it does not read", [&] { return actions.OnKillFocusTextureName(undecodable); },
+       failed + undecodable + codingNotRead},
       {"typed, a kind it does not read", [&] { return actions.OnKillFocusTextureName(photoPath); },
        failed + photoPath + notRead},
       {"typed, beyond the code page", [&] { return actions.OnKillFocusTextureName("/tmp/\xF0\x9F\x98\x80.bmp"); },
