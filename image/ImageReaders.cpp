@@ -240,13 +240,6 @@ bool ParseInt(const char*& p, int64_t& value) {
   return true;
 }
 
-// A sample of 0..maxValue (256 to 65535) as a byte, rounded; larger values are taken as the
-// largest.
-uint8_t ScaleSample(int64_t value, int64_t maxValue) {
-  value = std::clamp<int64_t>(value, 0, maxValue);
-  return static_cast<uint8_t>((value * 255 + maxValue / 2) / maxValue);
-}
-
 // Digits accumulate; '-' anywhere makes the number negative; any other byte ends a number
 // once a digit has been seen and is skipped before that. False at the end before a digit.
 bool ReadPnmInteger(ByteCursor& in, int& out) {
@@ -295,40 +288,26 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
   const char* p = line.c_str();
   int64_t width = 0, height = 0;
   if (!ParseInt(p, width) || !ParseInt(p, height)) return false;
-  // Samples up to 255 are taken as bytes, whatever the maximum says; a larger maximum means
-  // two-byte samples (most significant first in the raw kinds), scaled to bytes. The format
-  // allows no maximum past 65535.
+  // Samples are taken as bytes: a larger maximum means two-byte samples, a coding this reader
+  // does not take (as bytes they would be read as a different picture).
   if (!ReadPnmLine(in, line)) return false;
   p = line.c_str();
   int64_t maxValue = 0;
-  const bool wide = ParseInt(p, maxValue) && maxValue > 255;
-  if (maxValue > 65535) return false;
+  if (ParseInt(p, maxValue) && maxValue > 255) return image.Refuse(ImageRefusal::UnsupportedCoding);
   // Judged from the header, before the rest of the file is looked at.
   if (!image.Admit(width, height)) return false;
 
   int bits = rgb ? 24 : 8;
   const int components = rgb ? 3 : 1;
-  const size_t sampleBytes = raw && wide ? 2 : 1;
   // Every sample takes at least one byte: a file too short for the picture is refused before
   // the picture is made.
-  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * components * sampleBytes > in.Remaining()) {
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * components > in.Remaining()) {
     return false;
   }
   if (!image.Create(static_cast<int>(width), static_cast<int>(height), bits)) return false;
   for (int row = 0; row < height; ++row) {
     uint8_t* dst = image.GetScanLine(row);
-    if (raw && wide) {
-      const size_t rowBytes = static_cast<size_t>(width) * components * 2;
-      if (in.Remaining() < rowBytes) return false;
-      const uint8_t* src = in.Current();
-      for (int x = 0; x < width; ++x) {
-        for (int c = 0; c < components; ++c) {
-          const uint8_t* sample = src + 2 * (components * x + c);
-          dst[components * x + (rgb ? 2 - c : 0)] = ScaleSample((sample[0] << 8) | sample[1], maxValue);
-        }
-      }
-      in.Skip(rowBytes);
-    } else if (raw && !rgb) {
+    if (raw && !rgb) {
       if (!in.Read(dst, static_cast<size_t>(width))) return false;
     } else if (raw) {
       if (in.Remaining() < static_cast<uint64_t>(width) * 3) return false;
@@ -345,8 +324,7 @@ static bool DecodePnm(const uint8_t* data, size_t size, DibStream& image) {
           int value = 0;
           if (!ReadPnmInteger(in, value)) return false;
           // Red, green, blue in the file; blue, green, red in memory.
-          dst[components * x + (rgb ? 2 - c : 0)] =
-              wide ? ScaleSample(value, maxValue) : static_cast<uint8_t>(value);
+          dst[components * x + (rgb ? 2 - c : 0)] = static_cast<uint8_t>(value);
         }
       }
     }

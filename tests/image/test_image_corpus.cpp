@@ -76,9 +76,10 @@ std::string UnsupportedReason(const fs::path& path, const Bytes& b) {
     int w = 0, h = 0, max = 0;
     std::sscanf(lines[i].c_str(), "%d %d", &w, &h);
     std::sscanf(lines[i + 1].c_str(), "%d", &max);
+    if (max > 255) return "two-byte samples";
     size_t header = 0;
     for (size_t k = 0; k <= i + 1; ++k) header += lines[k].size() + 1;
-    size_t need = static_cast<size_t>(w) * h * (magic == "P6\n" ? 3 : 1) * (max > 255 ? 2 : 1);
+    size_t need = static_cast<size_t>(w) * h * (magic == "P6\n" ? 3 : 1);
     if ((magic == "P5\n" || magic == "P6\n") && b.size() < header + need) return "truncated pixels";
   }
   return {};
@@ -165,11 +166,9 @@ TEST(ImageCorpus, SupportedFilesMatchTheReferenceDecoder) {
     // the top five bits agree. Their sixteenth bit (a TGA's attribute bit) is not alpha here.
     bool fiveBits = image.GetBitCount() == 16;
     uint8_t mask = fiveBits ? 0xF8 : 0xFF;
-    // 16-bit PNG and PNM samples: converters differ by one in rounding to 8 bits.
+    // 16-bit PNG samples: converters differ by one in rounding to 8 bits.
     bool sixteenBitPng = Extension(path) == "png" && bytes.size() > 24 && bytes[24] == 16;
-    bool sixteenBitPnm = (Extension(path) == "pgm" || Extension(path) == "ppm") &&
-                         std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64)).find("\n65535\n") != std::string::npos;
-    int tolerance = sixteenBitPng || sixteenBitPnm ? 1 : 0;
+    int tolerance = sixteenBitPng ? 1 : 0;
     size_t mismatches = 0, first = 0;
     for (size_t i = 0; i < ours.size(); ++i) {
       uint8_t a = ours[i], b = reference[i];

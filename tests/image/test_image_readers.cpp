@@ -355,7 +355,7 @@ TEST(ReadPnm, RefusesOtherVariantsAndDamage) {
       "P6\r\n1 1\r\n255\r\n\x01\x02\x03",  // CR LF line ends
       "P6 1 1 255\n\x01\x02\x03",          // size on the magic line
       "P4\n8 1\n\xFF",                     // bitmap
-      "P5\n1 1\n65536\n\x01\x02",          // a maximum past two-byte samples
+      "P5\n1 1\n65535\n\x01\x02",          // two-byte samples
       "P5\n0 1\n255\n",                    // no width
       "P5\n99999999999 1\n255\n",          // beyond int
       "P5\n2 2\n255\n\x01\x02\x03",        // short
@@ -367,33 +367,6 @@ TEST(ReadPnm, RefusesOtherVariantsAndDamage) {
     DibStream image;
     EXPECT_FALSE(ReadPnmMemory(file.data(), file.size(), image)) << text;
     EXPECT_TRUE(image.IsEmpty());
-  }
-}
-
-TEST(ReadPnm, TwoByteSamplesAreScaledToBytes) {
-  // A maximum past 255 means two bytes a sample, most significant first in the raw kinds.
-  struct Case {
-    const char* what;
-    std::string text;
-    Color first, second;
-  } cases[] = {
-      {"raw grey", std::string("P5\n2 1\n65535\n\xFF\xFF\x80\x00", 17), {255, 255, 255, 255}, {128, 128, 128, 255}},
-      {"raw RGB", std::string("P6\n2 1\n1023\n\x03\xFF\x00\x00\x01\xFF\x00\x00\x00\x00\x03\xFF", 24),
-       {255, 0, 127, 255}, {0, 0, 255, 255}},
-      {"plain grey", "P2\n2 1\n1000\n1000 500\n", {255, 255, 255, 255}, {128, 128, 128, 255}},
-      {"plain RGB, a sample past the maximum", "P3\n2 1\n300\n300 0 150 0 0 999\n", {255, 0, 128, 255}, {0, 0, 255, 255}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Bytes file = fixtures::Text(c.text);
-    DibStream image;
-    ASSERT_TRUE(ReadPnmMemory(file.data(), file.size(), image));
-    EXPECT_EQ(Rgba(image, 0, 0), c.first);
-    EXPECT_EQ(Rgba(image, 1, 0), c.second);
-    if (c.text[1] == '5' || c.text[1] == '6') {
-      file.pop_back();  // one byte short of the last sample
-      EXPECT_FALSE(ReadPnmMemory(file.data(), file.size(), image));
-    }
   }
 }
 

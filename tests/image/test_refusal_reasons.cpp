@@ -334,14 +334,14 @@ TEST_F(RefusalReasons, CodingsNotReadAreSaidToBeSo) {
       {"TGA run-length of 8 bits", tga, fixtures::MakeTga(10, 1, 1, 8, 0, {0x00, 7}), Reason::Coding},
       {"TGA mapped without a map", tga, fixtures::MakeTga(1, 1, 1, 8, 0, {0}), Reason::Damaged},
       {"TGA type 0", tga, fixtures::MakeTga(0, 1, 1, 8, 0, {0}), Reason::NotThisFormat},
-      // PNM: bitmaps and arbitrary maps; two-byte samples are read.
+      // PNM: bitmaps, arbitrary maps and two-byte samples.
       {"PBM raw", pnm, fixtures::Text("P4\n8 1\n\xFF"), Reason::Coding},
       {"PBM plain", pnm, fixtures::Text("P1\n2 1\n0 1\n"), Reason::Coding},
       {"PAM", pnm, fixtures::Text("P7\nWIDTH 1\n"), Reason::Coding},
       {"PBM too large", pnm, fixtures::Text("P4\n99999 99999\n\xFF"), Reason::Coding},
-      {"PGM two-byte samples", pnm, fixtures::Text(std::string("P5\n1 1\n65535\n\x01\x02", 15)), Reason::Loads},
+      {"PGM two-byte samples", pnm, fixtures::Text(std::string("P5\n1 1\n65535\n\x01\x02", 15)), Reason::Coding},
       {"PGM maximum past two bytes", pnm, fixtures::Text(std::string("P5\n1 1\n65536\n\x01\x02", 15)),
-       Reason::Damaged},
+       Reason::Coding},
       {"not PNM", pnm, fixtures::Text("GIF89a"), Reason::NotThisFormat},
       // IFF: deep ILBMs and the other kinds of IFF picture.
       {"ILBM of 32 planes", iff, ilbm("ILBM", 32, 1), Reason::Coding},
