@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/FbxImport.h"
 #include "exchange/MqoReader.h"
 #include "image/DibStream.h"
 #include "platform/Cp932.h"
@@ -168,4 +169,50 @@ TEST_F(TextureLookups, AFolderIsReadOnceALoad) {
   EXPECT_LT(crowdedBest, kHeadRoom * sparseBest)
       << std::chrono::duration<double>(crowdedBest).count() << " s against "
       << std::chrono::duration<double>(sparseBest).count() << " s";
+}
+
+// The FBX import takes its textures through the same search: 4,000 materials naming a missing
+// file, or one there under another letter case, import in about the time of the name found as
+// written, with one message for the missing file.
+TEST_F(TextureLookups, TheFbxImportLooksEachNameUpOnce) {
+  constexpr int kMaterials = 4000;
+  Crowd(m_folder, 3000);
+  ASSERT_TRUE(fixtures::WriteFile("present.bmp", SmallBmp()));
+  // As FBX files name them: a path of the computer that wrote the file, whose file name is used.
+  const char* const names[] = {"C:\\maps\\present.bmp", "C:\\maps\\missing.bmp", "C:\\maps\\PRESENT.BMP"};
+  Clock::duration best[std::size(names)];
+  std::fill(std::begin(best), std::end(best), Clock::duration::max());
+  for (int round = 0; round < 2; ++round) {
+    for (size_t k = 0; k < std::size(names); ++k) {
+      SCOPED_TRACE(names[k]);
+      CFbxLoader loader;
+      loader.m_materials.resize(kMaterials);
+      for (int i = 0; i < kMaterials; ++i) {
+        loader.m_materials[i].m_name = "m" + std::to_string(i);
+        loader.m_materials[i].m_diffuseTexture = names[k];
+      }
+      kestrin::RecordingHost host;
+      kestrin::ScopedHost scope(&host);
+      CCentigrade scene;
+      const size_t before = scene.m_materials.size();
+      const auto start = Clock::now();
+      ASSERT_EQ(AddLoadedFbx(scene, loader), FBX_OK);
+      best[k] = std::min(best[k], Clock::now() - start);
+      ASSERT_EQ(scene.m_materials.size(), before + kMaterials);
+      int textured = 0;
+      for (const CMaterial& m : scene.m_materials)
+        if (m.m_image && !m.m_image->IsEmpty()) ++textured;
+      const bool missing = k == 1;
+      EXPECT_EQ(textured, missing ? 0 : kMaterials);
+      const std::vector<std::string> said =
+          missing ? std::vector<std::string>{kTextureMessage + "\nmissing.bmp\n" + kestrin::ErrorText(ENOENT)}
+                  : std::vector<std::string>{};
+      EXPECT_EQ(host.messages, said);
+    }
+  }
+  for (size_t k = 1; k < std::size(names); ++k) {
+    EXPECT_LT(best[k], kHeadRoom * best[0])
+        << names[k] << ": " << std::chrono::duration<double>(best[k]).count() << " s against "
+        << std::chrono::duration<double>(best[0]).count() << " s";
+  }
 }
