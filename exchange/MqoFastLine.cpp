@@ -3,7 +3,6 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "exchange/MqoLineRules.h"
@@ -107,24 +106,6 @@ int MqoFastLine::GetTokenAsInt(int i) const {
   return ParseLeadingIntView(GetToken(i));
 }
 
-bool ReadNonFiniteWord(std::string_view text, double& value) {
-  // Whole tokens only, so that a word that merely begins so ("information") stays no number.
-  size_t k = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) k = 1;
-  const std::string_view word = text.substr(k);
-  double magnitude;
-  if (AsciiEqualsIgnoringCase(word, "inf") || AsciiEqualsIgnoringCase(word, "infinity")) {
-    magnitude = std::numeric_limits<double>::infinity();
-  } else if (AsciiEqualsIgnoringCase(word, "nan")) {
-    magnitude = std::numeric_limits<double>::quiet_NaN();
-  } else {
-    return false;
-  }
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
 double ParseLeadingNumberView(std::string_view text) {
   // A plain decimal ([sign] digits [. digits], no exponent after it) takes the short exact
   // route where its digits allow.
@@ -136,7 +117,7 @@ double ParseLeadingNumberView(std::string_view text) {
   const bool exponent = p < end && (*p == 'e' || *p == 'E');
   double value;
   if (!exponent && ShortExactValue(d, negative, value)) return value;
-  if (d.digits == 0 && ReadNonFiniteWord(text, value)) return value;
+  if (d.digits == 0 && kestrin::ReadNonFiniteWord(text, value)) return value;
   return kestrin::ParseLeadingNumber(std::string(text));
 }
 
