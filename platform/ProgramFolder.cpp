@@ -50,16 +50,17 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 
 const std::string& FolderListings::FindIgnoringCase(const std::string& folder, const std::string& name) {
   static const std::string none;
-  auto [it, added] = m_folders.try_emplace(folder);
-  if (added) {
+  const auto added = m_folders.try_emplace(folder);
+  std::unordered_map<std::string, std::string>& entries = added.first->second;
+  if (added.second) {
     // The first entry of each spelling wins, as a search that stops at its first match finds.
-    ListFolder(folder, [&](const char* entry) {
-      it->second.try_emplace(AsciiLower(entry), entry);
+    ListFolder(folder, [&entries](const char* entry) {
+      entries.try_emplace(AsciiLower(entry), entry);
       return false;
     });
   }
-  const auto entry = it->second.find(AsciiLower(name));
-  return entry == it->second.end() ? none : entry->second;
+  const auto entry = entries.find(AsciiLower(name));
+  return entry == entries.end() ? none : entry->second;
 }
 
 // Names written on Windows differ from the file on disk in letter case: when the exact path
