@@ -19,7 +19,8 @@ using fbxtree::ObjectName;
 
 namespace {
 
-double Number(const std::string& text) { return kestrin::ParseLeadingNumber(text); }
+// "inf" and "nan" too, as the exporter writes them and the arrays read them.
+double Number(const std::string& text) { return kestrin::ParseNumberAsWritten(text); }
 
 // ---- properties of a material ----
 

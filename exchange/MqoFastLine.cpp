@@ -117,6 +117,7 @@ double ParseLeadingNumberView(std::string_view text) {
   const bool exponent = p < end && (*p == 'e' || *p == 'E');
   double value;
   if (!exponent && ShortExactValue(d, negative, value)) return value;
+  if (d.digits == 0 && kestrin::ReadNonFiniteWord(text, value)) return value;
   return kestrin::ParseLeadingNumber(std::string(text));
 }
 

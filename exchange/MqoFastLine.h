@@ -58,8 +58,10 @@ bool ReadUsualFaceLine(std::string_view line, MqoFaceLine& face);
 // A vertex line of exactly three plain decimals, read the same way.
 bool ReadUsualVertexLine(std::string_view line, float xyz[3]);
 
-// The leading number of a text by kestrin::ParseLeadingNumber's rule, with the same result
-// for every text; plain decimals of up to 15 digits take a short exact route.
+// The leading number of a text by kestrin::ParseLeadingNumber's rule, and the writer's words
+// for infinity and NaN (kestrin::ReadNonFiniteWord) as the values they name, so that whatever
+// the writer writes reads back as what it was; plain decimals of up to 15 digits take a short
+// exact route.
 double ParseLeadingNumberView(std::string_view text);
 // The leading integer by StringSeparator::GetTokenAsInt's rule (atoi, clamped to int).
 int ParseLeadingIntView(std::string_view text);

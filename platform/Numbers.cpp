@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/PathHelpers.h"
+
 namespace kestrin {
 
 namespace {
@@ -53,6 +55,30 @@ double ParseLeadingNumber(const std::string& text) {
   }
   if (ec != std::errc()) return 0.0;
   return value;
+}
+
+bool ReadNonFiniteWord(std::string_view text, double& value) {
+  // Whole tokens only, so that a word that merely begins so ("information") stays no number.
+  size_t k = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) k = 1;
+  const std::string_view word = text.substr(k);
+  double magnitude;
+  if (AsciiEqualsIgnoringCase(word, "inf") || AsciiEqualsIgnoringCase(word, "infinity")) {
+    magnitude = std::numeric_limits<double>::infinity();
+  } else if (AsciiEqualsIgnoringCase(word, "nan")) {
+    magnitude = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+double ParseNumberAsWritten(const std::string& text) {
+  double value;
+  if (ReadNonFiniteWord(text, value)) return value;
+  return ParseLeadingNumber(text);
 }
 
 int ParseLeadingInt(std::string_view t) {

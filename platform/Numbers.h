@@ -10,6 +10,15 @@ namespace kestrin {
 // digits, point, exponent), but never "nan", "inf" or hex. No number gives 0.
 double ParseLeadingNumber(const std::string& text);
 
+// The words that "%f" and the shortest-form writers write for the numbers digits cannot say,
+// as a whole text: "inf", "infinity" and "nan", ASCII letter case ignored, with an optional
+// sign (kept by NaN too). False, `value` unchanged, for any other text.
+bool ReadNonFiniteWord(std::string_view text, double& value);
+
+// What a file's writer meant by a number: ParseLeadingNumber, and the words above as the values
+// they name, so that infinity and NaN written by the exporters read back as themselves.
+double ParseNumberAsWritten(const std::string& text);
+
 // The leading decimal integer of a text the way atoi reads it (leading blanks, sign, digits),
 // clamped to the int range instead of overflowing; no digits give 0.
 int ParseLeadingInt(std::string_view text);

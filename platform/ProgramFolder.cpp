@@ -23,27 +23,50 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of a folder whose name equals `name` ignoring ASCII letter case; empty if none.
-std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
+// Calls `take` with each entry name of a folder ("" is the current one) until it returns true.
+template <typename Take>
+void ListFolder(const std::string& folder, Take take) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {};
-  std::string wanted = AsciiLower(name), found;
+  if (!dir) return;
   while (dirent* entry = readdir(dir)) {
-    if (AsciiLower(entry->d_name) == wanted) {
-      found = entry->d_name;
-      break;
-    }
+    if (take(entry->d_name)) break;
   }
   closedir(dir);
+}
+
+// The entry of a folder whose name equals `name` ignoring ASCII letter case; empty if none.
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
+  const std::string wanted = AsciiLower(name);
+  std::string found;
+  ListFolder(folder, [&](const char* entry) {
+    if (AsciiLower(entry) != wanted) return false;
+    found = entry;
+    return true;
+  });
   return found;
 }
 
 }  // namespace
 
+const std::string& FolderListings::FindIgnoringCase(const std::string& folder, const std::string& name) {
+  static const std::string none;
+  const auto added = m_folders.try_emplace(folder);
+  std::unordered_map<std::string, std::string>& entries = added.first->second;
+  if (added.second) {
+    // The first entry of each spelling wins, as a search that stops at its first match finds.
+    ListFolder(folder, [&entries](const char* entry) {
+      entries.try_emplace(AsciiLower(entry), entry);
+      return false;
+    });
+  }
+  const auto entry = entries.find(AsciiLower(name));
+  return entry == entries.end() ? none : entry->second;
+}
+
 // Names written on Windows differ from the file on disk in letter case: when the exact path
 // is missing, each missing element is looked up ignoring case. The path is returned
 // unchanged when nothing matches.
-std::string ResolvePathIgnoringCase(const std::string& path) {
+std::string ResolvePathIgnoringCase(const std::string& path, FolderListings* listings) {
   if (path.empty() || IsRegularFile(path)) return path;
   std::string resolved;
   size_t pos = 0;
@@ -59,7 +82,8 @@ std::string ResolvePathIgnoringCase(const std::string& path) {
       std::string candidate = resolved + element;
       bool exists = last ? IsRegularFile(candidate) : IsDirectory(candidate);
       if (!exists && element != "." && element != "..") {
-        std::string match = FindEntryIgnoringCase(resolved, element);
+        const std::string match =
+            listings ? listings->FindIgnoringCase(resolved, element) : FindEntryIgnoringCase(resolved, element);
         if (match.empty()) return path;
         candidate = resolved + match;
       }

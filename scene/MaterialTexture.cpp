@@ -92,12 +92,14 @@ constexpr size_t kMaxTexturePath = 511;
 
 }  // namespace
 
-bool ReadTextureImage(const std::string& path, DibStream& image) {
+namespace {
+
+// Reads `file`, the path found for `path` (letter case resolved), by the extension of `path`.
+bool ReadFoundImage(const std::string& path, const std::string& file, DibStream& image) {
   image.Reset();
   std::string extension;
   ExtractFileExtension(extension, path, PathText::Utf8);
   extension = AsciiLower(extension);
-  std::string file = kestrin::ResolvePathIgnoringCase(path);
   bool ok = false;
   // A picture too large for the memory there is refused, never the end of the program.
   try {
@@ -122,6 +124,12 @@ bool ReadTextureImage(const std::string& path, DibStream& image) {
   }
   if (!ok) image.Free();
   return ok;
+}
+
+}  // namespace
+
+bool ReadTextureImage(const std::string& path, DibStream& image) {
+  return ReadFoundImage(path, kestrin::ResolvePathIgnoringCase(path), image);
 }
 
 namespace {
@@ -157,14 +165,15 @@ std::string RefusalText(ImageRefusal why) {
   return kestrin::Cp932("ファイルが壊れているか、途中で切れています。");
 }
 
-// Decodes one file into the form it is drawn in; on failure `reason` says why (CP932).
-bool DecodeTextureFile(const std::string& path, DecodedTexture& out, std::string& reason) {
+// Decodes one file, `file` as found for `path`, into the form it is drawn in; on failure
+// `reason` says why (CP932).
+bool DecodeTextureFile(const std::string& path, const std::string& file, DecodedTexture& out, std::string& reason) {
   if (path.size() > kMaxTexturePath) {
     reason = kestrin::ErrorText(ENAMETOOLONG);
     return false;
   }
   auto image = std::make_shared<DibStream>();
-  bool ok = ReadTextureImage(path, *image);
+  bool ok = ReadFoundImage(path, file, *image);
   if (ok && image->GetBitCount() != 32) {
     try {
       ok = image->ConvertTo24Bit();
@@ -196,9 +205,11 @@ struct FileId {
 };
 
 // Why a path that should name a picture names nothing that can be read; empty when a regular
-// file the program may read is there, and then `id` is that file.
-std::string ExamineFile(const std::string& path, FileId& id) {
-  const std::string file = kestrin::ResolvePathIgnoringCase(path);
+// file the program may read is there, and then `file` is its path (letter case resolved, each
+// folder read through `folders` when given) and `id` is that file.
+std::string ExamineFile(const std::string& path, std::string& file, FileId& id,
+                        kestrin::FolderListings* folders = nullptr) {
+  file = kestrin::ResolvePathIgnoringCase(path, folders);
   struct stat st;
   if (::stat(file.c_str(), &st) != 0) return kestrin::ErrorText(errno);
   if (!S_ISREG(st.st_mode)) return kestrin::NotRegularFileText(file);
@@ -211,6 +222,14 @@ std::string ExamineFile(const std::string& path, FileId& id) {
 uint64_t PictureCharge(const DibStream& image) {
   return static_cast<uint64_t>(image.GetWidth()) * static_cast<uint64_t>(image.GetAbsHeight()) * 4;
 }
+
+// The outcome of looking for one texture name.
+struct Found {
+  bool ok = false;
+  DecodedTexture decoded;
+  std::string reason;        // on failure, why (CP932)
+  bool* reported = nullptr;  // on failure, whether that failure was said in this load
+};
 
 }  // namespace
 
@@ -226,23 +245,20 @@ struct TextureLoadScope::Cache {
   std::map<CString, bool> unfound;  // names that reached no file, and whether that was said
   uint64_t total = TextureLoadTotal();
   uint64_t taken = 0;
+  // Each name is looked for once a load, whatever came of it, and each folder listed once for
+  // the names that differ from their files in letter case: thousands of materials naming a
+  // missing file in a folder of thousands cost one search.
+  std::map<CString, Found> names;
+  kestrin::FolderListings folders;
 };
 
 namespace {
-
-// The outcome of looking for one texture name.
-struct Found {
-  bool ok = false;
-  DecodedTexture decoded;
-  std::string reason;        // on failure, why (CP932)
-  bool* reported = nullptr;  // on failure, whether that failure was said in this load
-};
 
 // Looks for the texture file where names are found (as it stands, beside the document, in the
 // TEXTURE folder) and takes the first that reads, decoding each file once for the load and
 // holding the load's pictures to its total. Shows nothing; on failure the reason is why the
 // first file that is there failed, or why none is.
-Found FindTexture(const CString& textureName, TextureLoadScope::Cache& cache) {
+Found SearchTexture(const CString& textureName, TextureLoadScope::Cache& cache) {
   const std::string path = TextureNameToPath(textureName);
   std::vector<std::string> candidates;
   auto hereThenTextureFolder = [&candidates](const std::string& name) {
@@ -265,7 +281,8 @@ Found FindTexture(const CString& textureName, TextureLoadScope::Cache& cache) {
   std::string firstMissing;
   for (const std::string& candidate : candidates) {
     FileId id;
-    const std::string missing = ExamineFile(candidate, id);
+    std::string file;
+    const std::string missing = ExamineFile(candidate, file, id, &cache.folders);
     if (!missing.empty()) {
       if (firstMissing.empty()) firstMissing = missing;
       continue;
@@ -275,7 +292,7 @@ Found FindTexture(const CString& textureName, TextureLoadScope::Cache& cache) {
     if (added) {
       // Past the load's total a picture is refused before it is made, with the memory message.
       const TextureAllowance allowance(cache.total > cache.taken ? cache.total - cache.taken : 0);
-      entry.ok = DecodeTextureFile(candidate, entry.decoded, entry.reason);
+      entry.ok = DecodeTextureFile(candidate, file, entry.decoded, entry.reason);
       if (entry.ok) cache.taken += PictureCharge(*entry.decoded.image);
     }
     if (entry.ok) {
@@ -292,6 +309,15 @@ Found FindTexture(const CString& textureName, TextureLoadScope::Cache& cache) {
     found.reason = !firstMissing.empty() ? firstMissing : kestrin::ErrorText(ENOENT);
     found.reported = &cache.unfound[textureName];
   }
+  return found;
+}
+
+// SearchTexture once for each name of a load.
+Found FindTexture(const CString& textureName, TextureLoadScope::Cache& cache) {
+  const auto known = cache.names.find(textureName);
+  if (known != cache.names.end()) return known->second;
+  Found found = SearchTexture(textureName, cache);
+  cache.names.emplace(textureName, found);
   return found;
 }
 
@@ -314,7 +340,8 @@ uint64_t TextureLoadTotal() {
 
 std::string TextureReadFailure(const std::string& path, const DibStream& image) {
   FileId id;
-  const std::string missing = ExamineFile(path, id);
+  std::string file;
+  const std::string missing = ExamineFile(path, file, id);
   return !missing.empty() ? missing : RefusalText(image.m_refusal);
 }
 

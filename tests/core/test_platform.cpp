@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 #include "platform/Cp932.h"
 #include "platform/Host.h"
@@ -59,6 +60,24 @@ TEST(Numbers, ParsesLeadingDecimalLikeAtofButNothingElse) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.text), c.value) << c.text;
   EXPECT_TRUE(std::isinf(ParseLeadingNumber("1e400")));
   EXPECT_EQ(ParseLeadingNumber("1e-400"), 0.0);
+}
+
+// The words writers write for infinity and NaN, read as those values only as a whole text;
+// everything else reads as the leading-number rule reads it.
+TEST(Numbers, NumbersAsWrittenReadTheWordsForInfinityAndNaN) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"inf", inf},      {"-inf", -inf},   {"+inf", inf},    {"INF", inf}, {"Infinity", inf},
+               {"-infinity", -inf}, {"1.5", 1.5},   {"information", 0}, {"infx", 0}, {" inf", 0},
+               {"inf ", 0},       {"--inf", 0},     {"1e400", inf},   {"", 0},      {"1.#INF00", 1}};
+  for (const Case& c : cases) EXPECT_EQ(ParseNumberAsWritten(c.text), c.value) << c.text;
+  for (const char* text : {"nan", "NaN", "+nan"}) {
+    EXPECT_TRUE(std::isnan(ParseNumberAsWritten(text)) && !std::signbit(ParseNumberAsWritten(text))) << text;
+  }
+  EXPECT_TRUE(std::isnan(ParseNumberAsWritten("-nan")) && std::signbit(ParseNumberAsWritten("-nan")));
+  for (const char* text : {"nan(ind)", "nanx", "-1.#IND00"}) EXPECT_FALSE(std::isnan(ParseNumberAsWritten(text))) << text;
 }
 
 TEST(Numbers, FieldFloatsAreAlwaysFinite) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <map>
 
 #include <assimp/Importer.hpp>
@@ -531,3 +534,88 @@ TEST(FbxExport, AWriteThatFailsSaysSoAndLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same float, NaN as any NaN of the same sign (its payload is not kept).
+bool SameFloat(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+// As Assimp reads a number: its own decimal reading may miss the nearest float by a step at the
+// ends of the range (FLT_MAX, written "3.4028235e+38", comes back a step below), and it reads
+// "-nan" as a NaN without the sign.
+bool AsAssimpReads(float read, float written) {
+  if (std::isnan(written)) return std::isnan(read);
+  return read == written || std::nextafter(written, read) == read;
+}
+
+}  // namespace
+
+// Numbers the exporter writes, each holding every kind of float, read back by our reader (bit for
+// bit, NaN with its sign) and by Assimp as what they were: the shortest text of a finite float is
+// that float, and infinity and NaN are written "inf" and "nan". Our reader read a material's
+// colour or shininess written "inf" or "nan" as 0.
+TEST(FbxExport, EveryNumberReadsBackAsWhatItWasWrittenFor) {
+  using Limits = std::numeric_limits<float>;
+  const float values[] = {0.0f,         -0.0f,           0.1f,          -1234.5625f,    Limits::denorm_min(),
+                          -Limits::min(), Limits::max(), Limits::lowest(), Limits::infinity(), -Limits::infinity(),
+                          Limits::quiet_NaN(), -Limits::quiet_NaN()};
+  TempFolder folder("numbers");
+  for (const float value : values) {
+    SCOPED_TRACE(testing::Message() << value);
+    CCentigrade scene;
+    scene.m_models.clear();
+    scene.m_materials.clear();
+    CMaterial& material = scene.m_materials.emplace_back();
+    material.m_name = "m";
+    material.m_red = material.m_green = material.m_blue = value;
+    material.m_power = value;
+    CModel& model = scene.m_models.emplace_back();
+    model.m_name = "o";
+    model.m_vertices = {CVector(value, value, value), CVector(1, 0, 0), CVector(0, 1, 0)};
+    CFace face(0);
+    for (int v : {0, 1, 2}) {
+      face.AddVertex(v);
+      face.m_uvs.push_back(CUV(value, 0.5f));
+    }
+    model.m_faces.push_back(face);
+    const std::string path = folder / "numbers.fbx";
+    std::string message;
+    ASSERT_TRUE(ExportFbx(scene, path, &message)) << message;
+
+    const fbx_fixtures::Records read = fbx_fixtures::ReadRecords(fbx_fixtures::ReadBytes(path));
+    ASSERT_EQ(read.code, FBX_OK) << read.error;
+    ASSERT_EQ(read.materials.size(), 1u);
+    for (float channel : read.materials[0].m_diffuse) EXPECT_TRUE(SameFloat(channel, value)) << "diffuse " << channel;
+    EXPECT_TRUE(SameFloat(read.materials[0].m_shininess, value)) << "shininess " << read.materials[0].m_shininess;
+    ASSERT_EQ(read.meshes.size(), 1u);
+    bool corner = false;
+    for (const CFbxLoader::VertexKey& key : read.meshes[0].m_keys) {
+      const CVector& p = key.m_position;
+      corner = corner || (SameFloat(p.m_x, value) && SameFloat(p.m_y, value) && SameFloat(p.m_z, value));
+      EXPECT_TRUE(SameFloat(key.m_uv.m_u, value)) << "u " << key.m_uv.m_u;
+    }
+    EXPECT_TRUE(corner) << "no corner at the value";
+
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, 0);
+    ASSERT_TRUE(back) << importer.GetErrorString();
+    ASSERT_EQ(back->mNumMeshes, 1u);
+    bool assimpCorner = false;
+    const aiMesh* mesh = back->mMeshes[0];
+    for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
+      const aiVector3D& p = mesh->mVertices[i];
+      assimpCorner = assimpCorner || (AsAssimpReads(p.x, value) && AsAssimpReads(p.y, value) && AsAssimpReads(p.z, value));
+    }
+    EXPECT_TRUE(assimpCorner) << "Assimp: no corner at the value";
+    aiColor3D diffuse;
+    ASSERT_EQ(back->mMaterials[mesh->mMaterialIndex]->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse), aiReturn_SUCCESS);
+    EXPECT_TRUE(AsAssimpReads(diffuse.r, value) && AsAssimpReads(diffuse.g, value) && AsAssimpReads(diffuse.b, value))
+        << "Assimp diffuse " << diffuse.r;
+  }
+}

@@ -215,7 +215,8 @@ TEST(MqoUsualLines, LinesOutsideTheUsualShapeAreLeftToTheTokens) {
   EXPECT_FLOAT_EQ(m.m_faces[2].m_uvs[2].m_u, 0.5f);
   EXPECT_EQ(m.m_faces[3].m_uvs[0].m_u, 0.0f);  // too few UV numbers: (0, 0)
   EXPECT_EQ(m.m_faces[4].m_uvs[0].m_u, 1.0f);
-  EXPECT_EQ(m.m_faces[4].m_uvs[0].m_v, 0.0f);  // "inf" is no number
+  // "inf" is the writer's word for infinity, read back as what it was written for.
+  EXPECT_EQ(m.m_faces[4].m_uvs[0].m_v, std::numeric_limits<float>::infinity());
   EXPECT_EQ(m.m_faces[4].m_uvs[1].m_u, 0.0f);  // nor is hex
   EXPECT_EQ(m.m_faces[4].m_uvs[1].m_v, std::numeric_limits<float>::infinity());
 }

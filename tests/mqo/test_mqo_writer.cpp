@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -303,3 +309,108 @@ TEST(MqoWriter, FailedWriteLeavesNoFileAndSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// What a written number means: infinities and NaN as themselves (NaN keeps its sign, not its
+// payload), a finite one as the float nearest its six places after the point, as the format
+// writes every number: 1e-7 comes back as 0, 1234.5625 and FLT_MAX bit for bit.
+float AsWritten(float value) {
+  if (!std::isfinite(value)) return value;
+  char text[400];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return static_cast<float>(std::strtod(text, nullptr));
+}
+
+bool SameAsWritten(float read, float value) {
+  const float expected = AsWritten(value);
+  if (std::isnan(expected)) return std::isnan(read) && std::signbit(read) == std::signbit(expected);
+  return FloatBits(read) == FloatBits(expected);
+}
+
+}  // namespace
+
+// Every number the writer writes, each holding every value a float can: what it writes reads
+// back as what it was written for. Infinity was written as "inf" and read back as 0, with the
+// import reporting success.
+TEST(MqoWriter, EveryNumberReadsBackAsWhatItWasWrittenFor) {
+  using Limits = std::numeric_limits<float>;
+  const float values[] = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -1.5f,
+                          0.1f,
+                          1234.5625f,
+                          16777217.0f,
+                          -123456.789f,
+                          1e-7f,
+                          -4e-7f,
+                          6e-7f,
+                          Limits::denorm_min(),
+                          -Limits::denorm_min(),
+                          Limits::min(),
+                          -Limits::min(),
+                          Limits::max(),
+                          Limits::lowest(),
+                          std::nextafter(Limits::max(), 0.0f),
+                          1e30f,
+                          Limits::infinity(),
+                          -Limits::infinity(),
+                          Limits::quiet_NaN(),
+                          -Limits::quiet_NaN(),
+                          Limits::signaling_NaN()};
+  for (const float value : values) {
+    SCOPED_TRACE(testing::Message() << value << " (bits 0x" << std::hex << FloatBits(value) << ")");
+    CCentigrade scene = EmptyScene();
+    CMaterial& material = scene.m_materials.emplace_back();
+    for (float* field : {&material.m_red, &material.m_green, &material.m_blue, &material.m_opacity,
+                         &material.m_diffuse, &material.m_ambient, &material.m_emission, &material.m_specular,
+                         &material.m_power})
+      *field = value;
+    CModel model;
+    model.m_name = "o";
+    model.m_smoothingAngle = value;
+    model.m_vertices = {CVector(value, value, value), CVector(value, 0, 0), CVector(0, value, 0),
+                        CVector(0, 0, value)};
+    model.m_faces = {fixtures::Face({0, 1, 2}, 0), fixtures::Face({0, 1, 2, 3}, 0)};
+    for (CFace& face : model.m_faces)
+      for (size_t j = 0; j < face.m_vertices.size(); ++j) face.m_uvs.push_back(CUV(value, j % 2 ? value : 0.5f));
+    scene.m_models = {model};
+
+    CCentigrade back = EmptyScene();
+    ASSERT_EQ(ImportText(back, BuildMqoText(scene)), MQO_OK);
+    ASSERT_EQ(back.m_materials.size(), 1u);
+    const CMaterial& read = back.m_materials[0];
+    const float CMaterial::*fields[] = {&CMaterial::m_red,     &CMaterial::m_green,    &CMaterial::m_blue,
+                                        &CMaterial::m_opacity, &CMaterial::m_diffuse,  &CMaterial::m_ambient,
+                                        &CMaterial::m_emission, &CMaterial::m_specular, &CMaterial::m_power};
+    for (size_t k = 0; k < std::size(fields); ++k)
+      EXPECT_TRUE(SameAsWritten(read.*fields[k], material.*fields[k])) << "material field " << k << ": " << read.*fields[k];
+    ASSERT_EQ(back.m_models.size(), 1u);
+    const CModel& r = back.m_models[0];
+    EXPECT_TRUE(SameAsWritten(r.m_smoothingAngle, value)) << "facet " << r.m_smoothingAngle;
+    ASSERT_EQ(r.m_vertices.size(), model.m_vertices.size());
+    for (size_t v = 0; v < model.m_vertices.size(); ++v) {
+      const CVector& w = model.m_vertices[v];
+      const CVector& g = r.m_vertices[v];
+      EXPECT_TRUE(SameAsWritten(g.m_x, w.m_x) && SameAsWritten(g.m_y, w.m_y) && SameAsWritten(g.m_z, w.m_z))
+          << "vertex " << v << ": " << g.m_x << " " << g.m_y << " " << g.m_z;
+    }
+    ASSERT_EQ(r.m_faces.size(), model.m_faces.size());
+    for (size_t f = 0; f < model.m_faces.size(); ++f) {
+      ASSERT_EQ(r.m_faces[f].m_uvs.size(), model.m_faces[f].m_uvs.size());
+      for (size_t j = 0; j < r.m_faces[f].m_uvs.size(); ++j) {
+        const CUV& w = model.m_faces[f].m_uvs[j];
+        const CUV& g = r.m_faces[f].m_uvs[j];
+        EXPECT_TRUE(SameAsWritten(g.m_u, w.m_u) && SameAsWritten(g.m_v, w.m_v))
+            << "face " << f << " corner " << j << ": " << g.m_u << " " << g.m_v;
+      }
+    }
+  }
+}
