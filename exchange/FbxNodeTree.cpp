@@ -307,6 +307,18 @@ bool ParseBinary(std::string_view data, Node& root) {
 
 }  // namespace
 
+Node::~Node() {
+  // Each node taken off the list gives up its children to it first, so it is destroyed with
+  // none and its own destructor does nothing deep.
+  std::vector<std::unique_ptr<Node>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::unique_ptr<Node> node = std::move(pending.back());
+    pending.pop_back();
+    for (std::unique_ptr<Node>& child : node->children) pending.push_back(std::move(child));
+    node->children.clear();
+  }
+}
+
 const Node* Node::Child(std::string_view key) const {
   for (const auto& c : children)
     if (c->name == key) return c.get();

@@ -62,7 +62,15 @@ class DamagedArray : public std::runtime_error {
   DamagedArray() : std::runtime_error("an array of the FBX file does not hold the elements it claims") {}
 };
 
+// A node owns its children. However deep a file nests them, destroying a tree takes the
+// same stack as destroying one node: the destructor takes its descendants apart on a list of
+// its own, never by recursion.
 struct Node {
+  Node() = default;
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
   std::string name;
   std::vector<std::string> values;  // scalars and texts, as text
   std::vector<StoredArray> arrays;  // the elements of an array node, in the file's order
