@@ -414,9 +414,11 @@ Head FileHead(std::string_view data) {
     Get(data, at, data.size(), version, order == 1);
     return {version <= 100000 ? static_cast<int>(version) : 0, false, false};
   }
-  // A binary head cut before its version.
+  // A binary head cut before its version (its byte order, the last byte of kBinaryHead, may be
+  // either).
+  const std::string_view magic = kBinaryHead.substr(0, kByteOrder);
   if (!data.empty() && data.size() < kBinaryHeader &&
-      data.substr(0, kBinaryHead.size()) == kBinaryHead.substr(0, std::min(data.size(), kBinaryHead.size())))
+      data.substr(0, magic.size()) == magic.substr(0, std::min(data.size(), magic.size())))
     return {0, true};
   return AsciiHead(data);
 }

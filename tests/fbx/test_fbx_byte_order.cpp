@@ -115,6 +115,24 @@ TEST(FbxByteOrder, RealFilesReadBigEndianAsTheyDoLittleEndian) {
   }
 }
 
+// A big-endian file cut anywhere, its head too, is damaged or cut short, never read and never
+// "not an FBX file"; only the footer may be lost, the file then reading whole.
+TEST(FbxByteOrder, EveryCutOfABigEndianFileIsDamagedOrTheWholeFile) {
+  const std::string big = fbx_binary::BigEndianFile::From(EveryKindOfNumber(7500));
+  const Records whole = ReadRecords(big);
+  ASSERT_EQ(whole.code, FBX_OK) << whole.error;
+  const size_t footer = 160;  // as EveryKindOfNumber writes it
+  for (size_t cut = 1; cut < big.size(); ++cut) {
+    const Records read = ReadRecords(std::string_view(big).substr(0, cut));
+    if (cut >= big.size() - footer) {
+      EXPECT_EQ(Fingerprint(read), Fingerprint(whole)) << "a cut at " << cut;
+    } else {
+      EXPECT_EQ(read.code, FBX_ERR_READ) << "a cut at " << cut;
+      EXPECT_TRUE(read.meshes.empty() && read.materials.empty()) << "a cut at " << cut;
+    }
+  }
+}
+
 // The byte after 0x1A is 0 or 1 in every binary file; any other value is a damaged head, not a
 // byte order to guess at.
 TEST(FbxByteOrder, AHeadMarkedNeitherWayIsDamaged) {
