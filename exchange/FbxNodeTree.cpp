@@ -362,7 +362,7 @@ Head AsciiHead(std::string_view text) {
   Head head;
   Tokenizer tokens(text);
   std::string token;
-  int depth = 0;
+  size_t depth = 0;  // a file may open more braces than an int counts
   bool headerNext = false, inHeader = false, versionNext = false, sawHeader = false;
   for (;;) {
     switch (tokens.Next(token)) {
