@@ -28,7 +28,9 @@ using fbx_fixtures::Fingerprint;
 using fbx_fixtures::ReadRecords;
 using fbx_fixtures::Records;
 
-constexpr size_t kLevels = 1000000;
+// A million levels; a tenth of that in the unoptimised sanitizer build, where each element costs
+// fifty times as much and the old recursion ran out of stack past about fifteen thousand.
+constexpr size_t kLevels = fixtures::kUnderAddressSanitizer ? 100000 : 1000000;
 
 // The chain of `levels` elements "x" that is added to a file holding one triangle: each inside
 // the one before (deep), each closed at once beside the one before (flat: the same bytes, side
