@@ -463,7 +463,7 @@ int ReadTree(std::string_view data, std::vector<CFbxLoader::MeshRecord>& meshes,
              std::vector<CFbxLoader::MaterialRecord>& materials, std::string& error, MemoryBudget& budget) {
   const fbxtree::Head head = fbxtree::FileHead(data);
   const int version = head.version;
-  if (head.cut) {
+  if (head.cut || head.damaged) {
     error = "the FBX file is damaged or cut short";
     return FBX_ERR_READ;
   }

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -169,12 +170,24 @@ bool ParseText(std::string_view text, Node& root) {
 // ---- the binary form ----
 
 constexpr char kBinaryMagic[] = "Kaydara FBX Binary  ";
-constexpr size_t kBinaryHeader = 27;  // the magic, 0x00 0x1A 0x00, and the version
+constexpr size_t kBinaryHeader = 27;  // the magic, 0x00 0x1A, the byte order, and the version
+constexpr size_t kByteOrder = 22;     // 0 little-endian, 1 big-endian
+
+// A number of `sizeof(T)` bytes in the file's byte order.
+template <typename T>
+T FromBytes(const void* raw, bool bigEndian) {
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, raw, sizeof(T));
+  if (bigEndian != (std::endian::native == std::endian::big)) std::reverse(bytes, bytes + sizeof(T));
+  T value;
+  std::memcpy(&value, bytes, sizeof(T));
+  return value;
+}
 
 template <typename T>
-bool Get(std::string_view data, size_t& at, size_t end, T& out) {
+bool Get(std::string_view data, size_t& at, size_t end, T& out, bool bigEndian) {
   if (end > data.size() || at > end || end - at < sizeof(T)) return false;
-  std::memcpy(&out, data.data() + at, sizeof(T));
+  out = FromBytes<T>(data.data() + at, bigEndian);
   at += sizeof(T);
   return true;
 }
@@ -198,27 +211,29 @@ std::string ObjectText(std::string_view s) {
 // than deflate can give from its stored bytes (it is inflated, and its length checked, when
 // it is read).
 template <typename T>
-bool ArrayValues(std::string_view data, size_t& at, size_t end, char type, Node& node) {
+bool ArrayValues(std::string_view data, size_t& at, size_t end, char type, bool bigEndian, Node& node) {
   uint32_t count = 0, encoding = 0, stored = 0;
-  if (!Get(data, at, end, count) || !Get(data, at, end, encoding) || !Get(data, at, end, stored)) return false;
+  if (!Get(data, at, end, count, bigEndian) || !Get(data, at, end, encoding, bigEndian) ||
+      !Get(data, at, end, stored, bigEndian))
+    return false;
   if (stored > end - at) return false;
   const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
   if (encoding > 1 || (encoding == 0 && bytes != stored) ||
       (encoding == 1 && bytes > static_cast<uint64_t>(stored) * 1032 + 64))
     return false;
   node.isArray = true;
-  node.arrays.push_back({data.substr(at, stored), count, type, encoding == 1});
+  node.arrays.push_back({data.substr(at, stored), count, type, encoding == 1, bigEndian});
   at += stored;
   return true;
 }
 
-bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, Node& node) {
+bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, bool bigEndian, Node& node) {
   for (uint64_t p = 0; p < count; ++p) {
     char type = 0;
-    if (!Get(data, at, end, type)) return false;
+    if (!Get(data, at, end, type, bigEndian)) return false;
     bool ok = true;
     auto scalar = [&](auto zero) {
-      ok = Get(data, at, end, zero);
+      ok = Get(data, at, end, zero, bigEndian);
       if (ok) node.values.push_back(NumberText(zero));
     };
     switch (type) {
@@ -228,16 +243,16 @@ bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, No
       case 'F': scalar(0.0f); break;
       case 'D': scalar(0.0); break;
       case 'L': scalar(int64_t{0}); break;
-      case 'f': ok = ArrayValues<float>(data, at, end, type, node); break;
-      case 'd': ok = ArrayValues<double>(data, at, end, type, node); break;
-      case 'l': ok = ArrayValues<int64_t>(data, at, end, type, node); break;
-      case 'i': ok = ArrayValues<int32_t>(data, at, end, type, node); break;
+      case 'f': ok = ArrayValues<float>(data, at, end, type, bigEndian, node); break;
+      case 'd': ok = ArrayValues<double>(data, at, end, type, bigEndian, node); break;
+      case 'l': ok = ArrayValues<int64_t>(data, at, end, type, bigEndian, node); break;
+      case 'i': ok = ArrayValues<int32_t>(data, at, end, type, bigEndian, node); break;
       case 'b':
-      case 'c': ok = ArrayValues<uint8_t>(data, at, end, type, node); break;
+      case 'c': ok = ArrayValues<uint8_t>(data, at, end, type, bigEndian, node); break;
       case 'S':
       case 'R': {
         uint32_t length = 0;
-        ok = Get(data, at, end, length) && length <= end - at;
+        ok = Get(data, at, end, length, bigEndian) && length <= end - at;
         if (ok) {
           node.values.push_back(type == 'S' ? ObjectText(data.substr(at, length)) : std::string());
           at += length;
@@ -254,10 +269,11 @@ bool Properties(std::string_view data, size_t at, size_t end, uint64_t count, No
 // Reads the records of a binary file into a tree; false when a record does not fit. Nesting is
 // followed on an explicit stack.
 bool ParseBinary(std::string_view data, Node& root) {
-  if (!IsBinary(data)) return false;
+  if (!IsBinary(data) || static_cast<unsigned char>(data[kByteOrder]) > 1) return false;
+  const bool bigEndian = data[kByteOrder] == 1;
   size_t at = kBinaryHeader - 4;
   uint32_t version = 0;
-  if (!Get(data, at, data.size(), version)) return false;
+  if (!Get(data, at, data.size(), version, bigEndian)) return false;
   const bool wide = version >= 7500;  // 64-bit offsets and counts
   struct Open {
     Node* node;
@@ -270,13 +286,15 @@ bool ParseBinary(std::string_view data, Node& root) {
     uint8_t nameLength = 0;
     bool ok;
     if (wide) {
-      ok = Get(data, at, frame.end, end) && Get(data, at, frame.end, count) && Get(data, at, frame.end, length);
+      ok = Get(data, at, frame.end, end, bigEndian) && Get(data, at, frame.end, count, bigEndian) &&
+           Get(data, at, frame.end, length, bigEndian);
     } else {
       uint32_t e = 0, c = 0, l = 0;
-      ok = Get(data, at, frame.end, e) && Get(data, at, frame.end, c) && Get(data, at, frame.end, l);
+      ok = Get(data, at, frame.end, e, bigEndian) && Get(data, at, frame.end, c, bigEndian) &&
+           Get(data, at, frame.end, l, bigEndian);
       end = e, count = c, length = l;
     }
-    ok = ok && Get(data, at, frame.end, nameLength);
+    ok = ok && Get(data, at, frame.end, nameLength, bigEndian);
     // A record header that does not fit: the file was cut short, also at the top, whose list
     // must end with its record of zeros like every other (only the footer after it may be
     // missing).
@@ -292,7 +310,7 @@ bool ParseBinary(std::string_view data, Node& root) {
     auto node = std::make_unique<Node>();
     node->name.assign(data.substr(at, nameLength));
     at += nameLength;
-    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, *node))
+    if (length > end - at || !Properties(data, at, at + static_cast<size_t>(length), count, bigEndian, *node))
       return false;
     at += static_cast<size_t>(length);
     Node* added = node.get();
@@ -306,6 +324,18 @@ bool ParseBinary(std::string_view data, Node& root) {
 }
 
 }  // namespace
+
+Node::~Node() {
+  // Each node taken off the list gives up its children to it first, so it is destroyed with
+  // none and its own destructor does nothing deep.
+  std::vector<std::unique_ptr<Node>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::unique_ptr<Node> node = std::move(pending.back());
+    pending.pop_back();
+    for (std::unique_ptr<Node>& child : node->children) pending.push_back(std::move(child));
+    node->children.clear();
+  }
+}
 
 const Node* Node::Child(std::string_view key) const {
   for (const auto& c : children)
@@ -332,7 +362,7 @@ Head AsciiHead(std::string_view text) {
   Head head;
   Tokenizer tokens(text);
   std::string token;
-  int depth = 0;
+  size_t depth = 0;  // a file may open more braces than an int counts
   bool headerNext = false, inHeader = false, versionNext = false, sawHeader = false;
   for (;;) {
     switch (tokens.Next(token)) {
@@ -377,14 +407,18 @@ constexpr std::string_view kBinaryHead("Kaydara FBX Binary  \0\x1a\0", 23);
 
 Head FileHead(std::string_view data) {
   if (IsBinary(data)) {
+    const unsigned char order = static_cast<unsigned char>(data[kByteOrder]);
+    if (order > 1) return {0, false, true};
     uint32_t version = 0;
     size_t at = kBinaryHeader - 4;
-    Get(data, at, data.size(), version);
-    return {version <= 100000 ? static_cast<int>(version) : 0, false};
+    Get(data, at, data.size(), version, order == 1);
+    return {version <= 100000 ? static_cast<int>(version) : 0, false, false};
   }
-  // A binary head cut before its version.
+  // A binary head cut before its version (its byte order, the last byte of kBinaryHead, may be
+  // either).
+  const std::string_view magic = kBinaryHead.substr(0, kByteOrder);
   if (!data.empty() && data.size() < kBinaryHeader &&
-      data.substr(0, kBinaryHead.size()) == kBinaryHead.substr(0, std::min(data.size(), kBinaryHead.size())))
+      data.substr(0, magic.size()) == magic.substr(0, std::min(data.size(), magic.size())))
     return {0, true};
   return AsciiHead(data);
 }
@@ -405,11 +439,7 @@ namespace {
 template <typename T, typename Element>
 void BinaryElements(const StoredArray& array, Element&& element) {
   const auto convert = [&](const unsigned char* raw, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      T value;
-      std::memcpy(&value, raw + i * sizeof(T), sizeof(T));
-      element(static_cast<double>(value));
-    }
+    for (size_t i = 0; i < n; ++i) element(static_cast<double>(FromBytes<T>(raw + i * sizeof(T), array.bigEndian)));
   };
   const auto* stored = reinterpret_cast<const unsigned char*>(array.bytes.data());
   if (!array.deflated) {

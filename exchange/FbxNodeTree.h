@@ -53,6 +53,7 @@ struct StoredArray {
   uint64_t count = 0;      // how many elements the file says it holds (checked where it costs nothing)
   char type = 0;           // the binary form's element type ('d', 'f', 'l', 'i', 'b', 'c'); 0 in the text
   bool deflated = false;
+  bool bigEndian = false;  // the elements' bytes (after inflating) run from the most significant
 };
 
 // An array whose elements are not what the file says they are (fewer or more than its count,
@@ -62,7 +63,15 @@ class DamagedArray : public std::runtime_error {
   DamagedArray() : std::runtime_error("an array of the FBX file does not hold the elements it claims") {}
 };
 
+// A node owns its children. However deep a file nests them, destroying a tree takes the
+// same stack as destroying one node: the destructor takes its descendants apart on a list of
+// its own, never by recursion.
 struct Node {
+  Node() = default;
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
   std::string name;
   std::vector<std::string> values;  // scalars and texts, as text
   std::vector<StoredArray> arrays;  // the elements of an array node, in the file's order
@@ -73,7 +82,10 @@ struct Node {
   std::string Value(size_t i) const { return i < values.size() ? values[i] : std::string(); }
 };
 
-// True for a binary file's head.
+// True for a binary file's head. The byte after its 0x1A marks the byte order of every number
+// in the file (the version, the records' offsets, counts and lengths, the values, the arrays'
+// heads and elements): 0 little-endian, 1 big-endian, as some writers on big-endian machines
+// leave it. Any other mark is a damaged head.
 bool IsBinary(std::string_view data);
 
 // Reads a whole file's tree. False on a tree that does not hold together: braces that do not
@@ -84,10 +96,12 @@ bool Parse(std::string_view data, Node& root);
 
 // What the head of a file says: its version (6100 for 6.1), 0 when it has none; and whether
 // the data end inside the head of an FBX file (a binary head before its version, a text inside
-// its header or before it), so that the file was cut short rather than being no FBX file.
+// its header or before it), so that the file was cut short rather than being no FBX file, or the
+// head of a binary file is damaged (its byte order is marked neither little- nor big-endian).
 struct Head {
   int version = 0;
   bool cut = false;
+  bool damaged = false;
 };
 // The head of a whole file, binary or ASCII. The text form's header is found wherever it is.
 Head FileHead(std::string_view data);

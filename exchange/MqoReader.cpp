@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -235,7 +236,7 @@ bool LoaderMQO::EndsWithDataBlock(int count) const {
 bool LoaderMQO::SkipChunk(int count) {
   const AsciiFileString& t = *m_tokenizer;
   if (count >= 1 && t.TokenEquals(count - 1, "{")) {
-    int depth = 1;
+    uint64_t depth = 1;  // a file may open more chunks than an int counts
     while (depth > 0) {
       const int c = ReadLine();
       if (c < 0) Fail(MQO_ERR_EOF);
