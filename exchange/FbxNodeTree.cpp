@@ -544,7 +544,7 @@ std::vector<double> Numbers(const Node* node) {
     ArrayElements(*node, [&](double d) { out.push_back(d); });
     return out;
   }
-  for (const std::string& v : node->values) out.push_back(kestrin::ParseLeadingNumber(v));
+  for (const std::string& v : node->values) out.push_back(kestrin::ParseNumberAsWritten(v));
   return out;
 }
 

@@ -534,3 +534,22 @@ TEST(FbxReaderProcess, OutputWithoutEndIsCutOff) {
 }
 
 }  // namespace
+
+// Numbers in version 6 text lists read the words the writers use for the numbers digits cannot
+// say as those numbers, as the arrays of newer files do: "inf" as a number past every float,
+// never as 0.
+TEST(FbxLegacy, WordsForInfinityAndNaNReadAsTheirValues) {
+  const std::string text = fbx_fixtures::kLegacyBoard;
+  const std::string vertices = "Vertices: 0,0,0,1,0,0,";
+  ASSERT_NE(text.find(vertices), std::string::npos);
+  auto withFirstVertex = [&](const std::string& x) {
+    std::string edited = text;
+    edited.replace(edited.find(vertices), vertices.size(), "Vertices: " + x + ",0,0,1,0,0,");
+    const fbx_fixtures::Records read = fbx_fixtures::ReadRecords(edited);
+    EXPECT_EQ(read.code, FBX_OK) << x << ": " << read.error;
+    return fbx_fixtures::Fingerprint(read);
+  };
+  EXPECT_TRUE(withFirstVertex("inf") == withFirstVertex("1e39")) << "inf reads as another number";
+  EXPECT_TRUE(withFirstVertex("-Infinity") == withFirstVertex("-1e999")) << "-Infinity reads as another number";
+  EXPECT_TRUE(withFirstVertex("nan") != withFirstVertex("0")) << "nan reads as 0";
+}
