@@ -141,6 +141,14 @@ const std::string& KnownFile(FileOf& texture) {
   return texture.file;
 }
 
+// A texture's file given to a material. The name is written with each material that uses it,
+// so many materials sharing a long name take the records' bytes as many times: a file whose
+// records would pass what the program takes back is refused as out of memory, not cut off.
+void GiveTexture(CFbxLoader::MaterialRecord& material, const std::string& file, MemoryBudget& records) {
+  records.Take(file.size());
+  material.m_diffuseTexture = file;
+}
+
 // ---- meshes ----
 
 // The first UV layer of a mesh: one UV per polygon corner, or none.
@@ -213,13 +221,17 @@ uint64_t MeshListBytes(const Node& mesh) {
   return bytes;
 }
 
-// `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7); `slots` are
-// the loader's indices of the materials on the mesh's node, in slot order. `records` holds what
-// is left of the record bytes the program takes back.
-CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const std::vector<int>& slots,
+// `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7), `name` is its
+// node's name as the records hold it (CP932), and `slots` are the loader's indices of the
+// materials on the mesh's node, in slot order. `records` holds what is left of the record bytes
+// the program takes back.
+CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const CString& name, const std::vector<int>& slots,
                                 MemoryBudget& budget, MemoryBudget& records) {
   CFbxLoader::MeshRecord record;
-  record.m_name = FbxNameToCp932(name);
+  // A node's name is written with each of its meshes: many meshes on one node of a long name
+  // take the records' bytes as many times.
+  records.Take(name.size());
+  record.m_name = name;
   const Held lists(budget, MeshListBytes(mesh));
   const std::vector<double> positions = fbxtree::Numbers(mesh.Child("Vertices"));
   const size_t points = positions.size() / 3;
@@ -278,7 +290,8 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
 // texture of the polygon's material when that material has none of its own.
 void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots,
                                  const std::vector<const std::string*>& textureFiles,
-                                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
+                                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget,
+                                 MemoryBudget& records) {
   if (textureFiles.empty()) return;
   const Node* materialElement = mesh.Child("LayerElementMaterial");
   const Node* textureElement = mesh.Child("LayerElementTexture");
@@ -296,7 +309,7 @@ void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots
       continue;
     const int material = slots[slot];
     if (material < 0 || given.count(material) || !materials[material].m_diffuseTexture.empty()) continue;
-    materials[material].m_diffuseTexture = *textureFiles[texture];
+    GiveTexture(materials[material], *textureFiles[texture], records);
     given.insert(material);
   }
 }
@@ -331,14 +344,14 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
       const auto target = materialIndex.find(to);
       const bool diffuse = c->values.size() < 4 || c->values[3] == "DiffuseColor";
       if (target != materialIndex.end() && diffuse && materials[target->second].m_diffuseTexture.empty())
-        materials[target->second].m_diffuseTexture = file;
+        GiveTexture(materials[target->second], file, records);
     }
   }
   for (const auto& o : objects->children) {
     if (o->name != "Model" || o->Value(1) != "Mesh") continue;
     const std::vector<int>& slots = slotsOf[o->Value(0)];
-    GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials, budget);
-    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots, budget, records));
+    GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials, budget, records);
+    meshes.push_back(ReadMesh(*o, FbxNameToCp932(ObjectName(o->Value(0))), slots, budget, records));
   }
   return FBX_OK;
 }
@@ -438,7 +451,7 @@ Version7Links ReadConnections(const Node& root, const Version7Objects& objects) 
 // Each texture's file, and each layered texture's first file, is worked out once, however many
 // materials use it.
 void GiveDiffuseTextures(Version7Objects& objects, const Version7Links& links,
-                         std::vector<CFbxLoader::MaterialRecord>& materials) {
+                         std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& records) {
   auto fileOf = [&](const std::string& texture) -> const std::string& {
     FileOf& entry = objects.textures.at(texture);
     if (!entry.known) {
@@ -470,22 +483,26 @@ void GiveDiffuseTextures(Version7Objects& objects, const Version7Links& links,
     if (const auto layered = links.layeredDiffuseOf.find(id); !file && layered != links.layeredDiffuseOf.end())
       for (const std::string* l : layered->second.Ids())
         if ((file = layeredFile(*l))) break;
-    if (file) materials[index].m_diffuseTexture = *file;
+    if (file) GiveTexture(materials[index], *file, records);
   }
 }
 
 // One mesh record a geometry, named after its node and using the node's materials.
 void ReadGeometries(const Version7Objects& objects, Version7Links& links,
                     std::vector<CFbxLoader::MeshRecord>& meshes, MemoryBudget& budget, MemoryBudget& records) {
+  // Each node's name as the records hold it, made once however many meshes are on the node.
+  std::map<std::string, CString> nodeNames;
+  static const std::vector<int> none;
   for (const Node* geometry : objects.geometries) {
     const auto model = links.modelOfGeometry.find(geometry->Value(0));
-    // A mesh on no node is named after itself.
-    const std::string name = model != links.modelOfGeometry.end()
-                                 ? ObjectName(objects.models.at(model->second)->Value(1))
-                                 : ObjectName(geometry->Value(1));
-    static const std::vector<int> none;
-    const std::vector<int>& slots = model != links.modelOfGeometry.end() ? links.slotsOf[model->second] : none;
-    meshes.push_back(ReadMesh(*geometry, name, slots, budget, records));
+    if (model == links.modelOfGeometry.end()) {
+      // A mesh on no node is named after itself.
+      meshes.push_back(ReadMesh(*geometry, FbxNameToCp932(ObjectName(geometry->Value(1))), none, budget, records));
+      continue;
+    }
+    const auto [name, added] = nodeNames.try_emplace(model->second);
+    if (added) name->second = FbxNameToCp932(ObjectName(objects.models.at(model->second)->Value(1)));
+    meshes.push_back(ReadMesh(*geometry, name->second, links.slotsOf[model->second], budget, records));
   }
 }
 
@@ -493,7 +510,7 @@ int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
                  std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget, MemoryBudget& records) {
   Version7Objects objects = ReadObjects(*root.Child("Objects"), MaterialTemplate(root), materials);
   Version7Links links = ReadConnections(root, objects);
-  GiveDiffuseTextures(objects, links, materials);
+  GiveDiffuseTextures(objects, links, materials, records);
   ReadGeometries(objects, links, meshes, budget, records);
   return FBX_OK;
 }

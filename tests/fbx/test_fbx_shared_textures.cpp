@@ -22,6 +22,8 @@ using fbx_fixtures::Records;
 
 // The sanitizer build is not optimised, and its checks weigh on some work more than on other.
 constexpr double kHeadroom = fixtures::kUnderAddressSanitizer ? 8 : 4;
+// Each file is read this many times (fewer where the build is slow).
+constexpr int kRounds = fixtures::kUnderAddressSanitizer ? 2 : 4;
 
 const char* const kHead7 = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n";
 // A triangle on the node "Tri" (id 20), whose first material is the file's first.
@@ -60,14 +62,14 @@ std::chrono::steady_clock::duration ReadTime(const std::string& text, const std:
   return took;
 }
 
-// The file and its ordinary twin, read in turn, the quickest of four reads each, so that a
+// The file and its ordinary twin, read in turn, the quickest of a few reads each, so that a
 // busy moment does not decide.
 void ExpectAsQuickAs(const std::string& shared, const std::function<void(const Records&)>& checkShared,
                      const std::string& ordinary, const std::function<void(const Records&)>& checkOrdinary) {
   ASSERT_EQ(shared.size(), ordinary.size());
   using Seconds = std::chrono::duration<double>;
   auto o = std::chrono::steady_clock::duration::max(), s = o;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     o = std::min(o, ReadTime(ordinary, checkOrdinary, round == 0));
     s = std::min(s, ReadTime(shared, checkShared, round == 0));
   }
@@ -213,3 +215,35 @@ TEST(FbxSharedTextures, ATextureOfManyChildrenIsLookedThroughOnce) {
 }
 
 }  // namespace
+
+// A name is written with each record that carries it: a texture's file with every material
+// using it, a node's name with every mesh on it. 5,000 uses of a 64 KB name, a file of about
+// 0.7 MB, make 328 MB of records, past the 269 MB the program takes back from the reading
+// process for it: the reader refuses the file as out of memory before it writes them, where
+// it wrote them all and the program, finding them cut off, called the file damaged.
+TEST(FbxSharedTextures, ALongNameUsedManyTimesIsRefusedForMemoryNotCalledDamaged) {
+  const int uses = 5000;
+  const std::string name(64 << 10, 'w');
+  std::string textures = std::string(kHead7) + kTriangle7;
+  for (int i = 0; i < uses; ++i) textures += Material7(10'000'000 + i, "M" + std::to_string(i));
+  textures += Texture7(40, name) + "}\nConnections:  {\n" + Tie7(10, 20);
+  for (int i = 0; i < uses; ++i) textures += Diffuse7(40, 10'000'000 + i);
+  textures += "}\n";
+
+  std::string meshes = std::string(kHead7) + "\tModel: 20, \"Model::" + name + "\", \"Mesh\" {\n\t}\n";
+  for (int i = 0; i < uses; ++i) meshes += "\tGeometry: " + std::to_string(10'000'000 + i) + ", \"Geometry::\", \"Mesh\" {\n\t}\n";
+  meshes += "}\nConnections:  {\n";
+  for (int i = 0; i < uses; ++i) meshes += Tie7(10'000'000 + i, 20);
+  meshes += "}\n";
+
+  fbx_fixtures::TempFolder folder("longname");
+  for (const auto& [file, text] : {std::pair{"textures.fbx", &textures}, std::pair{"meshes.fbx", &meshes}}) {
+    SCOPED_TRACE(file);
+    ASSERT_GT(uint64_t{uses} * name.size(), FbxRecordBytesLimit(text->size()));
+    const std::string path = folder / file;
+    fbx_fixtures::WriteBytes(path, *text);
+    CFbxLoader loader;
+    EXPECT_EQ(loader.Load(path), FBX_ERR_MEMORY) << loader.m_error;
+    EXPECT_TRUE(loader.m_materials.empty() && loader.m_meshes.empty());
+  }
+}
