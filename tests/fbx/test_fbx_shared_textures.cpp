@@ -22,8 +22,10 @@ using fbx_fixtures::Records;
 
 // The sanitizer build is not optimised, and its checks weigh on some work more than on other.
 constexpr double kHeadroom = fixtures::kUnderAddressSanitizer ? 8 : 4;
-// Each file is read this many times (fewer where the build is slow).
+// Each file is read this many times, and its counts divided by kSmaller, where the build is
+// slow: the bound is shown in the optimised build, and the sanitizers look at the same work.
 constexpr int kRounds = fixtures::kUnderAddressSanitizer ? 2 : 4;
+constexpr int kSmaller = fixtures::kUnderAddressSanitizer ? 4 : 1;
 
 const char* const kHead7 = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n";
 // A triangle on the node "Tri" (id 20), whose first material is the file's first.
@@ -101,7 +103,7 @@ void ExpectWood(const Records& read) {
 }
 
 TEST(FbxSharedTextures, ALayeredTextureTiedManyTimesCostsWhatOneTieDoes) {
-  const int ties = 3000, idle = 4000;
+  const int ties = 3000 / kSmaller, idle = 4000 / kSmaller;
   const std::string shared = LayeredTiedManyTimes(ties, idle, true);
   const std::string ordinary = LayeredTiedManyTimes(ties, idle, false);
   ExpectAsQuickAs(shared, ExpectWood, ordinary, ExpectWood);
@@ -135,7 +137,7 @@ std::string SharedLayered(int materials, bool layered) {
 }
 
 TEST(FbxSharedTextures, MaterialsSharingALayeredTextureCostWhatTheirOwnTexturesDo) {
-  const int materials = 8000;
+  const int materials = 8000 / kSmaller;
   ExpectAsQuickAs(
       SharedLayered(materials, true),
       [&](const Records& read) {
@@ -186,7 +188,7 @@ std::string TextureOfManyChildren6(int uses, bool inside, bool toMaterial) {
 }
 
 TEST(FbxSharedTextures, ATextureOfManyChildrenIsLookedThroughOnce) {
-  const int materials = 4000, children = 40000;
+  const int materials = 4000 / kSmaller, children = 40000 / kSmaller;
   ExpectAsQuickAs(
       TextureOfManyChildren7(materials, children, true),
       [&](const Records& read) {
@@ -201,7 +203,7 @@ TEST(FbxSharedTextures, ATextureOfManyChildrenIsLookedThroughOnce) {
 
   // Version 6: the texture on the node gives the mesh's material its file; without a file the
   // material has none.
-  const int uses = 16000;
+  const int uses = 16000 / kSmaller;
   for (const bool toMaterial : {false, true}) {
     SCOPED_TRACE(toMaterial ? "tied to a material" : "tied to the node");
     const std::string expected = toMaterial ? "" : "C:\\maps\\wood.jpg";
