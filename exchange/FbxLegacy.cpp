@@ -125,6 +125,31 @@ std::string TextureFile(const Node& texture) {
   return std::string();
 }
 
+// A texture object and its file name, worked out on its first use and kept for every later one:
+// a texture of many children used by many connections costs its children once.
+struct FileOf {
+  explicit FileOf(const Node* texture) : node(texture) {}
+  const Node* node;
+  std::string file;
+  bool known = false;
+};
+
+const std::string& KnownFile(FileOf& texture) {
+  if (!texture.known) {
+    texture.file = TextureFile(*texture.node);
+    texture.known = true;
+  }
+  return texture.file;
+}
+
+// A texture's file given to a material. The name is written with each material that uses it,
+// so many materials sharing a long name take the records' bytes as many times: a file whose
+// records would pass what the program takes back is refused as out of memory, not cut off.
+void GiveTexture(CFbxLoader::MaterialRecord& material, const std::string& file, MemoryBudget& records) {
+  records.Take(file.size());
+  material.m_diffuseTexture = file;
+}
+
 // ---- meshes ----
 
 // The first UV layer of a mesh: one UV per polygon corner, or none.
@@ -197,13 +222,17 @@ uint64_t MeshListBytes(const Node& mesh) {
   return bytes;
 }
 
-// `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7); `slots` are
-// the loader's indices of the materials on the mesh's node, in slot order. `records` holds what
-// is left of the record bytes the program takes back.
-CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const std::vector<int>& slots,
+// `mesh` holds the geometry (the Model node in version 6, the Geometry node in 7), `name` is its
+// node's name as the records hold it (CP932), and `slots` are the loader's indices of the
+// materials on the mesh's node, in slot order. `records` holds what is left of the record bytes
+// the program takes back.
+CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const CString& name, const std::vector<int>& slots,
                                 MemoryBudget& budget, MemoryBudget& records) {
   CFbxLoader::MeshRecord record;
-  record.m_name = FbxNameToCp932(name);
+  // A node's name is written with each of its meshes: many meshes on one node of a long name
+  // take the records' bytes as many times.
+  records.Take(name.size());
+  record.m_name = name;
   const Held lists(budget, MeshListBytes(mesh));
   const std::vector<double> positions = fbxtree::Numbers(mesh.Child("Vertices"));
   const size_t points = positions.size() / 3;
@@ -261,8 +290,9 @@ CFbxLoader::MeshRecord ReadMesh(const Node& mesh, const std::string& name, const
 // writers use): each polygon's texture, chosen by the node's texture layer, becomes the diffuse
 // texture of the polygon's material when that material has none of its own.
 void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots,
-                                 const std::vector<std::string>& textureFiles,
-                                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget) {
+                                 const std::vector<const std::string*>& textureFiles,
+                                 std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget,
+                                 MemoryBudget& records) {
   if (textureFiles.empty()) return;
   const Node* materialElement = mesh.Child("LayerElementMaterial");
   const Node* textureElement = mesh.Child("LayerElementTexture");
@@ -280,7 +310,7 @@ void GiveNodeTexturesToMaterials(const Node& mesh, const std::vector<int>& slots
       continue;
     const int material = slots[slot];
     if (material < 0 || given.count(material) || !materials[material].m_diffuseTexture.empty()) continue;
-    materials[material].m_diffuseTexture = textureFiles[texture];
+    GiveTexture(materials[material], *textureFiles[texture], records);
     given.insert(material);
   }
 }
@@ -291,16 +321,16 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
                  std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget, MemoryBudget& records) {
   const Node* objects = root.Child("Objects");
   std::map<std::string, int> materialIndex;
-  std::map<std::string, const Node*> textures;
+  std::map<std::string, FileOf> textures;
   for (const auto& o : objects->children) {
     if (o->name == "Material" && materialIndex.try_emplace(o->Value(0), static_cast<int>(materials.size())).second)
       materials.push_back(ReadMaterial(*o, {}));
-    if (o->name == "Texture") textures.emplace(o->Value(0), o.get());
+    if (o->name == "Texture") textures.try_emplace(o->Value(0), o.get());
   }
   // Connections: the materials and textures of each model in order, and the textures of each
   // material.
   std::map<std::string, std::vector<int>> slotsOf;
-  std::map<std::string, std::vector<std::string>> texturesOf;
+  std::map<std::string, std::vector<const std::string*>> texturesOf;
   if (const Node* connections = root.Child("Connections")) {
     for (const auto& c : connections->children) {
       if (c->name != "Connect" || c->values.size() < 3) continue;
@@ -310,18 +340,19 @@ int ReadVersion6(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
       if (material != materialIndex.end() && to.rfind("Model::", 0) == 0) slotsOf[to].push_back(material->second);
       const auto texture = textures.find(from);
       if (texture == textures.end()) continue;
-      if (to.rfind("Model::", 0) == 0) texturesOf[to].push_back(TextureFile(*texture->second));
+      const std::string& file = KnownFile(texture->second);
+      if (to.rfind("Model::", 0) == 0) texturesOf[to].push_back(&file);
       const auto target = materialIndex.find(to);
       const bool diffuse = c->values.size() < 4 || c->values[3] == "DiffuseColor";
       if (target != materialIndex.end() && diffuse && materials[target->second].m_diffuseTexture.empty())
-        materials[target->second].m_diffuseTexture = TextureFile(*texture->second);
+        GiveTexture(materials[target->second], file, records);
     }
   }
   for (const auto& o : objects->children) {
     if (o->name != "Model" || o->Value(1) != "Mesh") continue;
     const std::vector<int>& slots = slotsOf[o->Value(0)];
-    GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials, budget);
-    meshes.push_back(ReadMesh(*o, ObjectName(o->Value(0)), slots, budget, records));
+    GiveNodeTexturesToMaterials(*o, slots, texturesOf[o->Value(0)], materials, budget, records);
+    meshes.push_back(ReadMesh(*o, FbxNameToCp932(ObjectName(o->Value(0))), slots, budget, records));
   }
   return FBX_OK;
 }
@@ -342,7 +373,8 @@ PropertyTable MaterialTemplate(const Node& root) {
 // The objects of a version 7 file by their ids, materials read as they come.
 struct Version7Objects {
   std::map<std::string, int> materialIndex;  // id -> loader index
-  std::map<std::string, const Node*> models, textures, layered, videos;
+  std::map<std::string, const Node*> models, layered, videos;
+  std::map<std::string, FileOf> textures;
   std::vector<const Node*> geometries;
 };
 
@@ -358,7 +390,7 @@ Version7Objects ReadObjects(const Node& objects, const PropertyTable& materialTe
     } else if (o->name == "Geometry" && o->Value(2) == "Mesh") {
       out.geometries.push_back(o.get());
     } else if (o->name == "Texture") {
-      out.textures.emplace(id, o.get());
+      out.textures.try_emplace(id, o.get());
     } else if (o->name == "LayeredTexture") {
       out.layered.emplace(id, o.get());
     } else if (o->name == "Video") {
@@ -368,14 +400,28 @@ Version7Objects ReadObjects(const Node& objects, const PropertyTable& materialTe
   return out;
 }
 
+// The objects tied to one object, in the order of their first connection: a connection given
+// again adds nothing, so a material's look-up costs what its distinct connections do.
+class TiedList {
+ public:
+  void Add(const std::string& id) {
+    if (const auto [at, added] = m_seen.insert(id); added) m_ids.push_back(&*at);
+  }
+  const std::vector<const std::string*>& Ids() const { return m_ids; }
+
+ private:
+  std::set<std::string> m_seen;
+  std::vector<const std::string*> m_ids;
+};
+
 // What the connections tie together, as far as meshes, materials and textures go.
 struct Version7Links {
-  std::map<std::string, std::string> modelOfGeometry;         // the first node each geometry is on
-  std::map<std::string, std::vector<int>> slotsOf;            // model id -> its materials in order
-  std::map<std::string, std::vector<std::string>> diffuseOf;  // material id -> textures on its diffuse colour
-  std::map<std::string, std::vector<std::string>> layersOf;   // layered texture id -> its textures
-  std::map<std::string, std::vector<std::string>> layeredDiffuseOf;
-  std::map<std::string, std::string> videoOf;  // texture id -> its video
+  std::map<std::string, std::string> modelOfGeometry;  // the first node each geometry is on
+  std::map<std::string, std::vector<int>> slotsOf;     // model id -> its materials in order
+  std::map<std::string, TiedList> diffuseOf;           // material id -> textures on its diffuse colour
+  std::map<std::string, TiedList> layersOf;            // layered texture id -> its textures
+  std::map<std::string, TiedList> layeredDiffuseOf;    // material id -> layered textures on its diffuse colour
+  std::map<std::string, std::string> videoOf;          // texture id -> its video
 };
 
 Version7Links ReadConnections(const Node& root, const Version7Objects& objects) {
@@ -386,17 +432,16 @@ Version7Links ReadConnections(const Node& root, const Version7Objects& objects) 
     if (c->name != "C" || c->values.size() < 3) continue;
     const std::string& child = c->values[1];
     const std::string& parent = c->values[2];
-    const std::string property = c->Value(3);
     if (objects.models.count(parent)) {
       if (const auto m = objects.materialIndex.find(child); m != objects.materialIndex.end())
         links.slotsOf[parent].push_back(m->second);
       links.modelOfGeometry.try_emplace(child, parent);
     }
-    if (objects.materialIndex.count(parent) && property == "DiffuseColor") {
-      if (objects.textures.count(child)) links.diffuseOf[parent].push_back(child);
-      if (objects.layered.count(child)) links.layeredDiffuseOf[parent].push_back(child);
+    if (objects.materialIndex.count(parent) && c->values.size() > 3 && c->values[3] == "DiffuseColor") {
+      if (objects.textures.count(child)) links.diffuseOf[parent].Add(child);
+      if (objects.layered.count(child)) links.layeredDiffuseOf[parent].Add(child);
     }
-    if (objects.layered.count(parent) && objects.textures.count(child)) links.layersOf[parent].push_back(child);
+    if (objects.layered.count(parent) && objects.textures.count(child)) links.layersOf[parent].Add(child);
     if (objects.textures.count(parent) && objects.videos.count(child)) links.videoOf.try_emplace(parent, child);
   }
   return links;
@@ -404,49 +449,69 @@ Version7Links ReadConnections(const Node& root, const Version7Objects& objects) 
 
 // Each material's diffuse texture: the first connected to the diffuse colour directly, else the
 // first of a layered texture there; a texture without a file name of its own takes its video's.
-void GiveDiffuseTextures(const Version7Objects& objects, Version7Links& links,
-                         std::vector<CFbxLoader::MaterialRecord>& materials) {
-  auto fileOf = [&](const std::string& texture) {
-    std::string file = TextureFile(*objects.textures.at(texture));
-    if (file.empty())
-      if (const auto video = links.videoOf.find(texture); video != links.videoOf.end())
-        file = TextureFile(*objects.videos.at(video->second));
-    return file;
+// Each texture's file, and each layered texture's first file, is worked out once, however many
+// materials use it.
+void GiveDiffuseTextures(Version7Objects& objects, const Version7Links& links,
+                         std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& records) {
+  auto fileOf = [&](const std::string& texture) -> const std::string& {
+    FileOf& entry = objects.textures.at(texture);
+    if (!entry.known) {
+      entry.file = TextureFile(*entry.node);
+      if (entry.file.empty())
+        if (const auto video = links.videoOf.find(texture); video != links.videoOf.end())
+          entry.file = TextureFile(*objects.videos.at(video->second));
+      entry.known = true;
+    }
+    return entry.file;
+  };
+  auto firstFile = [&](const std::vector<const std::string*>& textures) -> const std::string* {
+    for (const std::string* t : textures)
+      if (const std::string& file = fileOf(*t); !file.empty()) return &file;
+    return nullptr;
+  };
+  std::map<std::string, const std::string*> layeredFirst;
+  auto layeredFile = [&](const std::string& layered) -> const std::string* {
+    const auto [entry, added] = layeredFirst.try_emplace(layered, nullptr);
+    if (added)
+      if (const auto layers = links.layersOf.find(layered); layers != links.layersOf.end())
+        entry->second = firstFile(layers->second.Ids());
+    return entry->second;
   };
   for (const auto& [id, index] : objects.materialIndex) {
-    std::vector<std::string> collected = links.diffuseOf[id];
-    for (const std::string& l : links.layeredDiffuseOf[id])
-      for (const std::string& t : links.layersOf[l]) collected.push_back(t);
-    for (const std::string& t : collected) {
-      const std::string file = fileOf(t);
-      if (!file.empty()) {
-        materials[index].m_diffuseTexture = file;
-        break;
-      }
-    }
+    const std::string* file = nullptr;
+    if (const auto direct = links.diffuseOf.find(id); direct != links.diffuseOf.end())
+      file = firstFile(direct->second.Ids());
+    if (const auto layered = links.layeredDiffuseOf.find(id); !file && layered != links.layeredDiffuseOf.end())
+      for (const std::string* l : layered->second.Ids())
+        if ((file = layeredFile(*l))) break;
+    if (file) GiveTexture(materials[index], *file, records);
   }
 }
 
 // One mesh record a geometry, named after its node and using the node's materials.
 void ReadGeometries(const Version7Objects& objects, Version7Links& links,
                     std::vector<CFbxLoader::MeshRecord>& meshes, MemoryBudget& budget, MemoryBudget& records) {
+  // Each node's name as the records hold it, made once however many meshes are on the node.
+  std::map<std::string, CString> nodeNames;
+  static const std::vector<int> none;
   for (const Node* geometry : objects.geometries) {
     const auto model = links.modelOfGeometry.find(geometry->Value(0));
-    // A mesh on no node is named after itself.
-    const std::string name = model != links.modelOfGeometry.end()
-                                 ? ObjectName(objects.models.at(model->second)->Value(1))
-                                 : ObjectName(geometry->Value(1));
-    static const std::vector<int> none;
-    const std::vector<int>& slots = model != links.modelOfGeometry.end() ? links.slotsOf[model->second] : none;
-    meshes.push_back(ReadMesh(*geometry, name, slots, budget, records));
+    if (model == links.modelOfGeometry.end()) {
+      // A mesh on no node is named after itself.
+      meshes.push_back(ReadMesh(*geometry, FbxNameToCp932(ObjectName(geometry->Value(1))), none, budget, records));
+      continue;
+    }
+    const auto [name, added] = nodeNames.try_emplace(model->second);
+    if (added) name->second = FbxNameToCp932(ObjectName(objects.models.at(model->second)->Value(1)));
+    meshes.push_back(ReadMesh(*geometry, name->second, links.slotsOf[model->second], budget, records));
   }
 }
 
 int ReadVersion7(const Node& root, std::vector<CFbxLoader::MeshRecord>& meshes,
                  std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& budget, MemoryBudget& records) {
-  const Version7Objects objects = ReadObjects(*root.Child("Objects"), MaterialTemplate(root), materials);
+  Version7Objects objects = ReadObjects(*root.Child("Objects"), MaterialTemplate(root), materials);
   Version7Links links = ReadConnections(root, objects);
-  GiveDiffuseTextures(objects, links, materials);
+  GiveDiffuseTextures(objects, links, materials, records);
   ReadGeometries(objects, links, meshes, budget, records);
   return FBX_OK;
 }
