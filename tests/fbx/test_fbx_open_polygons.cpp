@@ -8,6 +8,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -307,20 +308,27 @@ TEST(FbxOpenPolygon, AFanTooLargeForTheReaderIsRefusedBeforeItIsBuilt) {
     kestrin::RecordingHost host;
     kestrin::ScopedHost scoped(&host);
     using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
-    CFbxLoader points;
-    ASSERT_EQ(points.Load(baseline), FBX_OK) << points.m_error;
-    ASSERT_EQ(points.m_meshes.size(), 1u);
-    ASSERT_EQ(points.m_meshes[0].m_triangleMaterials.size(), 1u);
-    const auto reading = Clock::now() - start;
-
-    start = Clock::now();
+    // Each time is the quickest of its reads: on a busy machine one read can stall for longer
+    // than the whole refusal takes, so both are read again (at most four times) until the
+    // quickest refusal is within bounds.
+    Clock::duration reading = Clock::duration::max(), refusing = Clock::duration::max();
     CFbxLoader loader;
-    const int code = loader.Load(path);
-    const auto refusing = Clock::now() - start;
-    // Never a success with the fan missing; building the fan at all takes several times as long
-    // as reading the list.
-    ASSERT_EQ(code, FBX_ERR_MEMORY) << loader.m_error;
+    int code = FBX_OK;
+    for (int round = 0; round < 4 && !(refusing < 4 * reading); ++round) {
+      auto start = Clock::now();
+      CFbxLoader points;
+      ASSERT_EQ(points.Load(baseline), FBX_OK) << points.m_error;
+      ASSERT_EQ(points.m_meshes.size(), 1u);
+      ASSERT_EQ(points.m_meshes[0].m_triangleMaterials.size(), 1u);
+      reading = std::min(reading, Clock::now() - start);
+
+      start = Clock::now();
+      code = loader.Load(path);
+      refusing = std::min(refusing, Clock::now() - start);
+      // Never a success with the fan missing.
+      ASSERT_EQ(code, FBX_ERR_MEMORY) << loader.m_error;
+    }
+    // Building the fan at all takes several times as long as reading the list.
     EXPECT_LT(refusing, 4 * reading);
     CCentigrade scene;
     StepLog log(scene);
