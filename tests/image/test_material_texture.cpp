@@ -22,15 +22,6 @@ namespace {
 
 const char* const kTextureMessage = "テクスチャファイルの読み込みに失敗しました";
 
-// A 2x2 8-bit palette BMP.
-fixtures::Bytes SmallBmp() {
-  fixtures::BmpSpec s;
-  s.width = 2, s.height = 2, s.bits = 8, s.colorsUsed = 2;
-  s.table = {0, 0, 255, 0, 255, 0, 0, 0};
-  s.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
-  return fixtures::MakeBmp(s);
-}
-
 // A decoded 2x2 picture as a material holds it.
 std::shared_ptr<const DibStream> SmallPicture() {
   auto picture = std::make_shared<DibStream>();
@@ -144,7 +135,7 @@ TEST_F(MaterialTexture, EmptyNameFailsSilently) {
 }
 
 TEST_F(MaterialTexture, LoadsByExtensionIgnoringCaseAndConvertsTo24Bits) {
-  ASSERT_TRUE(fixtures::WriteFile("BRICK.BMP", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("BRICK.BMP", fixtures::SmallBmp()));
   CMaterial m;
   m.m_textureName = "BRICK.BMP";
   ASSERT_TRUE(m.LoadTexture());
@@ -163,14 +154,14 @@ TEST_F(MaterialTexture, LoadsByExtensionIgnoringCaseAndConvertsTo24Bits) {
 
 TEST_F(MaterialTexture, WindowsNamesFindFilesOfOtherCaseAndSeparators) {
   fs::create_directories("Tex/Wood");
-  ASSERT_TRUE(fixtures::WriteFile("Tex/Wood/oak.bmp", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("Tex/Wood/oak.bmp", fixtures::SmallBmp()));
   CMaterial m;
   m.m_textureName = "tex\\WOOD\\Oak.BMP";
   EXPECT_TRUE(m.LoadTexture());
   EXPECT_TRUE(m_host.messages.empty());
 
   // A CP932 name ("表.bmp": its trail byte is a backslash) names a UTF-8 file.
-  ASSERT_TRUE(fixtures::WriteFile("\xE8\xA1\xA8.bmp", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("\xE8\xA1\xA8.bmp", fixtures::SmallBmp()));
   m.m_textureName = "\x95\x5C.bmp";
   EXPECT_TRUE(m.LoadTexture());
 }
@@ -181,10 +172,10 @@ TEST_F(MaterialTexture, FailureSaysWhyOnceAndKeepsTheName) {
   const std::string notAPicture = kestrin::Cp932("読み込める形式の画像ではありません。");
   const std::string damaged = kestrin::Cp932("ファイルが壊れているか、途中で切れています。");
   ASSERT_TRUE(fixtures::WriteFile("bad.tga", fixtures::Bytes(10, 0)));
-  ASSERT_TRUE(fixtures::WriteFile("photo.jpeg", SmallBmp()));
-  ASSERT_TRUE(fixtures::WriteFile("noext", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("photo.jpeg", fixtures::SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("noext", fixtures::SmallBmp()));
   ASSERT_TRUE(fixtures::WriteFile("notes.bmp", fixtures::Text("not a picture\n")));
-  fixtures::Bytes cut = SmallBmp();
+  fixtures::Bytes cut = fixtures::SmallBmp();
   cut.resize(cut.size() - 3);
   ASSERT_TRUE(fixtures::WriteFile("cut.bmp", cut));
   ASSERT_TRUE(fixtures::WriteFile("huge.iff", fixtures::Ilbm(fixtures::Chunk("BMHD", fixtures::Bmhd(16384, 16384, 0, 0)))));
@@ -236,7 +227,7 @@ TEST_F(MaterialTexture, BareNamesAreTriedInTheTextureFolderBesideTheProgram) {
   fs::path folder = fs::path(kestrin::ProgramDirectory()) / "TEXTURE";
   bool made = fs::create_directories(folder);
   std::string name = "kestrin-test-" + std::to_string(getpid()) + ".bmp";
-  ASSERT_TRUE(fixtures::WriteFile((folder / name).string(), SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile((folder / name).string(), fixtures::SmallBmp()));
   CMaterial m;
   m.m_textureName = name;
   EXPECT_TRUE(m.LoadTexture());
@@ -248,7 +239,7 @@ TEST_F(MaterialTexture, BareNamesAreTriedInTheTextureFolderBesideTheProgram) {
 }
 
 TEST_F(MaterialTexture, DrivePathsFallBackToTheirFileNameBesideTheDocument) {
-  ASSERT_TRUE(fixtures::WriteFile("skin.bmp", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("skin.bmp", fixtures::SmallBmp()));
   CMaterial m;
   m.m_textureName = "C:\\Users\\someone\\tex\\Skin.BMP";
   EXPECT_TRUE(m.LoadTexture());
@@ -260,7 +251,7 @@ TEST_F(MaterialTexture, DrivePathsFallBackToTheirFileNameBesideTheDocument) {
 }
 
 TEST_F(MaterialTexture, ALoadThatFailsAfterASuccessDropsTheOldImage) {
-  ASSERT_TRUE(fixtures::WriteFile("a.bmp", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("a.bmp", fixtures::SmallBmp()));
   CMaterial m;
   m.m_textureName = "a.bmp";
   ASSERT_TRUE(m.LoadTexture());

@@ -43,16 +43,6 @@ Bytes NoPlaneIff(int width, int height) {
   return fixtures::Ilbm(chunks);
 }
 
-Bytes PngChunk(const char* type, const Bytes& data) {
-  Bytes b;
-  fixtures::PutBe32(b, static_cast<uint32_t>(data.size()));
-  Bytes typed(type, type + 4);
-  fixtures::Append(typed, data);
-  fixtures::Append(b, typed);
-  fixtures::PutBe32(b, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-  return b;
-}
-
 // A 1-bit grey PNG of black rows: deflate packs it about a thousand to one, so 16384 x 16384
 // takes some 33 KB.
 Bytes OneBitPng(uint32_t width, uint32_t height) {
@@ -61,14 +51,14 @@ Bytes OneBitPng(uint32_t width, uint32_t height) {
   fixtures::PutBe32(header, width);
   fixtures::PutBe32(header, height);
   fixtures::Append(header, {1, 0, 0, 0, 0});
-  fixtures::Append(png, PngChunk("IHDR", header));
+  fixtures::Append(png, fixtures::PngChunk("IHDR", header));
   const Bytes raw(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);  // filter 0, black
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   Bytes packed(size);
   EXPECT_EQ(compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
   packed.resize(size);
-  fixtures::Append(png, PngChunk("IDAT", packed));
-  fixtures::Append(png, PngChunk("IEND", {}));
+  fixtures::Append(png, fixtures::PngChunk("IDAT", packed));
+  fixtures::Append(png, fixtures::PngChunk("IEND", {}));
   return png;
 }
 

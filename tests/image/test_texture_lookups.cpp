@@ -35,14 +35,6 @@ constexpr double kHeadRoom = fixtures::kUnderAddressSanitizer ? 8 : 4;
 
 const std::string kTextureMessage = kestrin::Cp932("テクスチャファイルの読み込みに失敗しました");
 
-fixtures::Bytes SmallBmp() {
-  fixtures::BmpSpec s;
-  s.width = 2, s.height = 2, s.bits = 8, s.colorsUsed = 2;
-  s.table = {0, 0, 255, 0, 255, 0, 0, 0};
-  s.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
-  return fixtures::MakeBmp(s);
-}
-
 // An MQO of one triangle whose materials name these textures.
 std::string MqoNaming(const std::vector<std::string>& textures) {
   std::string mqo = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial " +
@@ -99,7 +91,7 @@ class TextureLookups : public fixtures::TextureFolderTest {};
 TEST_F(TextureLookups, OneNameOfManyMaterialsIsLookedForOnce) {
   constexpr int kMaterials = 4000;
   Crowd(m_folder, 3000);
-  ASSERT_TRUE(fixtures::WriteFile("present.bmp", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("present.bmp", fixtures::SmallBmp()));
   struct Case {
     const char* file;
     const char* name;
@@ -152,7 +144,7 @@ TEST_F(TextureLookups, AFolderIsReadOnceALoad) {
   Crowd(sparse, 3);
   for (const fs::path& folder : {crowded, sparse}) {
     for (int i = 0; i < kNames; i += 30)
-      ASSERT_TRUE(fixtures::WriteFile((folder / ("shown" + std::to_string(i) + ".bmp")).string(), SmallBmp()));
+      ASSERT_TRUE(fixtures::WriteFile((folder / ("shown" + std::to_string(i) + ".bmp")).string(), fixtures::SmallBmp()));
     ASSERT_TRUE(fixtures::WriteFile((folder / "many.mqo").string(), fixtures::Text(MqoNaming(names))));
   }
   Clock::duration crowdedBest = Clock::duration::max(), sparseBest = Clock::duration::max();
@@ -177,7 +169,7 @@ TEST_F(TextureLookups, AFolderIsReadOnceALoad) {
 TEST_F(TextureLookups, TheFbxImportLooksEachNameUpOnce) {
   constexpr int kMaterials = 4000;
   Crowd(m_folder, 3000);
-  ASSERT_TRUE(fixtures::WriteFile("present.bmp", SmallBmp()));
+  ASSERT_TRUE(fixtures::WriteFile("present.bmp", fixtures::SmallBmp()));
   // As FBX files name them: a path of the computer that wrote the file, whose file name is used.
   const char* const names[] = {"C:\\maps\\present.bmp", "C:\\maps\\missing.bmp", "C:\\maps\\PRESENT.BMP"};
   Clock::duration best[std::size(names)];

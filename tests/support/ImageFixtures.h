@@ -2,6 +2,7 @@
 // Small image files built byte by byte for reader tests, and the test data folders.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,26 @@ inline Bytes MakeTga(uint8_t type, int width, int height, uint8_t depth, uint8_t
 }
 
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A PNG chunk: its length, type, data and the CRC of type and data.
+inline Bytes PngChunk(const char* type, const Bytes& data) {
+  Bytes b;
+  PutBe32(b, static_cast<uint32_t>(data.size()));
+  Bytes typed(type, type + 4);
+  Append(typed, data);
+  Append(b, typed);
+  PutBe32(b, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+  return b;
+}
+
+// A 2x2 8-bit palette BMP, a picture every load can read.
+inline Bytes SmallBmp() {
+  BmpSpec s;
+  s.width = 2, s.height = 2, s.bits = 8, s.colorsUsed = 2;
+  s.table = {0, 0, 255, 0, 255, 0, 0, 0};
+  s.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
+  return MakeBmp(s);
+}
 
 // An IFF chunk: id, big-endian size, body, a pad byte for an odd size.
 inline Bytes Chunk(const char* id, const Bytes& body) {
