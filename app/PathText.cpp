@@ -1,5 +1,6 @@
 #include "app/PathText.h"
 
+#include <QDir>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -28,6 +29,23 @@ QStringList LinesAt(const QString& text, const QFont& font, qreal width, QTextOp
     }
     layout.endLayout();
   }
+  return lines;
+}
+
+// `path` in lines of `width`, like LinesAt, but with its file name whole: at the end of the
+// folder's last line where it fits there, else on a line of its own; only a name wider than a
+// line breaks inside.
+QStringList PathLines(const QString& path, const QFont& font, qreal width, QTextOption::WrapMode wrap) {
+  const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QDir::separator()));
+  const QString name = path.mid(slash + 1);
+  const QFontMetricsF metrics(font);
+  if (slash < 0 || name.isEmpty() || name.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(name) > width)
+    return LinesAt(path, font, width, wrap);
+  QStringList lines = LinesAt(path.left(slash + 1), font, width, wrap);
+  if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + name) <= width)
+    lines.last() += name;
+  else
+    lines << name;
   return lines;
 }
 }  // namespace
@@ -85,26 +103,22 @@ int LinesThatFit(const QFont& font, int height) {
 }
 
 QStringList WrappedLines(const QString& text, const QFont& font, const QSize& room) {
-  const qsizetype most = LinesThatFit(font, room.height());
-  QStringList lines;
-  for (qreal width = room.width() / 2.0;; width = std::min<qreal>(room.width(), width * 1.25)) {
-    lines = LinesAt(text, font, std::max<qreal>(width, 1), QTextOption::WrapAtWordBoundaryOrAnywhere);
-    if (lines.size() <= most || width >= room.width()) break;
+  const qreal width = std::max(room.width(), 1);
+  QStringList lines = PathLines(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Lines filled to the end, where breaking only between words leaves more lines than fit and
+  // filling them makes the whole text fit (a path of folders nearly a line long each).
+  if (lines.size() > LinesThatFit(font, room.height())) {
+    QStringList filled = PathLines(text, font, width, QTextOption::WrapAnywhere);
+    if (filled.size() <= LinesThatFit(font, room.height())) lines = std::move(filled);
   }
-  // Lines filled to the end, where breaking only between words leaves too many (a path of
-  // folders nearly a line long each).
-  if (lines.size() > most) lines = LinesAt(text, font, std::max(room.width(), 1), QTextOption::WrapAnywhere);
   return lines;
 }
 
-QString FittedLines(const QString& text, const QFont& font, const QSize& room) {
-  const qsizetype most = LinesThatFit(font, room.height());
-  QStringList lines = WrappedLines(text, font, room);
-  if (lines.size() > most) {
-    const qsizetype head = (most - 1) / 2, tail = most - 1 - head;
-    lines = lines.mid(0, head) + QStringList{kEllipsis} + lines.mid(lines.size() - tail);
-  }
-  return lines.join(QLatin1Char('\n'));
+QString FittedLines(const QStringList& lines, int most) {
+  const qsizetype count = lines.size();
+  if (count <= most) return lines.join(QLatin1Char('\n'));
+  const qsizetype head = (most - 1) / 2, tail = most - 1 - head;
+  return (lines.mid(0, head) + QStringList{kEllipsis} + lines.mid(count - tail)).join(QLatin1Char('\n'));
 }
 
 }  // namespace pathtext
