@@ -18,9 +18,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
@@ -137,6 +137,8 @@ class RecentPathTips : public QObject {
       case QEvent::Wheel:
         return Scroll(menu, static_cast<QWheelEvent*>(event)->angleDelta().y());
       case QEvent::Hide:
+        // The tip is a window of its own: it goes with the menu.
+        if (m_action) QToolTip::hideText();
         m_action = nullptr;
         return false;
       case QEvent::KeyPress:

@@ -558,7 +558,12 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListShowTheTipOfTheHighlightedEntryOnl
   EXPECT_TRUE(QTest::qWaitFor([&] { return ShownTip() == nullptr; }, fixtures::kWindowDeadlineMs))
       << "the tip stays on " << file->activeAction()->text().toStdString();
   EXPECT_EQ(frame.statusBar()->currentMessage(), file->activeAction()->statusTip());
+  // The tip goes with the menu.
+  ASSERT_TRUE(keyTo(recent[0], Qt::Key_Down));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return TipOf(firstName); }, fixtures::kWindowDeadlineMs));
   file->removeEventFilter(&requests);
+  QTest::keyClick(file, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible() && ShownTip() == nullptr; }, fixtures::kWindowDeadlineMs));
   file->close();
 }
 
