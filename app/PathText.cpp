@@ -16,16 +16,21 @@ bool IsSpace(const QString& grapheme) { return grapheme.size() == 1 && grapheme[
 
 // The lines `text` takes at `width` pixels of `font`, each paragraph on lines of its own.
 QStringList LinesAt(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode wrap) {
+  // A run wider than a line breaks anywhere in it. Given those breaks beforehand, the layout
+  // takes one pass: looking for the run's end again at every line of it took seconds for a run
+  // of 100,000 characters. (A text with zero-width spaces of its own keeps them and takes longer.)
+  const bool marked = wrap != QTextOption::WrapAnywhere && !text.contains(kZeroWidthSpace);
   QTextOption option;
   option.setWrapMode(wrap);
   QStringList lines;
   for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-    QTextLayout layout(paragraph, font);
+    const QString laid = marked ? Breakable(paragraph, QFontMetricsF(font), width) : paragraph;
+    QTextLayout layout(laid, font);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(width);
-      lines << paragraph.mid(line.textStart(), line.textLength());
+      lines << laid.mid(line.textStart(), line.textLength()).remove(kZeroWidthSpace);
     }
     layout.endLayout();
   }

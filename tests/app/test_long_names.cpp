@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "DrawnText.h"
 #include "FrameParts.h"
 #include "ShellFixture.h"
+#include "app/PathText.h"
+#include "support/MemoryLimit.h"
 #include "support/Waiting.h"
 
 using fixtures::Artefact;
@@ -632,4 +635,38 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListBreakTheirTipAtTheRoomBesideTheMen
     file->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, fixtures::kWindowDeadlineMs));
   }
+}
+
+// The tip's lines of a path of 100,000 characters without a place to break (an entry of the
+// settings file that no file system holds) are laid out about as fast as those of a path of
+// ordinary folders of that length, every character in its place and the lines filled: it took
+// twelve seconds, the menu frozen, where the folders took half a second.
+TEST(RecentFileTip, APathWithoutBreaksIsLaidOutAsFastAsOneOfFolders) {
+  QString run = "/";
+  while (run.size() < 100000) run += QStringLiteral("abcdefghij");
+  run += "/lesson.velmar";
+  const QString folders = DeepFolder("/home", static_cast<int>(run.size()) - 14) + "/lesson.velmar";
+  ASSERT_EQ(folders.size(), run.size());
+  const QFont font = QToolTip::font();
+  const QSize room(300, 580);
+  const auto fastest = [&](const QString& path, QStringList& lines) {
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 2; ++round) {
+      QElapsedTimer timer;
+      timer.start();
+      lines = pathtext::WrappedLines(path, font, room);
+      best = std::min(best, timer.nsecsElapsed());
+    }
+    return static_cast<double>(best) / 1e6;
+  };
+  QStringList ordinaryLines, runLines;
+  const double ordinary = fastest(folders, ordinaryLines), broken = fastest(run, runLines);
+  EXPECT_LT(broken, ordinary * (fixtures::kUnderAddressSanitizer ? 8 : 4))
+      << broken << " ms for the run, " << ordinary << " ms for the folders";
+  EXPECT_EQ(runLines.join(QString()), run);
+  EXPECT_EQ(ordinaryLines.join(QString()), folders);
+  EXPECT_TRUE(runLines.last().endsWith("/lesson.velmar")) << runLines.mid(runLines.size() - 2).join('|').toStdString();
+  const QFontMetricsF metrics(font);
+  for (qsizetype i = 1; i + 2 < runLines.size(); ++i)
+    ASSERT_GE(metrics.horizontalAdvance(runLines[i]), room.width() - metrics.maxWidth()) << i << ": " << runLines[i].toStdString();
 }
