@@ -515,7 +515,9 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListShowTheTipOfTheHighlightedEntryOnl
     for (int i = 0; i < 12 && file->activeAction() != target; ++i) QTest::keyClick(file, key);
     return file->activeAction() == target;
   };
-  for (const auto& [entry, name] : {std::pair(recent[0], firstName), std::pair(recent[1], secondName)}) {
+  for (const auto& step : {std::pair(recent[0], firstName), std::pair(recent[1], secondName)}) {
+    QAction* entry = step.first;
+    const QString& name = step.second;
     SCOPED_TRACE(name.toStdString());
     ASSERT_TRUE(keyTo(entry, Qt::Key_Down));
     EXPECT_TRUE(QTest::qWaitFor([&] { return TipOf(name); }, fixtures::kWindowDeadlineMs))
