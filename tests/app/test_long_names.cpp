@@ -466,8 +466,10 @@ bool TipOf(const QString& name) {
 TEST_F(ShellTest, LongFileNamesInTheRecentListShowTheTipOfTheHighlightedEntryOnly) {
   CMainFrame& frame = Start();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
+  // The menu bar's Alt keys work in the active window (on a display without a window manager
+  // too, where nothing gives the window the focus).
   QApplication::setActiveWindow(&frame);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, fixtures::kWindowDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &frame; }, fixtures::kWindowDeadlineMs));
   // Two lessons deep in folders, 3,900 characters each.
   const QString firstName = "model_3900_end.velmar", secondName = "lesson_3900_two.velmar";
   const QString first = DeepFolder(m_temp.filePath("a"), 3899 - static_cast<int>(firstName.size())) + '/' + firstName;
