@@ -9,7 +9,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -19,6 +18,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -115,37 +115,73 @@ qreal StatusMessageRoom(const QStatusBar* bar) {
   return std::max(0, right - kGap - kMessageLeft);
 }
 
-// Shows the whole path of a recent-file entry as its tip; the menu's other entries say what
-// they do in the status bar only, as before. The tip stands beside the menu, never over it: a tip
-// under the pointer takes it from the entry, which loses its highlight and, with it, its tip.
-// Where the whole path cannot fit beside the menu (thousands of characters on a small screen),
-// the tip shows what fits there, the path's start and its end with the file name, and the wheel
-// over the entry scrolls the tip through the whole path.
+// Shows the whole path of the highlighted recent-file entry as its tip; the menu's other entries
+// say what they do in the status bar only, as before. The tip follows the highlight, not the
+// pointer: the arrow keys onto an entry show its tip at once, a pointer that rests shows the tip of
+// the entry it rests on once the menu has highlighted it, and a highlight that moves on takes the
+// tip with it (a menu opened from the keyboard leaves its first entry highlighted wherever the
+// pointer rests). The tip stands beside the menu, never over it: a tip under the pointer takes it
+// from the entry, which loses its highlight and, with it, its tip. Its lines fill the room there.
+// Where the whole path cannot fit beside the menu (thousands of characters on a small screen), the
+// tip shows what fits there, the path's start and its end with the file name, and the wheel over
+// the menu scrolls the tip through the whole path.
 class RecentPathTips : public QObject {
  public:
-  using QObject::QObject;
+  explicit RecentPathTips(QMenu* menu) : QObject(menu) {
+    connect(menu, &QMenu::hovered, this, [this, menu] { Follow(menu, false); });
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* menu = qobject_cast<QMenu*>(watched);
     if (!menu) return false;
-    if (event->type() == QEvent::Wheel) return Scroll(menu, static_cast<QWheelEvent*>(event)->angleDelta().y());
-    if (event->type() == QEvent::Hide) m_action = nullptr;
-    if (event->type() != QEvent::ToolTip) return false;
-    const auto* help = static_cast<QHelpEvent*>(event);
-    QAction* action = menu->actionAt(help->pos());
-    if (action && action->objectName() == QLatin1String("recentFile")) {
-      m_action = action;
-      m_first = -1;
-      Place(menu);
-      Show(menu);
-    } else {
-      m_action = nullptr;
-      QToolTip::hideText();
+    switch (event->type()) {
+      case QEvent::Wheel:
+        return Scroll(menu, static_cast<QWheelEvent*>(event)->angleDelta().y());
+      case QEvent::Hide:
+        // The tip is a window of its own: it goes with the menu.
+        if (m_action) QToolTip::hideText();
+        m_action = nullptr;
+        return false;
+      case QEvent::KeyPress:
+      case QEvent::MouseMove:
+        // Once the menu has moved its highlight (or left it where it was).
+        QTimer::singleShot(0, this, [this, menu, keys = event->type() == QEvent::KeyPress] { Follow(menu, keys); });
+        return false;
+      case QEvent::ToolTip:
+        // The pointer rests: the highlighted entry's tip, whichever entry the pointer is on.
+        Follow(menu, true);
+        return true;
+      default:
+        return false;
     }
-    return true;
   }
 
  private:
   enum class Side { kRight, kBelow, kLeft, kAbove };
+
+  static bool IsRecent(const QAction* action) {
+    return action && action->objectName() == QLatin1String("recentFile");
+  }
+
+  // The tip after the highlight: gone where the highlight has left its entry; shown for a
+  // highlighted recent entry where `show` (keys, or a pointer at rest) and not shown already.
+  void Follow(QMenu* menu, bool show) {
+    if (!menu->isVisible()) return;
+    QAction* active = menu->activeAction();
+    if (m_action && m_action != active) {
+      m_action = nullptr;
+      QToolTip::hideText();
+    }
+    if (!show) return;
+    if (!IsRecent(active)) {
+      QToolTip::hideText();
+      return;
+    }
+    if (m_action == active && QToolTip::isVisible()) return;
+    m_action = active;
+    m_first = -1;
+    Place(menu);
+    Show(menu);
+  }
 
   // The room beside the menu with the most of the path in it: the first side where all of it
   // fits, else the side that holds the most lines.
@@ -181,12 +217,8 @@ class RecentPathTips : public QObject {
   // the path's first and last lines around a line of "…".
   QString Text() const {
     const qsizetype count = m_lines.size();
-    if (count <= m_most) return m_lines.join(QLatin1Char('\n'));
+    if (count <= m_most || m_first < 0) return pathtext::FittedLines(m_lines, m_most);
     const QString more(QChar(0x2026));
-    if (m_first < 0) {
-      const qsizetype head = (m_most - 1) / 2, tail = m_most - 1 - head;
-      return (m_lines.mid(0, head) + QStringList{more} + m_lines.mid(count - tail)).join(QLatin1Char('\n'));
-    }
     const bool before = m_first > 0;
     qsizetype room = m_most - (before ? 1 : 0);
     const bool after = m_first + room < count;
@@ -199,7 +231,12 @@ class RecentPathTips : public QObject {
   }
 
   bool Scroll(QMenu* menu, int delta) {
-    if (!m_action || menu->activeAction() != m_action || m_lines.size() <= m_most || delta == 0) return false;
+    if (!m_action || menu->activeAction() != m_action || delta == 0) return false;
+    // Qt closes a tip at a wheel event: one that shows the whole path is shown again as it was.
+    if (m_lines.size() <= m_most) {
+      Show(menu);
+      return true;
+    }
     // A notch of the wheel, three lines; from the start back to the path's start and end.
     const int last = static_cast<int>(m_lines.size()) - (m_most - 1);
     m_first = delta < 0 ? std::min(m_first < 0 ? 0 : m_first + 3, last) : (m_first <= 0 ? -1 : std::max(0, m_first - 3));
@@ -210,9 +247,20 @@ class RecentPathTips : public QObject {
   void Show(QMenu* menu) {
     const QRect entry = menu->actionGeometry(m_action);
     const QPoint at = menu->mapToGlobal(entry.center());
-    QToolTip::showText(at, Text(), menu, entry);
-    // Qt puts a tip below and right of the pointer; it goes beside the menu instead, level with
-    // the entry where it can.
+    // A tip that covers the pointer for a moment on its way beside the menu takes the pointer from
+    // the menu, and Qt closes a tip once the pointer leaves a window. So the tip is made afresh,
+    // never Qt's tip of before resized where it stands, and Qt is given a point past the screen's
+    // corner in the room beside the menu: Qt keeps a tip on the screen, so it puts the tip in that
+    // corner, inside the room, from where it moves within the room.
+    for (QWidget* tip : QApplication::topLevelWidgets())
+      if (tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible()) tip->close();
+    const QRect screen = menu->screen() ? menu->screen()->geometry() : m_room;
+    constexpr int kPast = 32;  // more than Qt's offset of a tip from its point
+    const QPoint corner(m_side == Side::kLeft ? screen.left() - kPast : screen.right() + kPast,
+                        m_side == Side::kAbove ? screen.top() - kPast : screen.bottom() + kPast);
+    // No area of the menu for Qt to hide the tip at: it goes with the highlight (Follow).
+    QToolTip::showText(corner, Text(), menu);
+    // Beside the menu, level with the entry where it can.
     for (QWidget* tip : QApplication::topLevelWidgets()) {
       if (tip->objectName() != QLatin1String("qtooltip_label") || !tip->isVisible()) continue;
       const QSize size = tip->frameGeometry().size();

@@ -1,5 +1,6 @@
 #include "app/PathText.h"
 
+#include <QDir>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -15,19 +16,41 @@ bool IsSpace(const QString& grapheme) { return grapheme.size() == 1 && grapheme[
 
 // The lines `text` takes at `width` pixels of `font`, each paragraph on lines of its own.
 QStringList LinesAt(const QString& text, const QFont& font, qreal width, QTextOption::WrapMode wrap) {
+  // A run wider than a line breaks anywhere in it. Given those breaks beforehand, the layout
+  // takes one pass: looking for the run's end again at every line of it took seconds for a run
+  // of 100,000 characters. (A text with zero-width spaces of its own keeps them and takes longer.)
+  const bool marked = wrap != QTextOption::WrapAnywhere && !text.contains(kZeroWidthSpace);
   QTextOption option;
   option.setWrapMode(wrap);
   QStringList lines;
   for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-    QTextLayout layout(paragraph, font);
+    const QString laid = marked ? Breakable(paragraph, QFontMetricsF(font), width) : paragraph;
+    QTextLayout layout(laid, font);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(width);
-      lines << paragraph.mid(line.textStart(), line.textLength());
+      lines << laid.mid(line.textStart(), line.textLength()).remove(kZeroWidthSpace);
     }
     layout.endLayout();
   }
+  return lines;
+}
+
+// `path` in lines of `width`, like LinesAt, but with its file name whole: at the end of the
+// folder's last line where it fits there, else on a line of its own; only a name wider than a
+// line breaks inside.
+QStringList PathLines(const QString& path, const QFont& font, qreal width, QTextOption::WrapMode wrap) {
+  const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QDir::separator()));
+  const QString name = path.mid(slash + 1);
+  const QFontMetricsF metrics(font);
+  if (slash < 0 || name.isEmpty() || name.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(name) > width)
+    return LinesAt(path, font, width, wrap);
+  QStringList lines = LinesAt(path.left(slash + 1), font, width, wrap);
+  if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + name) <= width)
+    lines.last() += name;
+  else
+    lines << name;
   return lines;
 }
 }  // namespace
@@ -85,26 +108,22 @@ int LinesThatFit(const QFont& font, int height) {
 }
 
 QStringList WrappedLines(const QString& text, const QFont& font, const QSize& room) {
-  const qsizetype most = LinesThatFit(font, room.height());
-  QStringList lines;
-  for (qreal width = room.width() / 2.0;; width = std::min<qreal>(room.width(), width * 1.25)) {
-    lines = LinesAt(text, font, std::max<qreal>(width, 1), QTextOption::WrapAtWordBoundaryOrAnywhere);
-    if (lines.size() <= most || width >= room.width()) break;
+  const qreal width = std::max(room.width(), 1);
+  QStringList lines = PathLines(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // Lines filled to the end, where breaking only between words leaves more lines than fit and
+  // filling them makes the whole text fit (a path of folders nearly a line long each).
+  if (lines.size() > LinesThatFit(font, room.height())) {
+    QStringList filled = PathLines(text, font, width, QTextOption::WrapAnywhere);
+    if (filled.size() <= LinesThatFit(font, room.height())) lines = std::move(filled);
   }
-  // Lines filled to the end, where breaking only between words leaves too many (a path of
-  // folders nearly a line long each).
-  if (lines.size() > most) lines = LinesAt(text, font, std::max(room.width(), 1), QTextOption::WrapAnywhere);
   return lines;
 }
 
-QString FittedLines(const QString& text, const QFont& font, const QSize& room) {
-  const qsizetype most = LinesThatFit(font, room.height());
-  QStringList lines = WrappedLines(text, font, room);
-  if (lines.size() > most) {
-    const qsizetype head = (most - 1) / 2, tail = most - 1 - head;
-    lines = lines.mid(0, head) + QStringList{kEllipsis} + lines.mid(lines.size() - tail);
-  }
-  return lines.join(QLatin1Char('\n'));
+QString FittedLines(const QStringList& lines, int most) {
+  const qsizetype count = lines.size();
+  if (count <= most) return lines.join(QLatin1Char('\n'));
+  const qsizetype head = (most - 1) / 2, tail = most - 1 - head;
+  return (lines.mid(0, head) + QStringList{kEllipsis} + lines.mid(count - tail)).join(QLatin1Char('\n'));
 }
 
 }  // namespace pathtext

@@ -1,7 +1,7 @@
 #pragma once
 // Texts that carry file paths, made to fit where they are shown: a message breaks a long
 // name where it must instead of growing past its screen, a menu entry shortens a long path in
-// its middle, and a tip breaks a path into lines that fit its screen.
+// its middle, and a tip breaks a path into lines that fill the room it has.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QSize>
@@ -20,14 +20,14 @@ QString Breakable(const QString& text, const QFontMetricsF& metrics, qreal wides
 // "…" and the name is shortened in its middle, keeping its start and its extension.
 QString Shortened(const QString& path, const QFontMetricsF& metrics, qreal width);
 
-// `text` broken into lines (at '\n') that fit `room`: no wider than half of it where the lines
-// then fit its height, wider where they must; a line breaks between words where it can and
-// anywhere where it must, or where only full lines fit. A text that fits `room` in no way (more
-// characters than the screen can hold) keeps its first and last lines around a line of "…".
-QString FittedLines(const QString& text, const QFont& font, const QSize& room);
-
-// The lines FittedLines breaks `text` into, all of them, however many fit `room`.
+// `text` broken into lines (at '\n') as wide as `room`: between words where it can, anywhere
+// where it must, or anywhere where that makes the whole text fit the height of `room` and words
+// would not. The file name (after the last '/') stays whole on one line where it fits one.
 QStringList WrappedLines(const QString& text, const QFont& font, const QSize& room);
+
+// `lines` as they fit `most` lines: all of them, or the first and the last around a line of
+// "…" (the start of a path and its end with the file name).
+QString FittedLines(const QStringList& lines, int most);
 
 // How many lines of `font` fit `height` pixels (one at least).
 int LinesThatFit(const QFont& font, int height);

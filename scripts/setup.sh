@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-ipafont-gothic fonts-vlgothic qt6-translations-l10n libx11-dev imagemagick
   clang llvm libclang-rt-14-dev
   openbox xdotool x11-utils libglib2.0-bin shared-mime-info desktop-file-utils
+  universal-ctags
   locales
 )
 

@@ -12,6 +12,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build/unused}"
 jobs="${JOBS:-$(nproc)}"
 
+# Our names come from Universal Ctags (scripts/setup.sh installs it): said before the long build,
+# not after it.
+if ! ctags --version 2>/dev/null | grep -q 'Universal Ctags'; then
+  echo "unused-functions.sh needs Universal Ctags (scripts/setup.sh installs it: universal-ctags)" >&2
+  exit 1
+fi
+
 # Links through a launcher that forces each of our libraries in whole, once.
 mkdir -p "$dir"
 cat >"$dir/link-whole.sh" <<'LAUNCHER'

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "DrawnText.h"
 #include "FrameParts.h"
 #include "ShellFixture.h"
+#include "app/PathText.h"
+#include "support/MemoryLimit.h"
 #include "support/Waiting.h"
 
 using fixtures::Artefact;
@@ -430,4 +433,244 @@ TEST_F(ShellTest, LongFileNamesInTheRecentListKeepTheEntryHighlightedWhileItsTip
       << (file->activeAction() == entry ? "the tip went away" : "the entry lost its highlight");
   EXPECT_TRUE(file->screen()->grabWindow(0).save(Artefact(QString("file-menu-tip-hover-%1.png").arg(ScreenName(file)))));
   file->close();
+}
+
+namespace {
+
+// Counts the tips a widget is asked for (Qt asks once the pointer rests on it).
+class TipRequests : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) ++count;
+    return false;
+  }
+};
+
+// The recent-file entries of the File menu, newest first.
+std::vector<QAction*> RecentEntries(QMenu* file) {
+  std::vector<QAction*> recent;
+  for (QAction* action : file->actions())
+    if (action->objectName() == QLatin1String("recentFile")) recent.push_back(action);
+  return recent;
+}
+
+// Whether the tip shown now is the one of the path that ends in `name`.
+bool TipOf(const QString& name) {
+  const QLabel* tip = ShownTip();
+  return tip && Readable(tip->text()).endsWith(Readable(name));
+}
+
+}  // namespace
+
+TEST_F(ShellTest, LongFileNamesInTheRecentListShowTheTipOfTheHighlightedEntryOnly) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
+  // The menu bar's Alt keys work in the active window (on a display without a window manager
+  // too, where nothing gives the window the focus).
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &frame; }, fixtures::kWindowDeadlineMs));
+  // Two lessons deep in folders, 3,900 characters each.
+  const QString firstName = "model_3900_end.velmar", secondName = "lesson_3900_two.velmar";
+  const QString first = DeepFolder(m_temp.filePath("a"), 3899 - static_cast<int>(firstName.size())) + '/' + firstName;
+  const QString second = DeepFolder(m_temp.filePath("b"), 3899 - static_cast<int>(secondName.size())) + '/' + secondName;
+  ASSERT_EQ(first.size(), 3900);
+  ASSERT_EQ(second.size(), 3900);
+  RecentFiles().Add(second);
+  RecentFiles().Add(first);
+  QMenu* file = frame.menuBar()->actions().value(0)->menu();
+  ASSERT_TRUE(file);
+  const auto openWithKeys = [&] {
+    QTest::keyClick(&frame, Qt::Key_F, Qt::AltModifier);
+    return QTest::qWaitForWindowExposed(file, fixtures::kWindowDeadlineMs);
+  };
+  // Where the first lesson's entry appears: the menu opened once and closed again.
+  ASSERT_TRUE(openWithKeys());
+  std::vector<QAction*> recent = RecentEntries(file);
+  ASSERT_EQ(recent.size(), 2u);
+  const QPoint over = file->mapToGlobal(file->actionGeometry(recent[0]).center());
+  QTest::keyClick(file, Qt::Key_Escape);
+  QTest::keyClick(frame.menuBar(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, fixtures::kWindowDeadlineMs));
+
+  // The pointer rests where that entry will appear; Alt+F opens the menu with 新規作成
+  // highlighted, and the pointer moves a few pixels, too few for the menu to take it from there.
+  QCursor::setPos(over);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == over; }, fixtures::kWindowDeadlineMs));
+  ASSERT_TRUE(openWithKeys());
+  recent = RecentEntries(file);
+  ASSERT_EQ(recent.size(), 2u);
+  QAction* newFile = file->actions().value(0);
+  ASSERT_EQ(file->activeAction(), newFile);
+  TipRequests requests;
+  file->installEventFilter(&requests);
+  QCursor::setPos(over + QPoint(3, 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return requests.count > 0; }, fixtures::kWindowDeadlineMs));
+  // No tip for an entry that is not highlighted; the status bar and the highlight stay with 新規作成.
+  EXPECT_EQ(ShownTip(), nullptr) << "the tip of " << (TipOf(firstName) ? "the entry under the pointer" : "something");
+  EXPECT_EQ(file->activeAction(), newFile);
+  EXPECT_EQ(frame.statusBar()->currentMessage(), newFile->statusTip());
+
+  // The arrow keys onto a lesson show its tip, whatever the pointer rests on, and the status bar
+  // speaks of the same lesson.
+  const auto keyTo = [&](QAction* target, Qt::Key key) {
+    for (int i = 0; i < 12 && file->activeAction() != target; ++i) QTest::keyClick(file, key);
+    return file->activeAction() == target;
+  };
+  for (const auto& step : {std::pair(recent[0], firstName), std::pair(recent[1], secondName)}) {
+    QAction* entry = step.first;
+    const QString& name = step.second;
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(keyTo(entry, Qt::Key_Down));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TipOf(name); }, fixtures::kWindowDeadlineMs))
+        << (ShownTip() ? "the tip shows " + ShownTip()->text().right(40).toStdString() : "no tip");
+    EXPECT_EQ(frame.statusBar()->currentMessage(), entry->statusTip());
+    // One tip, on the screen.
+    int tips = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      tips += window->objectName() == QLatin1String("qtooltip_label") && window->isVisible();
+    EXPECT_EQ(tips, 1);
+    if (QLabel* tip = ShownTip()) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(tip, fixtures::kWindowDeadlineMs));
+    }
+  }
+  // And it stays while the pointer rests (Qt closes a tip that the pointer leaves for it).
+  EXPECT_FALSE(QTest::qWaitFor([&] { return !TipOf(secondName); }, 1000)) << "the tip went away";
+  EXPECT_TRUE(file->screen()->grabWindow(0).save(Artefact(QString("file-menu-tip-keys-%1.png").arg(ScreenName(file)))));
+
+  // A notch of the wheel scrolls the highlighted entry's tip (where it shows only a part of the
+  // path); the tip stays.
+  const QString before = ShownTip() ? ShownTip()->text() : QString();
+  const bool part = before.split('\n').contains(QString(QChar(0x2026)));
+  const QPoint at = file->mapFromGlobal(QCursor::pos());
+  QWheelEvent wheel(QPointF(at), QPointF(QCursor::pos()), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(file, &wheel);
+  QCoreApplication::processEvents();
+  QLabel* tip = ShownTip();
+  EXPECT_TRUE(tip) << "the wheel took the tip away";
+  if (tip) {
+    EXPECT_EQ(tip->text() != before, part) << (part ? "the tip did not scroll" : "the whole path moved");
+    QStringList lines = tip->text().split('\n');
+    lines.removeAll(QString(QChar(0x2026)));
+    EXPECT_TRUE(Readable(second).contains(Readable(lines.join(QString())))) << tip->text().toStdString();
+    EXPECT_TRUE(tip->grab().save(Artefact(QString("file-menu-tip-keys-scrolled-%1.png").arg(ScreenName(tip)))));
+  }
+
+  // Back up to the first lesson: its tip; on up to 名前を付けて保存: no tip.
+  ASSERT_TRUE(keyTo(recent[0], Qt::Key_Up));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return TipOf(firstName); }, fixtures::kWindowDeadlineMs));
+  QTest::keyClick(file, Qt::Key_Up);
+  ASSERT_NE(file->activeAction(), recent[0]);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ShownTip() == nullptr; }, fixtures::kWindowDeadlineMs))
+      << "the tip stays on " << file->activeAction()->text().toStdString();
+  EXPECT_EQ(frame.statusBar()->currentMessage(), file->activeAction()->statusTip());
+  // The tip goes with the menu.
+  ASSERT_TRUE(keyTo(recent[0], Qt::Key_Down));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return TipOf(firstName); }, fixtures::kWindowDeadlineMs));
+  file->removeEventFilter(&requests);
+  QTest::keyClick(file, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible() && ShownTip() == nullptr; }, fixtures::kWindowDeadlineMs));
+  file->close();
+}
+
+TEST_F(ShellTest, LongFileNamesInTheRecentListBreakTheirTipAtTheRoomBesideTheMenu) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, fixtures::kWindowDeadlineMs));
+  QString longRun = m_temp.filePath("run-");
+  while (longRun.size() < 400) longRun += QStringLiteral("abcdefghij");
+  QString longName;
+  while (longName.size() < 300) longName += QStringLiteral("model");
+  struct Case {
+    QString path;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {DeepFolder(m_temp.filePath("a"), 3878) + "/model_3900_end.velmar", "file-menu-tip-3900"},
+      {DeepFolder(m_temp.filePath("a"), 400) + "/model_400_end.velmar", "file-menu-tip-400"},
+      // A folder that is one run without a place to break, and a name longer than the room.
+      {longRun + "/model_in_a_long_folder.velmar", "file-menu-tip-run"},
+      {m_temp.filePath(longName + ".velmar"), "file-menu-tip-long-name"},
+      // Beside a menu made wide by the long ones.
+      {"/home/kestrin/lessons/a.velmar", "file-menu-tip-30"},
+  };
+  QMenu* file = frame.menuBar()->actions().value(0)->menu();
+  ASSERT_TRUE(file);
+  QMenuBar* bar = frame.menuBar();
+  for (const Case& c : cases) {
+    const QString name = QFileInfo(c.path).fileName();
+    SCOPED_TRACE(QString("%1 characters, %2").arg(c.path.size()).arg(name).toStdString());
+    RecentFiles().Add(c.path);
+    file->popup(bar->mapToGlobal(bar->actionGeometry(bar->actions().value(0)).bottomLeft()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file, fixtures::kWindowDeadlineMs));
+    QAction* entry = RecentEntries(file).front();
+    QToolTip::hideText();
+    file->setActiveAction(entry);
+    const QRect at = file->actionGeometry(entry);
+    QHelpEvent hover(QEvent::ToolTip, at.center(), file->mapToGlobal(at.center()));
+    QCoreApplication::sendEvent(file, &hover);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ShownTip() != nullptr; }, fixtures::kWindowDeadlineMs));
+    QLabel* tip = ShownTip();
+    EXPECT_TRUE(tip->grab().save(Artefact(QString("%1-%2.png").arg(c.picture, ScreenName(tip)))));
+    // The room on the tip's side of the menu, across.
+    const QRect area = file->screen()->availableGeometry(), menu = file->frameGeometry(), shown = tip->frameGeometry();
+    const int room = shown.left() > menu.right()  ? area.right() - menu.right()
+                     : shown.right() < menu.left() ? menu.left() - area.left()
+                                                   : area.width();
+    const QFontMetricsF metrics(tip->font());
+    // What the tip draws besides its text: its frame and margins.
+    const qreal border = shown.width() - metrics.horizontalAdvance(tip->text().split('\n').first());
+    const qreal across = room - border - 8;
+    const QStringList lines = tip->text().split('\n');
+    qreal widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (metrics.horizontalAdvance(c.path) <= across) {
+      EXPECT_EQ(lines.size(), 1) << tip->text().toStdString();
+    } else {
+      // Lines as wide as the room, less what the next break would have taken.
+      EXPECT_GE(widest, across * 0.85) << widest << " of " << across << " pixels:\n" << tip->text().toStdString();
+      EXPECT_LE(widest, room) << tip->text().toStdString();
+    }
+    // The file name whole on its line where it fits one.
+    if (metrics.horizontalAdvance(name) <= across) {
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(name); }))
+          << tip->text().toStdString();
+    }
+    file->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, fixtures::kWindowDeadlineMs));
+  }
+}
+
+// The tip's lines of a path of 100,000 characters without a place to break (an entry of the
+// settings file that no file system holds) are laid out about as fast as those of a path of
+// ordinary folders of that length, every character in its place and the lines filled: it took
+// twelve seconds, the menu frozen, where the folders took half a second.
+TEST(RecentFileTip, APathWithoutBreaksIsLaidOutAsFastAsOneOfFolders) {
+  QString run = "/";
+  while (run.size() < 100000) run += QStringLiteral("abcdefghij");
+  run += "/lesson.velmar";
+  const QString folders = DeepFolder("/home", static_cast<int>(run.size()) - 14) + "/lesson.velmar";
+  ASSERT_EQ(folders.size(), run.size());
+  const QFont font = QToolTip::font();
+  const QSize room(300, 580);
+  const auto fastest = [&](const QString& path, QStringList& lines) {
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 2; ++round) {
+      QElapsedTimer timer;
+      timer.start();
+      lines = pathtext::WrappedLines(path, font, room);
+      best = std::min(best, timer.nsecsElapsed());
+    }
+    return static_cast<double>(best) / 1e6;
+  };
+  QStringList ordinaryLines, runLines;
+  const double ordinary = fastest(folders, ordinaryLines), broken = fastest(run, runLines);
+  EXPECT_LT(broken, ordinary * (fixtures::kUnderAddressSanitizer ? 8 : 4))
+      << broken << " ms for the run, " << ordinary << " ms for the folders";
+  EXPECT_EQ(runLines.join(QString()), run);
+  EXPECT_EQ(ordinaryLines.join(QString()), folders);
+  EXPECT_TRUE(runLines.last().endsWith("/lesson.velmar")) << runLines.mid(runLines.size() - 2).join('|').toStdString();
+  const QFontMetricsF metrics(font);
+  for (qsizetype i = 1; i + 2 < runLines.size(); ++i)
+    ASSERT_GE(metrics.horizontalAdvance(runLines[i]), room.width() - metrics.maxWidth()) << i << ": " << runLines[i].toStdString();
 }
