@@ -136,11 +136,11 @@ class StepList : public QListWidget {
   // as a list box that deletes a line does. The row that takes the current row's place becomes
   // current; one that fits shows whole.
   void RemoveRow(int row) {
+    const bool wasCurrent = currentRow() == row;
     setAutoScroll(false);
     delete takeItem(row);
     setAutoScroll(true);
-    const int current = currentRow();
-    if (current >= 0) ShowWhole(RowRect(current));
+    if (wasCurrent && currentRow() >= 0) ShowWhole(RowRect(currentRow()));
   }
 
   // Qt brings a clicked row into view a moment after the click (once it is no double-click): a

@@ -588,12 +588,15 @@ TEST(ListDialog, AStepAddedAsTheScrollBarAppearsShowsToItsEnd) {
       {"a name of 1,079 characters, taller than the list", parts.join(' ')},
       {"a name of a few lines", parts.mid(0, 10).join(' ')},
   };
+  Lesson lesson;
+  lesson.Show();
+  QListWidget* list = lesson.List();
+  QScrollBar* bar = list->verticalScrollBar();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Lesson lesson;
-    lesson.Show();
-    QListWidget* list = lesson.List();
-    QScrollBar* bar = list->verticalScrollBar();
+    // A new document: one row, no scroll bar.
+    lesson.log.StartNewDocument(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1 && !bar->isVisible(); }, fixtures::kWindowDeadlineMs));
     const QRect view = list->viewport()->rect();
     // Short steps until two lines of room are left.
     const int line = list->fontMetrics().lineSpacing();
@@ -624,7 +627,7 @@ TEST(ListDialog, AStepAddedAsTheScrollBarAppearsShowsToItsEnd) {
         << "the last line \"" << runs.back().text.toStdString() << "\" at " << runs.back().box.top() << ".."
         << runs.back().box.bottom() << " of a list " << list->viewport()->height() << " high";
     EXPECT_TRUE(lesson.dialog.grab().save(fixtures::Artefact(
-        QString("step-list-added-%1-lines-%2.png").arg(c.model.size()).arg(ScreenName(lesson.dialog)))));
+        QString("step-list-added-a-name-of-%1-characters-%2.png").arg(c.model.size()).arg(ScreenName(lesson.dialog)))));
   }
 }
 
