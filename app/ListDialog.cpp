@@ -106,11 +106,41 @@ class WrappedLineDelegate : public QStyledItemDelegate {
 // line by line, and the keys that move between rows first scroll through the rest of a row that
 // runs past the list. A row that fits the list is made current only wholly in view, so that the
 // next arrow key moves on from it at once, and a click keeps the place where the user reads.
+// Without a current row (the list as it opens) the keys start from the rows in view.
 class StepList : public QListWidget {
  public:
   explicit StepList(QWidget* parent) : QListWidget(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+      // Rows laid out anew (a scroll bar that comes narrows them and they wrap onto more lines)
+      // move the end: a list put at its end stays there until it is scrolled elsewhere.
+      QScrollBar* bar = verticalScrollBar();
+      if (m_followEnd && bar->value() == m_endAt)
+        bar->setValue(maximum);
+      else if (bar->value() != maximum)
+        m_followEnd = false;
+      m_endAt = maximum;
+    });
+  }
+
+  // Shows the last row to its end (a row taller than the list, its last lines), also once the
+  // rows have been laid out again.
+  void ScrollToEnd() {
+    m_followEnd = true;
+    scrollToBottom();
+    m_endAt = verticalScrollBar()->maximum();
+  }
+
+  // Takes a row out: the rows above keep their places and the rows below move up into its place,
+  // as a list box that deletes a line does. The row that takes the current row's place becomes
+  // current; one that fits shows whole.
+  void RemoveRow(int row) {
+    const bool wasCurrent = currentRow() == row;
+    setAutoScroll(false);
+    delete takeItem(row);
+    setAutoScroll(true);
+    if (wasCurrent && currentRow() >= 0) ShowWhole(RowRect(currentRow()));
   }
 
   // Qt brings a clicked row into view a moment after the click (once it is no double-click): a
@@ -131,21 +161,37 @@ class StepList : public QListWidget {
     m_clicked = indexAt(event->position().toPoint());
   }
 
+  void focusInEvent(QFocusEvent* event) override {
+    // Qt makes the first row current when a list without one takes the focus, so that the first
+    // key would move from a row the reader may never have seen: the list keeps no current row,
+    // and the first key starts from the rows in view.
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid()) selectionModel()->clearCurrentIndex();
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     m_clicked = QPersistentModelIndex();
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-    if (plain && currentItem() && ScrollFor(event->key())) {
+    if (plain && count() > 0 && (EndsFor(event->key()) || (!currentItem() && EnterFor(event->key())) ||
+                                 (currentItem() && ScrollFor(event->key())))) {
       event->accept();
       return;
     }
+    const int before = currentRow();
     QListWidget::keyPressEvent(event);
-    if (event->key() == Qt::Key_End) {
-      // The last row to its end, however tall.
-      scrollToBottom();
-    } else if (event->key() == Qt::Key_Up && currentItem()) {
+    if (!plain || !currentItem()) return;
+    const QRect reached = visualItemRect(currentItem());
+    if (event->key() == Qt::Key_Up && currentRow() != before && Tall(reached)) {
       // A row taller than the list, reached from below, shows its end first.
-      const QRect reached = visualItemRect(currentItem());
-      if (Tall(reached)) ScrollBy(reached.bottom() - viewport()->rect().bottom());
+      ScrollBy(reached.bottom() - viewport()->rect().bottom());
+    } else if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && currentRow() == before &&
+               !reached.intersects(viewport()->rect())) {
+      // At the first or last row, scrolled out of view: the key brings it back.
+      if (Tall(reached))
+        scrollTo(currentIndex());
+      else
+        MakeCurrent(before);
     }
   }
 
@@ -158,6 +204,40 @@ class StepList : public QListWidget {
   int RowAt(int y) const {
     const QModelIndex index = indexAt(QPoint(viewport()->rect().center().x(), y));
     return index.isValid() ? index.row() : (y > 0 ? count() - 1 : 0);
+  }
+
+  // Home and End go to the first and the last row, and show it from its first line and to its
+  // last, wherever the current row is (Qt's own do nothing where the current row is already there,
+  // out of view).
+  bool EndsFor(int key) {
+    if (key == Qt::Key_Home) {
+      scrollToTop();
+      MakeCurrent(0);
+    } else if (key == Qt::Key_End) {
+      scrollToBottom();
+      MakeCurrent(count() - 1);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The first arrow or Page key without a current row makes current a row in view, where the
+  // reader is: Down and Page Up the first row wholly shown, Up and Page Down the last (as if the
+  // reader had come from just above or just below the rows in view). The view stays.
+  bool EnterFor(int key) {
+    const bool top = key == Qt::Key_Down || key == Qt::Key_PageUp;
+    if (!top && key != Qt::Key_Up && key != Qt::Key_PageDown) return false;
+    const QRect view = viewport()->rect();
+    const int first = RowAt(view.top()), last = RowAt(view.bottom());
+    int row = top ? first : last;
+    // Rows cut by an edge are passed over for the next one wholly shown, if there is one.
+    if (!view.contains(RowRect(row))) {
+      const int inner = top ? row + 1 : row - 1;
+      if (inner >= first && inner <= last && view.contains(RowRect(inner))) row = inner;
+    }
+    MakeCurrent(row);
+    return true;
   }
 
   // What the arrow and page keys do where Qt's steps would skip lines of a tall row or leave a
@@ -218,20 +298,28 @@ class StepList : public QListWidget {
   // Makes `row` current: a row that fits the list is scrolled only as far as it takes to show it
   // whole; a taller one stays where it lies, so that its lines are read on from there.
   void MakeCurrent(int row) {
-    const QRect rect = RowRect(row), view = viewport()->rect();
-    if (!Tall(rect)) {
-      if (rect.top() < view.top())
-        ScrollBy(rect.top() - view.top());
-      else if (rect.bottom() > view.bottom())
-        ScrollBy(rect.bottom() - view.bottom());
-    }
+    ShowWhole(RowRect(row));
     setAutoScroll(false);
     setCurrentRow(row);
     setAutoScroll(true);
   }
 
+  // Scrolls a row that fits the list only as far as it takes to show it whole.
+  void ShowWhole(const QRect& rect) {
+    const QRect view = viewport()->rect();
+    if (Tall(rect)) return;
+    if (rect.top() < view.top())
+      ScrollBy(rect.top() - view.top());
+    else if (rect.bottom() > view.bottom())
+      ScrollBy(rect.bottom() - view.bottom());
+  }
+
   // The row last pressed with the mouse, until Qt brings it into view or a key is pressed.
   QPersistentModelIndex m_clicked;
+  // Whether the list was put at its end and stays there as its rows are laid out again, and the
+  // end it was put at.
+  bool m_followEnd = false;
+  int m_endAt = 0;
 };
 
 }  // namespace steplist
@@ -283,9 +371,10 @@ bool CListDialog::AddLine(const CString& line) {
 
 void CListDialog::DeleteLine(int index) {
   if (index < 0 || index >= m_list->count()) return;
-  delete m_list->takeItem(index);
-  ScrollToEndSoon();
+  m_list->RemoveRow(index);
 }
+
+void CListDialog::ShowLastLine() { ScrollToEndSoon(); }
 
 void CListDialog::ResetContent() {
   m_list->clear();
@@ -327,7 +416,7 @@ void CListDialog::ScrollToEndSoon() {
         m_scrollQueued = false;
         if (!isVisible()) return;
         m_scrollToEnd = false;
-        m_list->scrollToBottom();
+        m_list->ScrollToEnd();
       },
       Qt::QueuedConnection);
 }

@@ -9,6 +9,7 @@
 class QListWidget;
 class QListWidgetItem;
 namespace steplist {
+class StepList;
 class WrappedLineDelegate;
 }
 
@@ -20,7 +21,9 @@ class CListDialog : public QDialog, public StepListWindow {
 
   // StepListWindow
   bool AddLine(const CString& line) override;
+  // Takes a line out and keeps the place: the lines above stay where they are.
   void DeleteLine(int index) override;
+  void ShowLastLine() override;
   void ResetContent() override;
   int LineCount() const override;
   bool IsShown() const override { return isVisible(); }
@@ -46,7 +49,7 @@ class CListDialog : public QDialog, public StepListWindow {
   void ScrollToEndSoon();
 
   StepLog& m_log;
-  QListWidget* m_list;
+  steplist::StepList* m_list;
   steplist::WrappedLineDelegate* m_delegate;
   bool m_scrollToEnd = false, m_scrollQueued = false;
   std::function<QRect(const QSize& outer)> m_place;

@@ -67,7 +67,10 @@ void StepLog::ToggleWorkStepList() {
 
 void StepLog::TrimToStepCount() {
   if (!m_list) return;
-  for (int i = m_list->LineCount() - 1; i >= static_cast<int>(m_scene.m_steps.size()); --i) m_list->DeleteLine(i);
+  for (int i = m_list->LineCount() - 1; i >= static_cast<int>(m_scene.m_steps.size()); --i) {
+    m_list->DeleteLine(i);
+    m_list->ShowLastLine();
+  }
 }
 
 namespace {

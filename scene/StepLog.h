@@ -13,7 +13,10 @@ class StepListWindow {
   // Appends a line (CP932), to be scrolled into view once the list is drawn; false when the list
   // refuses it.
   virtual bool AddLine(const CString& line) = 0;
+  // Deletes a line; the lines above it stay in view where they were.
   virtual void DeleteLine(int index) = 0;
+  // Scrolls the last line into view (a window that does not scroll has nothing to do).
+  virtual void ShowLastLine() {}
   virtual void ResetContent() = 0;
   virtual int LineCount() const = 0;
   virtual bool IsShown() const = 0;

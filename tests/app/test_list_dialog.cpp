@@ -6,9 +6,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "DrawnText.h"
 #include "FrameParts.h"
@@ -269,10 +272,62 @@ struct Lesson {
     ASSERT_TRUE(dialog.isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, fixtures::kWindowDeadlineMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return List()->count() == LineCount() && Whole(LineCount() - 1); },
-                                fixtures::kWindowDeadlineMs));
+                                fixtures::kWindowDeadlineMs))
+        << List()->count() << " rows of " << LineCount() << ", the last at "
+        << List()->visualItemRect(List()->item(List()->count() - 1)).top() << ".."
+        << List()->visualItemRect(List()->item(List()->count() - 1)).bottom() << " in a list "
+        << List()->viewport()->width() << "x" << List()->viewport()->height() << " scrolled "
+        << List()->verticalScrollBar()->value() << " of " << List()->verticalScrollBar()->maximum()
+        << ", the window " << dialog.width() << "x" << dialog.height();
   }
   int LineCount() const { return static_cast<int>(scene.m_steps.size()); }
+  // The list command twice: hides the list once it is on the screen and shows it again, refilled.
+  void Reopen() {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, fixtures::kWindowDeadlineMs));
+    log.ToggleWorkStepList();
+    ASSERT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.windowHandle() || !dialog.windowHandle()->isExposed(); },
+                                fixtures::kWindowDeadlineMs));
+    Show();
+  }
+  // The window made the active one, as a click on its caption makes it: the list takes the focus.
+  void Activate() {
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List()->hasFocus(); }, fixtures::kWindowDeadlineMs));
+  }
+  // The rows wholly in view, the first and the last (-1 for none).
+  std::pair<int, int> WholeRows() {
+    int first = -1, lastWhole = -1;
+    const QRect view = List()->viewport()->rect();
+    for (int row = List()->indexAt(QPoint(1, view.top())).row(); row >= 0 && row < List()->count(); ++row) {
+      const QRect rect = List()->visualItemRect(List()->item(row));
+      if (rect.top() > view.bottom()) break;
+      if (!view.contains(rect)) continue;
+      if (first < 0) first = row;
+      lastWhole = row;
+    }
+    return {first, lastWhole};
+  }
 };
+
+// What the pictures' names say of the screen they were taken on: "800x600@2x".
+QString ScreenName(const QWidget& widget) {
+  const QScreen* screen = widget.screen();
+  return QString("%1x%2@%3x")
+      .arg(screen->geometry().width())
+      .arg(screen->geometry().height())
+      .arg(screen->devicePixelRatio());
+}
+
+// A long lesson: rows of one line, and every seventh a move that wraps onto two or three.
+void AddLongLesson(Lesson& lesson, int steps) {
+  for (int i = 1; i < steps; ++i) {
+    if (i % 7 == 3)
+      lesson.Add(kStepMoveDrag, CString(), 12.5f * i);
+    else
+      lesson.Add(i % 2 ? kStepSphereCommand : kStepBoxCommand);
+  }
+}
 
 // A model's name of `words` words.
 CString LongName(int words) {
@@ -399,6 +454,180 @@ TEST(ListDialog, AClickKeepsTheRowInViewWhereItIsRead) {
     click(row, atBottom ? view.bottom() - 2 : view.top() + 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lesson.Whole(row); }, fixtures::kWindowDeadlineMs));
     EXPECT_EQ(bar->value(), before + (atBottom ? cut : -cut));
+  }
+}
+
+TEST(ListDialog, FirstKeysMoveFromTheRowsInView) {
+  // The list opens on a long lesson at its end with no current row; the window is then made the
+  // active one. Each first key acts on what the reader sees: Home and End go to the ends, the
+  // arrows and Page keys make current a row wholly in view without moving the view.
+  Lesson lesson;
+  AddLongLesson(lesson, 2000);
+  QListWidget* list = lesson.List();
+  QScrollBar* bar = list->verticalScrollBar();
+  const int last = lesson.LineCount() - 1;
+  enum Expect { kFirst, kLast, kFirstWhole, kLastWhole };
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Expect expect;
+  } cases[] = {
+      {"Home", Qt::Key_Home, kFirst},           {"End", Qt::Key_End, kLast},
+      {"Down", Qt::Key_Down, kFirstWhole},      {"Up", Qt::Key_Up, kLastWhole},
+      {"Page Down", Qt::Key_PageDown, kLastWhole}, {"Page Up", Qt::Key_PageUp, kFirstWhole},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (lesson.dialog.isVisible())
+      lesson.Reopen();
+    else
+      lesson.Show();
+    lesson.Activate();
+    const auto [firstWhole, lastWhole] = lesson.WholeRows();
+    ASSERT_GE(firstWhole, 0);
+    const int value = bar->value();
+    QTest::keyClick(list, c.key);
+    QCoreApplication::processEvents();
+    const int expected = c.expect == kFirst ? 0 : c.expect == kLast ? last : c.expect == kFirstWhole ? firstWhole : lastWhole;
+    EXPECT_EQ(list->currentRow(), expected);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_TRUE(list->currentItem()->isSelected()) << "the current row is not highlighted";
+    EXPECT_TRUE(lesson.Whole(list->currentRow()));
+    if (c.expect == kFirst)
+      EXPECT_EQ(bar->value(), bar->minimum());
+    else if (c.expect == kLast)
+      EXPECT_EQ(bar->value(), bar->maximum());
+    else
+      EXPECT_EQ(bar->value(), value) << "the view moved";
+  }
+
+  // On from the first keys: Home, Up and Down from the first row; and from the end of the list a
+  // Down, then a page up from the row it made current.
+  lesson.Reopen();
+  lesson.Activate();
+  QTest::keyClick(list, Qt::Key_Home);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(list->currentRow(), 0);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentRow(), 1);
+  lesson.Reopen();
+  lesson.Activate();
+  QTest::keyClick(list, Qt::Key_Down);
+  const int from = list->currentRow(), value = bar->value();
+  QTest::keyClick(list, Qt::Key_PageUp);
+  QCoreApplication::processEvents();
+  const int reached = list->currentRow();
+  EXPECT_LT(reached, from);
+  EXPECT_GT(reached, from - list->viewport()->height() / list->fontMetrics().lineSpacing() - 1)
+      << "more than a page up";
+  EXPECT_TRUE(lesson.Whole(reached));
+  EXPECT_LT(bar->value(), value);
+  EXPECT_TRUE(lesson.dialog.grab().save(
+      fixtures::Artefact(QString("step-list-first-Down-then-Page-Up-%1.png").arg(ScreenName(lesson.dialog)))));
+  // Keys only move the highlight: the lesson is as it was.
+  EXPECT_EQ(lesson.LineCount(), 2000);
+  EXPECT_FALSE(lesson.host.modified);
+}
+
+TEST(ListDialog, ADoubleClickDeletionKeepsThePlace) {
+  // Paged down to about the fiftieth step of a long lesson, a double-click removes one row: the
+  // rows above it stay where they are, the rows below move up by one, the view does not move.
+  Lesson lesson;
+  AddLongLesson(lesson, 2000);
+  lesson.Show();
+  lesson.Activate();
+  QListWidget* list = lesson.List();
+  QScrollBar* bar = list->verticalScrollBar();
+  list->setCurrentRow(0);
+  list->scrollToTop();
+  while (list->currentRow() < 50) QTest::keyClick(list, Qt::Key_PageDown);
+  // Qt brings a clicked row into view once the time for a double-click has passed: a view that has
+  // not moved by then stays.
+  const int settled = QApplication::doubleClickInterval() + 1000;
+  for (const bool lastInView : {false, true}) {
+    SCOPED_TRACE(lastInView ? "the last row wholly in view" : "a row in the middle");
+    const auto [firstWhole, lastWhole] = lesson.WholeRows();
+    const int row = lastInView ? lastWhole : (firstWhole + lastWhole) / 2;
+    ASSERT_GT(row, firstWhole);
+    // Where each row above it and the one below it are drawn.
+    std::vector<std::pair<QListWidgetItem*, QRect>> above;
+    for (int r = firstWhole; r < row; ++r) above.emplace_back(list->item(r), list->visualItemRect(list->item(r)));
+    const QRect deleted = list->visualItemRect(list->item(row));
+    QListWidgetItem* next = list->item(row + 1);
+    // The row below takes the deleted row's place and becomes current: where it is then cut by
+    // the bottom edge, the list scrolls only as far as it takes to show it whole.
+    const int shortfall =
+        std::max(0, deleted.top() + list->visualItemRect(next).height() - 1 - list->viewport()->rect().bottom());
+    const int value = bar->value(), lines = list->count();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, deleted.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, deleted.center());
+    ASSERT_EQ(list->count(), lines - 1);
+    EXPECT_EQ(lesson.LineCount(), lines - 1);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return bar->value() != value + shortfall; }, settled))
+        << "the view moved from " << value << " to " << bar->value() << " of " << bar->maximum();
+    for (const auto& [item, rect] : above)
+      EXPECT_EQ(list->visualItemRect(item), rect.translated(0, -shortfall)) << list->row(item);
+    EXPECT_EQ(list->visualItemRect(next).top(), deleted.top() - shortfall);
+    EXPECT_EQ(list->currentRow(), row);
+    EXPECT_TRUE(lesson.Whole(row));
+    EXPECT_TRUE(lesson.host.modified);
+  }
+  EXPECT_TRUE(lesson.dialog.grab().save(
+      fixtures::Artefact(QString("step-list-after-deleting-a-step-%1.png").arg(ScreenName(lesson.dialog)))));
+}
+
+TEST(ListDialog, AStepAddedAsTheScrollBarAppearsShowsToItsEnd) {
+  // The list shows a few rows and no scroll bar; the step added fills it. The scroll bar that
+  // appears narrows the rows, so that they wrap anew: the added row still shows to its end.
+  QStringList parts;
+  for (int i = 1; i <= 120; ++i) parts << QString("part%1").arg(i, 4, 10, QChar('0'));
+  const struct {
+    const char* name;
+    QString model;
+  } cases[] = {
+      {"a name of 1,079 characters, taller than the list", parts.join(' ')},
+      {"a name of a few lines", parts.mid(0, 10).join(' ')},
+  };
+  Lesson lesson;
+  lesson.Show();
+  QListWidget* list = lesson.List();
+  QScrollBar* bar = list->verticalScrollBar();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A new document: one row, no scroll bar.
+    lesson.log.StartNewDocument(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1 && !bar->isVisible(); }, fixtures::kWindowDeadlineMs));
+    const QRect view = list->viewport()->rect();
+    // Short steps until two lines of room are left.
+    const int line = list->fontMetrics().lineSpacing();
+    while (view.bottom() - list->visualItemRect(list->item(list->count() - 1)).bottom() > 2 * line) {
+      lesson.log.AddWorkStep(kStepSphereCommand, 0, 0, 0, "");
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(bar->maximum(), 0);
+    ASSERT_TRUE(lesson.Whole(list->count() - 1));
+    // Recorded as a command records it, the list left to the events that follow: asked for a row's
+    // place now, the list would lay its rows out at once, before it scrolls.
+    lesson.log.AddWorkStep(kStepModelName, 0, 0, 0, kestrin::Utf8ToCp932Lossy(c.model.toStdString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, fixtures::kWindowDeadlineMs));
+    const int added = list->count() - 1;
+    auto shownToItsEnd = [&] {
+      const QRect row = list->visualItemRect(list->item(added)), inside = list->viewport()->rect();
+      return bar->isVisible() && row.bottom() <= inside.bottom() && (row.top() >= 0 || row.bottom() == inside.bottom());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shownToItsEnd, fixtures::kWindowDeadlineMs))
+        << "row " << list->visualItemRect(list->item(added)).top() << ".."
+        << list->visualItemRect(list->item(added)).bottom() << " in a list " << list->viewport()->height()
+        << " high, scrolled " << bar->value() << " of " << bar->maximum();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const std::vector<fixtures::DrawnRun> runs = fixtures::DrawnTexts(list->viewport());
+    ASSERT_FALSE(runs.empty());
+    EXPECT_TRUE(runs.back().text.endsWith(QString::fromUtf8("。")));
+    EXPECT_TRUE(QRectF(list->viewport()->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(runs.back().box))
+        << "the last line \"" << runs.back().text.toStdString() << "\" at " << runs.back().box.top() << ".."
+        << runs.back().box.bottom() << " of a list " << list->viewport()->height() << " high";
+    EXPECT_TRUE(lesson.dialog.grab().save(fixtures::Artefact(
+        QString("step-list-added-a-name-of-%1-characters-%2.png").arg(c.model.size()).arg(ScreenName(lesson.dialog)))));
   }
 }
 
