@@ -311,20 +311,20 @@ TEST(FbxOpenPolygon, AFanTooLargeForTheReaderIsRefusedBeforeItIsBuilt) {
     // Each time is the quickest of its reads: on a busy machine one read can stall for longer
     // than the whole refusal takes, so both are read again (at most four times) until the
     // quickest refusal is within bounds.
-    Clock::duration reading = Clock::duration::max(), refusing = Clock::duration::max();
+    Clock::duration reading{}, refusing{};
     CFbxLoader loader;
     int code = FBX_OK;
-    for (int round = 0; round < 4 && !(refusing < 4 * reading); ++round) {
+    for (int round = 0; round < 4 && (round == 0 || refusing >= 4 * reading); ++round) {
       auto start = Clock::now();
       CFbxLoader points;
       ASSERT_EQ(points.Load(baseline), FBX_OK) << points.m_error;
       ASSERT_EQ(points.m_meshes.size(), 1u);
       ASSERT_EQ(points.m_meshes[0].m_triangleMaterials.size(), 1u);
-      reading = std::min(reading, Clock::now() - start);
+      reading = round == 0 ? Clock::now() - start : std::min(reading, Clock::now() - start);
 
       start = Clock::now();
       code = loader.Load(path);
-      refusing = std::min(refusing, Clock::now() - start);
+      refusing = round == 0 ? Clock::now() - start : std::min(refusing, Clock::now() - start);
       // Never a success with the fan missing.
       ASSERT_EQ(code, FBX_ERR_MEMORY) << loader.m_error;
     }
