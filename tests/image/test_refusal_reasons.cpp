@@ -117,21 +117,9 @@ Bytes Jpeg(uint32_t width, uint32_t height, uint8_t frame = 0xC0, uint8_t precis
 
 // An 8-bit grey PNG; its rows only when they are few.
 Bytes Png(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colourType = 0, uint8_t interlace = 0) {
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes header;
-  fixtures::PutBe32(header, width);
-  fixtures::PutBe32(header, height);
-  fixtures::Append(header, {depth, colourType, 0, 0, interlace});
-  fixtures::Append(png, fixtures::PngChunk("IHDR", header));
   const uint64_t rowBytes = 1 + uint64_t{width};
-  Bytes raw(rowBytes * height <= 65536 * 2 ? static_cast<size_t>(rowBytes * height) : 16, 0);
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  Bytes packed(size);
-  EXPECT_EQ(compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
-  packed.resize(size);
-  fixtures::Append(png, fixtures::PngChunk("IDAT", packed));
-  fixtures::Append(png, fixtures::PngChunk("IEND", {}));
-  return png;
+  const Bytes rows(rowBytes * height <= 65536 * 2 ? static_cast<size_t>(rowBytes * height) : 16, 0);
+  return fixtures::PngOf(width, height, {depth, colourType, 0, 0, interlace}, rows);
 }
 
 // ---- the readers ----

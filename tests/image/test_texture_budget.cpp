@@ -46,20 +46,8 @@ Bytes NoPlaneIff(int width, int height) {
 // A 1-bit grey PNG of black rows: deflate packs it about a thousand to one, so 16384 x 16384
 // takes some 33 KB.
 Bytes OneBitPng(uint32_t width, uint32_t height) {
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes header;
-  fixtures::PutBe32(header, width);
-  fixtures::PutBe32(header, height);
-  fixtures::Append(header, {1, 0, 0, 0, 0});
-  fixtures::Append(png, fixtures::PngChunk("IHDR", header));
-  const Bytes raw(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);  // filter 0, black
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  Bytes packed(size);
-  EXPECT_EQ(compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
-  packed.resize(size);
-  fixtures::Append(png, fixtures::PngChunk("IDAT", packed));
-  fixtures::Append(png, fixtures::PngChunk("IEND", {}));
-  return png;
+  const Bytes rows(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);  // filter 0, black
+  return fixtures::PngOf(width, height, {1, 0, 0, 0, 0}, rows);
 }
 
 // A run-length BMP that ends its picture at once: every pixel colour 0.

@@ -101,6 +101,24 @@ inline Bytes PngChunk(const char* type, const Bytes& data) {
   return b;
 }
 
+// A PNG of `width` x `height` whose header ends in `fields` (depth, colour type, compression,
+// filter, interlace) and whose one IDAT chunk holds `rows` deflated.
+inline Bytes PngOf(uint32_t width, uint32_t height, const Bytes& fields, const Bytes& rows) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBe32(header, width);
+  PutBe32(header, height);
+  Append(header, fields);
+  Append(png, PngChunk("IHDR", header));
+  uLongf size = compressBound(static_cast<uLong>(rows.size()));
+  Bytes packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+  packed.resize(size);
+  Append(png, PngChunk("IDAT", packed));
+  Append(png, PngChunk("IEND", {}));
+  return png;
+}
+
 // A 2x2 8-bit palette BMP, a picture every load can read.
 inline Bytes SmallBmp() {
   BmpSpec s;
