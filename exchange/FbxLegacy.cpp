@@ -134,9 +134,11 @@ struct FileOf {
   bool known = false;
 };
 
-const std::string& KnownFile(FileOf& texture) {
+// `video`, where given, is the clip whose file a texture without a file name of its own takes.
+const std::string& KnownFile(FileOf& texture, const Node* video = nullptr) {
   if (!texture.known) {
     texture.file = TextureFile(*texture.node);
+    if (texture.file.empty() && video) texture.file = TextureFile(*video);
     texture.known = true;
   }
   return texture.file;
@@ -454,15 +456,9 @@ Version7Links ReadConnections(const Node& root, const Version7Objects& objects) 
 void GiveDiffuseTextures(Version7Objects& objects, const Version7Links& links,
                          std::vector<CFbxLoader::MaterialRecord>& materials, MemoryBudget& records) {
   auto fileOf = [&](const std::string& texture) -> const std::string& {
-    FileOf& entry = objects.textures.at(texture);
-    if (!entry.known) {
-      entry.file = TextureFile(*entry.node);
-      if (entry.file.empty())
-        if (const auto video = links.videoOf.find(texture); video != links.videoOf.end())
-          entry.file = TextureFile(*objects.videos.at(video->second));
-      entry.known = true;
-    }
-    return entry.file;
+    const auto video = links.videoOf.find(texture);
+    return KnownFile(objects.textures.at(texture),
+                     video != links.videoOf.end() ? objects.videos.at(video->second) : nullptr);
   };
   auto firstFile = [&](const std::vector<const std::string*>& textures) -> const std::string* {
     for (const std::string* t : textures)

@@ -150,8 +150,8 @@ static bool DecodeTga(const uint8_t* data, size_t size, DibStream& image) {
   h.colorMapFirst = ReadLe16(data + 3);
   h.colorMapLength = ReadLe16(data + 5);
   h.colorMapEntrySize = data[7];
-  h.width = static_cast<int16_t>(ReadLe16(data + 12));
-  h.height = static_cast<int16_t>(ReadLe16(data + 14));
+  h.width = ReadLe16(data + 12);
+  h.height = ReadLe16(data + 14);
   h.pixelDepth = data[16];
   h.descriptor = data[17];
   // TGA has no signature: an image type it does not know is another kind of file. Its grey

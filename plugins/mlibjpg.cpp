@@ -92,6 +92,26 @@ uint64_t ComponentBlocks(const jpeg_component_info& component) {
   return static_cast<uint64_t>(component.width_in_blocks) * component.height_in_blocks;
 }
 
+// Moves `pos` to the next marker that may carry a segment (or ends the image), stepping over
+// stray bytes and fill before a marker as libjpeg does, and over the markers without a length
+// (a stuffed zero, TEM, a start of image, restarts); `code` is its second byte. False at the end
+// of the data. Every step moves on, so a walk over the file is linear in it.
+bool NextMarker(const unsigned char* data, size_t size, size_t& pos, unsigned& code) {
+  while (pos + 1 < size) {
+    if (data[pos] != 0xFF || data[pos + 1] == 0xFF) {  // stray bytes or fill before a marker
+      ++pos;
+      continue;
+    }
+    code = data[pos + 1];
+    if (code == 0x00 || code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 // What the marker walk finds wrong with a picture before any scan is read.
 enum class ScanVerdict {
   Sound,
@@ -114,17 +134,9 @@ ScanVerdict JudgeScans(const unsigned char* data, size_t size, const jpeg_decomp
   uint64_t work = 0;
   bool given[MAX_COMPONENTS] = {};
   size_t pos = 2;  // after the start of image
-  while (pos + 1 < size) {
-    if (data[pos] != 0xFF || data[pos + 1] == 0xFF) {  // stray bytes or fill before a marker
-      ++pos;
-      continue;
-    }
-    const unsigned code = data[pos + 1];
+  unsigned code = 0;
+  while (NextMarker(data, size, pos, code)) {
     if (code == 0xD9) break;  // end of image
-    if (code == 0x00 || code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7)) {
-      pos += 2;
-      continue;
-    }
     if (pos + 3 >= size) break;
     const size_t body = pos + 4;  // after the marker and its length
     pos += 2 + ((static_cast<size_t>(data[pos + 2]) << 8) | data[pos + 3]);
@@ -202,24 +214,14 @@ enum class FrameVerdict {
   TooLarge           // a readable coding past the texture budget
 };
 
-// Walks the marker segments from the start of image to the first frame header (SOFn): stray
-// bytes and fill before a marker are stepped over as libjpeg steps over them, every other
-// segment by its length. The frame kind decides first (sequential, extended, progressive, by
+// Walks the marker segments from the start of image to the first frame header (SOFn), each
+// segment stepped over by its length. The frame kind decides first (sequential, extended, progressive, by
 // Huffman or arithmetic coding: read; lossless, hierarchical, JPEG-LS: not), then the sample
 // precision (8: read; 12: not, as this libjpeg is built for 8), then the size.
 FrameVerdict JudgeFrame(const unsigned char* data, size_t size) {
   size_t pos = 2;  // after the start of image
-  while (pos + 1 < size) {
-    if (data[pos] != 0xFF || data[pos + 1] == 0xFF) {
-      ++pos;
-      continue;
-    }
-    const unsigned code = data[pos + 1];
-    // A stuffed zero, a restart or a start of image without a length: stepped over.
-    if (code == 0x00 || code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
-      pos += 2;
-      continue;
-    }
+  unsigned code = 0;
+  while (NextMarker(data, size, pos, code)) {
     // Hierarchical pictures begin with the frame of their whole size (DHP) and expand
     // references (EXP); JPEG-LS has its own frame (SOF55) and parameters (LSE).
     if (code == 0xDE || code == 0xDF || code == 0xF7 || code == 0xF8) return FrameVerdict::UnsupportedCoding;

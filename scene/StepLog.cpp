@@ -67,10 +67,9 @@ void StepLog::ToggleWorkStepList() {
 
 void StepLog::TrimToStepCount() {
   if (!m_list) return;
-  for (int i = m_list->LineCount() - 1; i >= static_cast<int>(m_scene.m_steps.size()); --i) {
-    m_list->DeleteLine(i);
-    m_list->ShowLastLine();
-  }
+  const int lines = m_list->LineCount();
+  for (int i = lines - 1; i >= static_cast<int>(m_scene.m_steps.size()); --i) m_list->DeleteLine(i);
+  if (m_list->LineCount() != lines) m_list->ShowLastLine();
 }
 
 namespace {
